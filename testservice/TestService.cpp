@@ -1,0 +1,1 @@
+#include "testservice/TestService.h"
