@@ -51,6 +51,8 @@ bool Convert(const char* to, const char* from, std::string_view in, std::string&
     return ok;
 }
 
+} // namespace
+
 bool IsValidUtf8(std::string_view s) {
     size_t i = 0;
     while (i < s.size()) {
@@ -75,8 +77,6 @@ bool IsValidUtf8(std::string_view s) {
     }
     return true;
 }
-
-} // namespace
 
 std::string Utf8Encode(std::string_view gbk) {
     std::string out;

@@ -1,15 +1,90 @@
 #pragma once
-// Program text is std::string holding CP936 (GBK) bytes. UTF-8 appears only at
-// the boundaries (service requests and replies, documents, file names).
+// Program text is std::string holding CP936 (GBK) bytes, as the original's ANSI
+// strings. UTF-8 appears only at the boundaries (service requests and replies,
+// documents, file names).
+//
+// Every search on program text is GBK-aware: a marker never matches starting at
+// the trail byte of a double-byte character (trail bytes include "@", "\", "^",
+// "_", "|", "~" and ASCII letters). Case folding touches ASCII letters only.
+// Positions are 1-based where the Delphi originals were (Pos, Copy), counted in
+// bytes; the 0-based helpers say so.
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korim {
 
+// --- code pages ---
 // CP936 -> UTF-8. Characters that cannot be converted become "?".
 std::string Utf8Encode(std::string_view gbk);
 // UTF-8 -> CP936. Strict: text that is not valid UTF-8 gives ""; characters
 // CP936 lacks become "?".
 std::string Utf8Decode(std::string_view utf8);
+bool IsValidUtf8(std::string_view s);
+
+// --- GBK structure ---
+// A lead byte of a double-byte GBK character (0x81..0xFE).
+inline bool IsGbkLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+// True when the text holds any byte of 0x80 and above (a double-byte character).
+bool HasDoubleByteChars(std::string_view s);
+// True when byte index i (0-based) starts a character (is not a trail byte).
+bool IsCharStart(std::string_view s, size_t i);
+// The longest prefix of at most maxBytes bytes that does not cut a character.
+std::string CutBytes(std::string_view s, size_t maxBytes);
+// Number of characters (a double-byte character counts once).
+size_t CharLength(std::string_view s);
+
+// --- Delphi-like basics ---
+// Removes every byte <= ' ' at both ends (Delphi Trim).
+std::string Trim(std::string_view s);
+std::string TrimLeft(std::string_view s);
+std::string TrimRight(std::string_view s);
+// 1-based position of sub in s from byte position `from` (1-based); 0 when absent
+// or sub is empty. GBK-aware.
+size_t Pos(std::string_view sub, std::string_view s, size_t from = 1);
+// Same, ignoring ASCII case.
+size_t PosI(std::string_view sub, std::string_view s, size_t from = 1);
+// Delphi Copy: 1-based index, count bytes; clips instead of throwing.
+std::string Copy(std::string_view s, long long index, long long count);
+// Copy from index to the end.
+std::string CopyFrom(std::string_view s, long long index);
+std::string UpperCase(std::string_view s); // ASCII letters only
+std::string LowerCase(std::string_view s); // ASCII letters only
+bool SameText(std::string_view a, std::string_view b); // ASCII case-insensitive
+// Three-way compare ignoring ASCII case, then by unsigned bytes. The sort
+// order of every sorted list (GB2312 level-1 characters sort by pinyin).
+int CompareText(std::string_view a, std::string_view b);
+bool StartsText(std::string_view prefix, std::string_view s); // ignores ASCII case
+bool EndsText(std::string_view suffix, std::string_view s);   // ignores ASCII case
+
+// --- replace, find, split ---
+// Replaces every (non-overlapping, left to right) occurrence; GBK-aware.
+std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to,
+                       bool ignoreCase = false);
+// Replaces the first occurrence only.
+std::string ReplaceFirst(std::string_view s, std::string_view from, std::string_view to,
+                         bool ignoreCase = false);
+// 0-based byte offsets of every non-overlapping occurrence; GBK-aware.
+std::vector<size_t> FindAll(std::string_view s, std::string_view marker, bool ignoreCase = false);
+// Splits at every occurrence of sep; keeps empty pieces; an empty text gives one
+// empty piece. GBK-aware.
+std::vector<std::string> Split(std::string_view s, std::string_view sep);
+std::string Join(const std::vector<std::string>& parts, std::string_view sep);
+
+// --- numbers ---
+// Delphi StrToIntDef: optional sign, decimal digits (or "$"/"0x" hex), no
+// surrounding blanks; otherwise the default.
+int StrToIntDef(std::string_view s, int def);
+long long StrToInt64Def(std::string_view s, long long def);
+std::string IntToStr(long long v);
+// Delphi StrToFloatDef with "." as decimal separator.
+double StrToFloatDef(std::string_view s, double def);
+// Delphi Round: half to even.
+long long DelphiRound(double v);
+// Fixed-point formatting without any locale ("%.Nf" semantics, "." separator).
+std::string FormatFloat(double v, int decimals);
+// Upper-case hexadecimal of a byte, two digits.
+std::string HexByte(unsigned char c);
 
 } // namespace korim
