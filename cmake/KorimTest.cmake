@@ -12,7 +12,8 @@ function(add_korim_test name)
   target_link_libraries(${name} PRIVATE ${ARGN} korim_test_support
     GTest::gtest GTest::gmock GTest::gtest_main korim_build_settings)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORIM_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/fixtures")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    ENVIRONMENT_MODIFICATION "KORIM_TEST_DATA=set:${PROJECT_SOURCE_DIR}/tests/fixtures")
 endfunction()
 
 # Libraries are the .cpp files of one folder (not its subfolders).

@@ -25,8 +25,16 @@ bool IsValidUtf8(std::string_view s);
 
 // --- GBK structure ---
 // A lead byte of a double-byte GBK character (0x81..0xFE).
-inline bool IsGbkLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-// True when the text holds any byte of 0x80 and above (a double-byte character).
+inline bool IsGbkLeadByte(unsigned char c) {
+    return c >= 0x81 && c <= 0xFE;
+}
+// A byte that completes a double-byte character after a lead byte (0x40..0xFE
+// without 0x7F). A lead byte followed by anything else stands alone, so a
+// damaged character never swallows the ASCII byte after it.
+inline bool IsGbkTrailByte(unsigned char c) {
+    return c >= 0x40 && c <= 0xFE && c != 0x7F;
+}
+// True when the text holds a GBK lead byte (0x81..0xFE), i.e. a double-byte character.
 bool HasDoubleByteChars(std::string_view s);
 // True when byte index i (0-based) starts a character (is not a trail byte).
 bool IsCharStart(std::string_view s, size_t i);
@@ -40,8 +48,9 @@ size_t CharLength(std::string_view s);
 std::string Trim(std::string_view s);
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
-// 1-based position of sub in s from byte position `from` (1-based); 0 when absent
-// or sub is empty. GBK-aware.
+// 1-based position of sub in s from byte position `from` (1-based; below 1
+// counts as 1); 0 when absent, when sub is empty or `from` lies beyond the end.
+// GBK-aware: a match never starts at a trail byte nor ends inside a character.
 size_t Pos(std::string_view sub, std::string_view s, size_t from = 1);
 // Same, ignoring ASCII case.
 size_t PosI(std::string_view sub, std::string_view s, size_t from = 1);
@@ -49,11 +58,14 @@ size_t PosI(std::string_view sub, std::string_view s, size_t from = 1);
 std::string Copy(std::string_view s, long long index, long long count);
 // Copy from index to the end.
 std::string CopyFrom(std::string_view s, long long index);
-std::string UpperCase(std::string_view s); // ASCII letters only
-std::string LowerCase(std::string_view s); // ASCII letters only
+// ASCII letters only; trail bytes of double-byte characters are left alone.
+std::string UpperCase(std::string_view s);
+std::string LowerCase(std::string_view s);
 bool SameText(std::string_view a, std::string_view b); // ASCII case-insensitive
-// Three-way compare ignoring ASCII case, then by unsigned bytes. The sort
-// order of every sorted list (GB2312 level-1 characters sort by pinyin).
+// Three-way compare (negative, 0, positive) byte by byte as unsigned, with
+// ASCII letters folded to upper case (never trail bytes); a prefix sorts first.
+// The sort order of every sorted list (GB2312 level-1 characters sort by
+// pinyin). "ABC" and "abc" compare equal.
 int CompareText(std::string_view a, std::string_view b);
 bool StartsText(std::string_view prefix, std::string_view s); // ignores ASCII case
 bool EndsText(std::string_view suffix, std::string_view s);   // ignores ASCII case
@@ -73,18 +85,28 @@ std::vector<std::string> Split(std::string_view s, std::string_view sep);
 std::string Join(const std::vector<std::string>& parts, std::string_view sep);
 
 // --- numbers ---
-// Delphi StrToIntDef: optional sign, decimal digits (or "$"/"0x" hex), no
-// surrounding blanks; otherwise the default.
+// Delphi StrToIntDef: leading blanks, an optional sign, then decimal digits or
+// hex digits after "$", "x" or "0x"; nothing may follow. Anything else, and a
+// value outside the type's range, gives the default. Hex may use every bit
+// ("$FFFFFFFF" is -1), as Delphi's Val.
 int StrToIntDef(std::string_view s, int def);
 long long StrToInt64Def(std::string_view s, long long def);
 std::string IntToStr(long long v);
-// Delphi StrToFloatDef with "." as decimal separator.
+// Delphi StrToFloatDef with "." as decimal separator: blanks around, sign,
+// digits with an optional fraction and exponent; no thousands separators.
 double StrToFloatDef(std::string_view s, double def);
-// Delphi Round: half to even.
+// Delphi Round: half to even. NaN gives 0; values beyond the range clip.
 long long DelphiRound(double v);
-// Fixed-point formatting without any locale ("%.Nf" semantics, "." separator).
+// Fixed-point formatting without any locale ("%.Nf" with "." separator), rounded
+// as Delphi's Format does: the value's 18 significant digits, then half away
+// from zero (0.125 -> "0.13"). A result of zero never carries a minus sign.
 std::string FormatFloat(double v, int decimals);
+// Delphi FloatToStr: general format with at most 15 significant digits, no
+// trailing zeros; scientific ("1E20", "1.5E-6") from 1E15 up and below 1E-5.
+std::string FloatToStr(double v);
 // Upper-case hexadecimal of a byte, two digits.
 std::string HexByte(unsigned char c);
+// Value of a hexadecimal digit (either case); -1 for any other character.
+int HexDigitValue(char c);
 
 } // namespace korim

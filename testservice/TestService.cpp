@@ -1,1 +1,424 @@
 #include "testservice/TestService.h"
+
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "testservice/LoopbackListener.h"
+
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+
+namespace korim {
+
+namespace {
+
+// Byte-wise: form values are UTF-8, where a GBK-aware search would misread bytes.
+std::string ReplaceBytes(std::string s, std::string_view from, std::string_view to) {
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
+    return s;
+}
+
+std::string DecodeFormPart(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        int hi = -1, lo = -1;
+        if (s[i] == '+') {
+            out += ' ';
+        } else if (s[i] == '%' && i + 2 < s.size() && (hi = HexDigitValue(s[i + 1])) >= 0 &&
+                   (lo = HexDigitValue(s[i + 2])) >= 0) {
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return ReplaceBytes(std::move(out), "~^~", "+");
+}
+
+FieldList DecodeForm(std::string_view text) {
+    FieldList fields;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('&', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view piece = text.substr(start, end - start);
+        if (!piece.empty()) {
+            const size_t eq = piece.find('=');
+            std::string_view value =
+                eq == std::string_view::npos ? std::string_view() : piece.substr(eq + 1);
+            fields.emplace_back(DecodeFormPart(piece.substr(0, eq)), DecodeFormPart(value));
+        }
+        start = end + 1;
+    }
+    return fields;
+}
+
+const std::string* FindField(const FieldList& list, std::string_view name, bool ignoreCase) {
+    for (const auto& [key, value] : list) {
+        if (ignoreCase ? SameText(key, name) : key == name)
+            return &value;
+    }
+    return nullptr;
+}
+
+// The service runs in the process of its client, so a request's connection is
+// one of our own descriptors: the one whose ends match the request's ports.
+int FindConnectionSocket(int localPort, int remotePort) {
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir)
+        return -1;
+    int found = -1;
+    while (const dirent* entry = readdir(dir)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0')
+            continue;
+        sockaddr_in local{}, peer{};
+        socklen_t length = sizeof local;
+        if (getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &length) != 0 ||
+            local.sin_family != AF_INET || ntohs(local.sin_port) != localPort)
+            continue;
+        length = sizeof peer;
+        if (getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &length) == 0 &&
+            ntohs(peer.sin_port) == remotePort) {
+            found = static_cast<int>(fd);
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+bool HasParentStep(std::string_view relative) {
+    for (const std::string& step : Split(relative, "/")) {
+        if (step == "..")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string NormalizeRoute(std::string_view path) {
+    std::string route;
+    route.reserve(path.size());
+    for (char c : path) {
+        if (c == '/' && !route.empty() && route.back() == '/')
+            continue;
+        route += c;
+    }
+    return route;
+}
+
+std::string ServiceRequest::field(std::string_view name) const {
+    const std::string* value = FindField(fields, name, false);
+    return value ? *value : std::string();
+}
+
+bool ServiceRequest::hasField(std::string_view name) const {
+    return FindField(fields, name, false) != nullptr;
+}
+
+std::string ServiceRequest::queryField(std::string_view name) const {
+    const std::string* value = FindField(queryFields, name, false);
+    return value ? *value : std::string();
+}
+
+std::string ServiceRequest::header(std::string_view name) const {
+    const std::string* value = FindField(headers, name, true);
+    return value ? *value : std::string();
+}
+
+namespace {
+
+ServiceFault FaultOf(ServiceFault::Kind kind) {
+    ServiceFault f;
+    f.kind = kind;
+    return f;
+}
+
+} // namespace
+
+ServiceFault ServiceFault::Delay(int ms) {
+    ServiceFault f;
+    f.delayMs = ms;
+    return f;
+}
+
+ServiceFault ServiceFault::EmptyReply() {
+    return FaultOf(Kind::EmptyReply);
+}
+ServiceFault ServiceFault::DropConnection() {
+    return FaultOf(Kind::Drop);
+}
+
+ServiceFault ServiceFault::HttpStatus(int status) {
+    ServiceFault f = FaultOf(Kind::Status);
+    f.status = status;
+    return f;
+}
+
+ServiceFault ServiceFault::RawReply(std::string body) {
+    ServiceFault f = FaultOf(Kind::RawReply);
+    f.body = std::move(body);
+    return f;
+}
+
+ServiceFault ServiceFault::times(int n) const {
+    ServiceFault f = *this;
+    f.remaining = n;
+    return f;
+}
+
+struct TestService::Impl {
+    mutable std::mutex mutex;
+    std::condition_variable wake; // ends delays early when the service stops
+    bool stopping = false;
+    std::map<std::string, ServiceHandler> handlers;
+    std::vector<std::pair<std::string, std::string>> folders; // route prefix, folder
+    std::map<std::string, ServiceFault> faults;
+    std::vector<ServiceRequest> records;
+
+    std::unique_ptr<LoopbackListener> listener;
+
+    void Serve(const httplib::Request& in, httplib::Response& out);
+    ServiceReply Answer(const ServiceRequest& request, const ServiceHandler& handler);
+    bool ReadFromFolder(const std::string& route, ServiceReply& reply);
+};
+
+namespace {
+
+ServiceRequest MakeRequest(const httplib::Request& in) {
+    ServiceRequest r;
+    r.method = in.method;
+    const size_t question = in.target.find('?');
+    r.path = in.target.substr(0, question);
+    if (question != std::string::npos)
+        r.query = in.target.substr(question + 1);
+    r.route = NormalizeRoute(r.path);
+    r.queryFields = DecodeForm(r.query);
+    r.body = in.body;
+    if (StartsText("application/x-www-form-urlencoded", in.get_header_value("Content-Type")))
+        r.fields = DecodeForm(r.body);
+    for (const auto& [name, value] : in.headers)
+        r.headers.emplace_back(name, value);
+    return r;
+}
+
+} // namespace
+
+void TestService::Impl::Serve(const httplib::Request& in, httplib::Response& out) {
+    ServiceRequest request = MakeRequest(in);
+    ServiceFault fault;
+    ServiceHandler handler;
+    {
+        std::lock_guard lock(mutex);
+        records.push_back(request);
+        if (auto f = faults.find(request.route); f != faults.end()) {
+            fault = f->second;
+            if (f->second.remaining > 0 && --f->second.remaining == 0)
+                faults.erase(f);
+        }
+        if (auto h = handlers.find(request.route); h != handlers.end())
+            handler = h->second;
+    }
+    if (fault.delayMs > 0) {
+        std::unique_lock lock(mutex);
+        wake.wait_for(lock, std::chrono::milliseconds(fault.delayMs), [&] { return stopping; });
+    }
+
+    ServiceReply reply;
+    switch (fault.kind) {
+    case ServiceFault::Kind::Drop: {
+        const int fd = FindConnectionSocket(in.local_port, in.remote_port);
+        if (fd >= 0) {
+            ::shutdown(fd, SHUT_RDWR);
+            return;
+        }
+        reply.status = 500;
+        reply.body = "the connection to drop was not found";
+        break;
+    }
+    case ServiceFault::Kind::EmptyReply:
+        break;
+    case ServiceFault::Kind::Status:
+        reply.status = fault.status;
+        break;
+    case ServiceFault::Kind::RawReply:
+        reply.body = fault.body;
+        break;
+    case ServiceFault::Kind::None:
+        reply = Answer(request, handler);
+        break;
+    }
+    out.status = reply.status;
+    for (const auto& [name, value] : reply.headers)
+        out.set_header(name, value);
+    out.set_content(reply.body, reply.contentType);
+}
+
+ServiceReply TestService::Impl::Answer(const ServiceRequest& request,
+                                       const ServiceHandler& handler) {
+    ServiceReply reply;
+    if (handler) {
+        try {
+            return handler(request);
+        } catch (const std::exception& e) {
+            reply.status = 500;
+            reply.body = e.what();
+            return reply;
+        }
+    }
+    if (ReadFromFolder(request.route, reply))
+        return reply;
+    reply.status = 404;
+    reply.body = "no endpoint " + request.route;
+    return reply;
+}
+
+bool TestService::Impl::ReadFromFolder(const std::string& route, ServiceReply& reply) {
+    std::string folder, relative;
+    {
+        std::lock_guard lock(mutex);
+        for (const auto& [prefix, dir] : folders) {
+            if (route.size() > prefix.size() && route.compare(0, prefix.size(), prefix) == 0) {
+                folder = dir;
+                relative = route.substr(prefix.size());
+                break;
+            }
+        }
+    }
+    if (folder.empty() || relative.empty() || relative.front() == '/' || HasParentStep(relative))
+        return false;
+    std::optional<std::string> bytes = ReadFileBytes(folder + "/" + relative);
+    if (!bytes)
+        return false;
+    reply.body = std::move(*bytes);
+    reply.contentType = "application/octet-stream";
+    return true;
+}
+
+TestService::TestService() : impl_(std::make_unique<Impl>()) {}
+
+TestService::~TestService() {
+    stop();
+}
+
+void TestService::start(int port) {
+    if (running())
+        throw std::logic_error("the test service is already running");
+    auto server = std::make_unique<httplib::Server>();
+    Impl* impl = impl_.get();
+    auto serve = [impl](const httplib::Request& in, httplib::Response& out) {
+        impl->Serve(in, out);
+    };
+    server->Get(".*", serve);
+    server->Post(".*", serve);
+    server->Put(".*", serve);
+    server->Patch(".*", serve);
+    server->Delete(".*", serve);
+    server->Options(".*", serve);
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = false;
+    }
+    impl_->listener = std::make_unique<LoopbackListener>(std::move(server), port);
+}
+
+void TestService::stop() {
+    if (!impl_->listener)
+        return;
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = true;
+    }
+    impl_->wake.notify_all();
+    impl_->listener.reset();
+}
+
+bool TestService::running() const {
+    return impl_->listener != nullptr;
+}
+int TestService::port() const {
+    return impl_->listener ? impl_->listener->port() : 0;
+}
+std::string TestService::hostAndPort() const {
+    return "127.0.0.1:" + std::to_string(port());
+}
+std::string TestService::baseUrl() const {
+    return "http://" + hostAndPort();
+}
+
+void TestService::handle(std::string_view path, ServiceHandler handler) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->handlers[NormalizeRoute(path)] = std::move(handler);
+}
+
+void TestService::serveBytes(std::string_view path, std::string bytes, std::string contentType) {
+    handle(path,
+           [bytes = std::move(bytes), contentType = std::move(contentType)](const ServiceRequest&) {
+               ServiceReply reply;
+               reply.body = bytes;
+               reply.contentType = contentType;
+               return reply;
+           });
+}
+
+void TestService::serveFolder(std::string_view prefix, std::string folder) {
+    std::string route = NormalizeRoute(prefix);
+    if (route.empty() || route.back() != '/')
+        route += '/';
+    std::lock_guard lock(impl_->mutex);
+    impl_->folders.emplace_back(std::move(route), std::move(folder));
+}
+
+void TestService::setFault(std::string_view path, ServiceFault fault) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->faults[NormalizeRoute(path)] = std::move(fault);
+}
+
+void TestService::clearFault(std::string_view path) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->faults.erase(NormalizeRoute(path));
+}
+
+void TestService::clearFaults() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->faults.clear();
+}
+
+std::vector<ServiceRequest> TestService::requests() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->records;
+}
+
+std::vector<ServiceRequest> TestService::requestsTo(std::string_view path) const {
+    const std::string route = NormalizeRoute(path);
+    std::vector<ServiceRequest> result;
+    std::lock_guard lock(impl_->mutex);
+    for (const ServiceRequest& r : impl_->records) {
+        if (r.route == route)
+            result.push_back(r);
+    }
+    return result;
+}
+
+void TestService::clearRequests() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->records.clear();
+}
+
+} // namespace korim

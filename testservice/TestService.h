@@ -1,1 +1,107 @@
 #pragma once
+// A local stand-in for the report web service and the other servers the client
+// talks to. Tests run it in-process on a loopback port; the testservice program
+// runs it for a client on this machine. Endpoint files add the answers (see
+// EndpointRegistry.h); tests add their own handlers, switch faults on and read
+// what the service received.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace korim {
+
+using FieldList = std::vector<std::pair<std::string, std::string>>;
+
+// One request as received. Texts are the bytes of the wire (UTF-8 where the
+// client sends UTF-8).
+struct ServiceRequest {
+    std::string method;
+    std::string path;  // as sent, e.g. "/es//UserFactory.ashx"
+    std::string route; // the path with repeated "/" collapsed: the endpoint key
+    std::string query; // the raw text after "?"
+    FieldList queryFields;
+    // The form body decoded as a browser's form decoder does ("+" is a blank,
+    // %XX a byte), and then "~^~" turned back into "+": the client sends a "+"
+    // of its requests that way.
+    FieldList fields;
+    std::string body; // raw
+    FieldList headers;
+
+    // First value of a name; "" when absent. Header names ignore ASCII case.
+    std::string field(std::string_view name) const;
+    bool hasField(std::string_view name) const;
+    std::string queryField(std::string_view name) const;
+    std::string header(std::string_view name) const;
+};
+
+struct ServiceReply {
+    int status = 200;
+    std::string body;
+    std::string contentType = "text/html; charset=utf-8";
+    FieldList headers;
+};
+
+using ServiceHandler = std::function<ServiceReply(const ServiceRequest&)>;
+
+// A fault an endpoint shows instead of its answer.
+struct ServiceFault {
+    enum class Kind { None, EmptyReply, Status, Drop, RawReply };
+    Kind kind = Kind::None;
+    int delayMs = 0;   // waited before anything else (real time, keep it short)
+    int status = 500;  // Kind::Status
+    std::string body;  // Kind::RawReply
+    int remaining = 0; // requests still affected; 0: until cleared
+
+    static ServiceFault Delay(int ms); // then the normal answer
+    static ServiceFault EmptyReply();  // status 200, empty body
+    static ServiceFault HttpStatus(int status = 500);
+    static ServiceFault DropConnection();           // closed before a byte of reply
+    static ServiceFault RawReply(std::string body); // status 200 with exactly these bytes
+    // The same fault for the next n requests only.
+    ServiceFault times(int n) const;
+};
+
+class TestService {
+public:
+    TestService();
+    ~TestService(); // stops
+    TestService(const TestService&) = delete;
+    TestService& operator=(const TestService&) = delete;
+
+    // Listens on 127.0.0.1; port 0 takes a free port. Throws std::runtime_error
+    // when the port cannot be had.
+    void start(int port = 0);
+    void stop();
+    bool running() const;
+    int port() const;
+    std::string hostAndPort() const; // "127.0.0.1:<port>", the form of a host setting
+    std::string baseUrl() const;     // "http://127.0.0.1:<port>", no trailing "/"
+
+    // Answers every method on a path; a later handler of the same path replaces it.
+    void handle(std::string_view path, ServiceHandler handler);
+    void serveBytes(std::string_view path, std::string bytes,
+                    std::string contentType = "application/octet-stream");
+    // Serves the files below a folder (a program-text path) under a path prefix.
+    void serveFolder(std::string_view prefix, std::string folder);
+
+    void setFault(std::string_view path, ServiceFault fault);
+    void clearFault(std::string_view path);
+    void clearFaults();
+
+    // Every request received, in order of arrival; also faulted and unknown ones.
+    std::vector<ServiceRequest> requests() const;
+    std::vector<ServiceRequest> requestsTo(std::string_view path) const;
+    void clearRequests();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// How the service matches paths: repeated "/" count once.
+std::string NormalizeRoute(std::string_view path);
+
+} // namespace korim

@@ -1,0 +1,62 @@
+#pragma once
+// Files and paths. Every path here is program text (CP936); the functions turn
+// it into a UTF-8 path for Linux. "\" counts as "/", except as the trail byte of
+// a double-byte character ("乗" is 81 5C).
+//
+// As on Windows, letter case does not matter: a path component that does not
+// exist as written is looked up in its folder ignoring ASCII case, so
+// "projmodel/htmlmodelOrg.doc" opens "projmodel/htmlmodelorg.doc".
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korim {
+
+// Program-text path -> UTF-8 path with "/" and the letter case found on disk.
+// The part that does not exist yet stays as written.
+std::string ToSystemPath(std::string_view path);
+// UTF-8 path (of the system) -> program text. Bytes that are not UTF-8 stay as
+// they are; characters CP936 lacks become "?".
+std::string FromSystemPath(std::string_view systemPath);
+
+// The folder of the running program with a trailing "/", or "" when it cannot
+// be found.
+std::string ExecutableFolder();
+// Lets tests put the program folder elsewhere; "" returns to the real one.
+void OverrideExecutableFolder(std::string folder);
+// Where the program keeps the files that lived in the Windows folder's "tmp":
+// ${XDG_CACHE_HOME:-~/.cache}/korim/tmp/ (not created here).
+std::string CacheTmpFolder();
+
+bool FileExists(std::string_view path);      // a file, not a folder
+bool DirectoryExists(std::string_view path); // a folder
+// Creates the folder and its missing parents; true when it exists afterwards.
+bool ForceDirectories(std::string_view path);
+bool DeleteFile(std::string_view path); // files only
+// Renames a file or folder. False when the new name exists already (as on
+// Windows; nothing is overwritten).
+bool RenameFile(std::string_view oldName, std::string_view newName);
+// The path of the existing file the path names, letter case as on disk; ""
+// when there is none.
+std::string FindFileNoCase(std::string_view path);
+
+// The whole file as bytes; nothing when it cannot be read (or is a folder).
+std::optional<std::string> ReadFileBytes(std::string_view path);
+// Replaces the file's content (created when missing) through a temporary file
+// renamed over it, so readers see the old or the new content, never a part.
+// The folder must exist. An existing file keeps its permissions.
+bool WriteFileBytes(std::string_view path, std::string_view bytes);
+
+// --- path text (no file-system access; "/" and "\" both separate) ---
+// Up to and including the last separator ("" when none).
+std::string ExtractFilePath(std::string_view path);
+// After the last separator.
+std::string ExtractFileName(std::string_view path);
+// From the last "." of the file name, with the dot ("" when none).
+std::string ExtractFileExt(std::string_view path);
+// The path with the file name's extension replaced by ext (added when none).
+std::string ChangeFileExt(std::string_view path, std::string_view ext);
+// The path with a trailing separator ("/" added unless one is there).
+std::string IncludeTrailingPathDelimiter(std::string_view path);
+
+} // namespace korim

@@ -1,0 +1,449 @@
+#include "platform/Http.h"
+
+#include "platform/Files.h"
+#include "platform/Text.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace korim {
+
+HttpError::HttpError(int statusCode, const std::string& message)
+    : std::runtime_error(message), statusCode_(statusCode) {}
+
+namespace {
+
+// Network waits are real time on purpose: the far end does not run on the
+// program's clock, and tests keep them short by setting short time-outs.
+using SteadyClock = std::chrono::steady_clock;
+
+// Receives reply body bytes; false stops the transfer.
+using BodySink = std::function<bool(const char* data, size_t size)>;
+
+void InitCurlOnce() {
+    // Never cleaned up: a client on another thread may still run at exit.
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool IsRedirectStatus(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+struct TransferState {
+    const BodySink* sink = nullptr;
+    const HttpClient::WorkBeginHandler* onWorkBegin = nullptr;
+    const HttpClient::WorkHandler* onWork = nullptr;
+
+    // The response being read; a redirect or an interim 1xx comes before the last one.
+    long status = 0;
+    std::string statusLine;
+    bool sawLocation = false;
+    int64_t contentLength = 0;
+    bool bodyWanted = false;
+    bool began = false;
+    int64_t bytesRead = 0;
+
+    bool connected = false;
+    SteadyClock::time_point lastActivity = SteadyClock::now();
+    curl_off_t lastDownloaded = 0;
+    curl_off_t lastUploaded = 0;
+
+    bool sinkFailed = false;
+    std::exception_ptr failure; // thrown by a caller's handler; rethrown after cleanup
+
+    void Touch() { lastActivity = SteadyClock::now(); }
+
+    // Runs a caller's handler without letting an exception cross libcurl's C frames.
+    template <class F> bool Guarded(F&& f) {
+        try {
+            f();
+            return true;
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+            return false;
+        }
+    }
+};
+
+void ReadStatusLine(TransferState& t, std::string_view line) {
+    t.statusLine = std::string(line);
+    t.status = 0;
+    t.sawLocation = false;
+    t.contentLength = 0;
+    t.bodyWanted = false;
+    size_t space = line.find(' ');
+    if (space != std::string_view::npos) {
+        std::string_view code = line.substr(space + 1, 3);
+        std::from_chars(code.data(), code.data() + code.size(), t.status);
+    }
+}
+
+size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
+    auto& t = *static_cast<TransferState*>(user);
+    const size_t n = size * count;
+    t.Touch();
+    std::string_view line(data, n);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    if (StartsText("HTTP/", line)) {
+        ReadStatusLine(t, line);
+    } else if (line.empty()) {
+        const bool interim = t.status < 200;
+        const bool followed = t.sawLocation && IsRedirectStatus(t.status);
+        // Bodies of redirects and of error replies are neither kept nor reported.
+        if (!interim && !followed && t.status < 400) {
+            t.bodyWanted = true;
+            t.began = true;
+            if (*t.onWorkBegin && !t.Guarded([&] { (*t.onWorkBegin)(t.contentLength); }))
+                return 0;
+        }
+    } else if (StartsText("Location:", line)) {
+        t.sawLocation = true;
+    } else if (StartsText("Content-Length:", line)) {
+        t.contentLength = std::max<int64_t>(0, StrToInt64Def(Trim(line.substr(15)), 0));
+    }
+    return n;
+}
+
+size_t OnBodyData(char* data, size_t size, size_t count, void* user) {
+    auto& t = *static_cast<TransferState*>(user);
+    const size_t n = size * count;
+    t.Touch();
+    if (!t.bodyWanted || n == 0)
+        return n;
+    bool written = false;
+    if (!t.Guarded([&] { written = (*t.sink)(data, n); }))
+        return 0;
+    if (!written) {
+        t.sinkFailed = true;
+        return 0;
+    }
+    t.bytesRead += static_cast<int64_t>(n);
+    if (*t.onWork && !t.Guarded([&] { (*t.onWork)(t.bytesRead); }))
+        return 0;
+    return n;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+    auto& t = *static_cast<TransferState*>(user);
+    if (downloaded != t.lastDownloaded || uploaded != t.lastUploaded) {
+        t.lastDownloaded = downloaded;
+        t.lastUploaded = uploaded;
+        t.Touch();
+    }
+    return 0;
+}
+
+int OnConnected(void* user, char*, char*, int, int) {
+    auto& t = *static_cast<TransferState*>(user);
+    t.connected = true;
+    t.Touch();
+    return CURL_PREREQFUNC_OK;
+}
+
+std::string DescribeCurlError(CURLcode code, const char* detail) {
+    std::string text = detail && *detail ? detail : curl_easy_strerror(code);
+    if (code == CURLE_OPERATION_TIMEDOUT)
+        return "Connect timed out: " + text;
+    return text;
+}
+
+template <class T, void (*Free)(T*)> struct CurlHandle {
+    T* p;
+    ~CurlHandle() {
+        if (p)
+            Free(p);
+    }
+};
+
+void FreeEasy(CURL* p) {
+    curl_easy_cleanup(p);
+}
+void FreeList(curl_slist* p) {
+    curl_slist_free_all(p);
+}
+void FreeMulti(CURLM* p) {
+    curl_multi_cleanup(p);
+}
+
+} // namespace
+
+struct HttpClient::Impl {
+    int readTimeoutMs = 0;
+    int connectTimeoutMs = 0;
+    std::string proxyHost;
+    int proxyPort = 0;
+    std::string proxyUser;
+    std::string proxyPassword;
+    bool proxyBasicAuth = false;
+    std::vector<std::pair<std::string, std::string>> headers;
+    WorkBeginHandler onWorkBegin;
+    WorkHandler onWork;
+    WorkEndHandler onWorkEnd;
+
+    // postBody null: GET.
+    void Perform(const std::string& url, const std::string_view* postBody,
+                 const std::string& contentType, const BodySink& sink);
+};
+
+void HttpClient::Impl::Perform(const std::string& url, const std::string_view* postBody,
+                               const std::string& contentType, const BodySink& sink) {
+    InitCurlOnce();
+    // Declared first: libcurl holds pointers to these until the handles are freed.
+    TransferState t;
+    t.sink = &sink;
+    t.onWorkBegin = &onWorkBegin;
+    t.onWork = &onWork;
+    char errorText[CURL_ERROR_SIZE] = "";
+
+    CurlHandle<CURL, FreeEasy> easy{curl_easy_init()};
+    CurlHandle<CURLM, FreeMulti> multi{curl_multi_init()};
+    if (!easy.p || !multi.p)
+        throw HttpError(0, "Cannot create an HTTP session");
+
+    // An empty "Expect:" stops libcurl from pausing larger POSTs for a 100 reply.
+    CurlHandle<curl_slist, FreeList> headerList{curl_slist_append(nullptr, "Expect:")};
+    for (const auto& [name, value] : headers) {
+        if (postBody && SameText(name, "Content-Type"))
+            continue;
+        headerList.p = curl_slist_append(headerList.p, (name + ": " + value).c_str());
+    }
+    if (postBody)
+        headerList.p = curl_slist_append(headerList.p, ("Content-Type: " + contentType).c_str());
+
+    CURL* e = easy.p;
+    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 15L);
+    // A redirect taken from a reply must not reach local files or other schemes.
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList.p);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeoutMs));
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeaderLine);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBodyData);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &OnConnected);
+    curl_easy_setopt(e, CURLOPT_PREREQDATA, &t);
+    if (!proxyHost.empty() && proxyPort > 0) {
+        curl_easy_setopt(e, CURLOPT_PROXY, proxyHost.c_str());
+        curl_easy_setopt(e, CURLOPT_PROXYPORT, static_cast<long>(proxyPort));
+        curl_easy_setopt(e, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+        curl_easy_setopt(e, CURLOPT_NOPROXY, ""); // no host bypasses the chosen proxy
+        curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        if (proxyBasicAuth) {
+            curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, proxyUser.c_str());
+            curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, proxyPassword.c_str());
+            curl_easy_setopt(e, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+        }
+    } else {
+        curl_easy_setopt(e, CURLOPT_PROXY, ""); // ignore http_proxy and friends
+    }
+    if (postBody) {
+        curl_easy_setopt(e, CURLOPT_POST, 1L);
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postBody->size()));
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, postBody->data());
+    } else {
+        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    }
+
+    // The multi loop lets the read time-out be measured as idle time to the millisecond.
+    curl_multi_add_handle(multi.p, e);
+    bool readTimedOut = false;
+    CURLMcode multiResult = CURLM_OK;
+    for (int running = 1;;) {
+        multiResult = curl_multi_perform(multi.p, &running);
+        if (multiResult != CURLM_OK || !running)
+            break;
+        long waitMs = 1000;
+        if (readTimeoutMs > 0 && t.connected) {
+            const long idleMs =
+                static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      SteadyClock::now() - t.lastActivity)
+                                      .count());
+            if (idleMs >= readTimeoutMs) {
+                readTimedOut = true;
+                break;
+            }
+            waitMs = std::min<long>(waitMs, readTimeoutMs - idleMs);
+        }
+        multiResult = curl_multi_poll(multi.p, nullptr, 0, static_cast<int>(waitMs), nullptr);
+        if (multiResult != CURLM_OK)
+            break;
+    }
+    CURLcode result = CURLE_OK;
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi.p, &left)) {
+        if (msg->msg == CURLMSG_DONE)
+            result = msg->data.result;
+    }
+    curl_multi_remove_handle(multi.p, e);
+
+    if (t.began && onWorkEnd)
+        t.Guarded([&] { onWorkEnd(); });
+    if (t.failure)
+        std::rethrow_exception(t.failure);
+    if (readTimedOut)
+        throw HttpError(0, "Read timed out.");
+    if (multiResult != CURLM_OK)
+        throw HttpError(0, curl_multi_strerror(multiResult));
+    if (t.sinkFailed)
+        throw HttpError(0, "Cannot store the downloaded data.");
+    if (result != CURLE_OK)
+        throw HttpError(0, DescribeCurlError(result, errorText));
+    if (t.status >= 400)
+        throw HttpError(static_cast<int>(t.status), t.statusLine);
+}
+
+HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {}
+HttpClient::~HttpClient() = default;
+
+std::string HttpClient::Get(const std::string& url) {
+    std::string reply;
+    impl_->Perform(url, nullptr, {}, [&](const char* data, size_t size) {
+        reply.append(data, size);
+        return true;
+    });
+    return reply;
+}
+
+namespace {
+
+// A download's partial file beside the target, removed unless it replaced the target.
+class PartFile {
+public:
+    explicit PartFile(const std::string& target) {
+        static std::atomic<unsigned> serial{0};
+        for (int i = 0; i < 100 && fd_ < 0; ++i) {
+            name_ = target + ".part" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+            fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ < 0 && errno != EEXIST)
+                break;
+        }
+    }
+    ~PartFile() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!committed_)
+            ::unlink(name_.c_str());
+    }
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+    bool Write(const char* data, size_t size) {
+        while (size > 0) {
+            ssize_t n = ::write(fd_, data, size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            data += n;
+            size -= static_cast<size_t>(n);
+        }
+        return true;
+    }
+    bool CommitAs(const std::string& target) {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0 || ::rename(name_.c_str(), target.c_str()) != 0)
+            return false;
+        committed_ = true;
+        return true;
+    }
+
+private:
+    std::string name_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+} // namespace
+
+void HttpClient::GetToFile(const std::string& url, const std::string& fileName) {
+    const std::string target = ToSystemPath(fileName);
+    PartFile part(target);
+    if (!part.IsOpen())
+        throw HttpError(0, "Cannot create " + fileName);
+    impl_->Perform(url, nullptr, {},
+                   [&](const char* data, size_t size) { return part.Write(data, size); });
+    if (!part.CommitAs(target))
+        throw HttpError(0, "Cannot write " + fileName);
+}
+
+std::string HttpClient::Post(const std::string& url, std::string_view body,
+                             const std::string& contentType) {
+    std::string reply;
+    impl_->Perform(url, &body, contentType, [&](const char* data, size_t size) {
+        reply.append(data, size);
+        return true;
+    });
+    return reply;
+}
+
+void HttpClient::SetReadTimeout(int ms) {
+    impl_->readTimeoutMs = std::max(0, ms);
+}
+int HttpClient::ReadTimeout() const {
+    return impl_->readTimeoutMs;
+}
+void HttpClient::SetConnectTimeout(int ms) {
+    impl_->connectTimeoutMs = std::max(0, ms);
+}
+int HttpClient::ConnectTimeout() const {
+    return impl_->connectTimeoutMs;
+}
+
+void HttpClient::SetProxy(const std::string& host, int port) {
+    impl_->proxyHost = host;
+    impl_->proxyPort = port;
+}
+
+void HttpClient::SetProxyBasicAuth(const std::string& user, const std::string& password) {
+    impl_->proxyUser = user;
+    impl_->proxyPassword = password;
+    impl_->proxyBasicAuth = true;
+}
+
+void HttpClient::SetRequestHeader(const std::string& name, const std::string& value) {
+    for (auto& header : impl_->headers) {
+        if (SameText(header.first, name)) {
+            header.second = value;
+            return;
+        }
+    }
+    impl_->headers.emplace_back(name, value);
+}
+
+void HttpClient::OnWorkBegin(WorkBeginHandler handler) {
+    impl_->onWorkBegin = std::move(handler);
+}
+void HttpClient::OnWork(WorkHandler handler) {
+    impl_->onWork = std::move(handler);
+}
+void HttpClient::OnWorkEnd(WorkEndHandler handler) {
+    impl_->onWorkEnd = std::move(handler);
+}
+
+} // namespace korim

@@ -1,0 +1,137 @@
+#pragma once
+// The state of one report run of the HTML, picture-chart and Word formats:
+// the report's elements, the stored section contents and requests, the
+// section threads, their counters, the base year and the ranking lists.
+//
+// A run state is held by shared ownership: the report thread and every section
+// thread it starts keep the run state of their own run, so a late thread of an
+// earlier run never counts or stores into a newer one.
+#include "platform/StringList.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korim {
+
+class TThread;
+
+// Cluster databases in the order of the ranking lists.
+inline constexpr std::array<const char*, 8> RankingDatabases = {
+    "304", "306", "305", "302", "303", "301", "310", "311"};
+// Index of a cluster database in RankingDatabases; -1 for any other code.
+int RankingDatabaseIndex(std::string_view db);
+
+class TRptAnalyseGVar {
+public:
+    TRptAnalyseGVar();
+    ~TRptAnalyseGVar();
+    TRptAnalyseGVar(const TRptAnalyseGVar&) = delete;
+    TRptAnalyseGVar& operator=(const TRptAnalyseGVar&) = delete;
+
+    // The report's elements: set by the report-run thread right after the
+    // reset and before any section thread starts; read-only afterwards.
+    std::string OrgText; // organisation names joined by "+"
+    std::string PersonText;
+    std::string TopicText;
+    std::string DisciplineText;
+    std::string FundText;
+
+    // Section threads of the run that have ended / started and not yet ended.
+    std::atomic<int> FinishedCount{0};
+    std::atomic<int> RunningCount{0};
+
+    // The lists under the run's lock. Use them only inside WithLock.
+    struct Lists {
+        THashedStringList RequestList;
+        THashedStringList ContentStore;
+        THashedStringList ThreadList; // section codes; their threads are kept aside
+        std::string BaseYear;
+        std::array<TStringList, 8> OrgRankNames;
+        std::array<TStringList, 8> OrgRankCounts;
+        std::array<TStringList, 8> PersonRankNames;
+        std::array<TStringList, 8> PersonRankCounts;
+    };
+
+    // Runs f(Lists&) while holding the run's lock, for a compound step such as
+    // a section's storing rule. Never wait or send a request inside f.
+    template <typename F> decltype(auto) WithLock(F&& f) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return f(lists_);
+    }
+    template <typename F> decltype(auto) WithLock(F&& f) const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return f(static_cast<const Lists&>(lists_));
+    }
+
+    // Counters 0, base year empty, all lists empty; elements and DbQueries kept.
+    void ResetAnalyseState();
+    // RunningCount + 1, then the calling thread pauses 500 ms.
+    void IncSearchThreads();
+    // Returns once RunningCount is 0 or less, checking every 1000 ms.
+    void WaitSearchThreads();
+    // One section thread ended: FinishedCount + 1; RunningCount - 1, never
+    // below 0. Returns FinishedCount as it was before.
+    int CountSectionEnd();
+
+    // Lookups of the content store and the request list: the value of the last
+    // line of the code ("" when none); codes ignore ASCII case.
+    std::string Content(std::string_view code) const;
+    std::string Request(std::string_view code) const;
+    void AppendContent(std::string_view code, std::string_view content);
+    void AppendRequest(std::string_view code, std::string_view requestLine);
+    // Sorts RequestList and ContentStore by their whole lines, ignoring case;
+    // of two lines of one code the empty content comes first.
+    void SortLists();
+    // Lists a started section thread under its code. The thread is not kept
+    // alive by the list (it holds this run state itself and frees itself).
+    void AddThread(std::string_view code, const std::shared_ptr<TThread>& thread);
+    // The listed threads that still exist, in start order.
+    std::vector<std::shared_ptr<TThread>> Threads() const;
+
+    // The integer readers of a section's content; all give 0 for a missing or
+    // unreadable content.
+    int GetSectionInt(std::string_view code) const;
+    int GetMyDataNum(std::string_view code) const;
+    int GetCDataNum(std::string_view code) const;
+    int GetTPCDataNum(std::string_view code) const;
+    int GetTotalHitRec(std::string_view code) const;
+    int GetTotalHitRec2(std::string_view code) const;
+
+    // The base year of the ten-year tables: the first non-empty candidate
+    // offered in a run wins; returns the stored value (possibly still empty).
+    std::string SetBaseYearOnce(std::string_view candidate);
+    std::string BaseYear() const;
+
+    // The query of each of the nine document-type databases ("204", "102",
+    // "103", "104", "105", "106", "107", "110", "111"); "" out of range.
+    void SetDbQuery(int index, std::string_view query);
+    std::string DbQuery(int index) const;
+
+private:
+    mutable std::mutex mutex_;
+    Lists lists_;
+    std::array<std::string, 9> dbQueries_;
+    std::vector<std::weak_ptr<TThread>> threads_;
+};
+
+// The run state that the report-run thread published last. Section threads
+// must not use it: they keep the run state handed to them when they started.
+std::shared_ptr<TRptAnalyseGVar> RptAnalyseGVar();
+void PublishRptAnalyseGVar(std::shared_ptr<TRptAnalyseGVar> run);
+
+// Readers of stored texts, usable on any text (the run state applies them to
+// a section's content). A missing marker gives the reader's default.
+// First number greater than 0 between each start marker and the next end
+// marker (the end of the text when none); 0 when there is none.
+int FirstPositiveBetween(std::string_view text, std::string_view startMarker,
+                         std::string_view endMarker);
+// The value of the TotalHitRec meta element of a search reply, any sign; 0
+// when missing or not a number.
+int TotalHitRecValue(std::string_view reply);
+
+} // namespace korim

@@ -1,0 +1,71 @@
+#include "reportmodel/RptModelGVar.h"
+
+#include "common/MainWindow.h"
+#include "reportmodel/SectionTables.h"
+
+namespace korim {
+
+namespace {
+
+THashedStringList LoadTable(std::span<const SectionRow> rows, unsigned edition) {
+    THashedStringList table;
+    for (const SectionRow& row : rows)
+        if (row.editions & edition)
+            table.Add(row.line);
+    return table;
+}
+
+} // namespace
+
+TRptModelGVar::TRptModelGVar()
+    : KeyWordModel(LoadTable(TopicSectionRows(), kWordEdition)),
+      KeyHtmlModel(LoadTable(TopicSectionRows(), kHtmlEdition)),
+      OrgWordModel(LoadTable(OrgSectionRows(), kWordEdition)),
+      OrgHtmlModel(LoadTable(OrgSectionRows(), kHtmlEdition)),
+      PersonWordModel(LoadTable(PersonSectionRows(), kWordEdition)),
+      PersonHtmlModel(LoadTable(PersonSectionRows(), kHtmlEdition)),
+      SubjectWordModel(LoadTable(SubjectSectionRows(), kWordEdition)),
+      SubjectHtmlModel(LoadTable(SubjectSectionRows(), kHtmlEdition)) {}
+
+TRptModelGVar::~TRptModelGVar() = default;
+
+const THashedStringList* TRptModelGVar::SectionTable(int kind, std::string_view edition) const {
+    const bool word = edition == "5";
+    if (!word && edition != "3")
+        return nullptr;
+    switch (kind) {
+    case 1:
+        return word ? &OrgWordModel : &OrgHtmlModel;
+    case 2:
+        return word ? &PersonWordModel : &PersonHtmlModel;
+    case 3:
+        return word ? &KeyWordModel : &KeyHtmlModel;
+    case 5:
+        return word ? &SubjectWordModel : &SubjectHtmlModel;
+    default:
+        return nullptr;
+    }
+}
+
+void TRptModelGVar::SetCurrentSection(std::string_view code) {
+    std::lock_guard<std::mutex> lock(currentLock_);
+    currentSection_ = code;
+}
+
+std::string TRptModelGVar::CurrentSection() const {
+    std::lock_guard<std::mutex> lock(currentLock_);
+    return currentSection_;
+}
+
+TRptModelGVar& RptModelGVar() {
+    static TRptModelGVar instance;
+    return instance;
+}
+
+void InstallSectionTables() {
+    SetSectionTableLookup([](int kind, const std::string& edition) -> const TStringList* {
+        return RptModelGVar().SectionTable(kind, edition);
+    });
+}
+
+} // namespace korim

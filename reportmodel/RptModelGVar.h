@@ -1,0 +1,50 @@
+#pragma once
+// The section tables, one per report kind and edition, which define the
+// sections of each report and the rows of the process grid. They never change
+// after creation, so any thread may read them.
+#include "platform/StringList.h"
+
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace korim {
+
+class TRptModelGVar {
+public:
+    TRptModelGVar();
+    virtual ~TRptModelGVar();
+    TRptModelGVar(const TRptModelGVar&) = delete;
+    TRptModelGVar& operator=(const TRptModelGVar&) = delete;
+
+    const THashedStringList KeyWordModel;     // topic, edition "5"
+    const THashedStringList KeyHtmlModel;     // topic, edition "3"
+    const THashedStringList OrgWordModel;     // organisation, edition "5"
+    const THashedStringList OrgHtmlModel;     // organisation, edition "3"
+    const THashedStringList PersonWordModel;  // person, edition "5"
+    const THashedStringList PersonHtmlModel;  // person, edition "3"
+    const THashedStringList SubjectWordModel; // discipline, edition "5"
+    const THashedStringList SubjectHtmlModel; // discipline, edition "3"
+
+    // Kind 1 organisation, 2 person, 3 topic, 5 discipline; edition "5" Word,
+    // "3" HTML. Any other kind or edition has no table (nullptr).
+    const THashedStringList* SectionTable(int kind, std::string_view edition) const;
+
+    // The code most recently rendered by a section-document builder. Nothing
+    // decides by it; the code travels with the calls.
+    void SetCurrentSection(std::string_view code);
+    std::string CurrentSection() const;
+
+private:
+    mutable std::mutex currentLock_;
+    std::string currentSection_;
+};
+
+// The process's one instance, created on first use.
+TRptModelGVar& RptModelGVar();
+
+// Lets the main window fill the process grid from these tables. Called once
+// by the program (and by tests) before a report can run.
+void InstallSectionTables();
+
+} // namespace korim

@@ -1,0 +1,245 @@
+#include "platform/Files.h"
+
+#include "platform/Text.h"
+#include "tests/support/PlatformOverrides.h"
+#include "tests/support/TestSupport.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sys/stat.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+using namespace korim;
+using korim::test::TempDir;
+
+namespace {
+
+// GBK characters whose trail byte is a path separator or a letter.
+const std::string kTrail5C = "\x81\x5C"; // 乗
+const std::string kTrail5E = "\x81\x5E"; // 乛
+// "报告" as it is named on disk (UTF-8), independent of the program's code page.
+const std::string kReportUtf8 = "\xE6\x8A\xA5\xE5\x91\x8A";
+
+std::string Utf8Of(const std::u8string& s) {
+    return std::string(s.begin(), s.end());
+}
+
+bool ExistsOnDisk(const std::string& utf8Path) {
+    return std::filesystem::exists(utf8Path);
+}
+
+void MakeFile(const std::string& utf8Path, const std::string& bytes = "x") {
+    std::ofstream(utf8Path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> Listing(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+class FilesTest : public ::testing::Test {
+protected:
+    TempDir dir_; // ASCII path, so it reads the same as program text and as UTF-8
+};
+
+} // namespace
+
+TEST(PathText, SplitsAtEitherSeparatorButNeverAtATrailByte) {
+    struct Case {
+        std::string path, filePath, fileName, ext;
+    };
+    const std::vector<Case> cases = {
+        {"C:\\dir\\a.htm", "C:\\dir\\", "a.htm", ".htm"},
+        {"/tmp/korim/tmp/x.doc", "/tmp/korim/tmp/", "x.doc", ".doc"},
+        {"projtemp\\sub/TempRpt.htm", "projtemp\\sub/", "TempRpt.htm", ".htm"},
+        {"报告" + kTrail5C + ".doc", "", "报告" + kTrail5C + ".doc", ".doc"},
+        {"目录" + kTrail5C + "\\" + kTrail5E + "_1", "目录" + kTrail5C + "\\", kTrail5E + "_1", ""},
+        {"a.b/c", "a.b/", "c", ""},
+        {"dir/", "dir/", "", ""},
+        {"", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(ExtractFilePath(c.path), c.filePath);
+        EXPECT_EQ(ExtractFileName(c.path), c.fileName);
+        EXPECT_EQ(ExtractFileExt(c.path), c.ext);
+    }
+}
+
+TEST(PathText, ChangesExtensionsAndAddsTrailingSeparators) {
+    EXPECT_EQ(ChangeFileExt("TempRpt20110506.htm", ".doc"), "TempRpt20110506.doc");
+    EXPECT_EQ(ChangeFileExt("a.b/c", ".x"), "a.b/c.x");
+    EXPECT_EQ(ChangeFileExt("x" + kTrail5C, ".png"), "x" + kTrail5C + ".png");
+    EXPECT_EQ(IncludeTrailingPathDelimiter("/tmp"), "/tmp/");
+    EXPECT_EQ(IncludeTrailingPathDelimiter("/tmp/"), "/tmp/");
+    EXPECT_EQ(IncludeTrailingPathDelimiter("C:\\tmp\\"), "C:\\tmp\\");
+    // The 5C of 乗 is no separator, so one is added.
+    EXPECT_EQ(IncludeTrailingPathDelimiter("/tmp/" + kTrail5C), "/tmp/" + kTrail5C + "/");
+}
+
+TEST(PathText, SystemPathsAreUtf8WithSlashes) {
+    EXPECT_EQ(ToSystemPath("/nonexistent-korim\\报告\\a.doc"),
+              "/nonexistent-korim/" + kReportUtf8 + "/a.doc");
+    // 乗 keeps its bytes (UTF-8 E4 B9 97); only the real separator turns.
+    EXPECT_EQ(ToSystemPath("/nonexistent-korim\\" + kTrail5C + "\\x"),
+              "/nonexistent-korim/\xE4\xB9\x97/x");
+    EXPECT_EQ(FromSystemPath("/nonexistent-korim/" + kReportUtf8), "/nonexistent-korim/报告");
+    EXPECT_EQ(FromSystemPath("/bad-\xFF"), "/bad-\xFF"); // not UTF-8: kept as it is
+}
+
+TEST_F(FilesTest, ChineseNamesRoundTripThroughTheFileFunctions) {
+    const std::string folder = dir_.path() + "报告\\" + kTrail5C + "目录";
+    ASSERT_TRUE(ForceDirectories(folder));
+    EXPECT_TRUE(DirectoryExists(folder));
+    EXPECT_TRUE(ExistsOnDisk(dir_.path() + kReportUtf8 + "/\xE4\xB9\x97" + Utf8Of(u8"目录")));
+
+    const std::string file = folder + "\\结果" + kTrail5E + ".htm";
+    const std::string bytes = std::string("<p>\0\xB1\xA8</p>", 10);
+    ASSERT_TRUE(WriteFileBytes(file, bytes));
+    EXPECT_TRUE(FileExists(file));
+    EXPECT_FALSE(DirectoryExists(file));
+    EXPECT_FALSE(FileExists(folder));
+    EXPECT_EQ(ReadFileBytes(file), bytes);
+
+    const std::string renamed = folder + "/结果.doc";
+    ASSERT_TRUE(RenameFile(file, renamed));
+    EXPECT_FALSE(FileExists(file));
+    EXPECT_EQ(ReadFileBytes(renamed), bytes);
+
+    EXPECT_TRUE(DeleteFile(renamed));
+    EXPECT_FALSE(FileExists(renamed));
+    EXPECT_FALSE(DeleteFile(renamed));
+    EXPECT_FALSE(DeleteFile(folder)); // folders are not files
+    EXPECT_TRUE(DirectoryExists(folder));
+}
+
+TEST_F(FilesTest, LetterCaseDoesNotMatterAsOnWindows) {
+    ASSERT_TRUE(std::filesystem::create_directory(dir_.path() + "projmodel"));
+    MakeFile(dir_.path() + "projmodel/htmlmodelorg.doc", "model");
+
+    struct Case {
+        std::string asked;
+        std::string found; // "" when no file matches
+    };
+    const std::vector<Case> cases = {
+        {"projmodel/htmlmodelOrg.doc", "projmodel/htmlmodelorg.doc"},
+        {"ProjModel\\HTMLMODELORG.DOC", "projmodel/htmlmodelorg.doc"},
+        {"projmodel/htmlmodelorg.doc", "projmodel/htmlmodelorg.doc"},
+        {"projmodel/htmlmodelOrg.docx", ""},
+        {"projmodel", ""}, // a folder is not a file
+        {"other/htmlmodelorg.doc", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        EXPECT_EQ(FindFileNoCase(dir_.path() + c.asked),
+                  c.found.empty() ? "" : dir_.path() + c.found);
+        EXPECT_EQ(FileExists(dir_.path() + c.asked), !c.found.empty());
+    }
+    EXPECT_EQ(ReadFileBytes(dir_.path() + "PROJMODEL/htmlmodelOrg.doc"), "model");
+
+    // Writing through another case replaces the existing file instead of adding one.
+    ASSERT_TRUE(WriteFileBytes(dir_.path() + "ProjModel/HtmlModelOrg.doc", "new"));
+    EXPECT_EQ(Listing(dir_.path() + "projmodel"), (std::vector<std::string>{"htmlmodelorg.doc"}));
+
+    // An exact match wins over others that differ in case only.
+    MakeFile(dir_.path() + "projmodel/HtmlModelOrg.doc", "exact");
+    EXPECT_EQ(ReadFileBytes(dir_.path() + "projmodel/HtmlModelOrg.doc"), "exact");
+    EXPECT_EQ(ReadFileBytes(dir_.path() + "projmodel/htmlmodelorg.doc"), "new");
+}
+
+TEST_F(FilesTest, WriteReplacesWholeFilesAndKeepsTheirPermissions) {
+    const std::string file = dir_.path() + "system.ini";
+    ASSERT_TRUE(WriteFileBytes(file, "[IsShow]\r\nloadType=1\r\n"));
+    ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+    ASSERT_TRUE(WriteFileBytes(file, "short"));
+    EXPECT_EQ(ReadFileBytes(file), "short");
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_TRUE(WriteFileBytes(file, ""));
+    EXPECT_EQ(ReadFileBytes(file), "");
+    // No temporary file stays behind.
+    EXPECT_EQ(Listing(dir_.path()), (std::vector<std::string>{"system.ini"}));
+}
+
+TEST_F(FilesTest, FailuresAnswerFalseOrNothing) {
+    const std::string missingFolder = dir_.path() + "missing/";
+    EXPECT_FALSE(WriteFileBytes(missingFolder + "a.txt", "x"));
+    EXPECT_FALSE(ExistsOnDisk(missingFolder));
+    EXPECT_FALSE(WriteFileBytes(dir_.path(), "x")); // a folder
+    EXPECT_EQ(ReadFileBytes(missingFolder + "a.txt"), std::nullopt);
+    EXPECT_EQ(ReadFileBytes(dir_.path()), std::nullopt);
+    EXPECT_FALSE(RenameFile(missingFolder + "a.txt", dir_.path() + "b.txt"));
+    EXPECT_FALSE(ForceDirectories(""));
+    EXPECT_FALSE(FileExists(""));
+
+    // A rename never overwrites: both files stay as they were.
+    MakeFile(dir_.path() + "korimliveup.tmp", "new");
+    MakeFile(dir_.path() + "korimliveup.exe", "old");
+    EXPECT_FALSE(RenameFile(dir_.path() + "korimliveup.tmp", dir_.path() + "korimliveup.exe"));
+    EXPECT_EQ(ReadFileBytes(dir_.path() + "korimliveup.exe"), "old");
+    EXPECT_EQ(ReadFileBytes(dir_.path() + "korimliveup.tmp"), "new");
+
+    // A file in the way of a folder.
+    MakeFile(dir_.path() + "blocker");
+    EXPECT_FALSE(ForceDirectories(dir_.path() + "blocker/sub"));
+}
+
+TEST(ProgramFolders, ExecutableFolderHoldsTheRunningProgram) {
+    const std::string folder = ExecutableFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), '/');
+    EXPECT_TRUE(DirectoryExists(folder));
+    EXPECT_TRUE(FileExists(folder + program_invocation_short_name));
+    {
+        korim::test::ScopedExecutableFolder moved("/srv/korim");
+        EXPECT_EQ(ExecutableFolder(), "/srv/korim/");
+    }
+    EXPECT_EQ(ExecutableFolder(), folder);
+}
+
+TEST(ProgramFolders, CacheTmpFolderFollowsXdgCacheHome) {
+    const char* savedXdg = std::getenv("XDG_CACHE_HOME");
+    const std::optional<std::string> xdg =
+        savedXdg ? std::optional<std::string>(savedXdg) : std::nullopt;
+    const char* savedHome = std::getenv("HOME");
+    const std::optional<std::string> home =
+        savedHome ? std::optional<std::string>(savedHome) : std::nullopt;
+
+    setenv("HOME", "/home/tester", 1);
+    struct Case {
+        const char* xdg; // nullptr: unset
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, "/home/tester/.cache/korim/tmp/"},
+        {"/var/cache/u", "/var/cache/u/korim/tmp/"},
+        {"/var/cache/u/", "/var/cache/u/korim/tmp/"},
+        {"relative/cache", "/home/tester/.cache/korim/tmp/"}, // ignored, as XDG says
+        {"", "/home/tester/.cache/korim/tmp/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xdg ? c.xdg : "(unset)");
+        if (c.xdg)
+            setenv("XDG_CACHE_HOME", c.xdg, 1);
+        else
+            unsetenv("XDG_CACHE_HOME");
+        EXPECT_EQ(CacheTmpFolder(), c.expected);
+    }
+
+    if (xdg)
+        setenv("XDG_CACHE_HOME", xdg->c_str(), 1);
+    else
+        unsetenv("XDG_CACHE_HOME");
+    if (home)
+        setenv("HOME", home->c_str(), 1);
+    else
+        unsetenv("HOME");
+}

@@ -1,0 +1,47 @@
+#pragma once
+// A display side for the main window's core that records what it was asked to
+// do. Every call is expected on the UI thread; one that comes from elsewhere is
+// counted in offUiThreadCalls.
+#include "common/MainWindow.h"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace korim::test {
+
+class FakeMainWindowUi : public MainWindowUi {
+public:
+    struct Load {
+        std::string tabTag;
+        std::string fileName;
+        int fileLines = -1; // lines the file held when it was loaded; -1: unreadable
+    };
+
+    // The report tab the user looks at.
+    std::string activeTab;
+
+    int tabQuestions = 0;
+    std::vector<Load> loads;
+    std::vector<std::string> liveDocument; // one text per write
+    std::vector<std::string> popups;
+    int gridBroughtToFront = 0;
+    int gridTitleColumnFits = 0;
+    int gridChanges = 0;
+    int progressChanges = 0;
+    std::atomic<int> offUiThreadCalls{0};
+
+    bool IsReportTabActive(const std::string& tabTag) override;
+    void LoadReportFile(const std::string& tabTag, const std::string& fileName) override;
+    void WriteLiveDocument(const std::string& text) override;
+    void ShowPopupMessage(const std::string& text) override;
+    void BringProcessGridToFront() override;
+    void FitProcessGridTitleColumn() override;
+    void ProcessGridChanged() override;
+    void ProgressChanged() override;
+
+private:
+    void Called();
+};
+
+} // namespace korim::test

@@ -1,0 +1,31 @@
+#include "tests/support/PlatformOverrides.h"
+
+#include "platform/Files.h"
+
+namespace korim::test {
+
+ScopedClockScale::ScopedClockScale(double scale) : previous_(ClockScale()) {
+    SetClockScale(scale);
+}
+
+ScopedClockScale::~ScopedClockScale() {
+    SetClockScale(previous_);
+}
+
+ScopedFixedNow::ScopedFixedNow(const DateTime& value) {
+    SetFixedNow(value);
+}
+
+ScopedFixedNow::~ScopedFixedNow() {
+    ClearFixedNow();
+}
+
+ScopedExecutableFolder::ScopedExecutableFolder(std::string folder) {
+    OverrideExecutableFolder(std::move(folder));
+}
+
+ScopedExecutableFolder::~ScopedExecutableFolder() {
+    OverrideExecutableFolder("");
+}
+
+} // namespace korim::test

@@ -1,0 +1,206 @@
+#include "testservice/TestService.h"
+#include "platform/Clock.h"
+#include "platform/Http.h"
+#include "tests/support/ServiceFixture.h"
+#include "tests/support/TestSupport.h"
+#include "testservice/EndpointRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+namespace korim {
+
+// The skeleton's one endpoint set: answers the decoded field "echo" and the
+// raw body, so tests see what the service read.
+void RegisterEchoEndpoints(TestService& service) {
+    service.handle("/es/Echo.ashx", [](const ServiceRequest& request) {
+        ServiceReply reply;
+        reply.body = request.field("echo");
+        return reply;
+    });
+}
+KORIM_SERVICE_ENDPOINTS(RegisterEchoEndpoints)
+
+namespace {
+
+using test::ServiceFixture;
+const char* const kForm = "application/x-www-form-urlencoded";
+
+class TestServiceTest : public ServiceFixture {
+protected:
+    std::string Post(const std::string& path, const std::string& body) {
+        HttpClient client;
+        client.SetReadTimeout(5000);
+        return client.Post(url(path), body, kForm);
+    }
+
+    // The status of a POST: 200 or the HttpError's status (0: no reply).
+    int StatusOfPost(const std::string& path, std::string* reply = nullptr) {
+        try {
+            std::string body = Post(path, "echo=ok");
+            if (reply)
+                *reply = body;
+            return 200;
+        } catch (const HttpError& e) {
+            return e.StatusCode();
+        }
+    }
+};
+
+TEST_F(TestServiceTest, RegisteredEndpointSetsAreInstalled) {
+    const auto sets = RegisteredEndpointSets();
+    EXPECT_NE(std::find(sets.begin(), sets.end(), "RegisterEchoEndpoints"), sets.end());
+    EXPECT_EQ(Post("/es/Echo.ashx", "echo=hello"), "hello");
+}
+
+TEST_F(TestServiceTest, PathsWithRepeatedSlashesReachTheirEndpoint) {
+    EXPECT_EQ(Post("/es//Echo.ashx", "echo=double"), "double");
+    EXPECT_EQ(Post("//es///Echo.ashx", "echo=more"), "more");
+    const auto received = service.requestsTo("/es/Echo.ashx");
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].path, "/es//Echo.ashx");
+    EXPECT_EQ(received[0].route, "/es/Echo.ashx");
+}
+
+TEST_F(TestServiceTest, FormBodiesAreDecodedAndTildeCaretTildeIsPlus) {
+    struct Case {
+        const char* body;
+        const char* echo; // the decoded value of the field "echo"
+    };
+    const std::vector<Case> cases = {
+        {"echo=a+b", "a b"},
+        {"echo=a~^~b", "a+b"},
+        {"echo=C~^~~^~+x", "C++ x"},
+        {"echo=%2B%26%3D", "+&="},
+        {"echo=%E4%B8%AD", "\xE4\xB8\xAD"}, // UTF-8 bytes stay UTF-8
+        {"echo=%7E%5E%7E", "+"},
+        {"echo=50%25+%zz", "50% %zz"}, // a broken escape stays as written
+        {"x=1&echo=b=c&y", "b=c"},
+        {"echo=", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(Post("/es/Echo.ashx", c.body), c.echo);
+    }
+    const auto last = service.requests();
+    ASSERT_EQ(last.size(), cases.size());
+    EXPECT_EQ(last[7].fields, (FieldList{{"x", "1"}, {"echo", "b=c"}, {"y", ""}}));
+    EXPECT_EQ(last[7].body, "x=1&echo=b=c&y");
+}
+
+TEST_F(TestServiceTest, RequestsAreRecordedUntilCleared) {
+    service.serveBytes("/admin/info_Insert.aspx", "");
+    HttpClient client;
+    client.SetRequestHeader("User-Agent", "probe");
+    client.Get(url("/admin/info_Insert.aspx?sv=speed_1_2&st=0&v=441.60"));
+    EXPECT_EQ(StatusOfPost("/nowhere"), 404); // unknown paths are recorded as well
+
+    auto received = service.requests();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].method, "GET");
+    EXPECT_EQ(received[0].path, "/admin/info_Insert.aspx");
+    EXPECT_EQ(received[0].query, "sv=speed_1_2&st=0&v=441.60");
+    EXPECT_EQ(received[0].queryField("v"), "441.60");
+    EXPECT_EQ(received[0].header("user-agent"), "probe");
+    EXPECT_EQ(received[1].route, "/nowhere");
+    EXPECT_EQ(received[1].field("echo"), "ok");
+
+    service.clearRequests();
+    EXPECT_TRUE(service.requests().empty());
+}
+
+TEST_F(TestServiceTest, FaultsChangeTheAnswerOfTheirEndpointOnly) {
+    struct Case {
+        const char* name;
+        ServiceFault fault;
+        int status;
+        const char* reply;
+    };
+    const std::vector<Case> cases = {
+        {"empty reply", ServiceFault::EmptyReply(), 200, ""},
+        {"HTTP 500", ServiceFault::HttpStatus(), 500, ""},
+        {"HTTP 503", ServiceFault::HttpStatus(503), 503, ""},
+        {"dropped connection", ServiceFault::DropConnection(), 0, ""},
+        {"raw reply", ServiceFault::RawReply("<?xml \xFF\xFE broken"), 200,
+         "<?xml \xFF\xFE broken"},
+        {"short delay", ServiceFault::Delay(50), 200, "ok"},
+    };
+    service.serveBytes("/other", "fine");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.setFault("/es/Echo.ashx", c.fault);
+        std::string reply = "unset";
+        EXPECT_EQ(StatusOfPost("/es//Echo.ashx", &reply), c.status);
+        if (c.status == 200) {
+            EXPECT_EQ(reply, c.reply);
+        }
+        EXPECT_EQ(HttpClient().Get(url("/other")), "fine");
+    }
+    service.clearFaults();
+    EXPECT_EQ(StatusOfPost("/es/Echo.ashx"), 200);
+}
+
+TEST_F(TestServiceTest, FaultForTheNextRequestsOnly) {
+    service.setFault("/es/Echo.ashx", ServiceFault::HttpStatus(500).times(2));
+    std::vector<int> statuses;
+    for (int i = 0; i < 4; ++i)
+        statuses.push_back(StatusOfPost("/es/Echo.ashx"));
+    EXPECT_EQ(statuses, (std::vector<int>{500, 500, 200, 200}));
+    EXPECT_EQ(service.requestsTo("/es/Echo.ashx").size(), 4u);
+}
+
+TEST_F(TestServiceTest, StopEndsAPendingDelay) {
+    service.setFault("/es/Echo.ashx", ServiceFault::Delay(60000));
+    std::thread caller([this] { StatusOfPost("/es/Echo.ashx"); });
+    while (service.requests().empty())
+        Sleep(5);
+    const auto start = std::chrono::steady_clock::now();
+    service.stop();
+    caller.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
+
+TEST_F(TestServiceTest, ServesBytesAndFolders) {
+    test::TempDir dir;
+    std::ofstream(dir.path() + "korimt.htm", std::ios::binary) << "probe\r\n";
+    service.serveFolder("/ini3.0", dir.path());
+    service.serveBytes("/tip/ver.html", "<html>ver</html>", "text/html");
+
+    HttpClient client;
+    EXPECT_EQ(client.Get(url("/ini3.0/korimt.htm")), "probe\r\n");
+    EXPECT_EQ(client.Get(url("/tip//ver.html")), "<html>ver</html>");
+    std::filesystem::create_directory(dir.path() + "sub");
+    for (const char* path : {"/ini3.0/missing.htm", "/ini3.0/sub", "/ini3.0/"}) {
+        SCOPED_TRACE(path);
+        try {
+            client.Get(url(path));
+            ADD_FAILURE() << "served";
+        } catch (const HttpError& e) {
+            EXPECT_EQ(e.StatusCode(), 404);
+        }
+    }
+}
+
+TEST_F(TestServiceTest, StartsOnAGivenPortAndRefusesATakenOne) {
+    const int port = service.port();
+    TestService second;
+    EXPECT_THROW(second.start(port), std::runtime_error);
+    EXPECT_FALSE(second.running());
+
+    service.stop();
+    second.handle("/here", [](const ServiceRequest&) {
+        return ServiceReply{200, "second", "text/plain", {}};
+    });
+    second.start(port);
+    EXPECT_EQ(second.hostAndPort(), "127.0.0.1:" + std::to_string(port));
+    EXPECT_EQ(HttpClient().Get(second.baseUrl() + "/here"), "second");
+}
+
+} // namespace
+} // namespace korim
