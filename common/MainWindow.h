@@ -9,6 +9,7 @@
 #include "common/Guarded.h"
 #include "common/ProcessGrid.h"
 #include "common/ProgressPane.h"
+#include "platform/MemTable.h"
 #include "platform/StringList.h"
 
 #include <array>
@@ -91,6 +92,10 @@ public:
     TMemo InfoMemo;
     TMemo ExpressMemo;
     std::array<std::atomic<bool>, ReportBusyCount> ReportBusyFlags{};
+    // In-memory tables (ResultTables.h fills them). MemT_MID_Date is shared by
+    // the cluster workers: use it only inside ClusterTrendLock.
+    TMemTable MemTable;
+    TMemTable MemT_MID_Date;
 
     // --- operations ---
     // The information sink: shows nothing.

@@ -84,8 +84,12 @@ private:
 //    OnTerminate ran, so its creator may drop every reference at once.
 //  - Otherwise the owners keep it; dropping the last reference while it runs
 //    terminates it and waits for its end, as freeing a Delphi thread did.
+//  - When the last reference goes inside the run itself, the object lives on
+//    until the run has ended.
 // After Execute ends, normally or by an exception (caught and kept as
-// FatalException), OnTerminate runs on the UI thread; the worker waits for it.
+// FatalException), OnTerminate runs on the UI thread; the worker waits for it
+// (a shut-down dispatcher drops it). Terminated before Start, the thread skips
+// Execute but still calls OnTerminate.
 class TThread : public std::enable_shared_from_this<TThread> {
 public:
     template <typename T, typename... Args> static std::shared_ptr<T> Create(Args&&... args) {

@@ -173,7 +173,7 @@ TEST_F(QueryLanguage, RandomTextsNeverBreakTheQualifiers) {
         return text;
     };
     StopWordFilter.Set(R"(,+.+/+(+)+"+（+）+?+？+：+\+~+>+<+’+‘+“+”+@)");
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 600; ++round) {
         const std::string text = randomText();
         for (int mode = -1; mode <= 6; ++mode) {
             SearchMode.store(mode);

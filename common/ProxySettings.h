@@ -1,0 +1,59 @@
+#pragma once
+// The proxy of system.ini's [proxy] section, the proxy globals it fills
+// (Settings.h), and the desktop's proxy, which stands in for Internet
+// Explorer's: the process proxy starts as the environment's http_proxy /
+// https_proxy (no_proxy "*" meaning none) and SetProcessProxy replaces it.
+//
+// [proxy] keys: useProxy, proxyServer, proxyPort, BasicAuthention, proxyUser,
+// proxyPassword. The password lives in the secret store (SecretStore.h), never
+// in the file: a value found under proxyPassword is moved there and blanked.
+#include <functional>
+#include <string>
+
+namespace korim {
+
+class HttpClient;
+
+// Name of the proxy password in the secret store.
+inline constexpr const char* ProxyPasswordSecret = "proxyPassword";
+
+// Fills the proxy globals from AppPath's system.ini.
+void LoadProxySettings();
+
+// Keeps the proxy password in the secret store and blanks [proxy]
+// proxyPassword in AppPath's system.ini. True when the password outlives the
+// session; false when it is kept for this session only (no keyring), which
+// the place where it was entered tells the user.
+bool SaveProxyPassword(const std::string& password);
+
+// Puts the proxy on the client when ProxyEnabled is on, the server is not
+// empty and the port is above 0; basic authentication only with `basic` and a
+// user name. Callers pass the proxy globals.
+void ApplyProxyToHttp(HttpClient* client, const std::string& server, int port,
+                      const std::string& user, const std::string& password, bool basic);
+// ApplyProxyToHttp with the proxy globals, as every request of the program does.
+void ApplyProxySettings(HttpClient& client);
+
+// Sets the process's proxy list (trimmed empty: direct access) and tells the
+// listener. The list keeps the form of QueryIEProxy.
+void SetProcessProxy(const std::string& proxyText);
+// Called after every SetProcessProxy (the embedded browser follows it).
+using ProcessProxyListener = std::function<void()>;
+ProcessProxyListener SetProcessProxyListener(ProcessProxyListener listener);
+// Forgets SetProcessProxy: the process proxy follows the environment again.
+void ResetProcessProxy();
+
+// The process's proxy list: "host:port" for all schemes, or per scheme
+// "http=host:port;https=host:port"; "" for direct access.
+std::string QueryIEProxy();
+// The proxy list the environment's variables give (see the .cpp for the forms).
+std::string DesktopProxyList();
+
+// The host and port the process uses as proxy for a scheme ("http"): empty and
+// 0 when there is none.
+void GetIEProxyFor(const std::string& scheme, std::string& host, int& port);
+// The same, read from a proxy list.
+void ProxyForScheme(const std::string& proxyList, const std::string& scheme, std::string& host,
+                    int& port);
+
+} // namespace korim

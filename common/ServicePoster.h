@@ -1,0 +1,75 @@
+#pragma once
+// The form POSTs to the report web service's numbered endpoints and the chart
+// picture requests. None of them raises: a failure is answered with an empty
+// text or with the last unusable answer.
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace korim {
+
+class TStringList;
+
+// The service table; ServiceNo is the first argument of PostToService.
+struct ServiceEndpoint {
+    int ServiceNo;
+    const char* Name; // used in failure lines only
+    const char* Path;
+    bool SecondHost; // SecondServiceHost instead of ServiceHost
+    int ReadTimeoutMs;
+};
+// The row of a service number; nullptr for a number not in the table.
+const ServiceEndpoint* FindServiceEndpoint(int serviceNo);
+
+// --- form bodies: the one encoder of every form request ---
+
+// Percent-encodes (upper-case hex) blank, "#", "%", "*", "<", ">", "[", "]",
+// "&", "=", "+", every byte below 33 and every byte of 0x80 and above; the
+// other bytes stay. So a value can never split or add a field.
+std::string EncodeFormValue(std::string_view value);
+// The request lines as a form body: the list's text trimmed, its lines joined
+// by "&", each value (the text after the first "=") encoded; a line without
+// "=" is encoded whole.
+std::string FormBody(const TStringList& lines);
+inline constexpr const char* FormContentType = "application/x-www-form-urlencoded";
+
+// --- the poster ---
+
+// A request value brought to UTF-8 exactly once, whether it came as program
+// text, UTF-8 or doubly encoded UTF-8. A non-empty value never becomes empty.
+std::string NormalizeRequestValue(std::string_view value);
+
+// Posts the request lines to service ServiceNo and returns the answer as
+// program text, trimmed, without red-font marks. Normalises schStr (or, when
+// that is empty, qstr), cName and sconf in the caller's list. Makes up to
+// MaxErrCount + 1 attempts, at least one.
+std::string PostToService(int ServiceNo, TStringList& lines);
+
+// The answer of an attempt without its "<FONT COLOR=RED>" and "</FONT>" marks,
+// in any letter case.
+std::string RemoveRedFontMarks(std::string_view answer);
+
+// Failure lines go to TraceLine; a test may watch them as well (nullptr: none).
+using FailureLineWatcher = std::function<void(const std::string& line)>;
+FailureLineWatcher SetFailureLineWatcher(FailureLineWatcher watcher);
+
+// --- chart pictures ---
+
+// Post one chart request to chartUrl; the answer as program text, empty after
+// all tries failed. The user id is the signed-in account's.
+std::string RequestFlashChart(const std::string& chartUrl, const std::string& fvType,
+                              const std::string& fvCategory, const std::string& fvTitle,
+                              const std::string& fvTitleCaption, const std::string& fvXmlStr,
+                              const std::string& fvChartWidth, const std::string& fvChartHight,
+                              const std::string& fvPlotRight, const std::string& fvPlotLeft,
+                              const std::string& fvFileName);
+// The same with fvXmlStr UTF-8-encoded, no label-length or legend lines, one
+// mutex for all tries and a failed POST repeated at once.
+std::string RequestFlashChartUtf8(const std::string& chartUrl, const std::string& fvType,
+                                  const std::string& fvCategory, const std::string& fvTitle,
+                                  const std::string& fvTitleCaption, const std::string& fvXmlStr,
+                                  const std::string& fvChartWidth, const std::string& fvChartHight,
+                                  const std::string& fvPlotRight, const std::string& fvPlotLeft,
+                                  const std::string& fvFileName);
+
+} // namespace korim

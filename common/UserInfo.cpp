@@ -1,0 +1,7 @@
+#include "common/UserInfo.h"
+
+namespace korim {
+
+Guarded<TSysUserInfoRec> SysUserInfoRec;
+
+} // namespace korim

@@ -1,0 +1,99 @@
+#include "reportmodel/ReportFragments.h"
+
+#include "common/MainWindow.h"
+#include "common/TextHelpers.h"
+#include "platform/Text.h"
+#include "reportmodel/FiveYearData.h"
+
+#include <algorithm>
+#include <array>
+
+namespace korim {
+
+namespace {
+
+constexpr std::array<const char*, 6> kReportKindNames = {"组合报告", "机构", "人物",
+                                                         "主题",     "基金", "学科"};
+
+// The format whose count lines show the total alone.
+constexpr const char* kTotalOnlyFormat = "1";
+
+std::string CountLine(std::string_view prefix, std::string_view heading, std::string_view linkUtf8,
+                      int total, int shown, std::string_view unit) {
+    std::string line = std::string(prefix) + std::string(heading) +
+                       "(共计 <span class=\"number\"> <a HREF=" + Utf8Decode(linkUtf8) +
+                       " TARGET=_BLANK> " + IntToStr(total) + "</a> </span>" + std::string(unit);
+    if (total != 0 && CurrentMainWindow()->RptFormat.Get() != kTotalOnlyFormat)
+        line += "，以下是前" + IntToStr(std::min(total, shown)) + std::string(unit);
+    return line + ")";
+}
+
+} // namespace
+
+std::string CountLinePapers(std::string_view prefix, std::string_view heading,
+                            std::string_view linkUtf8, int total, int shown) {
+    return CountLine(prefix, heading, linkUtf8, total, shown, "篇");
+}
+
+std::string CountLineItems(std::string_view prefix, std::string_view heading,
+                           std::string_view linkUtf8, int total, int shown) {
+    return CountLine(prefix, heading, linkUtf8, total, shown, "项");
+}
+
+std::string CountLineItems2(std::string_view prefix, std::string_view heading,
+                            std::string_view linkUtf8, int total, int shown) {
+    return CountLineItems(prefix, heading, linkUtf8, total, shown);
+}
+
+std::string ReportKindName(int kind) {
+    if (kind < 0 || kind >= static_cast<int>(kReportKindNames.size()))
+        return {};
+    return kReportKindNames[static_cast<size_t>(kind)];
+}
+
+std::string DatabaseKindName(int index) {
+    if (index < 0 || index >= static_cast<int>(DocumentDatabases.size()))
+        return {};
+    return DocumentDatabases[static_cast<size_t>(index)].caption;
+}
+
+std::string TextToWordParagraphs(std::string_view wordTemplate, std::string_view pattern,
+                                 std::string_view text) {
+    const TStringList lines = SplitTextEx(text, "\r\n", false);
+    std::string paragraphs;
+    for (const std::string& line : lines.Lines())
+        paragraphs += "<w:p><w:r><w:t>　　　　" + EscapeMarkup(line) + "</w:t></w:r></w:p>\r\n";
+    return RegexReplace(wordTemplate, pattern, paragraphs);
+}
+
+std::string EscapeMarkup(std::string_view text) {
+    // The four characters are ASCII below 0x40, so they never stand inside a
+    // double-byte character and a byte-wise pass is safe.
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string CDataSection(std::string_view text) {
+    return "<![CDATA[" + ReplaceAll(text, "]]>", "]]]]><![CDATA[>") + "]]>";
+}
+
+} // namespace korim

@@ -1,0 +1,40 @@
+#pragma once
+// Small report fragments: the count lines of the classic, similar-paper and
+// novelty-search reports, captions of report kinds and databases, and plain
+// text as WordML paragraphs. Results are program text (GBK).
+#include <string>
+#include <string_view>
+
+namespace korim {
+
+// prefix + heading + "(共计 " and the total N linked to the search page, then
+// the unit ("篇" or "项"); when N > 0 and the format code is not "1", also
+// "，以下是前" and the number of entries shown, min(N, shown), with the unit.
+// The link comes as UTF-8.
+std::string CountLinePapers(std::string_view prefix, std::string_view heading,
+                            std::string_view linkUtf8, int total, int shown);
+std::string CountLineItems(std::string_view prefix, std::string_view heading,
+                           std::string_view linkUtf8, int total, int shown);
+std::string CountLineItems2(std::string_view prefix, std::string_view heading,
+                            std::string_view linkUtf8, int total, int shown);
+
+// Report kind code 0..5 ("组合报告" ... "学科"); "" for any other.
+std::string ReportKindName(int kind);
+// Caption of the nine document-type databases by index 0..8; "" for any other.
+std::string DatabaseKindName(int index);
+
+// The template with every match of the pattern replaced, literally, by the
+// text's non-blank lines (split at CR LF, trimmed) as indented WordML
+// paragraphs. Without a match, or with a pattern that is not valid, the
+// template comes back unchanged.
+std::string TextToWordParagraphs(std::string_view wordTemplate, std::string_view pattern,
+                                 std::string_view text);
+
+// Text escaped as XML or HTML character data ("&", "<", ">", double quote), so
+// that it can stand in element content and in attribute values.
+std::string EscapeMarkup(std::string_view text);
+// "<![CDATA[" text "]]>"; a "]]>" inside is split over two sections so that it
+// cannot end the section early.
+std::string CDataSection(std::string_view text);
+
+} // namespace korim

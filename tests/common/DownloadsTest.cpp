@@ -1,0 +1,203 @@
+#include "common/Downloads.h"
+#include "common/Settings.h"
+#include "platform/Files.h"
+#include "tests/support/ServiceFixture.h"
+#include "tests/support/TestSupport.h"
+#include "testservice/TestProxy.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+namespace korim {
+namespace {
+
+using Stopwatch = std::chrono::steady_clock;
+
+long long MillisecondsSince(Stopwatch::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Stopwatch::now() - start).count();
+}
+
+// Every byte value and GBK text: the file must hold exactly what was served.
+std::string SampleBytes() {
+    std::string bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes += static_cast<char>(i);
+    return bytes + "[Ver]\r\nVer=5.0.0.2\r\n中文";
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+class DownloadsTest : public test::ServiceFixture {
+protected:
+    void SetUp() override {
+        ServiceFixture::SetUp();
+        savedMaxErrCount_ = MaxErrCount.load();
+        savedTimeout_ = DownloadReadTimeout.load();
+        MaxErrCount = 2;
+        DownloadReadTimeout = 200;
+    }
+    void TearDown() override {
+        MaxErrCount = savedMaxErrCount_;
+        DownloadReadTimeout = savedTimeout_;
+        ProxyEnabled = false;
+        ProxyServer.Set("");
+        ProxyPort = 0;
+        ProxyBasicAuth = false;
+        ProxyUser.Set("");
+        ProxyPassword.Set("");
+        ServiceFixture::TearDown();
+    }
+
+    std::string target() const { return dir.path() + "korimlu.ini"; }
+
+    test::TempDir dir;
+
+private:
+    int savedMaxErrCount_ = 10;
+    int savedTimeout_ = 60000;
+};
+
+TEST_F(DownloadsTest, DownloadReplacesTheFileWithTheServedBytes) {
+    service.serveBytes("/ini3.0/korimlu.htm", SampleBytes());
+    ASSERT_TRUE(WriteFileBytes(target(), "old content"));
+
+    EXPECT_TRUE(DownloadToFile(url("/ini3.0/korimlu.htm"), target()));
+
+    EXPECT_EQ(ReadFileBytes(target()), SampleBytes());
+    EXPECT_EQ(service.requestsTo("/ini3.0/korimlu.htm").size(), 1u);
+    EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"korimlu.ini"});
+}
+
+TEST_F(DownloadsTest, DownloadFollowsRedirects) {
+    service.serveBytes("/ini3.0/korim.ini", SampleBytes());
+    service.handle("/ini3.0/korim.htm", [](const ServiceRequest&) {
+        ServiceReply reply;
+        reply.status = 302;
+        reply.headers = {{"Location", "/ini3.0/korim.ini"}};
+        return reply;
+    });
+    EXPECT_TRUE(DownloadToFile(url("/ini3.0/korim.htm"), target()));
+    EXPECT_EQ(ReadFileBytes(target()), SampleBytes());
+}
+
+// Each failed attempt is repeated at once, MaxErrCount + 1 attempts in all and
+// never fewer than one; a download that fails leaves the old file as it was
+// and no partial file beside it.
+TEST_F(DownloadsTest, FailedAttemptsAreRetriedAndNeverLeaveAPartialFile) {
+    struct Case {
+        const char* name;
+        ServiceFault fault;
+        int maxErrCount;
+        size_t attempts;
+        bool written;
+    };
+    const std::vector<Case> cases = {
+        {"error status every time", ServiceFault::HttpStatus(404), 2, 3, false},
+        {"two errors, then the file", ServiceFault::HttpStatus(500).times(2), 2, 3, true},
+        {"one error, then the file", ServiceFault::HttpStatus(503).times(1), 10, 2, true},
+        {"connection dropped every time", ServiceFault::DropConnection(), 3, 4, false},
+        {"server stalls every time", ServiceFault::Delay(10000), 1, 2, false},
+        {"maxErrCount 0: one attempt", ServiceFault::HttpStatus(500), 0, 1, false},
+        {"negative maxErrCount: one attempt", ServiceFault::HttpStatus(500), -5, 1, false},
+    };
+    const std::string path = "/ini3.0/filter.cab";
+    service.serveBytes(path, SampleBytes());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFileBytes(target(), "old content"));
+        service.clearRequests();
+        service.setFault(path, c.fault);
+        MaxErrCount = c.maxErrCount;
+
+        EXPECT_EQ(DownloadToFile(url(path), target()), c.written);
+
+        EXPECT_EQ(service.requestsTo(path).size(), c.attempts);
+        EXPECT_EQ(ReadFileBytes(target()), c.written ? SampleBytes() : "old content");
+        EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"korimlu.ini"});
+        service.clearFault(path);
+    }
+}
+
+TEST_F(DownloadsTest, AStalledServerIsCutByTheReadTimeOut) {
+    const std::string path = "/ini3.0/czlys.htm";
+    service.setFault(path, ServiceFault::Delay(10000));
+    MaxErrCount = 1;
+    DownloadReadTimeout = 150;
+    const auto start = Stopwatch::now();
+
+    EXPECT_FALSE(DownloadToFile(url(path), target()));
+
+    // Two attempts of 150 ms each, far from the server's 10 s.
+    const long long elapsed = MillisecondsSince(start);
+    EXPECT_GE(elapsed, 300);
+    EXPECT_LT(elapsed, 3000);
+    EXPECT_FALSE(FileExists(target()));
+}
+
+TEST_F(DownloadsTest, AnUnreachableServerFailsEveryAttempt) {
+    const std::string address = url("/ini3.0/korim.ini");
+    service.stop();
+    MaxErrCount = 10;
+    EXPECT_FALSE(DownloadToFile(address, target()));
+    EXPECT_FALSE(FileExists(target()));
+}
+
+TEST_F(DownloadsTest, DownloadIntoAFolderThatDoesNotExistFails) {
+    service.serveBytes("/korimt", "probe");
+    EXPECT_FALSE(DownloadToFile(url("/korimt"), dir.path() + "missing/korimt"));
+    EXPECT_TRUE(FolderEntries(dir.path()).empty());
+}
+
+TEST_F(DownloadsTest, DownloadsGoThroughTheConfiguredProxy) {
+    TestProxy proxy;
+    proxy.requireBasicAuth("proxyuser", "secret");
+    proxy.start();
+    service.serveBytes("/ini3.0/korim.ini", SampleBytes());
+    service.serveBytes("/tip/ver.html", "5.0.0.2");
+    ProxyEnabled = true;
+    ProxyServer.Set("127.0.0.1");
+    ProxyPort = proxy.port();
+    ProxyBasicAuth = true;
+    ProxyUser.Set("proxyuser");
+    ProxyPassword.Set("secret");
+
+    EXPECT_TRUE(DownloadToFile(url("/ini3.0/korim.ini"), target()));
+    EXPECT_EQ(HttpGetText(url("/tip/ver.html")), "5.0.0.2");
+
+    const auto seen = proxy.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].target, url("/tip/ver.html"));
+    EXPECT_EQ(seen[0].target, url("/ini3.0/korim.ini"));
+    EXPECT_EQ(seen[0].proxyAuthorization, "Basic cHJveHl1c2VyOnNlY3JldA==");
+
+    // The switch off: straight to the server, the proxy sees nothing more.
+    ProxyEnabled = false;
+    EXPECT_TRUE(DownloadToFile(url("/ini3.0/korim.ini"), target()));
+    EXPECT_EQ(proxy.requests().size(), 2u);
+}
+
+TEST_F(DownloadsTest, HttpGetTextDecodesUtf8AndAnswersEmptyOnFailure) {
+    service.serveBytes("/tip/ver.html", "\xE7\x89\x88\xE6\x9C\xAC 5.0", "text/html; charset=utf-8");
+    EXPECT_EQ(HttpGetText(url("/tip/ver.html")), "版本 5.0");
+
+    service.setFault("/tip/ver.html", ServiceFault::HttpStatus(500));
+    EXPECT_EQ(HttpGetText(url("/tip/ver.html")), "");
+    // No retries.
+    EXPECT_EQ(service.requestsTo("/tip/ver.html").size(), 2u);
+
+    service.setFault("/tip/ver.html", ServiceFault::Delay(10000));
+    const auto start = Stopwatch::now();
+    EXPECT_EQ(HttpGetText(url("/tip/ver.html")), "");
+    EXPECT_LT(MillisecondsSince(start), 3000);
+}
+
+} // namespace
+} // namespace korim

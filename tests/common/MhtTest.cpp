@@ -1,0 +1,418 @@
+#include "common/MhtWriter.h"
+#include "common/MimeEncoding.h"
+#include "common/PageResources.h"
+#include "platform/Files.h"
+#include "tests/support/ServiceFixture.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace korim {
+namespace {
+
+using namespace std::string_literals;
+
+// --- an MHTML reader of the test's own, so the writer is checked against
+// the format and not against itself ---
+
+int Hex(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string DecodeQuotedPrintable(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '=') {
+            out += text[i];
+        } else if (text.substr(i + 1, 2) == "\r\n") {
+            i += 2; // soft line break
+        } else {
+            const int hi = i + 2 < text.size() ? Hex(text[i + 1]) : -1;
+            const int lo = i + 2 < text.size() ? Hex(text[i + 2]) : -1;
+            if (hi < 0 || lo < 0)
+                ADD_FAILURE() << "bad escape at " << i;
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        }
+    }
+    return out;
+}
+
+std::string DecodeBase64(std::string_view text) {
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    unsigned bits = 0;
+    int count = 0;
+    for (char c : text) {
+        if (c == '\r' || c == '\n' || c == '=')
+            continue;
+        const size_t value = alphabet.find(c);
+        if (value == std::string::npos) {
+            ADD_FAILURE() << "not base64: " << static_cast<int>(c);
+            continue;
+        }
+        bits = (bits << 6) | static_cast<unsigned>(value);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out += static_cast<char>((bits >> count) & 0xFF);
+        }
+    }
+    return out;
+}
+
+struct MimePart {
+    std::map<std::string, std::string> headers; // names lower case
+    std::string bytes;                          // decoded
+};
+
+struct Archive {
+    std::map<std::string, std::string> headers;
+    std::vector<MimePart> parts;
+};
+
+std::map<std::string, std::string> ReadHeaders(std::string_view block) {
+    std::map<std::string, std::string> headers;
+    std::string last;
+    size_t start = 0;
+    while (start < block.size()) {
+        size_t end = block.find("\r\n", start);
+        if (end == std::string_view::npos)
+            end = block.size();
+        const std::string line(block.substr(start, end - start));
+        start = end + 2;
+        if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) {
+            headers[last] += line.substr(1); // folded
+            continue;
+        }
+        const size_t colon = line.find(':');
+        EXPECT_NE(colon, std::string::npos) << line;
+        last.clear();
+        for (char c : line.substr(0, colon))
+            last += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        headers[last] = line.substr(colon + 2);
+    }
+    return headers;
+}
+
+Archive ReadArchive(const std::string& text) {
+    Archive archive;
+    const size_t headEnd = text.find("\r\n\r\n");
+    EXPECT_NE(headEnd, std::string::npos);
+    archive.headers = ReadHeaders(std::string_view(text).substr(0, headEnd));
+    const std::string& type = archive.headers["content-type"];
+    EXPECT_EQ(type.rfind("multipart/related;", 0), 0u) << type;
+    const size_t b = type.find("boundary=\"");
+    EXPECT_NE(b, std::string::npos);
+    const std::string boundary = type.substr(b + 10, type.find('"', b + 10) - b - 10);
+    const std::string delimiter = "\r\n--" + boundary;
+    size_t at = text.find(delimiter, headEnd);
+    while (at != std::string::npos) {
+        const size_t lineStart = at + delimiter.size();
+        if (text.compare(lineStart, 2, "--") == 0)
+            return archive; // the closing delimiter
+        const size_t partStart = lineStart + 2;
+        const size_t next = text.find(delimiter, partStart);
+        EXPECT_NE(next, std::string::npos) << "no closing delimiter";
+        if (next == std::string::npos)
+            break;
+        const std::string_view part = std::string_view(text).substr(partStart, next - partStart);
+        const size_t bodyAt = part.find("\r\n\r\n");
+        MimePart mime;
+        mime.headers = ReadHeaders(part.substr(0, bodyAt));
+        const std::string_view body = part.substr(bodyAt + 4);
+        const std::string& encoding = mime.headers["content-transfer-encoding"];
+        if (encoding == "base64")
+            mime.bytes = DecodeBase64(body);
+        else if (encoding == "quoted-printable")
+            mime.bytes = DecodeQuotedPrintable(body);
+        else
+            ADD_FAILURE() << "encoding " << encoding;
+        archive.parts.push_back(std::move(mime));
+        at = next;
+    }
+    ADD_FAILURE() << "archive not closed";
+    return archive;
+}
+
+const MimePart* PartAt(const Archive& archive, const std::string& location) {
+    for (const MimePart& part : archive.parts) {
+        if (part.headers.at("content-location") == location)
+            return &part;
+    }
+    return nullptr;
+}
+
+// Bytes of a picture: a PNG or JPEG signature and every byte value.
+std::string PictureBytes(std::string_view signature, int seed) {
+    std::string bytes(signature);
+    for (int i = 0; i < 3000; ++i)
+        bytes += static_cast<char>((i * seed + i / 7) & 0xFF);
+    return bytes;
+}
+
+// --- encodings ---
+
+TEST(MimeEncodingTest, KnownValuesAndLineLengths) {
+    EXPECT_EQ(Base64Encode(""), "");
+    EXPECT_EQ(Base64Encode("Man"), "TWFu\r\n");
+    EXPECT_EQ(Base64Encode("Ma"), "TWE=\r\n");
+    EXPECT_EQ(Base64Encode("M"), "TQ==\r\n");
+    EXPECT_EQ(QuotedPrintableEncode("a=b \r\nc\td "), "a=3Db=20\r\nc\td=20");
+    EXPECT_EQ(QuotedPrintableEncode("\xC3\x84\n"), "=C3=84=0A=\r\n");
+
+    const std::string binary = PictureBytes("", 13);
+    const std::string text = "中文 = 报告\t \r\n" + std::string(200, 'x') + " \n\r.\r\n\r\n end ";
+    for (const std::string& encoded : {Base64Encode(binary), QuotedPrintableEncode(text)}) {
+        size_t start = 0;
+        for (size_t end; (end = encoded.find("\r\n", start)) != std::string::npos; start = end + 2)
+            EXPECT_LE(end - start, 76u);
+        EXPECT_LE(encoded.size() - start, 76u);
+        // Line ends only as CR LF, and no byte outside printable ASCII.
+        for (size_t i = 0; i < encoded.size(); ++i) {
+            const auto b = static_cast<unsigned char>(encoded[i]);
+            if (encoded[i] == '\r')
+                EXPECT_EQ(encoded[i + 1], '\n');
+            else if (encoded[i] == '\n')
+                EXPECT_EQ(encoded[i - 1], '\r');
+            else
+                EXPECT_TRUE((b >= 32 && b < 127) || b == '\t') << i;
+        }
+    }
+    EXPECT_EQ(DecodeBase64(Base64Encode(binary)), binary);
+    EXPECT_EQ(DecodeQuotedPrintable(QuotedPrintableEncode(text)), text);
+}
+
+// --- addresses and references ---
+
+TEST(PageResourcesTest, ResolveUrlAsABrowserDoes) {
+    const std::string base = "http://a/b/c/d;p?q";
+    struct Case {
+        const char* reference;
+        const char* resolved;
+    };
+    const std::vector<Case> cases = {
+        {"g", "http://a/b/c/g"},
+        {"./g", "http://a/b/c/g"},
+        {"g/", "http://a/b/c/g/"},
+        {"/g", "http://a/g"},
+        {"//g", "http://g/"},
+        {"?y", "http://a/b/c/d;p?y"},
+        {"g?y", "http://a/b/c/g?y"},
+        {"g#s", "http://a/b/c/g"},
+        {"..", "http://a/b/"},
+        {"../g", "http://a/b/g"},
+        {"../../g", "http://a/g"},
+        {"../../../g", "http://a/g"},
+        {"/./g", "http://a/g"},
+        {"g/../h", "http://a/b/c/h"},
+        {"HTTP://Pic.Host:8731/makepng/x.png", "http://pic.host:8731/makepng/x.png"},
+        {"  pic/a b.png \n", "http://a/b/c/pic/a%20b.png"},
+        {"图.png", "http://a/b/c/%CD%BC.png"},
+        {"#top", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference);
+        EXPECT_EQ(ResolveUrl(base, c.reference), c.resolved);
+    }
+    EXPECT_EQ(ResolveUrl("file:///home/u/projtemp/r.htm", "../projmodel/a.css"),
+              "file:///home/u/projmodel/a.css");
+    EXPECT_EQ(ResolveUrl("", "pic.png"), "");
+}
+
+TEST(PageResourcesTest, FindsPicturesStyleSheetsAndFramesOnce) {
+    const std::string page =
+        "<html><head><meta charset=GB2312><BASE HREF='http://h/r/'>"
+        "<link rel=\"Alternate StyleSheet\" href=\"a.css\"><link rel=icon href=i.ico>"
+        "<style>@import url(b.css); td { background: url( 'c.gif' ) } /* url(d.gif) */</style>"
+        "<script src=x.js>document.write('<img src=e.gif>')</script></head>"
+        "<!-- <img src=f.gif> -->"
+        "<body background=bg.jpg><img SRC = \"p.png?a=1&amp;b=2\" alt='>'><img src=p.png?a=1&b=2>"
+        "<input type=IMAGE src=btn.gif><input src=no.gif>"
+        "<iframe src=\"fr.htm#x\"></iframe><frame src=\"data:text/html,x\">"
+        "<div style=\"background-image:url(&quot;s.gif&quot;)\"></div>"
+        "<img src=\"data:image/png;base64,AAAA\"><img src='javascript:0'><a href=l.htm>link</a>";
+    const std::vector<PageReference> expected = {
+        {PageResourceKind::StyleSheet, "http://h/r/a.css"},
+        {PageResourceKind::StyleSheet, "http://h/r/b.css"},
+        {PageResourceKind::Picture, "http://h/r/c.gif"},
+        {PageResourceKind::Picture, "http://h/r/bg.jpg"},
+        {PageResourceKind::Picture, "http://h/r/p.png?a=1&b=2"},
+        {PageResourceKind::Picture, "http://h/r/btn.gif"},
+        {PageResourceKind::Frame, "http://h/r/fr.htm"},
+        {PageResourceKind::Picture, "http://h/r/s.gif"},
+    };
+    EXPECT_EQ(FindHtmlReferences(page, "http://h/x/page.htm"), expected);
+    EXPECT_EQ(HtmlDeclaredCharset(page), "gb2312");
+    EXPECT_EQ(HtmlDeclaredCharset(
+                  "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">"),
+              "utf-8");
+    EXPECT_EQ(HtmlDeclaredCharset("<p>charset=x</p>"), "");
+
+    const std::vector<PageReference> css = {
+        {PageResourceKind::StyleSheet, "http://h/css/base.css"},
+        {PageResourceKind::Picture, "http://h/img/bar.png"},
+    };
+    EXPECT_EQ(FindCssReferences("@import \"base.css\";\n.bar{background:url(../img/bar.png)}"
+                                ".x{background:url(\"../img/bar.png\")}",
+                                "http://h/css/report.css"),
+              css);
+}
+
+// --- saving ---
+
+class MhtSaveTest : public test::ServiceFixture {
+protected:
+    std::string Saved() const { return ReadFileBytes(target).value_or(""); }
+
+    test::TempDir dir;
+    std::string target = dir.path() + "报告.mht";
+};
+
+TEST_F(MhtSaveTest, APageWithTwoPicturesDecodesBackToTheSameBytes) {
+    const std::string chart = PictureBytes("\x89PNG\r\n\x1A\n", 7);
+    const std::string photo = PictureBytes("\xFF\xD8\xFF\xE0", 11);
+    const std::string css = "body { font-size: 12px; }\r\n.n = { color: red }   \n";
+    // Program text with a long line, "=", blanks before line ends and both
+    // kinds of line end: the saved page must be exactly the served one.
+    const std::string page =
+        "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">\r\n"
+        "<link rel=\"stylesheet\" href=\"css/report.css\"><title>机构分析报告</title></head>\n"
+        "<body><h2>总体分析</h2>   \r\n<p class=x>" +
+        std::string(300, 'a') + "=b</p>\n" + "<img src=\"pic/chart1.png\">\n" +
+        "<img src=\"/makepng/KorimPng/7/chart2.jpg?w=400&amp;h=300\">\r\n</body></html>";
+    service.serveBytes("/rpt/page.htm", page, "text/html");
+    service.serveBytes("/rpt/pic/chart1.png", chart, "image/png");
+    service.serveBytes("/makepng/KorimPng/7/chart2.jpg", photo, "image/jpeg");
+    service.serveBytes("/rpt/css/report.css", css, "text/css");
+
+    const MhtSaveResult result = SaveBrowserAsMht(url("/rpt/page.htm"), target);
+
+    ASSERT_TRUE(result.saved) << result.error;
+    EXPECT_TRUE(result.missing.empty());
+    const Archive archive = ReadArchive(Saved());
+    EXPECT_EQ(archive.headers.at("snapshot-content-location"), url("/rpt/page.htm"));
+    EXPECT_EQ(archive.headers.at("mime-version"), "1.0");
+    ASSERT_EQ(archive.parts.size(), 4u);
+    // The page comes first: a reader takes the first part as the document.
+    EXPECT_EQ(archive.parts[0].headers.at("content-location"), url("/rpt/page.htm"));
+    struct Expected {
+        std::string location;
+        std::string type;
+        std::string encoding;
+        const std::string* bytes;
+    };
+    const std::vector<Expected> expected = {
+        {url("/rpt/page.htm"), "text/html; charset=\"gb2312\"", "quoted-printable", &page},
+        {url("/rpt/css/report.css"), "text/css", "quoted-printable", &css},
+        {url("/rpt/pic/chart1.png"), "image/png", "base64", &chart},
+        {url("/makepng/KorimPng/7/chart2.jpg?w=400&h=300"), "image/jpeg", "base64", &photo},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.location);
+        const MimePart* part = PartAt(archive, e.location);
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->headers.at("content-type"), e.type);
+        EXPECT_EQ(part->headers.at("content-transfer-encoding"), e.encoding);
+        EXPECT_EQ(part->bytes, *e.bytes);
+    }
+    EXPECT_EQ(service.requestsTo("/makepng/KorimPng/7/chart2.jpg")[0].query, "w=400&h=300");
+}
+
+TEST_F(MhtSaveTest, FramesAndStylePicturesAreSavedAndMissingOnesListed) {
+    const std::string chart = PictureBytes("\x89PNG\r\n\x1A\n", 3);
+    const std::string back = PictureBytes("GIF89a", 5);
+    service.serveBytes("/rpt/page.htm",
+                       "<html><body><img src=\"pic/chart.png\"><img src=\"pic/gone.png\">"
+                       "<iframe src=\"net/frame.htm\"></iframe></body></html>");
+    service.serveBytes("/rpt/net/frame.htm",
+                       "<html><body style=\"background:url(bg.gif)\"><img src=\"../pic/chart.png\">"
+                       "<iframe src=\"../page.htm\"></iframe></body></html>");
+    service.serveBytes("/rpt/pic/chart.png", chart);
+    service.serveBytes("/rpt/net/bg.gif", back);
+
+    const MhtSaveResult result = SaveBrowserAsMht(url("/rpt/page.htm"), target);
+
+    ASSERT_TRUE(result.saved) << result.error;
+    EXPECT_EQ(result.missing, std::vector<std::string>{url("/rpt/pic/gone.png")});
+    const Archive archive = ReadArchive(Saved());
+    std::vector<std::string> locations;
+    for (const MimePart& part : archive.parts)
+        locations.push_back(part.headers.at("content-location"));
+    // Each address once, also when the page and its frame both use it, and a
+    // frame that shows the page again does not start over.
+    EXPECT_EQ(locations,
+              (std::vector<std::string>{url("/rpt/page.htm"), url("/rpt/pic/chart.png"),
+                                        url("/rpt/net/frame.htm"), url("/rpt/net/bg.gif")}));
+    ASSERT_NE(PartAt(archive, url("/rpt/net/bg.gif")), nullptr);
+    EXPECT_EQ(PartAt(archive, url("/rpt/net/bg.gif"))->bytes, back);
+    EXPECT_EQ(PartAt(archive, url("/rpt/net/bg.gif"))->headers.at("content-type"), "image/gif");
+    EXPECT_EQ(service.requestsTo("/rpt/pic/chart.png").size(), 1u);
+}
+
+TEST_F(MhtSaveTest, ALocalPageIsReadDirectlyWithItsPictures) {
+    const std::string local = PictureBytes("\x89PNG\r\n\x1A\n", 9);
+    const std::string remote = PictureBytes("\xFF\xD8\xFF\xE0", 5);
+    service.serveBytes("/makepng/KorimPng/7/c.jpg", remote);
+    const std::string page = "<html><body><img src=\"img/本地.png\"><img src=\"" +
+                             url("/makepng/KorimPng/7/c.jpg") + "\"></body></html>";
+    ASSERT_TRUE(ForceDirectories(dir.path() + "projtemp/img"));
+    ASSERT_TRUE(WriteFileBytes(dir.path() + "projtemp/报告.htm", page));
+    ASSERT_TRUE(WriteFileBytes(dir.path() + "projtemp/img/本地.png", local));
+
+    const MhtSaveResult result = SaveBrowserAsMht(dir.path() + "projtemp/报告.htm", target);
+
+    ASSERT_TRUE(result.saved) << result.error;
+    EXPECT_TRUE(result.missing.empty());
+    const Archive archive = ReadArchive(Saved());
+    ASSERT_EQ(archive.parts.size(), 3u);
+    const std::string folderUrl = "file://" + ToSystemPath(dir.path());
+    // File addresses spell the path in UTF-8.
+    EXPECT_EQ(archive.parts[0].headers.at("content-location"),
+              folderUrl + "projtemp/%E6%8A%A5%E5%91%8A.htm");
+    EXPECT_EQ(archive.parts[0].bytes, page);
+    const MimePart* picture = PartAt(archive, folderUrl + "projtemp/img/%B1%BE%B5%D8.png");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->bytes, local);
+    ASSERT_NE(PartAt(archive, url("/makepng/KorimPng/7/c.jpg")), nullptr);
+    EXPECT_EQ(PartAt(archive, url("/makepng/KorimPng/7/c.jpg"))->bytes, remote);
+}
+
+TEST_F(MhtSaveTest, NothingIsSavedWithoutADocumentOrWhenThePageFails) {
+    service.serveBytes("/rpt/page.htm", "<html></html>");
+    ASSERT_TRUE(WriteFileBytes(target, "earlier archive"));
+    service.setFault("/rpt/page.htm", ServiceFault::HttpStatus(404));
+    struct Case {
+        const char* name;
+        std::string location;
+        std::string file;
+    };
+    const std::vector<Case> cases = {
+        {"no document", "", target},
+        {"page not found", url("/rpt/page.htm"), target},
+        {"local page missing", dir.path() + "none.htm", target},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MhtSaveResult result = SaveBrowserAsMht(c.location, c.file);
+        EXPECT_FALSE(result.saved);
+        EXPECT_FALSE(result.error.empty());
+        EXPECT_EQ(Saved(), "earlier archive");
+    }
+    service.clearFault("/rpt/page.htm");
+    const MhtSaveResult unwritable =
+        SaveBrowserAsMht(url("/rpt/page.htm"), dir.path() + "no/such.mht");
+    EXPECT_FALSE(unwritable.saved);
+    EXPECT_FALSE(unwritable.error.empty());
+}
+
+} // namespace
+} // namespace korim

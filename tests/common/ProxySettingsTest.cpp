@@ -1,0 +1,421 @@
+#include "common/ProxySettings.h"
+
+#include "common/IniValues.h"
+#include "common/ServicePoster.h"
+#include "common/Settings.h"
+#include "platform/SecretStore.h"
+#include "platform/StringList.h"
+#include "platform/Text.h"
+#include "tests/support/ServiceFixture.h"
+#include "tests/support/TestSupport.h"
+#include "testservice/TestProxy.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korim {
+namespace {
+
+const char* const ProxyVariables[] = {"http_proxy",  "HTTP_PROXY", "https_proxy",
+                                      "HTTPS_PROXY", "no_proxy",   "NO_PROXY"};
+
+// Clears the proxy variables of the environment and puts them back afterwards.
+class ScopedProxyEnvironment {
+public:
+    ScopedProxyEnvironment() {
+        for (const char* name : ProxyVariables) {
+            if (const char* value = std::getenv(name))
+                saved_[name] = value;
+            unsetenv(name);
+        }
+    }
+    ~ScopedProxyEnvironment() {
+        for (const char* name : ProxyVariables) {
+            auto found = saved_.find(name);
+            if (found == saved_.end())
+                unsetenv(name);
+            else
+                setenv(name, found->second.c_str(), 1);
+        }
+    }
+    void Set(const std::map<std::string, std::string>& values) {
+        for (const char* name : ProxyVariables)
+            unsetenv(name);
+        for (const auto& [name, value] : values)
+            setenv(name.c_str(), value.c_str(), 1);
+    }
+
+private:
+    std::map<std::string, std::string> saved_;
+};
+
+using IniLines = std::vector<std::pair<std::string, std::string>>;
+
+// Each test has its own program folder, an in-memory secret store, a clean
+// proxy environment and the proxy globals put back afterwards.
+class ProxySettingsTest : public test::ServiceFixture {
+protected:
+    void SetUp() override {
+        ServiceFixture::SetUp();
+        savedAppPath_ = AppPath.Get();
+        AppPath.Set(dir_.path());
+        store = std::shared_ptr<SecretStore>(MakeMemorySecretStore());
+        savedStore_ = SetSecretStore(store);
+        saved_ = {ProxyEnabled,   ProxyServer.Get(), ProxyPort,
+                  ProxyBasicAuth, ProxyUser.Get(),   ProxyPassword.Get()};
+        savedHost_ = ServiceHost.Get();
+        savedMaxErrCount_ = MaxErrCount;
+        ResetProcessProxy();
+    }
+    void TearDown() override {
+        ResetProcessProxy();
+        SetProcessProxyListener(nullptr);
+        ProxyEnabled = saved_.enabled;
+        ProxyServer.Set(saved_.server);
+        ProxyPort = saved_.port;
+        ProxyBasicAuth = saved_.basic;
+        ProxyUser.Set(saved_.user);
+        ProxyPassword.Set(saved_.password);
+        ServiceHost.Set(savedHost_);
+        MaxErrCount = savedMaxErrCount_;
+        SetSecretStore(savedStore_);
+        AppPath.Set(savedAppPath_);
+        ServiceFixture::TearDown();
+    }
+
+    std::string IniFile() const { return dir_.path() + "system.ini"; }
+
+    void WriteProxySection(const IniLines& keys) {
+        std::ofstream file(IniFile(), std::ios::binary | std::ios::trunc);
+        file << "[IsShow]\r\nmaxErrCount=10\r\n[proxy]\r\n";
+        for (const auto& [key, value] : keys)
+            file << key << "=" << value << "\r\n";
+    }
+
+    struct ProxyGlobals {
+        bool enabled;
+        std::string server;
+        int port;
+        bool basic;
+        std::string user;
+        std::string password;
+        bool operator==(const ProxyGlobals&) const = default;
+    };
+    static ProxyGlobals Globals() {
+        return {ProxyEnabled,   ProxyServer.Get(), ProxyPort,
+                ProxyBasicAuth, ProxyUser.Get(),   ProxyPassword.Get()};
+    }
+
+    std::shared_ptr<SecretStore> store;
+    ScopedProxyEnvironment environment;
+
+private:
+    test::TempDir dir_;
+    std::string savedAppPath_;
+    std::shared_ptr<SecretStore> savedStore_;
+    ProxyGlobals saved_{};
+    std::string savedHost_;
+    int savedMaxErrCount_ = 10;
+};
+
+TEST_F(ProxySettingsTest, LoadFillsTheGlobalsFromTheProxySection) {
+    struct Case {
+        const char* name;
+        IniLines keys;
+        bool enabled;
+        std::string server;
+        int port;
+        bool basic;
+        std::string user;
+        std::string password;
+    };
+    const std::vector<Case> cases = {
+        {"proxy with basic authentication",
+         {{"useProxy", "1"},
+          {"proxyServer", " p.example "},
+          {"proxyPort", "8080"},
+          {"BasicAuthention", "1"},
+          {"proxyUser", "u"},
+          {"proxyPassword", "pw"}},
+         true,
+         "p.example",
+         8080,
+         true,
+         "u",
+         "pw"},
+        {"port 0: no proxy is used",
+         {{"useProxy", "1"},
+          {"proxyServer", "p.example"},
+          {"proxyPort", "0"},
+          {"BasicAuthention", "1"},
+          {"proxyUser", "u"},
+          {"proxyPassword", "pw"}},
+         false,
+         "p.example",
+         0,
+         false,
+         "",
+         ""},
+        {"a port that is no number reads as 0",
+         {{"useProxy", "1"}, {"proxyServer", "p.example"}, {"proxyPort", "80a"}},
+         false,
+         "p.example",
+         0,
+         false,
+         "",
+         ""},
+        {"no server: no proxy is used",
+         {{"useProxy", "1"}, {"proxyServer", ""}, {"proxyPort", "8080"}},
+         false,
+         "",
+         8080,
+         false,
+         "",
+         ""},
+        {"basic authentication without a user is not sent",
+         {{"useProxy", "1"},
+          {"proxyServer", "p.example"},
+          {"proxyPort", "8080"},
+          {"BasicAuthention", "1"},
+          {"proxyUser", ""},
+          {"proxyPassword", "pw"}},
+         true,
+         "p.example",
+         8080,
+         false,
+         "",
+         "pw"},
+        {"basic authentication off: user and password stay empty",
+         {{"useProxy", "1"},
+          {"proxyServer", "p.example"},
+          {"proxyPort", "8080"},
+          {"BasicAuthention", "0"},
+          {"proxyUser", "u"},
+          {"proxyPassword", "pw"}},
+         true,
+         "p.example",
+         8080,
+         false,
+         "",
+         ""},
+        {"useProxy 0: everything is loaded, nothing used",
+         {{"useProxy", "0"},
+          {"proxyServer", "p.example"},
+          {"proxyPort", "8080"},
+          {"BasicAuthention", "1"},
+          {"proxyUser", "u"},
+          {"proxyPassword", "pw"}},
+         false,
+         "p.example",
+         8080,
+         false,
+         "u",
+         "pw"},
+        {"no proxy section", {}, false, "", 0, false, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->Remove(ProxyPasswordSecret);
+        WriteProxySection(c.keys);
+        ProxyEnabled = true;
+        ProxyBasicAuth = true;
+        ProxyUser.Set("stale");
+        ProxyPassword.Set("stale");
+        LoadProxySettings();
+        EXPECT_EQ(Globals(),
+                  (ProxyGlobals{c.enabled, c.server, c.port, c.basic, c.user, c.password}));
+        EXPECT_EQ(ReadIniValue(IniFile(), "proxy", "proxyPassword"), "");
+    }
+}
+
+TEST_F(ProxySettingsTest, ThePasswordMovesFromTheFileToTheSecretStore) {
+    WriteProxySection({{"useProxy", "1"},
+                       {"proxyServer", "p.example"},
+                       {"proxyPort", "8080"},
+                       {"BasicAuthention", "1"},
+                       {"proxyUser", "u"},
+                       {"proxyPassword", "密码"}});
+    LoadProxySettings();
+    EXPECT_EQ(store->Lookup(ProxyPasswordSecret), std::optional<std::string>("密码"));
+    TStringList file;
+    ASSERT_TRUE(file.LoadFromFile(IniFile()));
+    EXPECT_NE(file.IndexOf("proxyPassword="), -1); // the key stays, blank
+    EXPECT_EQ(Pos("密码", file.Text()), 0u);
+    EXPECT_EQ(ReadIniValue(IniFile(), "proxy", "proxyUser"), "u");
+
+    // Later loads find it in the store.
+    ProxyPassword.Set("");
+    LoadProxySettings();
+    EXPECT_EQ(ProxyPassword.Get(), "密码");
+
+    // Saving a new one keeps it out of the file; the memory store says it is
+    // kept for the session only.
+    WriteIniValue(IniFile(), "proxy", "proxyPassword", "old");
+    EXPECT_FALSE(SaveProxyPassword("new"));
+    EXPECT_EQ(ReadIniValue(IniFile(), "proxy", "proxyPassword"), "");
+    EXPECT_EQ(store->Lookup(ProxyPasswordSecret), std::optional<std::string>("new"));
+    SaveProxyPassword("");
+    EXPECT_EQ(store->Lookup(ProxyPasswordSecret), std::nullopt);
+}
+
+TEST_F(ProxySettingsTest, DesktopProxyFromTheEnvironment) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> variables;
+        std::string list;
+        std::string host;
+        int port;
+    };
+    const std::vector<Case> cases = {
+        {"one proxy for all schemes",
+         {{"http_proxy", "http://proxy.example:8080/"}, {"https_proxy", "proxy.example:8080"}},
+         "proxy.example:8080",
+         "proxy.example",
+         8080},
+        {"upper-case name, http only",
+         {{"HTTP_PROXY", "proxy.example:3128"}},
+         "http=proxy.example:3128",
+         "proxy.example",
+         3128},
+        {"lower case wins",
+         {{"http_proxy", "low.example:1"}, {"HTTP_PROXY", "up.example:2"}},
+         "http=low.example:1",
+         "low.example",
+         1},
+        {"a proxy per scheme, user and password dropped",
+         {{"http_proxy", "http://user:pw@a.example:3128"},
+          {"https_proxy", "http://b.example:8443/"}},
+         "http=a.example:3128;https=b.example:8443",
+         "a.example",
+         3128},
+        {"no http entry: the list is split at its first colon",
+         {{"https_proxy", "b.example:8443"}},
+         "https=b.example:8443",
+         "https=b.example",
+         8443},
+        {"no port: the HTTP port",
+         {{"http_proxy", "http://proxy.example"}},
+         "http=proxy.example:80",
+         "proxy.example",
+         80},
+        {"no_proxy * means none",
+         {{"http_proxy", "proxy.example:8080"}, {"no_proxy", "*"}},
+         "",
+         "",
+         0},
+        {"no proxy variables", {}, "", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        environment.Set(c.variables);
+        EXPECT_EQ(QueryIEProxy(), c.list);
+        std::string host = "stale";
+        int port = -1;
+        GetIEProxyFor("http", host, port);
+        EXPECT_EQ(host, c.host);
+        EXPECT_EQ(port, c.port);
+    }
+}
+
+TEST(ProxyForSchemeTest, ProxyListForms) {
+    struct Case {
+        std::string list;
+        std::string host;
+        int port;
+    };
+    const std::vector<Case> cases = {
+        {"proxy.example:8080", "proxy.example", 8080},
+        {"http=h1.example:81;https=h2.example:82", "h1.example", 81},
+        {"ftp=f.example:21;http=h1.example:81", "h1.example", 81},
+        {"https=h2.example:82;ftp=f.example:21", "https=h2.example", 0},
+        {"proxy.example", "", 0},
+        {"", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        std::string host;
+        int port = -1;
+        ProxyForScheme(c.list, "http", host, port);
+        EXPECT_EQ(host, c.host);
+        EXPECT_EQ(port, c.port);
+    }
+}
+
+TEST_F(ProxySettingsTest, SetProcessProxyReplacesTheDesktopsUntilReset) {
+    environment.Set({{"http_proxy", "desk.example:3128"}, {"https_proxy", "desk.example:3128"}});
+    int announced = 0;
+    SetProcessProxyListener([&] { ++announced; });
+
+    SetProcessProxy("  \t ");
+    EXPECT_EQ(QueryIEProxy(), ""); // direct access
+    SetProcessProxy("own.example:9000");
+    EXPECT_EQ(QueryIEProxy(), "own.example:9000");
+    std::string host;
+    int port = 0;
+    GetIEProxyFor("http", host, port);
+    EXPECT_EQ(host, "own.example");
+    EXPECT_EQ(port, 9000);
+    EXPECT_EQ(announced, 2);
+
+    ResetProcessProxy();
+    EXPECT_EQ(QueryIEProxy(), "desk.example:3128");
+}
+
+TEST_F(ProxySettingsTest, ServiceRequestsGoThroughTheConfiguredProxy) {
+    TestProxy proxy;
+    proxy.requireBasicAuth("proxyuser", "secret");
+    proxy.start();
+    ServiceHost.Set(service.hostAndPort());
+    MaxErrCount = 0;
+    service.handle("/es/UserFactory.ashx", [](const ServiceRequest&) {
+        ServiceReply reply;
+        reply.body = "ok";
+        return reply;
+    });
+    struct Case {
+        const char* name;
+        std::string useProxy;
+        std::string basic;
+        std::string answer;
+        size_t atProxy;   // requests the proxy saw
+        size_t atService; // requests that reached the service
+    };
+    const std::vector<Case> cases = {
+        {"through the proxy with basic authentication", "1", "1", "ok", 1, 1},
+        {"without authentication the proxy refuses; the POST is repeated", "1", "0", "", 2, 0},
+        {"proxy switched off: direct", "0", "1", "ok", 0, 1},
+    };
+    size_t seenBefore = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.clearRequests();
+        WriteProxySection({{"useProxy", c.useProxy},
+                           {"proxyServer", "127.0.0.1"},
+                           {"proxyPort", std::to_string(proxy.port())},
+                           {"BasicAuthention", c.basic},
+                           {"proxyUser", "proxyuser"},
+                           {"proxyPassword", "secret"}});
+        LoadProxySettings();
+        TStringList lines;
+        lines.Add("type=sg");
+        EXPECT_EQ(PostToService(3, lines), c.answer);
+        const auto seen = proxy.requests();
+        ASSERT_EQ(seen.size() - seenBefore, c.atProxy);
+        for (size_t i = seenBefore; i < seen.size(); ++i) {
+            EXPECT_EQ(seen[i].target, service.baseUrl() + "/es/UserFactory.ashx");
+            EXPECT_EQ(seen[i].proxyAuthorization,
+                      c.basic == "1" ? "Basic cHJveHl1c2VyOnNlY3JldA==" : "");
+        }
+        seenBefore = seen.size();
+        EXPECT_EQ(service.requestsTo("/es/UserFactory.ashx").size(), c.atService);
+    }
+}
+
+} // namespace
+} // namespace korim

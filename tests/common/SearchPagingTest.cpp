@@ -1,0 +1,135 @@
+#include "common/SearchPaging.h"
+
+#include "common/Replies.h"
+#include "platform/Text.h"
+#include "platform/Xml.h"
+#include "tests/common/SearchServiceFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace korim {
+namespace {
+
+using test::DataPath;
+
+const std::string Query = "(ORG:清华大学)+(ORG:北京大学)";
+
+class SearchPagingTest : public test::SearchServiceFixture {
+protected:
+    // How often each record ID occurs in a wrapped result.
+    static std::map<std::string, int> RecordIds(const std::string& wrapped) {
+        std::map<std::string, int> ids;
+        XmlDocument doc;
+        EXPECT_TRUE(doc.LoadXml(wrapped)) << doc.ErrorText();
+        for (const XmlNode& rec : doc.SelectNodes(RecPagePath))
+            ++ids[rec.Child(0).Text()];
+        return ids;
+    }
+    static std::map<std::string, int> ExpectedIds(const std::vector<int>& positions) {
+        std::map<std::string, int> ids;
+        for (int position : positions)
+            ids[standin::SearchRecordId(position)] = 1;
+        return ids;
+    }
+    static std::vector<int> Range(int from, int to) {
+        std::vector<int> positions;
+        for (int i = from; i < to; ++i)
+            positions.push_back(i);
+        return positions;
+    }
+};
+
+TEST_F(SearchPagingTest, FetchesEveryPageAndEveryRecordOnce) {
+    struct Case {
+        int hits;
+        std::vector<std::string> pagenos;
+    };
+    const std::vector<Case> cases = {
+        {1, {"0"}},
+        {200, {"0"}},
+        {201, {"0", "2"}},
+        {401, {"0", "2", "3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hits);
+        service.clearRequests();
+        FixHits(c.hits);
+        const std::string wrapped = FetchAllPages("mds_org", Query, "@-JG", false);
+        EXPECT_EQ(FieldOf(DataPath, "pageno"), c.pagenos);
+        for (const std::string& size : FieldOf(DataPath, "pagerecno"))
+            EXPECT_EQ(size, "200");
+        for (const std::string& kind : FieldOf(DataPath, "type"))
+            EXPECT_EQ(kind, "2");
+        for (const std::string& db : FieldOf(DataPath, "dbType"))
+            EXPECT_EQ(db, "10");
+        for (const std::string& format : FieldOf(DataPath, "fmtType"))
+            EXPECT_EQ(format, "3");
+        EXPECT_EQ(RecordIds(wrapped), ExpectedIds(Range(0, c.hits)));
+        EXPECT_TRUE(wrapped.starts_with("<?xml version=\"1.0\" encoding=\"gb2312\"?>"));
+    }
+}
+
+TEST_F(SearchPagingTest, RecordsKeepTheirFieldsAsProgramText) {
+    FixHits(3);
+    const std::string wrapped = FetchAllPages("MDS_QIKAN", Query, "@-xml", true);
+    XmlDocument doc;
+    ASSERT_TRUE(doc.LoadXml(wrapped));
+    const std::vector<XmlNode> recs = doc.SelectNodes(RecPagePath);
+    ASSERT_EQ(recs.size(), 3u);
+    for (const XmlNode& rec : recs) {
+        EXPECT_EQ(rec.ChildCount(), static_cast<size_t>(standin::RecFieldCount));
+        // Every position a reader addresses holds something.
+        for (size_t position : {3u, 4u, 5u, 7u, 12u, 17u, 18u, 21u, 23u, 24u, 57u})
+            EXPECT_FALSE(Trim(rec.Child(position).Text()).empty()) << position;
+    }
+    EXPECT_TRUE(HasDoubleByteChars(recs[0].Child(1).Text()));
+    EXPECT_EQ(FieldOf(DataPath, "showup"), std::vector<std::string>{"true"});
+}
+
+TEST_F(SearchPagingTest, NothingFoundGivesAnEmptyText) {
+    FixHits(0);
+    EXPECT_EQ(FetchAllPages("mds_qikan", Query, "@-xml", false), "");
+    EXPECT_EQ(service.requestsTo(DataPath).size(), 1u);
+
+    service.clearRequests();
+    ServiceHost.Set("127.0.0.1:1");
+    MaxErrCount = 0;
+    EXPECT_EQ(FetchAllPages("mds_qikan", Query, "@-xml", false), "");
+}
+
+TEST_F(SearchPagingTest, BrokenPagesAddNothing) {
+    // The second page is an error page; the first and the third still count.
+    service.handle(DataPath, [](const ServiceRequest& request) {
+        if (request.field("pageno") == "2") {
+            ServiceReply reply;
+            reply.body = "<html><body>Server busy</body></html>";
+            return reply;
+        }
+        return standin::DataFactoryReplyWithHits(request, 401);
+    });
+    std::vector<int> expected = Range(0, 200);
+    expected.push_back(400);
+    EXPECT_EQ(RecordIds(FetchAllPages("mds_qikan", Query, "@-xml", false)), ExpectedIds(expected));
+
+    // A first page without its hit count: only that page is used.
+    service.handle(DataPath, [](const ServiceRequest& request) {
+        ServiceReply reply = standin::DataFactoryReplyWithHits(request, 401);
+        reply.body = ReplaceFirst(reply.body, "TotalHitRec", "Hits");
+        return reply;
+    });
+    service.clearRequests();
+    EXPECT_EQ(RecordIds(FetchAllPages("mds_qikan", Query, "@-xml", false)),
+              ExpectedIds(Range(0, 200)));
+    EXPECT_EQ(FieldOf(DataPath, "pageno"), std::vector<std::string>{"0"});
+
+    // An answer that is no search answer at all gives nothing.
+    AnswerAlways(DataPath, "<html><body>Server busy</body></html>");
+    EXPECT_EQ(FetchAllPages("mds_qikan", Query, "@-xml", false), "");
+}
+
+} // namespace
+} // namespace korim

@@ -1,0 +1,474 @@
+#include "reportmodel/MyFunFlash.h"
+
+#include "common/MainWindow.h"
+#include "common/ResultTables.h"
+#include "common/Settings.h"
+#include "common/TextHelpers.h"
+#include "common/UserInfo.h"
+#include "platform/Http.h"
+#include "platform/MemTable.h"
+#include "platform/StringList.h"
+#include "platform/Text.h"
+#include "platform/Thread.h"
+#include "platform/Xml.h"
+#include "reportmodel/RptAnalyseGVar.h"
+#include "tests/support/PlatformOverrides.h"
+#include "tests/support/ServiceFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace korim {
+namespace {
+
+using Flash = TMyFunFlash;
+
+constexpr const char* Head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <itemxm>";
+
+std::string Series(const std::string& series, const std::string& category,
+                   const std::string& value) {
+    return "<item mySeries=\"" + series + "\"  myCategory=\"" + category + "\" myData=\"" +
+           value + "\"/>";
+}
+
+std::string Termset(const std::vector<std::pair<std::string, std::string>>& items) {
+    std::string xml = "<?xml version=\"1.0\"?><RMSCluster>";
+    for (const auto& [name, count] : items)
+        xml += "<Termset><TermName><![CDATA[" + name + "]]></TermName><TP><![CDATA[" + count +
+               "]]></TP></Termset>";
+    return xml + "</RMSCluster>";
+}
+
+// A main window of the test's own, made current.
+class FlashTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = CurrentMainWindow();
+        SetCurrentMainWindow(window_);
+    }
+    void TearDown() override { SetCurrentMainWindow(previous_); }
+
+    std::shared_ptr<MainWindow> window_ = std::make_shared<MainWindow>();
+
+private:
+    std::shared_ptr<MainWindow> previous_;
+};
+
+TEST_F(FlashTest, DocTypeChartXmlTakesTheNineCountsOfTheRun) {
+    TRptAnalyseGVar run;
+    run.AppendContent("o2.1.1", "12");
+    run.AppendContent("o2.1.5", "3");
+    run.AppendContent("k2.1.9", "99"); // another kind's count
+    EXPECT_EQ(Flash::DocTypeChartXml(run, "o"),
+              std::string(Head) +
+                  "<items><item myCategory=\"期刊论文\" myData=\"12\" />"
+                  "<item myCategory=\"学位论文\" myData=\"\" />"
+                  "<item myCategory=\"会议论文\" myData=\"\" />"
+                  "<item myCategory=\"科技成果\" myData=\"\" />"
+                  "<item myCategory=\"中外专利\" myData=\"3\" />"
+                  "<item myCategory=\"中外标准\" myData=\"\" />"
+                  "<item myCategory=\"法律法规\" myData=\"\" />"
+                  "<item myCategory=\"外文期刊\" myData=\"\" />"
+                  "<item myCategory=\"外文会议\" myData=\"\" /></items></itemxm>");
+}
+
+TEST_F(FlashTest, SubjectChartXmlCaptionsTheFirstTwentyClasses) {
+    TStringList list;
+    list.Add(" O = 7");
+    list.Add("L=3"); // no such class
+    list.Add("TP=1");
+    list.Add("R=");
+    EXPECT_EQ(Flash::SubjectChartXml(list),
+              std::string(Head) + "<items>" + Series("1", "数理科学和化学", "7") +
+                  Series("1", "医学、卫生", "0") + "</items></itemxm>");
+
+    TStringList many;
+    for (int i = 0; i < 25; ++i)
+        many.Add(i == 2 ? "L=1" : "T=" + std::to_string(i));
+    const std::string xml = Flash::SubjectChartXml(many);
+    EXPECT_EQ(CountSubstr(xml, "<item "), 19);
+    EXPECT_EQ(Flash::SubjectChartXml(TStringList()), "");
+}
+
+TEST_F(FlashTest, TermChartXmlEscapesNamesAndCarriesNoAmpersand) {
+    const std::string reply = Termset({{" R&D ", " 5"}, {"a<b", ""}, {"  ", "9"}, {"x\"'>", "2"}});
+    EXPECT_EQ(Flash::TermChartXml(reply),
+              std::string(Head) + "<items>" + Series("1", "R;amp;D", "5") +
+                  Series("1", "a;lt;b", "0") + Series("1", "x;quot;;apos;;gt;", "2") +
+                  "</items></itemxm>");
+    // A name without its count is left out.
+    EXPECT_EQ(Flash::TermChartXml("<r><TermName>甲</TermName><TermName>乙</TermName><TP>4</TP></r>"),
+              std::string(Head) + "<items>" + Series("1", "甲", "4") + "</items></itemxm>");
+    for (const std::string& nothing : {std::string(), std::string("<r><TP>1</TP></r>"),
+                                       std::string("not xml"), std::string("<r><TermName>")})
+        EXPECT_EQ(Flash::TermChartXml(nothing), "") << nothing;
+}
+
+TEST_F(FlashTest, TrendChartXmlWalksAtMostTenRows) {
+    TMemTable table;
+    table.AddField("TSWenXNum", TFieldType::ftString);
+    table.AddField("tsLeiJNum", TFieldType::ftString);
+    const std::vector<std::pair<const char*, const char*>> rows = {{"5", "5"}, {" 7 ", ""}, {"", "12"}};
+    for (const auto& [count, total] : rows) {
+        const int r = table.Append();
+        table.SetString(r, "TSWenXNum", count);
+        table.SetString(r, "tsLeiJNum", total);
+    }
+    const std::string three = Flash::TrendChartXml("2001", table);
+    EXPECT_EQ(three, std::string(Head) + "<items>" + Series("1", "2001", "5") +
+                         Series("1", "2002", "7") + Series("1", "2003", "0") + "</items><items>" +
+                         Series("2", "2001", "5") + Series("2", "2002", "0") +
+                         Series("2", "2003", "12") + "</items></itemxm>");
+    EXPECT_FALSE(table.ControlsDisabled());
+
+    for (int i = 0; i < 9; ++i)
+        table.Append();
+    const std::string twelve = Flash::TrendChartXml("2001", table);
+    EXPECT_EQ(CountSubstr(twelve, "mySeries=\"1\""), 10);
+    EXPECT_EQ(CountSubstr(twelve, "mySeries=\"2\""), 10);
+    EXPECT_NE(twelve.find("myCategory=\"2010\""), std::string::npos);
+    EXPECT_EQ(twelve.find("myCategory=\"2011\""), std::string::npos);
+
+    test::ScopedFixedNow now({2012, 3, 4, 5, 6, 7, 0});
+    // Without a start year the chart starts ten years back.
+    EXPECT_EQ(Flash::TrendChartXml("", table).rfind(std::string(Head) + "<items>" +
+                                                        Series("1", "2002", "5"),
+                                                    0),
+              0u);
+}
+
+TEST(ChartBlockTest, CssClassByTypeAndItemCount) {
+    auto items = [](int n) {
+        std::string xml;
+        for (int i = 0; i < n; ++i)
+            xml += "<item a/>";
+        return xml;
+    };
+    struct Case {
+        const char* type;
+        int n;
+        const char* cssClass;
+    };
+    const std::vector<Case> cases = {
+        {"1", 0, "flainx"},  {"1", 3, "flainx2"}, {"2", 0, "flainb1"}, {"2", 1, "flainb"},
+        {"3", 0, "flain1"},  {"3", 1, "flain2"},  {"3", 5, "flain2"},  {"3", 6, "flain3"},
+        {"3", 11, "flain4"}, {"3", 16, "flain5"}, {"3", 20, "flain5"}, {"3", 21, "flain6"},
+        {"3", 22, "flain6"}, {"3", 23, "flain7"}, {"3", 28, "flain8"}, {"3", 30, "flain8"},
+        {"3", 31, "flain9"}, {"7", 0, "flain5"},  {"7", 40, "flain5"}, {"", 2, "flain5"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Flash::ChartCssClass(items(c.n), c.type), c.cssClass) << c.type << " " << c.n;
+    EXPECT_EQ(Flash::ChartCssClass("<items></items>", "3"), "flain1"); // "<items>" is no item
+
+    const TChartGeometry bars = Flash::ChartGeometry(items(12), "3", true);
+    EXPECT_EQ(bars.CssClass, "flain4");
+    EXPECT_EQ(bars.Width, "560");
+    EXPECT_EQ(bars.Height, "250");
+    EXPECT_EQ(bars.PlotRight, "160");
+    EXPECT_EQ(bars.PlotLeft, "160");
+    const TChartGeometry line = Flash::ChartGeometry(items(2), "1", false);
+    EXPECT_EQ(line.CssClass, "flainx2");
+    EXPECT_EQ(line.Width, "900");
+    EXPECT_EQ(line.Height, "280");
+    EXPECT_EQ(line.PlotRight, "120");
+    EXPECT_EQ(line.PlotLeft, "100");
+    EXPECT_EQ(Flash::ChartGeometry("", "9", false).Height, "300");
+}
+
+TEST(ChartBlockTest, FlashObjectMarkupIsExact) {
+    TChartParams chart;
+    chart.fvType = "1";
+    chart.fvTitle = "1##2";
+    chart.fvTitleCaption = "年发文量##累积发文量";
+    chart.fvXmlStr = "%3C%3Fxml";
+    chart.fvChartWidth = "900"; // not part of the object
+    const std::string vars = "fvType=1&fvCategory=&fvTitle=1##2&fvTitleCaption=年发文量##累积发文量"
+                             "&flaBlLegent=&flaXTitle=&flaYTitle=&flaXRotate=&flaYRotate="
+                             "&flaPOther=&fvPOther=&fvXmlStr=%3C%3Fxml";
+    const std::string expected =
+        "<object classid=\"clsid:d27cdb6e-ae6d-11cf-96b8-444553540000\" codebase=\""
+        "http://download.macromedia.com/pub/shockwave/cabs/flash/swflash.cab#version=8,0,0,0\" \r\n"
+        " width=\"100%\" height=\"100%\"  >\r\n"
+        "<param name = \"allowScriptAccess\" value = \"sameDomain\" /> \r\n"
+        "<param name = \"movie\" value = \"KorimChart.swf\" />\r\n"
+        " <param name = \"flashVars\" value = \"" + vars + "\" /> \r\n"
+        "<param name = \"quality\" value = \"high\" /> <param name = \"bgcolor\" value = \"#000000\" /> \r\n"
+        "<embed src = \"KorimChart.swf\" quality = \"high\" bgcolor = \"#000000\"  name = \"KorimChart\" \r\n"
+        " width=\"100%\" height=\"100%\"  allowScriptAccess = \"sameDomain\" type = \"application / x - "
+        "shockwave - flash\" pluginspage = \"http: //www.macromedia.com/go/getflashplayer\" \r\n"
+        "flashVars = \"" + vars + "\" /> \r\n"
+        "</object >";
+    EXPECT_EQ(Flash::FlashChartObject(chart), expected);
+}
+
+TEST_F(FlashTest, CountTablesListTheTermsInTheirOrder) {
+    const std::string years = Termset({{"2008", "3"}, {"2009", ""}, {" 2010 ", "7"}});
+    EXPECT_EQ(Flash::TermCountTableHtml(Termset({{" a<b ", "2"}})),
+              "<table width=\"50%\" cellspacing=\"1\" cellpadding=\"5\"><tr><th>序号</th>"
+              "<th>类别</th><th>数量</th></tr><tr><td>1</td><td>a<b</td><td>2</td></tr></table>");
+    EXPECT_EQ(Flash::YearCountTableHtml(years),
+              "<table width=\"50%\" cellspacing=\"1\" cellpadding=\"5\"><tr><th>序号</th>"
+              "<th>年代</th><th>数量</th></tr>"
+              "<tr><td>1</td><td>2010</td><td>7</td></tr>"
+              "<tr><td>2</td><td>2009</td><td>0</td></tr>"
+              "<tr><td>3</td><td>2008</td><td>3</td></tr></table>");
+
+    // The WordML table reads as XML and holds the same rows.
+    const std::string word = Flash::YearCountTableWord(years);
+    XmlDocument doc;
+    ASSERT_TRUE(doc.LoadXml("<w:body xmlns:w=\"urn:w\">" + word + "</w:body>"));
+    const std::vector<XmlNode> rows = doc.ElementsByTagName("w:tr");
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].Text(), "序号年代数量");
+    EXPECT_EQ(rows[1].Text(), "120107");
+    EXPECT_EQ(rows[3].Text(), "320083");
+    EXPECT_EQ(doc.ElementsByTagName("w:cantSplit").size(), 4u);
+    EXPECT_EQ(doc.SelectNodes("//w:shd[@w:fill='D3DFEE']").size(), 3u);
+
+    for (const std::string& nothing : {std::string("<r/>"), std::string("x")}) {
+        EXPECT_EQ(Flash::TermCountTableHtml(nothing), "");
+        EXPECT_EQ(Flash::YearCountTableHtml(nothing), "");
+        EXPECT_EQ(Flash::YearCountTableWord(nothing), "");
+    }
+}
+
+TEST(FirstAuthorTableTest, RatioOfTheTwoCounts) {
+    EXPECT_EQ(Flash::FirstAuthorTableHtml("40", "10"),
+              "<table width=\"50%\" cellspacing=\"1\" cellpadding=\"5\"><tr><th>总文量</th>"
+              "<th>第一作者发文量</th><th>比例</th></tr><tr><td>40</td><td>10</td><td>25%</td></tr>"
+              "</table>");
+    EXPECT_NE(Flash::FirstAuthorTableHtml("", "3").find("<td></td><td>3</td><td>300%</td>"),
+              std::string::npos);
+    EXPECT_NE(Flash::FirstAuthorTableHtml("40", "x").find("<td>x</td><td>0</td>"),
+              std::string::npos);
+
+    XmlDocument doc;
+    ASSERT_TRUE(doc.LoadXml("<w:body xmlns:w=\"urn:w\">" + Flash::FirstAuthorTableWord("40", "10") +
+                            "</w:body>"));
+    const std::vector<XmlNode> rows = doc.ElementsByTagName("w:tr");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].Text(), "总发文量第一作者发文量比例");
+    EXPECT_EQ(rows[1].Text(), "401025%");
+    EXPECT_EQ(doc.SelectNodes("//w:tcMar/w:left[@w:w='167']").size(), 6u);
+}
+
+TEST(NetworkFrameTest, FramesOfTheNetworkPages) {
+    const std::string saved = NetworkHost.Get();
+    NetworkHost.Set("net.example:81");
+    EXPECT_EQ(Flash::OrgNetworkIframe("甲 大学"),
+              "<iframe src=\" http://net.example:81/zz/FlashIndexOrg.aspx?peopleOrg="
+              "%E7%94%B2+%E5%A4%A7%E5%AD%A6\" width=610 height=510></iframe>");
+    EXPECT_EQ(Flash::OrgNetworkIframe(""), "");
+    EXPECT_EQ(Flash::PersonNetworkIframe("", "张三"),
+              "<iframe src=\" http://net.example:81/zz/FlashIndexNew.aspx?peopleName="
+              "%E5%BC%A0%E4%B8%89&peopleOrg=\" width=600 height=460></iframe>");
+    EXPECT_EQ(Flash::PersonNetworkIframe("", ""), "");
+    NetworkHost.Set(saved);
+}
+
+TEST_F(FlashTest, SectionTotalTableLinksTheCountsOfTheRun) {
+    TRptAnalyseGVar run;
+    run.SetDbQuery(0, "石墨烯");
+    run.AppendContent("k2.1.1", "12");
+    run.AppendContent("k2.1.2", "0");
+    const std::string html = Flash::SectionTotalTableHtml(run, "k");
+    EXPECT_EQ(html.rfind("<div name=\"TableTotal\"><table class=\"tableall\">   <tr>      <td>"
+                         "<TABLE class=\"table4\" cellSpacing=\"0\" cellPadding=\"5\"><tr>"
+                         "<th>&nbsp;</th><th>期刊论文</th>",
+                         0),
+              0u);
+    EXPECT_NE(html.find("<td>统合统计</td><td><a HREF="), std::string::npos);
+    EXPECT_NE(html.find("TARGET=_BLANK>12</a></td><td>0</td>"), std::string::npos);
+    EXPECT_EQ(CountSubstr(html, "<td>"), 1 + 9 + 1); // outer cell, label, nine counts
+    EXPECT_EQ(html.substr(html.size() - 55),
+              "</tr></TABLE></td></tr></table></div name=\"TableTotal\">");
+}
+
+TEST(ChartPictureNameTest, UserCodeAndLocalTime) {
+    const TSysUserInfoRec saved = SysUserInfoRec.Get();
+    SysUserInfoRec.Update([](TSysUserInfoRec& user) { user.uid = 1024; });
+    test::ScopedFixedNow now({2011, 5, 6, 14, 3, 9, 0});
+    EXPECT_EQ(Flash::ChartPictureFileName("o3.1.2"), "1024o3.1.220110506140309.png");
+    SysUserInfoRec.Set(saved);
+}
+
+// The chart and picture hosts are the stand-in service; the user is 4711.
+class PictureChartTest : public test::ServiceFixture {
+protected:
+    static constexpr const char* ChartPath = "/makepng/ChartTelerikXml.aspx";
+
+    void SetUp() override {
+        ServiceFixture::SetUp();
+        savedChartHost_ = ChartHost.Get();
+        savedPictureHost_ = PictureHost.Get();
+        savedUser_ = SysUserInfoRec.Get();
+        savedMaxErrCount_ = MaxErrCount;
+        savedProxy_ = ProxyEnabled;
+        ChartHost.Set(service.hostAndPort());
+        PictureHost.Set("pictures.example");
+        SysUserInfoRec.Update([](TSysUserInfoRec& user) { user.uid = 4711; });
+        MaxErrCount = 1;
+        ProxyEnabled = false;
+        chart.fvType = "3";
+        chart.fvTitle = "1";
+        chart.fvTitleCaption = "数量";
+        chart.fvXmlStr = "%3C%3Fxml+a%3D%22b%22";
+        chart.fvChartWidth = "560";
+        chart.fvChartHight = "400";
+        chart.fvPlotRight = "160";
+        chart.fvPlotLeft = "100";
+        chart.fvFileName = "4711k3.1.420110506140309.png";
+    }
+    void TearDown() override {
+        ChartHost.Set(savedChartHost_);
+        PictureHost.Set(savedPictureHost_);
+        SysUserInfoRec.Set(savedUser_);
+        MaxErrCount = savedMaxErrCount_;
+        ProxyEnabled = savedProxy_;
+        ServiceFixture::TearDown();
+    }
+
+    void ExpectChartRequest() {
+        const std::vector<ServiceRequest> requests = service.requestsTo(ChartPath);
+        ASSERT_EQ(requests.size(), 1u);
+        const ServiceRequest& r = requests[0];
+        const std::vector<std::pair<const char*, std::string>> fields = {
+            {"fvType", "3"},
+            {"fvCategory", ""},
+            {"fvTitle", "1"},
+            {"fvTitleCaption", Utf8Encode("数量")},
+            {"fvChartWidth", "560"},
+            {"fvChartHight", "400"},
+            {"fvPlotRight", "160"},
+            {"fvPlotLeft", "100"},
+            {"fvFileName", "4711k3.1.420110506140309.png"},
+            {"fvXmlStr", "%3C%3Fxml+a%3D%22b%22"},
+            {"fvKorimID", "4711"},
+        };
+        for (const auto& [name, value] : fields)
+            EXPECT_EQ(r.field(name), value) << name;
+    }
+
+    TChartParams chart;
+
+private:
+    std::string savedChartHost_;
+    std::string savedPictureHost_;
+    TSysUserInfoRec savedUser_;
+    int savedMaxErrCount_ = 0;
+    bool savedProxy_ = false;
+};
+
+TEST_F(PictureChartTest, HtmlPictureIsDrawnAndNamed) {
+    EXPECT_EQ(Flash::PngChartImg(chart),
+              "<img src=\"http://pictures.example/makepng/KorimPng/4711/"
+              "4711k3.1.420110506140309.png\"></img>");
+    ExpectChartRequest();
+    // The stand-in keeps the drawn picture where the element points.
+    HttpClient client;
+    const std::string picture =
+        client.Get(url("/makepng/KorimPng/4711/4711k3.1.420110506140309.png"));
+    EXPECT_EQ(picture.substr(0, 4), "\x89PNG");
+}
+
+TEST_F(PictureChartTest, WordPictureEmbedsTheDrawnPicture) {
+    EXPECT_EQ(Flash::PngChartWord(chart),
+              "<w:p><w:pPr><w:ind w:first-line-chars=\"1\"/><w:jc w:val=\"center\"/></w:pPr>"
+              "<w:r><w:pict>\r\n"
+              "<w:binData w:name=\"wordml://4711k3.1.420110506140309.png\">\r\n"
+              "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR42mMwTpsJAAICATNoejH4\r\n"
+              "AAAAAElFTkSuQmCC\r\n"
+              "</w:binData>\r\n"
+              "<v:shape style=\"width:414.75pt;height:302.00pt\">\r\n"
+              "<v:imagedata src=\"wordml://4711k3.1.420110506140309.png\"/>\r\n"
+              "</v:shape>\r\n"
+              "</w:pict></w:r></w:p>");
+    ExpectChartRequest();
+    const std::vector<ServiceRequest> fetches =
+        service.requestsTo("/makepng/KorimPng/4711/4711k3.1.420110506140309.png");
+    ASSERT_EQ(fetches.size(), 1u);
+    EXPECT_EQ(fetches[0].method, "GET");
+}
+
+TEST_F(PictureChartTest, WordPictureHeightIsRoundedHalfToEven) {
+    struct Case {
+        const char* hight;
+        const char* shape;
+    };
+    // 0.754 x 250 = 188.5 and 0.754 x 750 = 565.5: halves go to the even number.
+    const std::vector<Case> cases = {{"250", "188.00"}, {"750", "566.00"}, {"100", "75.00"}};
+    for (const Case& c : cases) {
+        chart.fvChartHight = c.hight;
+        EXPECT_NE(Flash::PngChartWord(chart).find(std::string("height:") + c.shape + "pt\""),
+                  std::string::npos)
+            << c.hight;
+    }
+}
+
+TEST_F(PictureChartTest, WordPictureIsEmptyWhenItCannotBeShown) {
+    TChartParams noData = chart;
+    noData.fvXmlStr = "";
+    EXPECT_EQ(Flash::PngChartWord(noData), "");
+    EXPECT_TRUE(service.requests().empty()); // nothing is asked for
+
+    TChartParams noHeight = chart;
+    noHeight.fvChartHight = "high";
+    EXPECT_EQ(Flash::PngChartWord(noHeight), "");
+
+    // The stand-in refuses a file name that is not a plain name, so there is
+    // no picture to fetch.
+    TChartParams badName = chart;
+    badName.fvFileName = "../escape.png";
+    EXPECT_EQ(Flash::PngChartWord(badName), "");
+
+    service.setFault("/makepng/KorimPng/4711/4711k3.1.420110506140309.png",
+                     ServiceFault::HttpStatus(404));
+    EXPECT_EQ(Flash::PngChartWord(chart), "");
+    service.setFault("/makepng/KorimPng/4711/4711k3.1.420110506140309.png",
+                     ServiceFault::EmptyReply());
+    EXPECT_EQ(Flash::PngChartWord(chart), "");
+}
+
+// The ten-year steps of several reports share MemT_MID_Date; each fills it,
+// charts it and empties it inside ClusterTrendLock, so every chart shows only
+// its own step's rows.
+TEST_F(FlashTest, TenYearStepsShareTheYearTableUnderTheLock) {
+    constexpr int Workers = 4;
+    constexpr int Rounds = 25;
+    std::vector<std::vector<std::string>> failures(Workers);
+    std::vector<std::thread> threads;
+    for (int w = 0; w < Workers; ++w) {
+        threads.emplace_back([this, w, &failures] {
+            const std::string count = std::to_string(w + 1);
+            std::string expected = std::string(Head) + "<items>";
+            for (int j = 0; j < 10; ++j)
+                expected += Series("1", std::to_string(2000 + j), count);
+            expected += "</items><items>";
+            for (int j = 0; j < 10; ++j)
+                expected += Series("2", std::to_string(2000 + j), std::to_string((w + 1) * (j + 1)));
+            expected += "</items></itemxm>";
+            for (int round = 0; round < Rounds; ++round) {
+                CriticalSectionGuard guard(ClusterTrendLock);
+                DefineMidDateTable();
+                for (int j = 0; j < 10; ++j)
+                    AppendMidDateRow(count, std::to_string((w + 1) * (j + 1)));
+                const std::string xml = Flash::TrendChartXml("2000", window_->MemT_MID_Date);
+                if (xml != expected)
+                    failures[w].push_back(xml);
+                window_->MemT_MID_Date.EmptyTable();
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (int w = 0; w < Workers; ++w)
+        EXPECT_TRUE(failures[w].empty()) << "worker " << w << ": " << failures[w].front();
+    EXPECT_EQ(window_->MemT_MID_Date.RecordCount(), 0);
+}
+
+} // namespace
+} // namespace korim

@@ -1,0 +1,332 @@
+#pragma once
+// Renders section documents from the stand-in service's answers: a fresh
+// service on a free port answers the searches, clusters and chart requests;
+// a test main window writes the documents into a temporary folder; the test
+// thread is the UI thread. Contents are stored into the run state as the
+// section threads store them, and each document is read back and checked.
+#include "common/MainWindow.h"
+#include "common/MyFunIISBase.h"
+#include "common/Settings.h"
+#include "common/TextHelpers.h"
+#include "common/UserInfo.h"
+#include "platform/Text.h"
+#include "platform/Xml.h"
+#include "reportmodel/MyFunFlash.h"
+#include "reportmodel/MyFunRptMain3Common.h"
+#include "reportmodel/RankingTables.h"
+#include "reportmodel/RptAnalyseGVar.h"
+#include "reportmodel/SectionDocuments.h"
+#include "tests/support/ReportRunSetup.h"
+#include "tests/support/ServiceFixture.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/UiLoop.h"
+#include "testservice/SearchReplies.h"
+#include "testservice/SectionReplies.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace korim::test {
+
+inline constexpr int RenderUserId = 4711;
+
+// The database keys and search names of the cluster rankings.
+struct RankingDb {
+    const char* rmsName;
+    const char* dbKey;
+    const char* searchName;
+};
+inline constexpr RankingDb RankingDbs[] = {
+    {"301", "literInfo", "mds_qikan"},
+    {"302", "tulk", "mds_xuewei"},
+    {"303", "hylwk", "mds_huiyi"},
+    {"304", "vorel", "mds_vorel"},
+    {"305", "zl", "mds_zhuanli"},
+    {"306", "bz", "mds_biaozhun"},
+    {"310", "CltQkEn", "MDS_enps,MDS_enpsQk"},
+    {"311", "CltHyEn", "MDS_enps,MDS_enpsHY"},
+};
+
+// Puts a kind's section documents back as they were when the scope ends.
+class ScopedSectionDocuments {
+public:
+    explicit ScopedSectionDocuments(int kind)
+        : kind_(kind), saved_(InstalledSectionDocuments(kind)) {}
+    ~ScopedSectionDocuments() { InstallSectionDocuments(kind_, saved_); }
+    ScopedSectionDocuments(const ScopedSectionDocuments&) = delete;
+    ScopedSectionDocuments& operator=(const ScopedSectionDocuments&) = delete;
+
+private:
+    int kind_;
+    SectionKindDocuments saved_;
+};
+
+using SectionBuilderFn = void (*)(const TRptAnalyseGVar&, const std::string&, const std::string&);
+
+class SectionRenderTest : public ServiceFixture {
+protected:
+    void SetUp() override {
+        ServiceFixture::SetUp();
+        service.handle("/es/DataFactory.ashx", standin::SectionSearchReply);
+        service.handle("/es/RMSClusterFactory.ashx", standin::SectionClusterReply);
+        saved_ = {ServiceHost.Get(), ChartHost.Get(), PictureHost.Get(), CurJournalQuery.Get()};
+        savedMaxErr_ = MaxErrCount;
+        savedProxy_ = ProxyEnabled;
+        savedUser_ = SysUserInfoRec.Get();
+        ServiceHost.Set(service.hostAndPort());
+        ChartHost.Set(service.hostAndPort());
+        PictureHost.Set(service.hostAndPort());
+        CurJournalQuery.Set("(CN:\"石墨烯\")");
+        MaxErrCount = 1;
+        ProxyEnabled = false;
+        TSysUserInfoRec user;
+        user.uid = RenderUserId;
+        SysUserInfoRec.Set(user);
+        previousWindow_ = CurrentMainWindow();
+        SetCurrentMainWindow(window_);
+        window_->WinTmpPath.Set(folder_.path());
+    }
+    void TearDown() override {
+        PublishRptAnalyseGVar(nullptr);
+        PublishMyFunRptMain3Common(nullptr);
+        SetCurrentMainWindow(previousWindow_);
+        ServiceHost.Set(saved_[0]);
+        ChartHost.Set(saved_[1]);
+        PictureHost.Set(saved_[2]);
+        CurJournalQuery.Set(saved_[3]);
+        MaxErrCount = savedMaxErr_;
+        ProxyEnabled = savedProxy_;
+        SysUserInfoRec.Set(savedUser_);
+        ServiceFixture::TearDown();
+    }
+
+    // A fresh run of the kind in the edition's format.
+    void Begin(int kind, const std::string& edition, const TFiveElement& elements) {
+        edition_ = edition;
+        run_ = StartReportRun(*window_, elements, kind, edition).State;
+        probes_.clear();
+        wholeValues_.clear();
+    }
+    bool Word() const { return edition_ == WordDocEdition; }
+    TRptAnalyseGVar& Run() { return *run_; }
+
+    // --- contents as the section threads store them ---
+
+    // A list search in the edition's display format, its record links
+    // rewritten as the search threads do.
+    std::string Search(const std::string& db, const std::string& htmlFmt,
+                       const std::string& wordFmt, const std::string& query) {
+        const std::string reply =
+            TMyFunIISBase().SearchData("1", db, Word() ? wordFmt : htmlFmt, query, 0, 5, false);
+        return RegexReplaceText(
+            reply, "aspx\\?q=", std::string("aspx?src=korim") + (Word() ? "&amp;q=" : "&q="));
+    }
+    std::string Cluster(const std::string& rmsName, const std::string& cName,
+                        const std::string& query, const std::string& resultNum = "20",
+                        const std::string& cType = "2") {
+        return TMyFunIISBase().ClusterData(rmsName, cName, query, "DESC", resultNum, cType);
+    }
+    // The organisation and person rankings of a database stored under a code
+    // and the code after it; the run's ranking lists fill as well.
+    void StoreRankings(const std::string& code, const std::string& rmsName,
+                       const std::string& query) {
+        for (const RankingDb& db : RankingDbs) {
+            if (rmsName != db.rmsName)
+                continue;
+            const std::string reply =
+                Cluster(rmsName, TMyFunRptMain3Common::OrgPersonRankFields(rmsName), query, "200");
+            const int index = RankingDatabaseIndex(rmsName);
+            Store(code,
+                  TopTermsTable(reply, db.dbKey, "Org", *run_, RankingPair::Organisations, index,
+                                db.searchName, query),
+                  FirstTerm(reply, 0));
+            const std::string next = TMyFunRptMain3Common::NextSectionCode(code);
+            Store(next,
+                  TopTermsTable(reply, db.dbKey, "person", *run_, RankingPair::Persons, index,
+                                db.searchName, query),
+                  FirstTerm(reply, 1));
+        }
+    }
+    // The nine document-type counts under prefix "2.1.1" to "2.1.9", and the
+    // query of each database for the total table. Probes: the Word chart's
+    // picture under its code, the HTML total table and chart blocks.
+    void StoreDocTypeCounts(const std::string& prefix, const std::string& query,
+                            const std::string& wordChartCode) {
+        const char* dbs[] = {"204", "102", "103", "104", "105", "106", "107", "110", "111"};
+        for (int i = 0; i < 9; ++i) {
+            const std::string reply =
+                TMyFunIISBase().SearchData("1", dbs[i], "0", query, 0, 1, false);
+            Store(prefix + "2.1." + IntToStr(i + 1), IntToStr(TotalHitRecValue(reply)), "");
+            run_->SetDbQuery(i, query);
+        }
+        const std::string code = prefix + "2.1.9";
+        if (Word()) {
+            Probe(code, "wordml://" + IntToStr(RenderUserId) + wordChartCode);
+        } else {
+            Probe(code, "<div name=\"" + prefix + "2.1.a\">");
+            Probe(code, "<div name=\"" + prefix + "2.1.b\" class=\"flainb\">");
+        }
+    }
+    // A ten-year section: its year table under the code, its trend chart under
+    // the next code.
+    void StoreTenYears(const std::string& code, const std::string& rmsName,
+                       const std::string& query) {
+        const std::string reply = Cluster(rmsName, "十年", query, "200", "3");
+        Store(code,
+              Word() ? TMyFunFlash::YearCountTableWord(reply)
+                     : TMyFunFlash::YearCountTableHtml(reply),
+              FirstTerm(reply, 0));
+        StoreChartXml(TMyFunRptMain3Common::NextSectionCode(code), TMyFunFlash::TermChartXml(reply),
+                      FirstTerm(reply, 0));
+    }
+    // A ten-year section that stores its chart alone.
+    void StoreYearChart(const std::string& code, const std::string& rmsName,
+                        const std::string& query) {
+        const std::string reply = Cluster(rmsName, "十年", query, "200", "3");
+        StoreChartXml(code, TMyFunFlash::TermChartXml(reply), FirstTerm(reply, 0));
+    }
+    // A search list stored with its first record's title as probe.
+    void StoreSearch(const std::string& code, const std::string& db, const std::string& htmlFmt,
+                     const std::string& wordFmt, const std::string& query) {
+        const std::string reply = Search(db, htmlFmt, wordFmt, query);
+        ASSERT_NE(reply.find(Word() ? "<w:p>" : "<li>"), std::string::npos)
+            << code << ": no records";
+        Store(code, reply, standin::FormattedRecordTitle(Utf8Encode(query), db, 0));
+    }
+    // A term-count reply stored as it came; probe: its first term as the Flash
+    // chart data carries it, or the picture of the Word chart.
+    void StoreTermChart(const std::string& code, const std::string& reply,
+                        const std::string& shownTermUtf8 = {}) {
+        const std::string term = shownTermUtf8.empty() ? FirstTerm(reply, 0) : shownTermUtf8;
+        Store(code, reply, ChartProbe(code, term));
+    }
+    // Chart XML stored as it came.
+    void StoreChartXml(const std::string& code, const std::string& xml,
+                       const std::string& termUtf8) {
+        Store(code, xml, ChartProbe(code, termUtf8));
+    }
+    void Store(const std::string& code, const std::string& content, const std::string& probeUtf8) {
+        run_->AppendContent(code, content);
+        if (!probeUtf8.empty())
+            probes_[code].push_back(probeUtf8);
+    }
+    // The code's document shows its value whole, line breaks of the reply's
+    // head included.
+    void KeepsValueWhole(const std::string& code) { wholeValues_.insert(code); }
+    void Probe(const std::string& code, const std::string& probeUtf8) {
+        probes_[code].push_back(probeUtf8);
+    }
+    std::string ChartProbe(const std::string& code, const std::string& termUtf8) const {
+        if (Word())
+            return "wordml://" + IntToStr(RenderUserId) + code;
+        return FormEncode(termUtf8);
+    }
+
+    // The n-th Termset block's first term, UTF-8.
+    static std::string FirstTerm(const std::string& reply, int block) {
+        const std::vector<std::string> blocks = Split(reply, "<Termset>");
+        if (static_cast<int>(blocks.size()) <= block + 1)
+            return {};
+        return Utf8Encode(
+            TextBetween("<TermName><![CDATA[", "]]>", blocks[static_cast<size_t>(block) + 1]));
+    }
+
+    // --- rendering and reading back ---
+
+    std::string FileOf(const std::string& code) const { return code + (Word() ? ".doc" : ".htm"); }
+    // Builds a code's document and returns the file's bytes ("" when missing).
+    std::string Render(SectionBuilderFn build, const std::string& code) {
+        build(*run_, code, FileOf(code));
+        return ReadDocument(FileOf(code));
+    }
+    std::string ReadDocument(const std::string& fileName) const {
+        std::ifstream in(std::filesystem::path(folder_.path() + Utf8Encode(fileName)),
+                         std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    bool DocumentExists(const std::string& fileName) const {
+        return std::filesystem::exists(folder_.path() + Utf8Encode(fileName));
+    }
+
+    // One line of UTF-8 ending in CR LF, the edition's frame, the probes of the
+    // code; HTML tables balance, WordML parses.
+    void CheckDocument(const std::string& code, const std::string& doc) {
+        SCOPED_TRACE(code + " in edition " + edition_);
+        ASSERT_FALSE(doc.empty()) << "no document";
+        EXPECT_TRUE(IsValidUtf8(doc));
+        ASSERT_GE(doc.size(), 2u);
+        EXPECT_EQ(doc.substr(doc.size() - 2), "\r\n");
+        // CR LF pairs are gone; a lone line break of a value shown whole still
+        // starts a line.
+        const std::string body = doc.substr(0, doc.size() - 2);
+        if (!wholeValues_.count(code)) {
+            EXPECT_EQ(body.find_first_of("\r\n"), std::string::npos) << "more than one line";
+        }
+        if (Word()) {
+            XmlDocument xml;
+            EXPECT_TRUE(xml.LoadXmlUtf8(doc)) << xml.ErrorText();
+        } else {
+            EXPECT_EQ(doc.rfind("<HTML> <head> <meta charset=\"utf-8\">", 0), 0u);
+            EXPECT_EQ(Occurrences(doc, "<table"), Occurrences(doc, "</table>"));
+            EXPECT_EQ(Occurrences(doc, "<div name="), Occurrences(doc, "</div name="));
+        }
+        for (const std::string& probe : probes_[code])
+            EXPECT_NE(doc.find(probe), std::string::npos) << "missing " << probe;
+    }
+    // Occurrences in UTF-8 bytes, ignoring ASCII case.
+    static size_t Occurrences(const std::string& utf8, const std::string& asciiMarker) {
+        std::string lower = utf8;
+        for (char& c : lower)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        size_t n = 0;
+        for (size_t at = lower.find(asciiMarker); at != std::string::npos;
+             at = lower.find(asciiMarker, at + 1))
+            ++n;
+        return n;
+    }
+    bool HasProbes(const std::string& code) const { return probes_.count(code) > 0; }
+
+    // Renders every trigger document of a kind's table in the current edition
+    // and checks each; returns the codes rendered.
+    std::vector<std::string> RenderAll(std::span<const SectionTriggerRow> triggers,
+                                       SectionBuilderFn build) {
+        std::vector<std::string> rendered;
+        const unsigned flag = Word() ? kWordEdition : kHtmlEdition;
+        for (const SectionTriggerRow& row : triggers) {
+            if ((row.editions & flag) == 0)
+                continue;
+            CheckDocument(row.code, Render(build, row.code));
+            EXPECT_TRUE(HasProbes(row.code)) << row.code << " has no value to look for";
+            rendered.push_back(row.code);
+        }
+        return rendered;
+    }
+
+    std::shared_ptr<MainWindow> window_ = std::make_shared<MainWindow>();
+    TestUiLoop loop_;
+    TempDir folder_;
+    std::shared_ptr<TRptAnalyseGVar> run_;
+    std::string edition_;
+    std::map<std::string, std::vector<std::string>> probes_;
+    std::set<std::string> wholeValues_;
+
+private:
+    std::vector<std::string> saved_;
+    int savedMaxErr_ = 10;
+    bool savedProxy_ = false;
+    TSysUserInfoRec savedUser_;
+    std::shared_ptr<MainWindow> previousWindow_;
+};
+
+} // namespace korim::test

@@ -1,0 +1,242 @@
+#include "reportmodel/TopicSections.h"
+
+#include "reportmodel/MyFunFlash.h"
+#include "reportmodel/TopOutputTables.h"
+#include "tests/reportmodel/SectionRenderHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace korim {
+namespace {
+
+using test::SectionBuilderFn;
+
+constexpr const char* ChartPath = "/makepng/ChartTelerikXml.aspx";
+const std::string TopicQuery = "(KY:石墨烯)";
+
+class TopicSectionsTest : public test::SectionRenderTest {
+protected:
+    void Begin(const std::string& edition) {
+        SectionRenderTest::Begin(3, edition, {"", "", "石墨烯", "", ""});
+    }
+
+    // Every content a topic run stores, made from the stand-in's answers.
+    void StoreTopicRun() {
+        const std::string& q = TopicQuery;
+        StoreDocTypeCounts("k", q, "k2.1.b");
+
+        for (const auto& [code, rms] :
+             std::vector<std::pair<std::string, std::string>>{{"k3.1.1", "301"},
+                                                              {"k3.2.1", "302"},
+                                                              {"k3.3.1", "303"},
+                                                              {"k3.4.1", "310"},
+                                                              {"k3.5.1", "311"}})
+            StoreTenYears(code, rms, q);
+        StoreYearChart("k4.1.1", "305", q);
+        StoreYearChart("k4.2.1", "304", q);
+        StoreYearChart("k10.1", "312", q);
+
+        StoreRankings("k3.1.4", "301", q);
+        StoreRankings("k3.2.4", "302", q);
+        StoreRankings("k3.3.4", "303", q);
+        StoreRankings("k3.4.4", "310", q);
+        StoreRankings("k3.5.3", "311", q);
+        StoreRankings("k4.1.3", "305", q);
+        StoreRankings("k4.2.3", "304", q);
+        StoreRankings("k5.3", "306", q);
+
+        StoreTermChart("k3.1.3", Cluster("301", "400", q));
+        StoreTermChart("k3.2.3", Cluster("302", "学位级别", q, "200", "3"));
+        StoreTermChart("k3.3.3", Cluster("303", "530", q));
+        StoreTermChart("k3.4.3", Cluster("310", "400", q));
+        StoreTermChart("k4.1.2", Cluster("305", "专利类型", q, "20", "3"), Utf8Encode("发明专利"));
+        StoreTermChart("k4.2.2", Cluster("304", "171", q, "200"));
+        StoreTermChart("k7.1", Cluster("301", "学科", q, "0", "3"),
+                       Utf8Encode(TMyFunRptMain3Common::ClcCaption("T")));
+
+        const std::vector<std::pair<std::string, std::string>> lists = {
+            {"k3.1.6", "204"}, {"k3.2.6", "102"}, {"k3.3.6", "103"}, {"k3.4.6", "110"},
+            {"k3.5.5", "111"}, {"k4.1.5", "105"}, {"k4.2.5", "104"}, {"k5.1", "107"},
+            {"k5.2", "106"},   {"k10.2", "112"},  {"k1.1", "18"}};
+        for (const auto& [code, db] : lists)
+            StoreSearch(code, db, "1", "11", q);
+        StoreSearch("k4.1.6", "105", "1", "11", q + "*(LS:失效)");
+        StoreSearch("k6.1", "113", "4", "13", q);
+        StoreSearch("k9.1", "12", "8", "12", q);
+
+        // The thesaurus thread's finished trend chart.
+        const std::string trend = Cluster("301", "十年", q + "*k2.2", "200", "3");
+        TChartParams chart;
+        chart.fvType = "1";
+        chart.fvXmlStr = FormEncode(Utf8Encode(TMyFunFlash::TermChartXml(trend)));
+        if (Word()) {
+            chart.fvChartWidth = "900";
+            chart.fvChartHight = "400";
+            chart.fvPlotRight = "160";
+            chart.fvPlotLeft = "160";
+            chart.fvFileName = TMyFunFlash::ChartPictureFileName("k2.2");
+            Store("k2.2", TMyFunFlash::PngChartWord(chart), "wordml://4711k2.2");
+        } else {
+            Store("k2.2", TMyFunFlash::FlashChartObject(chart), "class=\"flainx2\"");
+            Probe("k2.2", FirstTerm(trend, 0));
+        }
+
+        Probe("k9.2", Utf8Encode(RankTopOutput(OrgRankings(Run())).at(0).Name));
+        Probe("k9.3", Utf8Encode(RankTopOutput(PersonRankings(Run())).at(0).Name));
+    }
+};
+
+TEST_F(TopicSectionsTest, EveryDocumentOfBothEditionsShowsTheStandInValues) {
+    struct Case {
+        const char* edition;
+        SectionBuilderFn build;
+        size_t documents;
+    };
+    const std::vector<Case> cases = {{WordDocEdition, BuildKeySectionWord, 52},
+                                     {HtmlDocEdition, BuildKeySectionHtml, 47}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edition);
+        Begin(c.edition);
+        StoreTopicRun();
+        EXPECT_EQ(RenderAll(TopicSectionTriggers(), c.build).size(), c.documents);
+    }
+}
+
+TEST_F(TopicSectionsTest, HeaderWithoutListShowsNothing) {
+    const std::string headerOnly = "<meta name=\"TotalHitRec\" content=\"0\">\n<p>无</p>";
+    Begin(WordDocEdition);
+    Store("k1.1", headerOnly, "");
+    const std::string word = Render(BuildKeySectionWord, "k1.1");
+    EXPECT_NE(word.find(Utf8Encode(EmptyWordContent)), std::string::npos);
+    EXPECT_EQ(word.find("<p>"), std::string::npos);
+
+    Begin(HtmlDocEdition);
+    Store("k1.1", headerOnly, "");
+    EXPECT_NE(Render(BuildKeySectionHtml, "k1.1").find("<div name=\"k1.1\"></div name=\"k1.1\">"),
+              std::string::npos);
+}
+
+TEST_F(TopicSectionsTest, EmptyYearlyChartAsksForNoPictureInWord) {
+    Begin(WordDocEdition);
+    const std::string word = Render(BuildKeySectionWord, "k10.1");
+    EXPECT_NE(word.find(Utf8Encode(EmptyWordContent)), std::string::npos);
+    EXPECT_TRUE(service.requestsTo(ChartPath).empty());
+
+    Begin(HtmlDocEdition);
+    const std::string html = Render(BuildKeySectionHtml, "k10.1");
+    EXPECT_NE(html.find("<div name=\"k10.1\" class=\"flainx\"><object"), std::string::npos);
+    EXPECT_NE(html.find("fvXmlStr=\""), std::string::npos);
+}
+
+TEST_F(TopicSectionsTest, TermReplyWithoutItemsShowsAnEmptyChart) {
+    const std::string noItems = "<RMSCluster><result>0</result><Termset></Termset></RMSCluster>";
+    Begin(WordDocEdition);
+    Store("k3.1.3", noItems, "");
+    EXPECT_NE(Render(BuildKeySectionWord, "k3.1.3").find(Utf8Encode(EmptyWordContent)),
+              std::string::npos);
+    EXPECT_TRUE(service.requestsTo(ChartPath).empty());
+
+    Begin(HtmlDocEdition);
+    Store("k3.1.3", noItems, "");
+    const std::string html = Render(BuildKeySectionHtml, "k3.1.3");
+    EXPECT_NE(html.find("<div name=\"k3.1.3\" class=\"flain1\"><object"), std::string::npos);
+    EXPECT_NE(html.find("fvXmlStr=\""), std::string::npos);
+}
+
+TEST_F(TopicSectionsTest, DocumentTypeSectionsUseTheirBlockCodes) {
+    Begin(WordDocEdition);
+    for (int i = 1; i <= 9; ++i)
+        Store("k2.1." + IntToStr(i), IntToStr(10 * i), "");
+    const std::string word = Render(BuildKeySectionWord, "k2.1.9");
+    EXPECT_NE(word.find("wordml://4711k2.1.b"), std::string::npos);
+    ASSERT_FALSE(service.requestsTo(ChartPath).empty());
+    EXPECT_EQ(Pos("4711k2.1.b", service.requestsTo(ChartPath).back().field("fvFileName")), 1u);
+
+    Begin(HtmlDocEdition);
+    for (int i = 1; i <= 9; ++i)
+        Store("k2.1." + IntToStr(i), IntToStr(10 * i), "");
+    const std::string html = Render(BuildKeySectionHtml, "k2.1.9");
+    const size_t totals = html.find("<div name=\"k2.1.a\">");
+    const size_t chart = html.find("<div name=\"k2.1.b\" class=\"flainb\">");
+    ASSERT_NE(totals, std::string::npos);
+    ASSERT_NE(chart, std::string::npos);
+    EXPECT_LT(totals, chart);
+    EXPECT_NE(html.find(">90<"), std::string::npos);
+    // Topic chart data is form-encoded only ("." stays).
+    EXPECT_NE(html.find("version%3D%221.0%22"), std::string::npos);
+}
+
+TEST_F(TopicSectionsTest, MediaLinksAreEscapedForWord) {
+    Begin(WordDocEdition);
+    Store("k10.2",
+          "<meta name=\"TotalHitRec\" content=\"1\">\n<w:p><w:hlink "
+          "w:dest=\"http://m.example/a?b=1&c=2\">"
+          "<w:r><w:t>报道</w:t></w:r></w:hlink></w:p>",
+          "");
+    const std::string word = Render(BuildKeySectionWord, "k10.2");
+    XmlDocument xml;
+    EXPECT_TRUE(xml.LoadXmlUtf8(word)) << xml.ErrorText();
+    EXPECT_NE(word.find("w:dest=\"http://m.example/a?b=1&amp;c=2\""), std::string::npos);
+}
+
+TEST_F(TopicSectionsTest, PatentTypesBecomeCaptions) {
+    EXPECT_EQ(PatentTypeCaptions("<item myCategory=\"fmzl\" a=\"1\"/><item myCategory=\"SYXX\"/>"
+                                 "<item myCategory=\"WgSj\"/><item myCategory=\"QT\"/>"),
+              "<item myCategory=\"发明专利\"  a=\"1\"/><item myCategory=\"实用新型专利\" />"
+              "<item myCategory=\"外观设计专利\" /><item myCategory=\"QT\"/>");
+}
+
+TEST_F(TopicSectionsTest, CodesWithoutDocumentWriteNothing) {
+    struct Case {
+        const char* edition;
+        SectionBuilderFn build;
+        const char* code;
+    };
+    const std::vector<Case> cases = {{HtmlDocEdition, BuildKeySectionHtml, "k2.1.3"},
+                                     {WordDocEdition, BuildKeySectionWord, "k8.1"},
+                                     {HtmlDocEdition, BuildKeySectionHtml, "k3.1.6"},
+                                     {HtmlDocEdition, BuildKeySectionHtml, "s1.1"}};
+    for (const Case& c : cases) {
+        Begin(c.edition);
+        Store(c.code, "<li>x</li>", "");
+        c.build(Run(), c.code, FileOf(c.code));
+        EXPECT_FALSE(DocumentExists(FileOf(c.code))) << c.code;
+    }
+}
+
+TEST_F(TopicSectionsTest, DriverWritesEveryDocumentOfATriggerAndMarksItsRow) {
+    const test::ScopedSectionDocuments restore(3);
+    InstallTopicSectionDocuments();
+    Begin(HtmlDocEdition);
+    StoreSearch("k9.1", "12", "8", "12", TopicQuery);
+    KeySectionDoneHtml(Run(), "k9.1");
+
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
+        files.push_back(Utf8Decode(entry.path().filename().string()));
+    ASSERT_EQ(files.size(), 3u);
+    const std::vector<std::string> titles = {
+        "完成主题研究领域创新实体_相关院士(排名不分先后)内容下载",
+        "完成主题研究领域创新实体_研究领域推荐机构内容下载",
+        "完成主题研究领域创新实体_研究领域推荐人物内容下载"};
+    std::string suffix;
+    for (const std::string& title : titles) {
+        auto file = std::find_if(files.begin(), files.end(),
+                                 [&](const std::string& f) { return Pos(title + "_", f) == 1; });
+        ASSERT_NE(file, files.end()) << title;
+        const std::string own = file->substr(title.size());
+        if (suffix.empty())
+            suffix = own;
+        EXPECT_EQ(own, suffix);
+        EXPECT_GE(PreviewFileList.IndexOf(*file), 0) << *file;
+        CheckDocument(title, ReadDocument(*file));
+    }
+}
+
+} // namespace
+} // namespace korim

@@ -1,0 +1,156 @@
+#include "testservice/SearchReplies.h"
+
+#include "platform/Text.h"
+#include "testservice/ExpansionEndpoints.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace korim {
+namespace {
+
+ServiceRequest Request(FieldList fields) {
+    ServiceRequest request;
+    request.method = "POST";
+    request.fields = std::move(fields);
+    return request;
+}
+
+std::string Search(int hits, const std::string& pageno, const std::string& pagerecno) {
+    return standin::DataFactoryReplyWithHits(Request({{"type", "2"},
+                                                      {"dbType", "204"},
+                                                      {"qstr", "TI:x"},
+                                                      {"pageno", pageno},
+                                                      {"pagerecno", pagerecno}}),
+                                             hits)
+        .body;
+}
+
+std::vector<std::string> Ids(const std::string& answer) {
+    std::vector<std::string> ids;
+    for (size_t at = answer.find("<ID><![CDATA["); at != std::string::npos;
+         at = answer.find("<ID><![CDATA[", at + 1)) {
+        const size_t start = at + 13;
+        ids.push_back(answer.substr(start, answer.find("]]>", start) - start));
+    }
+    return ids;
+}
+
+int Count(const std::string& text, const std::string& marker) {
+    return static_cast<int>(FindAll(text, marker).size());
+}
+
+TEST(SearchRepliesTest, SearchPagesCountFromOneWithZeroAsTheFirstPage) {
+    EXPECT_EQ(Search(450, "0", "200"), Search(450, "1", "200"));
+    struct Case {
+        int hits;
+        std::string pageno, pagerecno;
+        std::vector<std::string> ids;
+    };
+    const std::vector<Case> cases = {
+        {3, "0", "2", {"R1", "R2"}}, {3, "2", "2", {"R3"}}, {3, "3", "2", {}},
+        {3, "0", "0", {}},           {0, "0", "200", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Ids(Search(c.hits, c.pageno, c.pagerecno)), c.ids)
+            << c.hits << " " << c.pageno << " " << c.pagerecno;
+    EXPECT_EQ(Ids(Search(450, "3", "200")).size(), 50u);
+}
+
+TEST(SearchRepliesTest, SearchAnswersHaveTheMetaHeadTheClientReads) {
+    const std::string none = Search(0, "0", "200");
+    EXPECT_EQ(none, "<meta name=\"TotalHitRec\" content=\"0\">\n"
+                    "<meta name=\"TotalPage\" content=\"0\">\n"
+                    "<meta name=\"DbnameCount\" content=\"MDS_QIKAN=0,\">\n");
+    const std::string page = Search(201, "2", "200");
+    EXPECT_TRUE(
+        page.starts_with("<meta name=\"TotalHitRec\" content=\"201\">\n"
+                         "<meta name=\"TotalPage\" content=\"2\">\n"
+                         "<meta name=\"DbnameCount\" content=\"MDS_QIKAN=201,\">\n<REC><ID>"))
+        << page.substr(0, 200);
+    EXPECT_EQ(Count(page, "<REC>"), 1);
+    // Every record has all its positional children.
+    EXPECT_EQ(Count(page, "<![CDATA["), standin::RecFieldCount);
+    // Term items where the readers look for them.
+    EXPECT_NE(page.find("<KEYWORDITEMS><![CDATA[^a"), std::string::npos);
+
+    // The hit count follows the query when no test fixes it.
+    const ServiceRequest request = Request(
+        {{"type", "1"}, {"dbType", "102"}, {"qstr", "TI:y"}, {"pageno", "0"}, {"pagerecno", "1"}});
+    const std::string answer = standin::DataFactoryReply(request).body;
+    EXPECT_EQ(answer, standin::DataFactoryReply(request).body);
+    EXPECT_TRUE(answer.starts_with("<meta name=\"TotalHitRec\" content=\"" +
+                                   IntToStr(standin::SearchHitCount("TI:y", "102")) + "\">"));
+    EXPECT_NE(answer.find("content=\"MDS_XUEWEI="), std::string::npos);
+}
+
+TEST(SearchRepliesTest, CountSummaryAndExpansion) {
+    const std::string summary =
+        standin::DataFactoryReply(Request({{"type", "4"}, {"qstr", "q"}})).body;
+    const std::vector<std::string> counts = Split(summary, ",");
+    ASSERT_EQ(counts.size(), 6u);
+    for (const std::string& count : counts)
+        EXPECT_GE(StrToIntDef(count, -1), 0) << summary;
+    EXPECT_NE(summary, standin::DataFactoryReply(Request({{"type", "4"}, {"qstr", "other"}})).body);
+    // Term expansions keep their own answers on the same endpoint.
+    const ServiceRequest expansion = Request({{"type", "3"}, {"qstr", "\xE5\x82\xA8\xE8\x83\xBD"}});
+    ASSERT_TRUE(standin::AnswerTermExpansion(expansion).has_value());
+    EXPECT_EQ(standin::DataFactoryReply(expansion).body,
+              standin::AnswerTermExpansion(expansion)->body);
+    EXPECT_FALSE(standin::DataFactoryReply(expansion).body.empty());
+}
+
+TEST(SearchRepliesTest, ClusterRepliesByKind) {
+    struct Case {
+        FieldList fields;
+        std::string result;
+        int termsets, terms;
+    };
+    const std::vector<Case> cases = {
+        {{{"rmsName", "301"},
+          {"cName", "393,390"},
+          {"schStr", "q"},
+          {"resultNum", "5"},
+          {"cType", "2"}},
+         "5%5",
+         2,
+         10},
+        {{{"rmsName", "301"},
+          {"cName", "700"},
+          {"schStr", "q"},
+          {"resultNum", "200"},
+          {"cType", "3"}},
+         "10",
+         1,
+         10},
+        {{{"rmsName", "310"},
+          {"cName", "400"},
+          {"schStr", "q"},
+          {"resultNum", "3"},
+          {"cType", "2"}},
+         "3",
+         1,
+         3},
+        {{{"rmsName", "310"},
+          {"cName", "400"},
+          {"schStr", "q"},
+          {"resultNum", "0"},
+          {"cType", "2"}},
+         "1",
+         1,
+         1},
+    };
+    for (const Case& c : cases) {
+        const std::string reply = standin::ClusterFactoryReply(Request(c.fields)).body;
+        SCOPED_TRACE(reply);
+        EXPECT_NE(reply.find("<RMSCluster><result>" + c.result + "</result>"), std::string::npos);
+        EXPECT_EQ(Count(reply, "<Termset>"), c.termsets);
+        EXPECT_EQ(Count(reply, "<TermName>"), c.terms);
+        EXPECT_EQ(Count(reply, "<TP>"), c.terms);
+    }
+}
+
+} // namespace
+} // namespace korim

@@ -1,0 +1,248 @@
+#include "testservice/SearchReplies.h"
+
+#include "platform/Clock.h"
+#include "platform/Text.h"
+#include "testservice/ExpansionEndpoints.h"
+#include "testservice/SyntheticData.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace korim::standin {
+
+namespace {
+
+using namespace synthetic;
+
+// What a record field holds; the positions follow what the client's readers
+// address (units at 4, collected titles at 5, term items at 10, 12, 21, 23
+// and 24, a numeric id at 57 ...).
+enum class FieldKind { Id, Title, Authors, Author, Org, Keyword, Year, Items, Number, Text };
+
+struct FieldShape {
+    const char* name;
+    FieldKind kind;
+    const std::vector<std::string>& (*words)() = nullptr; // for Items
+};
+
+const std::vector<FieldShape>& RecLayout() {
+    static const std::vector<FieldShape> layout = [] {
+        std::vector<FieldShape> fields(RecFieldCount, FieldShape{"", FieldKind::Text});
+        fields[0] = {"ID", FieldKind::Id};
+        fields[1] = {"TITLE", FieldKind::Title};
+        fields[2] = {"AUTHOR", FieldKind::Authors};
+        fields[3] = {"FIRSTAUTHOR", FieldKind::Author};
+        fields[4] = {"ORG", FieldKind::Org};
+        fields[5] = {"SOURCETITLE", FieldKind::Title};
+        fields[6] = {"\xE7\xAE\x80\xE4\xBB\x8B", FieldKind::Text}; // 简介
+        fields[7] = {"NAME", FieldKind::Org};
+        fields[8] = {"KEYWORD", FieldKind::Keyword};
+        fields[9] = {"CLASS", FieldKind::Text};
+        fields[10] = {"KEYWORDITEMS", FieldKind::Items, &Keywords};
+        fields[11] = {"FUND", FieldKind::Text};
+        fields[12] = {"COOPORGITEMS", FieldKind::Items, &Organisations};
+        fields[13] = {"YEAR", FieldKind::Year};
+        fields[17] = {"CITEDTITLE", FieldKind::Title};
+        fields[18] = {"CITEDYEAR", FieldKind::Year};
+        fields[21] = {"TERMITEMS", FieldKind::Items, &Keywords};
+        fields[23] = {"COAUTHORITEMS", FieldKind::Items, &Authors};
+        fields[24] = {"CLASSITEMS", FieldKind::Items, &Keywords};
+        fields[57] = {"MID", FieldKind::Number};
+        return fields;
+    }();
+    return layout;
+}
+
+std::string ElementName(int position) {
+    const char* name = RecLayout()[position].name;
+    return *name ? std::string(name) : "F" + IntToStr(position);
+}
+
+std::string CData(std::string_view text) {
+    return "<![CDATA[" + std::string(text) + "]]>";
+}
+
+std::string Element(std::string_view name, std::string_view content) {
+    return "<" + std::string(name) + ">" + std::string(content) + "</" + std::string(name) + ">";
+}
+
+// "^a", term, "^b", count for a few terms of a vocabulary.
+std::string TermItems(const std::vector<std::string>& words, const std::string& seed) {
+    std::string items;
+    const int n = CountFor(seed + "#n", 1, 3);
+    for (int i = 0; i < n; ++i) {
+        if (i > 0)
+            items += ";";
+        items += "^a" + Pick(words, seed, i) + "^b" + IntToStr(CountFor(seed + IntToStr(i), 1, 30));
+    }
+    return items;
+}
+
+std::string FieldValue(const FieldShape& shape, int position, int record, const std::string& seed) {
+    const std::string fieldSeed = seed + "|" + IntToStr(record) + "|" + IntToStr(position);
+    switch (shape.kind) {
+    case FieldKind::Id:
+        return SearchRecordId(record);
+    case FieldKind::Title:
+        return Pick(Titles(), fieldSeed, 0);
+    case FieldKind::Authors:
+        return Pick(Authors(), fieldSeed, 0) + ";" + Pick(Authors(), fieldSeed, 1);
+    case FieldKind::Author:
+        return Pick(Authors(), fieldSeed, 0);
+    case FieldKind::Org:
+        return Pick(Organisations(), fieldSeed, 0);
+    case FieldKind::Keyword:
+        return Pick(Keywords(), fieldSeed, 0);
+    case FieldKind::Year:
+        return IntToStr(CountFor(fieldSeed, 2001, 2011));
+    case FieldKind::Items:
+        return TermItems(shape.words(), fieldSeed);
+    case FieldKind::Number:
+        return IntToStr(record + 1);
+    case FieldKind::Text:
+        break;
+    }
+    return Pick(Keywords(), fieldSeed, 0) + " " + IntToStr(position);
+}
+
+std::string Record(int record, const std::string& seed) {
+    std::string children;
+    for (int position = 0; position < RecFieldCount; ++position) {
+        const FieldShape& shape = RecLayout()[position];
+        children +=
+            Element(ElementName(position), CData(FieldValue(shape, position, record, seed)));
+    }
+    return Element("REC", children);
+}
+
+struct DbName {
+    const char* code;
+    const char* name;
+};
+
+constexpr DbName DbNames[] = {
+    {"204", "MDS_QIKAN"},        {"102", "MDS_XUEWEI"},  {"103", "MDS_HUIYI"},
+    {"104", "MDS_VOREL"},        {"105", "MDS_ZHUANLI"}, {"106", "MDS_BIAOZHUN"},
+    {"107", "MDS_PESH"},         {"108", "MDS_MEETING"}, {"110", "MDS_ENPS_QIKAN"},
+    {"111", "MDS_ENPS_HUIYI"},   {"112", "MDS_RSS"},     {"10", "MDS_ORG"},
+    {"11", "MDS_MIBRA"},         {"12", "MDS_EXPERTS"},  {"13", "MDS_FUND"},
+    {"14", "MDS_ZHONGTUFENLEI"}, {"113", "PROC_MIBRA"},  {"16", "MDS_DICT"},
+    {"19", "MDS_AUTHINFO"},
+};
+
+std::string DatabaseName(std::string_view dbType) {
+    for (const DbName& db : DbNames)
+        if (dbType == db.code)
+            return db.name;
+    return "MDS_DATA";
+}
+
+ServiceReply Answer(std::string body) {
+    ServiceReply reply;
+    reply.body = std::move(body);
+    return reply;
+}
+
+std::string CountSummary(std::string_view query) {
+    std::vector<std::string> counts;
+    for (int i = 0; i < 6; ++i)
+        counts.push_back(IntToStr(CountFor(std::string(query) + "#" + IntToStr(i), 0, 300)));
+    return Join(counts, ",");
+}
+
+std::string Termset(const std::vector<std::pair<std::string, int>>& items) {
+    std::string body;
+    for (const auto& [term, count] : items)
+        body += Element("TermName", CData(term)) + Element("TP", CData(IntToStr(count)));
+    return Element("Termset", body);
+}
+
+std::vector<std::pair<std::string, int>> TermsOf(const std::vector<std::string>& words,
+                                                 const std::string& seed, int wanted) {
+    const int n = std::min<int>(wanted, static_cast<int>(words.size()));
+    std::vector<std::pair<std::string, int>> items;
+    for (int i = 0; i < n; ++i)
+        items.emplace_back(Pick(words, seed, i), CountFor(seed + "#" + IntToStr(i), 1, 200));
+    // A ranking comes largest first.
+    std::stable_sort(items.begin(), items.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    return items;
+}
+
+std::vector<std::pair<std::string, int>> TenYears(const std::string& seed) {
+    std::vector<std::pair<std::string, int>> items;
+    const int last = Now().Year;
+    for (int year = last - 9; year <= last; ++year)
+        items.emplace_back(IntToStr(year), CountFor(seed + "#" + IntToStr(year), 0, 120));
+    return items;
+}
+
+} // namespace
+
+int SearchHitCount(std::string_view query, std::string_view dbType) {
+    return CountFor(std::string(query) + "|" + std::string(dbType), 0, 450);
+}
+
+std::string SearchRecordId(int position) {
+    return "R" + IntToStr(position + 1);
+}
+
+std::string SearchAnswer(std::string_view query, std::string_view dbType, int totalHits, int pageno,
+                         int pagerecno) {
+    totalHits = std::max(totalHits, 0);
+    pagerecno = std::max(pagerecno, 0);
+    const int page = std::max(pageno, 1); // 0 and 1 both name the first page
+    const int pages = pagerecno > 0 ? (totalHits + pagerecno - 1) / pagerecno : 0;
+    std::string answer = "<meta name=\"TotalHitRec\" content=\"" + IntToStr(totalHits) + "\">\n" +
+                         "<meta name=\"TotalPage\" content=\"" + IntToStr(pages) + "\">\n" +
+                         "<meta name=\"DbnameCount\" content=\"" + DatabaseName(dbType) + "=" +
+                         IntToStr(totalHits) + ",\">\n";
+    const long long first = static_cast<long long>(page - 1) * pagerecno;
+    const long long last = std::min<long long>(first + pagerecno, totalHits);
+    const std::string seed = std::string(query) + "|" + std::string(dbType);
+    for (long long record = first; record < last; ++record)
+        answer += Record(static_cast<int>(record), seed);
+    return answer;
+}
+
+ServiceReply DataFactoryReplyWithHits(const ServiceRequest& request, int totalHits) {
+    if (std::optional<ServiceReply> expansion = AnswerTermExpansion(request))
+        return *expansion;
+    const std::string query = request.field("qstr");
+    if (request.field("type") == "4")
+        return Answer(CountSummary(query));
+    return Answer(SearchAnswer(query, request.field("dbType"), totalHits,
+                               StrToIntDef(request.field("pageno"), 0),
+                               StrToIntDef(request.field("pagerecno"), 0)));
+}
+
+ServiceReply DataFactoryReply(const ServiceRequest& request) {
+    return DataFactoryReplyWithHits(request,
+                                    SearchHitCount(request.field("qstr"), request.field("dbType")));
+}
+
+ServiceReply ClusterFactoryReply(const ServiceRequest& request) {
+    const std::string seed =
+        request.field("rmsName") + "|" + request.field("cName") + "|" + request.field("schStr");
+    const int wanted = std::max(1, StrToIntDef(request.field("resultNum"), 20));
+    std::vector<std::vector<std::pair<std::string, int>>> blocks;
+    if (request.field("cType") == "3")
+        blocks.push_back(TenYears(seed));
+    else if (request.field("cName").find(',') != std::string::npos) {
+        blocks.push_back(TermsOf(Organisations(), seed + "#org", wanted));
+        blocks.push_back(TermsOf(Authors(), seed + "#person", wanted));
+    } else
+        blocks.push_back(TermsOf(Keywords(), seed, wanted));
+
+    std::vector<std::string> counts;
+    std::string termsets;
+    for (const auto& block : blocks) {
+        counts.push_back(IntToStr(static_cast<long long>(block.size())));
+        termsets += Termset(block);
+    }
+    return Answer("<?xml version=\"1.0\" encoding=\"utf-8\"?><RMSCluster>" +
+                  Element("result", Join(counts, "%")) + termsets + "</RMSCluster>");
+}
+
+} // namespace korim::standin

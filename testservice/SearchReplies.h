@@ -1,0 +1,40 @@
+#pragma once
+// The stand-in's answers to search, count and cluster requests, with small
+// deterministic data: the same request gives the same answer on every run.
+//
+// Search answers have the service's shape: a head of TotalHitRec, TotalPage
+// and DbnameCount meta elements (DbnameCount is never empty, also for zero
+// hits), one line break, then the page's REC records, each with RecFieldCount
+// positional children. Pages count from 1; page number 0 is the first page
+// as well. Texts are UTF-8.
+#include "testservice/TestService.h"
+
+#include <string>
+#include <string_view>
+
+namespace korim::standin {
+
+inline constexpr int RecFieldCount = 60;
+
+// "/es/DataFactory.ashx": the term-expansion answers first (ExpansionEndpoints.h),
+// then "type" 4, the count summary (six counts joined by ","); anything else
+// is a search page.
+ServiceReply DataFactoryReply(const ServiceRequest& request);
+// The same, with a search's hit count fixed instead of taken from the query.
+ServiceReply DataFactoryReplyWithHits(const ServiceRequest& request, int totalHits);
+// "/es/RMSClusterFactory.ashx": a "<RMSCluster>" reply with a "result" element
+// ("%"-joined item counts, each at least 1) and Termset blocks of TermName and
+// TP items: ten years for "cType" 3, organisations and persons for a "cName"
+// field pair ("303,300"), terms otherwise; at most "resultNum" items.
+ServiceReply ClusterFactoryReply(const ServiceRequest& request);
+
+// The hit count of a query over a database when no test fixes it.
+int SearchHitCount(std::string_view query, std::string_view dbType);
+// A whole search answer.
+std::string SearchAnswer(std::string_view query, std::string_view dbType, int totalHits, int pageno,
+                         int pagerecno);
+// The ID (child 0) of the record at a 0-based position of the whole result:
+// "R" and the position + 1.
+std::string SearchRecordId(int position);
+
+} // namespace korim::standin

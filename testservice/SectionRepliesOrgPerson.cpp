@@ -1,0 +1,127 @@
+#include "testservice/SectionRepliesOrgPerson.h"
+
+#include "platform/Text.h"
+#include "testservice/SectionReplies.h"
+#include "testservice/SyntheticData.h"
+
+namespace korim::standin {
+
+namespace {
+
+using namespace korim::synthetic;
+
+constexpr int RecChildren = 20;
+
+std::string Utf8(const char8_t* text) {
+    return reinterpret_cast<const char*>(text);
+}
+
+std::string MetaHead(std::string_view dbName, int totalHits) {
+    return "<meta name=\"TotalHitRec\" content=\"" + IntToStr(totalHits) + "\">\n" +
+           "<meta name=\"TotalPage\" content=\"" + IntToStr(totalHits > 0 ? 1 : 0) + "\">\n" +
+           "<meta name=\"DbnameCount\" content=\"" + std::string(dbName) + "=" +
+           IntToStr(totalHits) + ",\">\n";
+}
+
+bool IsDisplayFormat(std::string_view fmtType) {
+    return !fmtType.empty() && fmtType != "0";
+}
+
+// A REC record of RecChildren positional children; `named` gives position 1
+// another element name.
+std::string Record(const std::string (&children)[RecChildren], const std::string& named = {}) {
+    std::string rec = "<REC>";
+    for (int i = 0; i < RecChildren; ++i) {
+        const std::string name = i == 1 && !named.empty() ? named : "F" + IntToStr(i);
+        rec += "<" + name + "><![CDATA[" + children[i] + "]]></" + name + ">";
+    }
+    return rec + "</REC>";
+}
+
+std::string Wrapped(std::string_view dbName, int hits, const std::string& records) {
+    return MetaHead(dbName, hits) +
+           "<?xml version=\"1.0\" encoding=\"gb2312\"?><Quillorbent><Searchset>" + records +
+           "</Searchset></Quillorbent>";
+}
+
+const std::string& Nth(const std::vector<std::string>& words, int index) {
+    return words[static_cast<size_t>(index) % words.size()];
+}
+
+} // namespace
+
+std::string ProfileText(std::string_view query) {
+    return Pick(Organisations(), query, 0) + Utf8(u8"，") + Pick(Keywords(), query, 0);
+}
+
+std::string OrgProfileAnswer(std::string_view query, bool word) {
+    const std::string text = ProfileText(query);
+    return MetaHead("MDS_MIBRA", 1) +
+           (word ? "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"
+                 : "<font size=4>" + text + "</font>");
+}
+
+std::string PersonProfileAnswer(std::string_view query, bool word) {
+    const std::string text = ProfileText(query);
+    std::string body;
+    if (word) {
+        body = "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p><w:p><!--RptType-->";
+        for (int n = 1; n <= 9; ++n)
+            body += "<w:r><w:t>{#t." + IntToStr(n) + "}</w:t></w:r>";
+        body += "</w:p>";
+    } else {
+        body = "<li>" + text + "</li>";
+    }
+    return MetaHead("MDS_Experts", CountFor(std::string(query) + "|experts", 1, 9)) + body;
+}
+
+int CitationHitCount(std::string_view query) {
+    return CountFor(std::string(query) + "|citations", 4, 12);
+}
+
+std::string PaperRecordsAnswer(std::string_view query) {
+    const int hits = CitationHitCount(query);
+    std::string records;
+    for (int r = 0; r < hits; ++r) {
+        std::string children[RecChildren];
+        children[0] = "P" + IntToStr(r + 1);
+        children[1] = Nth(Titles(), r);
+        records += Record(children, Utf8(u8"中文标题"));
+    }
+    return Wrapped("MDS_QIKAN", hits, records);
+}
+
+std::string CitationRecordsAnswer(std::string_view query) {
+    const int hits = CitationHitCount(query);
+    std::string records;
+    for (int r = 0; r < hits; ++r) {
+        std::string children[RecChildren];
+        children[0] = "C" + IntToStr(r + 1);
+        children[4] = children[17] = Nth(Titles(), r % 3);
+        children[5] = Nth(Authors(), 2 + r % 3);
+        children[18] = Nth(Authors(), r % 2);
+        records += Record(children);
+    }
+    return Wrapped("MDS_CITATION", hits, records);
+}
+
+ServiceReply OrgPersonSectionReply(const ServiceRequest& request) {
+    const std::string type = request.field("type");
+    const std::string dbType = request.field("dbType");
+    const std::string fmtType = request.field("fmtType");
+    const std::string query = request.field("qstr");
+    ServiceReply reply;
+    if (dbType == "11" && IsDisplayFormat(fmtType))
+        reply.body = OrgProfileAnswer(query, IsWordFmtType(fmtType));
+    else if (dbType == "12" && IsDisplayFormat(fmtType))
+        reply.body = PersonProfileAnswer(query, IsWordFmtType(fmtType));
+    else if (type == "2" && dbType == "204")
+        reply.body = PaperRecordsAnswer(query);
+    else if (type == "2" && dbType == "205")
+        reply.body = CitationRecordsAnswer(query);
+    else
+        return SectionSearchReply(request);
+    return reply;
+}
+
+} // namespace korim::standin

@@ -1,0 +1,36 @@
+#pragma once
+// The stand-in's answers that only the organisation and person sections
+// read, on top of SectionReplies.h: the two profiles and the citation record
+// lists. Texts are UTF-8.
+#include "testservice/TestService.h"
+
+#include <string>
+#include <string_view>
+
+namespace korim::standin {
+
+// "/es/DataFactory.ashx" as SectionSearchReply, except:
+// - dbType "11" in a display format: the organisation's profile, inside
+//   "<font size=4>" (HTML) or a "<w:p>" paragraph (Word);
+// - dbType "12" in a display format: the person's profile behind a
+//   DbnameCount meta of "MDS_Experts" and its hit count; the Word profile
+//   also holds the report-kind marker and the count cells "{#t.1}".."{#t.9}";
+// - search type "2" over dbType "204": the person's papers as REC records
+//   whose "中文标题" child (position 1) holds the title;
+// - search type "2" over dbType "205": citation records (see CitationRecord).
+ServiceReply OrgPersonSectionReply(const ServiceRequest& request);
+
+std::string OrgProfileAnswer(std::string_view query, bool word);
+std::string PersonProfileAnswer(std::string_view query, bool word);
+// The text each profile shows for a query.
+std::string ProfileText(std::string_view query);
+
+// How many records a citation or paper search finds: 4 to 12 by the query.
+int CitationHitCount(std::string_view query);
+// Paper r is titled synthetic::Titles()[r] (modulo its size).
+std::string PaperRecordsAnswer(std::string_view query);
+// Citation record r cites title r % 3 (children 4 and 17), is written by
+// Authors()[r % 2] (child 18) and cited by Authors()[2 + r % 3] (child 5).
+std::string CitationRecordsAnswer(std::string_view query);
+
+} // namespace korim::standin
