@@ -127,7 +127,8 @@ CitationIndicatorValues SectionCitationIndicators(std::string_view person,
     values[4] = OneDecimalRatio(total, paperCount);
     values[5] = IntToStr(highest);
     values[6] = IntToStr(LowestPositiveCount(counts));
-    values[7] = (highest == 0 ? std::string("0") : OneDecimalRatio(selfCitations * 100, total)) + "%";
+    values[7] =
+        (highest == 0 ? std::string("0") : OneDecimalRatio(selfCitations * 100, total)) + "%";
     return values;
 }
 

@@ -1,9 +1,9 @@
 #include "reportmodel/MyFunFlash.h"
 
+#include "common/Downloads.h"
 #include "common/Guarded.h"
 #include "common/MainWindow.h"
 #include "common/MimeEncoding.h"
-#include "common/ProxySettings.h"
 #include "common/ServicePoster.h"
 #include "common/Settings.h"
 #include "common/TextHelpers.h"
@@ -130,9 +130,9 @@ std::string Base64Lines(std::string_view bytes) {
 std::optional<std::string> FetchPicture(const std::string& url) {
     try {
         HttpClient client;
+        PrepareDownloadClient(client);
+        // A stalled chart host gives up as soon as the chart request would.
         client.SetReadTimeout(ChartPictureReadTimeoutMs);
-        ApplyProxyToHttp(&client, ProxyServer.Get(), ProxyPort, ProxyUser.Get(),
-                         ProxyPassword.Get(), ProxyBasicAuth);
         std::string bytes = client.Get(url);
         if (bytes.empty())
             return std::nullopt;
@@ -163,7 +163,6 @@ struct WordCellStyle {
     const char* align;    // "center" or "right"
     const char* fill;     // header shading, or nullptr
     int sideMargin = -1;  // left and right cell margin, -1: the table's
-    bool bold = false;
 };
 
 std::string WordCell(std::string_view text, const WordCellStyle& style) {
@@ -177,24 +176,21 @@ std::string WordCell(std::string_view text, const WordCellStyle& style) {
         c += std::string("<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"") + style.fill + "\"/>";
     c += "<w:vAlign w:val=\"center\"/></w:tcPr><w:p><w:pPr><w:jc w:val=\"";
     c += style.align;
-    c += "\"/></w:pPr><w:r>";
-    if (style.bold)
-        c += "<w:rPr><w:b/></w:rPr>";
-    return c + "<w:t><![CDATA[" + ReplaceAll(text, "]]>", "]]]]><![CDATA[>") +
+    // A "]]>" in the text is split so that it cannot end the section early.
+    return c + "\"/></w:pPr><w:r><w:t><![CDATA[" + ReplaceAll(text, "]]>", "]]]]><![CDATA[>") +
            "]]></w:t></w:r></w:p></w:tc>";
 }
 
 // A row that does not split across pages.
-std::string WordRow(const std::string& cells, bool header) {
-    return std::string("<w:tr><w:trPr><w:cantSplit/>") + (header ? "<w:tblHeader/>" : "") +
-           "</w:trPr>" + cells + "</w:tr>";
+std::string WordRow(const std::string& cells) {
+    return "<w:tr><w:trPr><w:cantSplit/></w:trPr>" + cells + "</w:tr>";
 }
 
 std::string WordHeaderRow(const std::array<const char*, 3>& titles, int sideMargin) {
     std::string cells;
     for (const char* title : titles)
-        cells += WordCell(title, {"center", "D3DFEE", sideMargin, true});
-    return WordRow(cells, true);
+        cells += WordCell(title, {"center", "D3DFEE", sideMargin});
+    return WordRow(cells);
 }
 
 std::string HtmlCountTable(const char* secondTitle, const std::vector<TermCount>& items,
@@ -444,8 +440,7 @@ std::string TMyFunFlash::YearCountTableWord(std::string_view reply) {
         const TermCount& item = (*items)[items->size() - 1 - i];
         xml += WordRow(WordCell(IntToStr(static_cast<long long>(i) + 1), {"center", nullptr}) +
                            WordCell(item.name, {"center", nullptr}) +
-                           WordCell(item.count, {"right", nullptr}),
-                       false);
+                           WordCell(item.count, {"right", nullptr}));
     }
     return xml + "</w:tbl>";
 }
@@ -462,8 +457,7 @@ std::string TMyFunFlash::FirstAuthorTableWord(std::string_view total, std::strin
     const WordCellStyle body = {"center", nullptr, margin};
     return WordTableStart(3) + WordHeaderRow({"总发文量", "第一作者发文量", "比例"}, margin) +
            WordRow(WordCell(total, body) + WordCell(first, body) +
-                       WordCell(FirstAuthorRatio(total, first), body),
-                   false) +
+                       WordCell(FirstAuthorRatio(total, first), body)) +
            "</w:tbl>";
 }
 

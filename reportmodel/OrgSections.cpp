@@ -9,11 +9,10 @@
 #include "reportmodel/RptModelGVar.h"
 #include "reportmodel/SectionContentTable.h"
 #include "reportmodel/TermItems.h"
-#include "reportmodel/TopicSections.h"
 #include "reportmodel/TopOutputTables.h"
+#include "reportmodel/TopicSections.h"
 
 #include <algorithm>
-#include <array>
 #include <iterator>
 
 namespace korim {
@@ -77,19 +76,19 @@ constexpr SectionTriggerRow kOrgTriggers[] = {
 };
 
 enum class OrgContent {
-    TitleBlock,     // the report's elements
-    Intro,          // stored, HTML cut at "<font size=4>"
-    DocTypes,       // totals table and document-type chart
-    SubjectOutput,  // subject-output table of six class replies
-    Stored,         // stored, cut
-    StoredChart,    // stored is the chart XML
-    TermChart,      // stored is a term reply
-    ClcTermChart,   // a term reply of library classes
-    PatentTypeChart, // a term reply of patent type codes
+    TitleBlock,       // the report's elements
+    Intro,            // stored, HTML cut at "<font size=4>"
+    DocTypes,         // totals table and document-type chart
+    SubjectOutput,    // subject-output table of six class replies
+    Stored,           // stored, cut
+    StoredChart,      // stored is the chart XML
+    TermChart,        // stored is a term reply
+    ClcTermChart,     // a term reply of library classes
+    PatentTypeChart,  // a term reply of patent type codes
     ProductTermChart, // a term reply of product class codes
-    Cooperation,    // co-operation table / network frame
-    TopAuthors,     // top-20 persons of the ranking lists
-    MediaReports,   // stored with its link targets escaped
+    Cooperation,      // co-operation table / network frame
+    TopAuthors,       // top-20 persons of the ranking lists
+    MediaReports,     // stored with its link targets escaped
 };
 
 struct OrgContentRule {
@@ -173,16 +172,6 @@ const OrgContentRule* FindOrgContent(std::string_view code) {
     return it == std::end(kOrgContents) ? nullptr : &*it;
 }
 
-// Fills the code's place with a content cut behind the reply header: in Word
-// at "<w:p>", in HTML at `htmlCut`.
-void FillCut(SectionDocument& doc, std::string_view code, std::string_view content,
-             std::string_view htmlCut = "<li>") {
-    if (IsWord(doc.Edition()))
-        doc.FillWordPlaceholder(code, content, "<w:p>");
-    else
-        doc.FillHtmlBlock(code, content, true, htmlCut);
-}
-
 ChartCell HtmlCellOf(const OrgContentRule& rule) {
     ChartCell cell = rule.chart;
     if (rule.htmlChartPlain)
@@ -190,24 +179,17 @@ ChartCell HtmlCellOf(const OrgContentRule& rule) {
     return cell;
 }
 
-void FillOrgContent(const TRptAnalyseGVar& run, const OrgContentRule& rule,
-                    SectionDocument& doc) {
+void FillOrgContent(const TRptAnalyseGVar& run, const OrgContentRule& rule, SectionDocument& doc) {
     const bool word = IsWord(doc.Edition());
     const std::string code = rule.code;
     const std::string stored = run.Content(code);
     const ChartCell cell = word ? rule.chart : HtmlCellOf(rule);
     switch (rule.content) {
     case OrgContent::TitleBlock:
-        FillCut(doc, code,
-                word ? TMyFunRptMain3Common::TitleBlockWord(run.OrgText, run.PersonText,
-                                                            run.TopicText, run.FundText,
-                                                            run.DisciplineText)
-                     : TMyFunRptMain3Common::TitleBlockHtml(run.OrgText, run.PersonText,
-                                                            run.TopicText, run.FundText,
-                                                            run.DisciplineText));
+        FillTitleBlock(doc, code, run);
         break;
     case OrgContent::Intro:
-        FillCut(doc, code, stored, "<font size=4>");
+        FillReplyContent(doc, code, stored, "<font size=4>");
         break;
     case OrgContent::DocTypes:
         break; // the document was made whole by DocTypeSectionDocument
@@ -215,13 +197,13 @@ void FillOrgContent(const TRptAnalyseGVar& run, const OrgContentRule& rule,
         TRecXKData rows;
         for (const char* source : {"o3.1.3", "o3.2.4", "o3.3.3", "AA1.1", "AA1.2", "AA1.3"})
             TMyFunRptMain3Common::AddSubjectOutputRow(run.Content(source), rows);
-        FillCut(doc, code,
-                word ? TMyFunRptMain3Common::SubjectOutputTableWord(rows)
-                     : TMyFunRptMain3Common::SubjectOutputTableHtml(rows));
+        FillReplyContent(doc, code,
+                         word ? TMyFunRptMain3Common::SubjectOutputTableWord(rows)
+                              : TMyFunRptMain3Common::SubjectOutputTableHtml(rows));
         break;
     }
     case OrgContent::Stored:
-        FillCut(doc, code, stored);
+        FillReplyContent(doc, code, stored);
         break;
     case OrgContent::StoredChart:
         doc.FillChart(code, stored, ChartCellRecipe(cell, doc.Edition()));
@@ -230,13 +212,13 @@ void FillOrgContent(const TRptAnalyseGVar& run, const OrgContentRule& rule,
         FillStoredTermChart(doc, code, stored, TMyFunFlash::TermChartXml(stored), cell);
         break;
     case OrgContent::ClcTermChart:
-        FillStoredTermChart(doc, code, stored,
-                            TMyFunFlash::TermChartXml(TMyFunRptMain3Common::ClcCodesToCaptions(stored)),
-                            cell);
+        FillStoredTermChart(
+            doc, code, stored,
+            TMyFunFlash::TermChartXml(TMyFunRptMain3Common::ClcCodesToCaptions(stored)), cell);
         break;
     case OrgContent::PatentTypeChart:
-        FillStoredTermChart(doc, code, stored, PatentTypeCaptions(TMyFunFlash::TermChartXml(stored)),
-                            cell);
+        FillStoredTermChart(doc, code, stored,
+                            PatentTypeCaptions(TMyFunFlash::TermChartXml(stored)), cell);
         break;
     case OrgContent::ProductTermChart: {
         // Here the chart itself is tested for emptiness, not the stored reply.
@@ -246,20 +228,22 @@ void FillOrgContent(const TRptAnalyseGVar& run, const OrgContentRule& rule,
         break;
     }
     case OrgContent::Cooperation:
-        FillCut(doc, code,
-                word ? BuildOrgCluster(stored, run.OrgText)
-                     : TMyFunFlash::OrgNetworkIframe(run.OrgText));
+        FillReplyContent(doc, code,
+                         word ? BuildOrgCluster(stored, run.OrgText)
+                              : TMyFunFlash::OrgNetworkIframe(run.OrgText));
         break;
     case OrgContent::TopAuthors: {
         const TopOutputLists lists = PersonRankings(run);
         const TFiveElement elements = ReportElements(run);
-        FillCut(doc, code,
-                word ? TopAuthorTableWord(lists, elements) : TopOutputTableHtmlAnd(lists, elements));
+        FillReplyContent(doc, code,
+                         word ? TopAuthorTableWord(lists, elements)
+                              : TopOutputTableHtmlAnd(lists, elements));
         break;
     }
     case OrgContent::MediaReports:
-        FillCut(doc, code,
-                word ? EscapeMarkedSegments(stored, LinkTargetStart, LinkTargetEnd) : stored);
+        FillReplyContent(doc, code,
+                         word ? EscapeMarkedSegments(stored, LinkTargetStart, LinkTargetEnd)
+                              : stored);
         break;
     }
 }
@@ -323,6 +307,24 @@ void FillStoredTermChart(SectionDocument& doc, std::string_view code, std::strin
         return;
     }
     doc.FillChart(code, chartXml, recipe);
+}
+
+void FillReplyContent(SectionDocument& doc, std::string_view code, std::string_view content,
+                      std::string_view htmlCut) {
+    if (IsWord(doc.Edition()))
+        doc.FillWordPlaceholder(code, content, "<w:p>");
+    else
+        doc.FillHtmlBlock(code, content, true, htmlCut);
+}
+
+void FillTitleBlock(SectionDocument& doc, std::string_view code, const TRptAnalyseGVar& run) {
+    const TFiveElement e = ReportElements(run);
+    FillReplyContent(doc, code,
+                     IsWord(doc.Edition())
+                         ? TMyFunRptMain3Common::TitleBlockWord(
+                               e.OrgText, e.PersonText, e.TopicText, e.FundText, e.DisciplineText)
+                         : TMyFunRptMain3Common::TitleBlockHtml(
+                               e.OrgText, e.PersonText, e.TopicText, e.FundText, e.DisciplineText));
 }
 
 void FillWordPlaceholderWhole(SectionDocument& doc, std::string_view code,

@@ -46,6 +46,11 @@ ChartRecipe ChartCellRecipe(const ChartCell& cell, std::string_view edition);
 // gives the empty chart block instead of a chart.
 void FillStoredTermChart(SectionDocument& doc, std::string_view code, std::string_view stored,
                          std::string_view chartXml, const ChartCell& cell);
+// A reply's content cut behind its header: Word at "<w:p>", HTML at htmlCut.
+void FillReplyContent(SectionDocument& doc, std::string_view code, std::string_view content,
+                      std::string_view htmlCut = "<li>");
+// The report's five elements as the title block of the edition.
+void FillTitleBlock(SectionDocument& doc, std::string_view code, const TRptAnalyseGVar& run);
 // Edition "5" without the cut: the content stays whole, an empty one becomes
 // the empty marker.
 void FillWordPlaceholderWhole(SectionDocument& doc, std::string_view code,

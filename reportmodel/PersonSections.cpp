@@ -135,13 +135,6 @@ const PersonContentRule* FindPersonContent(std::string_view code) {
     return it == std::end(kPersonContents) ? nullptr : &*it;
 }
 
-void FillCut(SectionDocument& doc, std::string_view code, std::string_view content) {
-    if (IsWord(doc.Edition()))
-        doc.FillWordPlaceholder(code, content, "<w:p>");
-    else
-        doc.FillHtmlBlock(code, content, true);
-}
-
 void FillUncut(SectionDocument& doc, std::string_view code, std::string_view content) {
     if (IsWord(doc.Edition()))
         FillWordPlaceholderWhole(doc, code, content);
@@ -159,21 +152,16 @@ void FillPersonContent(const TRptAnalyseGVar& run, const PersonContentRule& rule
         cell.caption = cell.series = "";
     switch (rule.content) {
     case PersonContent::TitleBlock:
-        FillCut(doc, code,
-                word ? TMyFunRptMain3Common::TitleBlockWord(run.OrgText, run.PersonText,
-                                                            run.TopicText, run.FundText,
-                                                            run.DisciplineText)
-                     : TMyFunRptMain3Common::TitleBlockHtml(run.OrgText, run.PersonText,
-                                                            run.TopicText, run.FundText,
-                                                            run.DisciplineText));
+        FillTitleBlock(doc, code, run);
         break;
     case PersonContent::Intro:
         if (word) {
             // The links go into the introduction as the document shows it.
-            const std::string cut = TMyFunRptMain3Common::SkipReplyHeader(
-                PersonIntroduction(run), "meta name=", "<w:p>");
+            const std::string cut = TMyFunRptMain3Common::SkipReplyHeader(PersonIntroduction(run),
+                                                                          "meta name=", "<w:p>");
             FillWordPlaceholderWhole(
-                doc, code, FillDocTypeLinksWord(cut, run, "p", CurrentMainWindow()->RptKind.load()));
+                doc, code,
+                FillDocTypeLinksWord(cut, run, "p", CurrentMainWindow()->RptKind.load()));
         } else {
             doc.FillHtmlBlock(code, PersonIntroduction(run), false);
         }
@@ -208,7 +196,7 @@ void FillPersonContent(const TRptAnalyseGVar& run, const PersonContentRule& rule
             doc.FillChart(code, stored, ChartCellRecipe(cell, doc.Edition()));
         break;
     case PersonContent::Stored:
-        FillCut(doc, code, stored);
+        FillReplyContent(doc, code, stored);
         break;
     case PersonContent::Whole:
         FillUncut(doc, code, stored);
@@ -221,7 +209,7 @@ void FillPersonContent(const TRptAnalyseGVar& run, const PersonContentRule& rule
                               true);
         break;
     case PersonContent::MediaReports:
-        FillCut(doc, code, EscapeMarkedSegments(stored, LinkTargetStart, LinkTargetEnd));
+        FillReplyContent(doc, code, EscapeMarkedSegments(stored, LinkTargetStart, LinkTargetEnd));
         break;
     case PersonContent::Citations:
         break; // BuildCitationSections writes its own documents
@@ -307,8 +295,8 @@ std::string CountLinkCellWord(std::string_view text, std::string_view cellName,
         // A count holding "]]>" must not end its character data early.
         const std::string cdata = ReplaceAll(shown, "]]>", "]]]]><![CDATA[>");
         replacement = "<w:hlink w:dest=\"" + target + "&amp;q=" + queryPart + "\">" + CrLf +
-                      "<w:r>" + CrLf + "<w:rPr><w:rStyle w:val=\"HyperlinkNew\"/></w:rPr>" +
-                      CrLf + "<w:t><![CDATA[" + cdata + "]]></w:t>" + CrLf + "</w:r>" + CrLf +
+                      "<w:r>" + CrLf + "<w:rPr><w:rStyle w:val=\"HyperlinkNew\"/></w:rPr>" + CrLf +
+                      "<w:t><![CDATA[" + cdata + "]]></w:t>" + CrLf + "</w:r>" + CrLf +
                       "</w:hlink>";
     }
     return ReplaceAll(text, cell, replacement);
@@ -320,9 +308,9 @@ std::string FillDocTypeLinksWord(std::string_view text, const TRptAnalyseGVar& r
         ReplaceAll(text, RptTypeMarker, "<!--RptType" + IntToStr(reportKind) + "-->");
     for (size_t i = 0; i < kDocTypeDatabases.size(); ++i) {
         const std::string n = IntToStr(static_cast<long long>(i) + 1);
-        filled = CountLinkCellWord(filled, "t." + n, run.DbQuery(static_cast<int>(i)),
-                                   kDocTypeDatabases[i],
-                                   run.Content(std::string(prefix) + "2.1." + n));
+        filled =
+            CountLinkCellWord(filled, "t." + n, run.DbQuery(static_cast<int>(i)),
+                              kDocTypeDatabases[i], run.Content(std::string(prefix) + "2.1." + n));
     }
     return filled;
 }
@@ -344,9 +332,9 @@ void BuildCitationSections(const TRptAnalyseGVar& run, const std::string& fileNa
     SortCitationList(citedAuthors);
     SortCitationList(citingAuthors);
 
-    const CitationIndicatorValues values = SectionCitationIndicators(
-        run.PersonText, citedPapers, titles.Count(),
-        StrToInt64Def(Trim(run.Content("p11.3_1")), 0));
+    const CitationIndicatorValues values =
+        SectionCitationIndicators(run.PersonText, citedPapers, titles.Count(),
+                                  StrToInt64Def(Trim(run.Content("p11.3_1")), 0));
     SectionDocument indicators(WordDocEdition, {"t5.1_J"});
     indicators.FillWordPlaceholder(
         "t5.1_J", FillCitationIndicatorCells(CitationIndicatorTableWord(), values), "<w:p>");

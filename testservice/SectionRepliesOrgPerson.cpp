@@ -56,9 +56,8 @@ std::string ProfileText(std::string_view query) {
 
 std::string OrgProfileAnswer(std::string_view query, bool word) {
     const std::string text = ProfileText(query);
-    return MetaHead("MDS_MIBRA", 1) +
-           (word ? "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"
-                 : "<font size=4>" + text + "</font>");
+    return MetaHead("MDS_MIBRA", 1) + (word ? "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"
+                                            : "<font size=4>" + text + "</font>");
 }
 
 std::string PersonProfileAnswer(std::string_view query, bool word) {

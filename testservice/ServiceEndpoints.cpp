@@ -1,6 +1,9 @@
-// The six endpoints of the report web service's table, with small fixed
-// answers; tests that need other answers install their own handlers.
+// The six endpoints of the report web service's table. Searches and clusters
+// answer with the synthetic data of the section replies; the others with small
+// fixed answers. Tests that need other answers install their own handlers.
 #include "testservice/EndpointRegistry.h"
+#include "testservice/SectionReplies.h"
+#include "testservice/SectionRepliesOrgPerson.h"
 #include "testservice/TestService.h"
 
 namespace korim {
@@ -12,15 +15,11 @@ struct DefaultAnswer {
     const char* body;
 };
 
-// Searches find nothing; the cluster answer is one the client accepts; the
-// live-meta endpoint answers something, as an empty answer counts as a failure.
+// The live-meta endpoint answers something, as an empty answer counts as a
+// failure.
 constexpr DefaultAnswer DefaultAnswers[] = {
-    {"/es/DataFactory.ashx",
-     "<meta name=\"TotalHitRec\" content=\"0\"><meta name=\"TotalPage\" content=\"0\">"
-     "<meta name=\"DbnameCount\" content=\"\">"},
     {"/es/GuidanceFactory.ashx", ""},
     {"/es/UserFactory.ashx", ""},
-    {"/es/RMSClusterFactory.ashx", "<RMSCluster><result>1</result></RMSCluster>"},
     {"/zz/XmlFactoryOrg.ashx", ""},
     {"/es/MetaLiveFactory.ashx", "<MetaLive>0</MetaLive>"},
 };
@@ -33,6 +32,8 @@ void RegisterServiceTableEndpoints(TestService& service) {
             return reply;
         });
     }
+    service.handle("/es/DataFactory.ashx", standin::OrgPersonSectionReply);
+    service.handle("/es/RMSClusterFactory.ashx", standin::SectionClusterReply);
 }
 
 } // namespace

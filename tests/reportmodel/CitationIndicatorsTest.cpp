@@ -52,11 +52,11 @@ TEST(CitationIndicatorsTest, HValues) {
         long long perPaper; // with fallback 99
     };
     const std::vector<Case> cases = {
-        {{5, 4, 1}, 2, 99},        // rank 3 has 1 < 3
-        {{9, 7, 7}, 3, 6},         // every paper qualifies; equal neighbours 7, 7
-        {{5, 4, 3, 3, 1}, 3, 3},   // rank 3 holds exactly 3
-        {{9, 8, 7}, 3, 99},        // nothing matches: the fallback
-        {{2, 0, 0}, 1, 0},         // equal neighbours of 0 stay 0
+        {{5, 4, 1}, 2, 99},      // rank 3 has 1 < 3
+        {{9, 7, 7}, 3, 6},       // every paper qualifies; equal neighbours 7, 7
+        {{5, 4, 3, 3, 1}, 3, 3}, // rank 3 holds exactly 3
+        {{9, 8, 7}, 3, 99},      // nothing matches: the fallback
+        {{2, 0, 0}, 1, 0},       // equal neighbours of 0 stay 0
         {{}, 0, 99},
     };
     for (const Case& c : cases) {
@@ -102,7 +102,8 @@ TEST(CitationIndicatorsTest, RankTableSkipsBlankNamesAndStopsAtTwenty) {
     CitationList list;
     for (int i = 0; i < 25; ++i)
         list.push_back({i == 2 ? "  " : " 作者" + IntToStr(i) + " ", 30 - i});
-    const test::WordTable read = ReadWordTable(CitationRankTableWord(list, "被引作者", "被引次数", 20));
+    const test::WordTable read =
+        ReadWordTable(CitationRankTableWord(list, "被引作者", "被引次数", 20));
     ASSERT_TRUE(read.parsed) << read.error;
     ASSERT_EQ(read.rows.size(), 21u);
     EXPECT_EQ(read.rows[0], (std::vector<std::string>{"序号", "被引作者", "被引次数"}));

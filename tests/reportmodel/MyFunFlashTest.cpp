@@ -14,9 +14,11 @@
 #include "reportmodel/RptAnalyseGVar.h"
 #include "tests/support/PlatformOverrides.h"
 #include "tests/support/ServiceFixture.h"
+#include "testservice/TestProxy.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <thread>
@@ -392,6 +394,24 @@ TEST_F(PictureChartTest, WordPictureEmbedsTheDrawnPicture) {
         service.requestsTo("/makepng/KorimPng/4711/4711k3.1.420110506140309.png");
     ASSERT_EQ(fetches.size(), 1u);
     EXPECT_EQ(fetches[0].method, "GET");
+}
+
+TEST_F(PictureChartTest, WordPictureIsFetchedThroughTheProxy) {
+    TestProxy proxy;
+    proxy.start();
+    const std::string savedServer = ProxyServer.Get();
+    const int savedPort = ProxyPort;
+    ProxyEnabled = true;
+    ProxyServer.Set("127.0.0.1");
+    ProxyPort = proxy.port();
+    EXPECT_NE(Flash::PngChartWord(chart), "");
+    const std::string picture = url("/makepng/KorimPng/4711/4711k3.1.420110506140309.png");
+    const std::vector<TestProxy::Seen> seen = proxy.requests();
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const TestProxy::Seen& s) {
+        return s.method == "GET" && s.target == picture;
+    }));
+    ProxyServer.Set(savedServer);
+    ProxyPort = savedPort;
 }
 
 TEST_F(PictureChartTest, WordPictureHeightIsRoundedHalfToEven) {

@@ -21,10 +21,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace korim {
@@ -243,6 +245,26 @@ TEST_F(SectionDocumentsTest, AFailedSaveLeavesTheRestOfTheCallUndone) {
     EXPECT_FALSE(RowMarked(GridRow("k9.2", "3")));
     EXPECT_FALSE(RowMarked(GridRow("k9.3", "3")));
     EXPECT_EQ(Files().size(), 1u);
+}
+
+TEST_F(SectionDocumentsTest, SectionThreadsRenderAtTheSameTime) {
+    const auto run = Start("5");
+    const std::vector<std::string> triggers = {"k1.1", "k3.1.1", "k3.2.1", "k9.1", "k4.1.3"};
+    for (const std::string& code : triggers)
+        run->AppendContent(code, "<w:p>" + code);
+    std::atomic<int> done{0};
+    std::vector<std::thread> threads;
+    for (const std::string& code : triggers)
+        threads.emplace_back([&run, &done, code] {
+            RenderSectionDocuments(*run, code);
+            ++done;
+        });
+    // The grid is marked on this, the UI thread, while the sections wait for it.
+    EXPECT_TRUE(loop_.PumpUntil([&] { return done == static_cast<int>(triggers.size()); }));
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(Files().size(), 10u);
+    EXPECT_EQ(MarkedRows(), 10);
 }
 
 TEST(SectionFileNameTest, TitleSuffixAndExtension) {
