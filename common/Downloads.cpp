@@ -13,8 +13,7 @@ std::atomic<int> DownloadReadTimeout{60000};
 
 void PrepareDownloadClient(HttpClient& client) {
     client.SetReadTimeout(DownloadReadTimeout.load());
-    ApplyProxyToHttp(&client, ProxyServer.Get(), ProxyPort.load(), ProxyUser.Get(),
-                     ProxyPassword.Get(), ProxyBasicAuth.load());
+    ApplyProxySettings(client);
 }
 
 bool DownloadToFile(const std::string& url, const std::string& fileName) {

@@ -182,8 +182,7 @@ std::string QueryCountSummary(const std::string& query) {
     try {
         HttpClient client;
         client.SetReadTimeout(CountSummaryReadTimeoutMs);
-        ApplyProxyToHttp(&client, ProxyServer.Get(), ProxyPort, ProxyUser.Get(),
-                         ProxyPassword.Get(), ProxyBasicAuth);
+        ApplyProxySettings(client);
         const std::string url =
             "http://" + ServiceHost.Get() + FindServiceEndpoint(DataService)->Path;
         const std::string body = FormBody(lines);

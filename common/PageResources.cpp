@@ -1,5 +1,6 @@
 #include "common/PageResources.h"
 
+#include "common/TextHelpers.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -50,46 +51,6 @@ std::string TrimBlanks(std::string_view s) {
     while (!s.empty() && IsBlank(s.back()))
         s.remove_suffix(1);
     return std::string(s);
-}
-
-// The character references that occur in addresses; others stay as written.
-std::string DecodeCharacterReferences(std::string_view s) {
-    static const std::pair<std::string_view, char> named[] = {
-        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        if (s[i] != '&') {
-            out += s[i++];
-            continue;
-        }
-        bool done = false;
-        for (const auto& [name, c] : named) {
-            if (StartsNoCaseAt(s, i, name)) {
-                out += c;
-                i += name.size();
-                done = true;
-                break;
-            }
-        }
-        if (!done && i + 2 < s.size() && s[i + 1] == '#') {
-            const bool hex = s[i + 2] == 'x' || s[i + 2] == 'X';
-            const size_t semicolon = s.find(';', i);
-            if (semicolon != std::string_view::npos) {
-                const std::string digits(
-                    s.substr(i + (hex ? 3 : 2), semicolon - i - (hex ? 3 : 2)));
-                const int value = digits.empty() ? -1 : StrToIntDef((hex ? "$" : "") + digits, -1);
-                if (value > 0 && value < 0x80) {
-                    out += static_cast<char>(value);
-                    i = semicolon + 1;
-                    done = true;
-                }
-            }
-        }
-        if (!done)
-            out += s[i++];
-    }
-    return out;
 }
 
 struct HtmlTag {

@@ -43,10 +43,11 @@ Cut CutAfter(std::string_view text, std::string_view start, std::string_view end
 
 void RenumberFour(TStringList& target, TStringList& a, TStringList& b, TStringList& c,
                   TStringList& d, std::string_view oldLabel, std::string_view newLabel,
-                  int& counter) {
+                  int& counter,
+                  void (*renumber)(TStringList&, std::string_view, std::string_view)) {
     if (!a.Text().empty()) {
         for (TStringList* list : {&a, &b, &c, &d})
-            RenumberFirstLines(*list, oldLabel, newLabel);
+            renumber(*list, oldLabel, newLabel);
         ++counter;
     }
     for (const TStringList* list : {&a, &b, &c, &d})
@@ -116,17 +117,17 @@ void RenumberSectionLists(TStringList& target, TStringList& a, TStringList& b, T
                           TStringList& d, std::string_view prefix, int& counter) {
     const std::string oldLabel = std::string(prefix) + ".1";
     const std::string newLabel = std::string(prefix) + "." + IntToStr(counter);
-    RenumberFour(target, a, b, c, d, oldLabel, newLabel, counter);
+    RenumberFour(target, a, b, c, d, oldLabel, newLabel, counter, RenumberFirstLines);
 }
 
 void RenumberLabelLists(TStringList& target, TStringList& a, TStringList& b, TStringList& c,
                         TStringList& d, std::string_view label, int& counter) {
-    RenumberFour(target, a, b, c, d, label, IntToStr(counter), counter);
+    RenumberFour(target, a, b, c, d, label, IntToStr(counter), counter, RenumberFirstLines2);
 }
 
 void RenumberAndAppend(TStringList& target, TStringList& list, int& counter, std::string_view label) {
     if (!list.Text().empty()) {
-        RenumberFirstLines(list, label, IntToStr(counter));
+        RenumberFirstLines3(list, label, IntToStr(counter));
         ++counter;
     }
     target.AddStrings(list);

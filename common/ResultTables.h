@@ -34,6 +34,16 @@ void AppendMidDateRow(std::string_view tsWenXNum, std::string_view tsLeiJNum);
 // occurrence of oldLabel (ignoring ASCII case) becomes newLabel. Nothing when
 // the two are equal.
 void RenumberFirstLines(TStringList& list, std::string_view oldLabel, std::string_view newLabel);
+// The same operation under the names the label joins use (RenumberLabelLists,
+// RenumberAndAppend).
+inline void RenumberFirstLines2(TStringList& list, std::string_view oldLabel,
+                                std::string_view newLabel) {
+    RenumberFirstLines(list, oldLabel, newLabel);
+}
+inline void RenumberFirstLines3(TStringList& list, std::string_view oldLabel,
+                                std::string_view newLabel) {
+    RenumberFirstLines(list, oldLabel, newLabel);
+}
 // When A holds text, renumbers prefix + ".1" to prefix + "." + counter in the
 // first lines of A, B, C and D and raises the counter; then appends A, B, C
 // and D to the target.

@@ -124,18 +124,6 @@ namespace {
 std::mutex publishedLock;
 std::shared_ptr<TRptFunction> published;
 
-// The index restriction only traces: a non-empty expression is never changed,
-// and no builder reaches it with an empty one.
-std::string RestrictByIndex(const std::string& expr, std::string_view restriction,
-                            const std::string& orgRestriction) {
-    if (LoadTrace.load() == 1) {
-        TraceLine("检索式索引限定：" + std::string(restriction) + expr);
-        TraceLine("机构名称扩展：" + orgRestriction);
-        TraceLine("检索式索引限定结果：" + expr);
-    }
-    return expr;
-}
-
 constexpr std::string_view CidMarker = "CID:\"";
 constexpr std::string_view DidMarker = "DID:\"";
 
@@ -416,13 +404,24 @@ std::string TRptFunction::BuildDatabaseExpr(const DatabaseRule& rule, std::strin
     }
     std::string result = e.Text();
     if (!rule.restriction.empty())
-        result = RestrictByIndex(result, rule.restriction, OrgRestriction.Get());
+        result = RestrictByIndex(result, rule.restriction);
     if (rule.finish == Finish::EnglishAlternative)
         result = AddEnglishAlternative(result);
     else if (rule.finish == Finish::InvalidMark && !result.empty())
         result = "( " + result + " ) AND ((INVPAT:\"y\") OR (INVPAT:\"Y\"))";
     SendCaption(rule.caption, result, rule.traceCaption);
     return result;
+}
+
+// The index restriction only traces: a non-empty expression is never changed,
+// and no builder reaches it with an empty one.
+std::string TRptFunction::RestrictByIndex(const std::string& expr, std::string_view restriction) {
+    if (LoadTrace.load() == 1) {
+        TraceLine("检索式索引限定：" + std::string(restriction) + expr);
+        TraceLine("机构名称扩展：" + OrgRestriction.Get());
+        TraceLine("检索式索引限定结果：" + expr);
+    }
+    return expr;
 }
 
 #define KORIM_DATABASE_BUILDER(name, rule)                                                         \

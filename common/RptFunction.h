@@ -128,6 +128,9 @@ public:
     // The term filter of the citation builders: with AutoKeyExt on, only quoted
     // (or braced) terms stay.
     std::string QuoteExprTerms(std::string_view expr);
+    // The index-restriction step of the database builders: traces the
+    // restriction with OrgRestriction and returns the expression unchanged.
+    std::string RestrictByIndex(const std::string& expr, std::string_view restriction);
     static TStringList SplitToList(std::string_view text, std::string_view separator);
     // The person name in pinyin.
     static std::string NameToPinyin(std::string_view name);

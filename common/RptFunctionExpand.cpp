@@ -102,8 +102,7 @@ std::string TRptFunction::LookupTerm(std::string_view word) {
         lines.Add("qstr=" + Utf8Encode(w));
         HttpClient client;
         client.SetReadTimeout(ThesaurusReadTimeoutMs);
-        ApplyProxyToHttp(&client, ProxyServer.Get(), ProxyPort.load(), ProxyUser.Get(),
-                         ProxyPassword.Get(), ProxyBasicAuth.load());
+        ApplyProxySettings(client);
         return Utf8Decode(client.Post("http://" + ServiceHost.Get() + ThesaurusPath,
                                       FormBody(lines), FormContentType));
     } catch (const std::exception&) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace korim {
 
@@ -252,6 +253,45 @@ std::string NormalizeXmlEntities(std::string_view text) {
     for (const Entity& e : kEncode)
         s = ReplaceAll(s, e.plain, e.entity);
     return s;
+}
+
+std::string DecodeCharacterReferences(std::string_view text) {
+    static const std::pair<std::string_view, char> named[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] != '&') {
+            out += text[i++];
+            continue;
+        }
+        bool done = false;
+        for (const auto& [name, c] : named) {
+            if (StartsText(name, text.substr(i))) {
+                out += c;
+                i += name.size();
+                done = true;
+                break;
+            }
+        }
+        if (!done && i + 2 < text.size() && text[i + 1] == '#') {
+            const bool hex = text[i + 2] == 'x' || text[i + 2] == 'X';
+            const size_t digitsAt = i + (hex ? 3 : 2);
+            const size_t semicolon = text.find(';', digitsAt);
+            if (semicolon != std::string_view::npos) {
+                const std::string digits(text.substr(digitsAt, semicolon - digitsAt));
+                const int value = digits.empty() ? -1 : StrToIntDef((hex ? "$" : "") + digits, -1);
+                if (value > 0 && value < 0x80) {
+                    out += static_cast<char>(value);
+                    i = semicolon + 1;
+                    done = true;
+                }
+            }
+        }
+        if (!done)
+            out += text[i++];
+    }
+    return out;
 }
 
 std::string EscapeMarkedSegments(std::string_view text, std::string_view startMarker,

@@ -82,6 +82,11 @@ std::string CollapseDoubleHyphen(std::string_view text);
 // Decodes the five XML entities (any case), then escapes "&", "<", ">", "'" and
 // the double quote, so that a partly escaped text stands escaped exactly once.
 std::string NormalizeXmlEntities(std::string_view text);
+// One pass over the text: "&amp;", "&lt;", "&gt;", "&quot;" and "&apos;" (any
+// case) and numeric references of ASCII characters ("&#38;", "&#x26;") become
+// their characters; every other "&" stays as written. Decoded text is never
+// decoded again ("&amp;lt;" gives "&lt;").
+std::string DecodeCharacterReferences(std::string_view text);
 // Every segment between a start marker and the next end marker through
 // NormalizeXmlEntities; a start marker without an end marker escapes the rest.
 std::string EscapeMarkedSegments(std::string_view text, std::string_view startMarker,

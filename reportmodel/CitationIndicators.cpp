@@ -141,13 +141,7 @@ std::string FillCitationIndicatorCells(std::string_view text,
 }
 
 std::string CitationIndicatorTableWord() {
-    std::string table = "<w:tbl><w:tblPr><w:tblW w:w=\"5000\" w:type=\"pct\"/>"
-                        "<w:jc w:val=\"center\"/><w:tblBorders>";
-    for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
-        table += std::string("<w:") + side +
-                 " w:val=\"single\" w:sz=\"6\" wx:bdrwidth=\"15\" w:space=\"0\" "
-                 "w:color=\"4F81BD\"/>";
-    table += "</w:tblBorders></w:tblPr>";
+    std::string table = WordTableBorderedStart("") + "</w:tblPr>";
     for (size_t i = 0; i < IndicatorCaptions.size(); ++i)
         table += "<w:tr>" + PlainCell(std::string("<w:t>") + IndicatorCaptions[i] + "</w:t>") +
                  PlainCell(IndicatorCell(i)) + "</w:tr>";

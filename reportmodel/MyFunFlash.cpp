@@ -16,6 +16,7 @@
 #include "platform/Xml.h"
 #include "reportmodel/FiveYearData.h"
 #include "reportmodel/MyFunRptMain3Common.h"
+#include "reportmodel/ReportFragments.h"
 #include "reportmodel/RptAnalyseGVar.h"
 
 #include <array>
@@ -34,12 +35,10 @@ constexpr const char* PicturePath = "/makepng/KorimPng/";
 constexpr const char* CrLf = "\r\n";
 
 // The nine document types in the order of their count sections "2.1.1" to
-// "2.1.9", and the databases they are counted in.
+// "2.1.9" (their databases: DocTypeDatabases).
 constexpr std::array<const char*, 9> DocTypeCaptions = {
     "期刊论文", "学位论文", "会议论文", "科技成果", "中外专利",
     "中外标准", "法律法规", "外文期刊", "外文会议"};
-constexpr std::array<const char*, 9> DocTypeDatabases = {"204", "102", "103", "104", "105",
-                                                         "106", "107", "110", "111"};
 
 std::string DocTypeCountCode(std::string_view prefix, size_t index) {
     return std::string(prefix) + "2.1." + IntToStr(static_cast<long long>(index) + 1);
@@ -93,12 +92,9 @@ std::optional<std::vector<TermCount>> ReadTermCountsOrTell(std::string_view repl
     return items;
 }
 
+// Chart categories also escape the apostrophe.
 std::string EscapeXmlText(std::string_view text) {
-    std::string s = ReplaceAll(text, "&", "&amp;");
-    s = ReplaceAll(s, "<", "&lt;");
-    s = ReplaceAll(s, ">", "&gt;");
-    s = ReplaceAll(s, "'", "&apos;");
-    return ReplaceAll(s, "\"", "&quot;");
+    return ReplaceAll(EscapeMarkup(text), "'", "&apos;");
 }
 
 std::string UserId() {
@@ -176,9 +172,7 @@ std::string WordCell(std::string_view text, const WordCellStyle& style) {
         c += std::string("<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"") + style.fill + "\"/>";
     c += "<w:vAlign w:val=\"center\"/></w:tcPr><w:p><w:pPr><w:jc w:val=\"";
     c += style.align;
-    // A "]]>" in the text is split so that it cannot end the section early.
-    return c + "\"/></w:pPr><w:r><w:t><![CDATA[" + ReplaceAll(text, "]]>", "]]]]><![CDATA[>") +
-           "]]></w:t></w:r></w:p></w:tc>";
+    return c + "\"/></w:pPr><w:r><w:t>" + CDataSection(text) + "</w:t></w:r></w:p></w:tc>";
 }
 
 // A row that does not split across pages.
@@ -409,9 +403,10 @@ std::string TMyFunFlash::SectionTotalTableHtml(const TRptAnalyseGVar& run,
     for (const char* caption : DocTypeCaptions)
         html += std::string("<th>") + caption + "</th>";
     html += "</tr><tr><td>统合统计</td>";
+    const std::array<std::string, 9> queries = run.DbQueries();
     for (size_t i = 0; i < DocTypeDatabases.size(); ++i)
         html += "<td>" +
-                CountLinkCell(run.DbQuery(static_cast<int>(i)), DocTypeDatabases[i],
+                CountLinkCell(queries[i], DocTypeDatabases[i],
                               run.Content(DocTypeCountCode(prefix, i))) +
                 "</td>";
     return html + "</tr></TABLE></td></tr></table></div name=\"TableTotal\">";

@@ -4,6 +4,7 @@
 #include "common/Settings.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
+#include "reportmodel/ReportFragments.h"
 #include "reportmodel/RptAnalyseGVar.h"
 
 #include <array>
@@ -122,14 +123,8 @@ std::vector<TitleLine> TitleLines(std::string_view org, std::string_view person,
     return lines;
 }
 
-// A CDATA section holding the text; a "]]>" inside is split so that it cannot
-// end the section early.
-std::string CData(std::string_view text) {
-    return "<![CDATA[" + ReplaceAll(text, "]]>", "]]]]><![CDATA[>") + "]]>";
-}
-
 std::string WordRun(std::string_view text, bool bold = false) {
-    return std::string("<w:r>") + (bold ? "<w:rPr><w:b/></w:rPr>" : "") + "<w:t>" + CData(text) +
+    return std::string("<w:r>") + (bold ? "<w:rPr><w:b/></w:rPr>" : "") + "<w:t>" + CDataSection(text) +
            "</w:t></w:r>";
 }
 

@@ -327,12 +327,6 @@ void FillTitleBlock(SectionDocument& doc, std::string_view code, const TRptAnaly
                                e.OrgText, e.PersonText, e.TopicText, e.FundText, e.DisciplineText));
 }
 
-void FillWordPlaceholderWhole(SectionDocument& doc, std::string_view code,
-                              std::string_view content) {
-    // Cut at its own beginning, a content stays whole.
-    doc.FillWordPlaceholder(code, content, content.empty() ? std::string_view("<w:p>") : content);
-}
-
 SectionDocument DocTypeSectionDocument(const TRptAnalyseGVar& run, std::string_view prefix,
                                        std::string_view edition) {
     const std::string totals = std::string(prefix) + "2.1.a";

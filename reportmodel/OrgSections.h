@@ -51,10 +51,6 @@ void FillReplyContent(SectionDocument& doc, std::string_view code, std::string_v
                       std::string_view htmlCut = "<li>");
 // The report's five elements as the title block of the edition.
 void FillTitleBlock(SectionDocument& doc, std::string_view code, const TRptAnalyseGVar& run);
-// Edition "5" without the cut: the content stays whole, an empty one becomes
-// the empty marker.
-void FillWordPlaceholderWhole(SectionDocument& doc, std::string_view code,
-                              std::string_view content);
 // The document-type section of a kind (prefix "o" or "p"): Word holds the
 // chart alone under the placeholder prefix + "2.1.b"; HTML holds the totals
 // table (prefix + "2.1.a") and then the chart.

@@ -10,6 +10,7 @@
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/MyFunRptMain3Common.h"
 #include "reportmodel/OrgSections.h"
+#include "reportmodel/ReportFragments.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "reportmodel/RptModelGVar.h"
 
@@ -113,11 +114,6 @@ constexpr PersonContentRule kPersonContents[] = {
     {"t5.1_J", PersonContent::Citations},
 };
 
-// The document-type databases of the count cells t.1 to t.9, in the order of
-// the run's queries.
-constexpr std::array<const char*, 9> kDocTypeDatabases = {"204", "102", "103", "104", "105",
-                                                          "106", "107", "110", "111"};
-
 constexpr const char* ExpertCountStart = "<meta name=\"DbnameCount\" content=\"MDS_Experts=";
 constexpr const char* ExpertCountEnd = ",\">";
 constexpr const char* RptTypeMarker = "<!--RptType-->";
@@ -137,7 +133,7 @@ const PersonContentRule* FindPersonContent(std::string_view code) {
 
 void FillUncut(SectionDocument& doc, std::string_view code, std::string_view content) {
     if (IsWord(doc.Edition()))
-        FillWordPlaceholderWhole(doc, code, content);
+        doc.FillWordPlaceholderWhole(code, content);
     else
         doc.FillHtmlBlock(code, content, false);
 }
@@ -159,9 +155,8 @@ void FillPersonContent(const TRptAnalyseGVar& run, const PersonContentRule& rule
             // The links go into the introduction as the document shows it.
             const std::string cut = TMyFunRptMain3Common::SkipReplyHeader(PersonIntroduction(run),
                                                                           "meta name=", "<w:p>");
-            FillWordPlaceholderWhole(
-                doc, code,
-                FillDocTypeLinksWord(cut, run, "p", CurrentMainWindow()->RptKind.load()));
+            doc.FillWordPlaceholderWhole(
+                code, FillDocTypeLinksWord(cut, run, "p", CurrentMainWindow()->RptKind.load()));
         } else {
             doc.FillHtmlBlock(code, PersonIntroduction(run), false);
         }
@@ -172,7 +167,7 @@ void FillPersonContent(const TRptAnalyseGVar& run, const PersonContentRule& rule
         if (word) {
             const std::string table = TMyFunFlash::YearCountTableWord(stored);
             if (rule.wordWhole)
-                FillWordPlaceholderWhole(doc, code, table);
+                doc.FillWordPlaceholderWhole(code, table);
             else
                 doc.FillWordPlaceholder(code, table, "<w:p>");
         } else {
@@ -203,7 +198,7 @@ void FillPersonContent(const TRptAnalyseGVar& run, const PersonContentRule& rule
         break;
     case PersonContent::Network:
         if (word)
-            FillWordPlaceholderWhole(doc, code, stored);
+            doc.FillWordPlaceholderWhole(code, stored);
         else
             doc.FillHtmlBlock(code, TMyFunFlash::PersonNetworkIframe(run.OrgText, run.PersonText),
                               true);
@@ -292,11 +287,9 @@ std::string CountLinkCellWord(std::string_view text, std::string_view cellName,
         const std::string target =
             NormalizeXmlEntities(SearchLinkBase.Get() + DbCodeToLinkCode(dbCode));
         const std::string queryPart = EscapeQueryChars(FormEncode(Utf8Encode(query)));
-        // A count holding "]]>" must not end its character data early.
-        const std::string cdata = ReplaceAll(shown, "]]>", "]]]]><![CDATA[>");
         replacement = "<w:hlink w:dest=\"" + target + "&amp;q=" + queryPart + "\">" + CrLf +
                       "<w:r>" + CrLf + "<w:rPr><w:rStyle w:val=\"HyperlinkNew\"/></w:rPr>" + CrLf +
-                      "<w:t><![CDATA[" + cdata + "]]></w:t>" + CrLf + "</w:r>" + CrLf +
+                      "<w:t>" + CDataSection(shown) + "</w:t>" + CrLf + "</w:r>" + CrLf +
                       "</w:hlink>";
     }
     return ReplaceAll(text, cell, replacement);
@@ -306,11 +299,12 @@ std::string FillDocTypeLinksWord(std::string_view text, const TRptAnalyseGVar& r
                                  std::string_view prefix, int reportKind) {
     std::string filled =
         ReplaceAll(text, RptTypeMarker, "<!--RptType" + IntToStr(reportKind) + "-->");
-    for (size_t i = 0; i < kDocTypeDatabases.size(); ++i) {
+    // The count cells t.1 to t.9 in the order of the run's queries.
+    const std::array<std::string, 9> queries = run.DbQueries();
+    for (size_t i = 0; i < DocTypeDatabases.size(); ++i) {
         const std::string n = IntToStr(static_cast<long long>(i) + 1);
-        filled =
-            CountLinkCellWord(filled, "t." + n, run.DbQuery(static_cast<int>(i)),
-                              kDocTypeDatabases[i], run.Content(std::string(prefix) + "2.1." + n));
+        filled = CountLinkCellWord(filled, "t." + n, queries[i], DocTypeDatabases[i],
+                                   run.Content(std::string(prefix) + "2.1." + n));
     }
     return filled;
 }

@@ -155,30 +155,6 @@ const char* TermsSubject(std::string_view kind) {
 
 constexpr const char* kPersonsSubject = "发文较多人物数据整理...";
 
-// Markup of a ranking row back to its text.
-std::string DecodeMarkup(std::string_view text) {
-    static const std::pair<std::string_view, char> kEntities[] = {
-        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        bool decoded = false;
-        if (text[i] == '&') {
-            for (const auto& [entity, c] : kEntities) {
-                if (text.substr(i, entity.size()) == entity) {
-                    out += c;
-                    i += entity.size();
-                    decoded = true;
-                    break;
-                }
-            }
-        }
-        if (!decoded)
-            out += text[i++];
-    }
-    return out;
-}
-
 std::string NameTitle(std::string_view kind) {
     return kind == kOrgKind ? "机构名称" : "人物名称";
 }
@@ -188,14 +164,9 @@ using Lines = std::vector<std::string>;
 constexpr const char* kCellWidth = "<w:tcW w:w=\"1667\" w:type=\"pct\"/>";
 
 void AddWordTableHead(Lines& out, std::string_view kind) {
-    out.insert(out.end(), {"<w:tbl>", "<w:tblPr>", "<w:tblW w:w=\"5000\" w:type=\"pct\"/>",
-                           "<w:jc w:val=\"center\"/>", "<w:tblBorders>"});
-    for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
-        out.push_back(std::string("<w:") + side +
-                      " w:val=\"single\" w:sz=\"6\" wx:bdrwidth=\"15\" w:space=\"0\" "
-                      "w:color=\"4F81BD\"/>");
+    out.push_back(WordTableBorderedStart("\r\n"));
     out.insert(out.end(),
-               {"</w:tblBorders>", "<w:tblCellMar>", "<w:left w:w=\"0\" w:type=\"dxa\"/>",
+               {"<w:tblCellMar>", "<w:left w:w=\"0\" w:type=\"dxa\"/>",
                 "<w:right w:w=\"0\" w:type=\"dxa\"/>", "</w:tblCellMar>",
                 "<w:tblLook w:val=\"04A0\"/>", "</w:tblPr>", "<w:tr>"});
     for (const std::string& title : {std::string("序号"), NameTitle(kind), std::string("数量")})
@@ -308,8 +279,8 @@ std::string NameCountTableWord(std::string_view kind, const TStringList& rows) {
         CutBetween("_blank>", "<", rest, name, 1);
         CutBetween("<td>", "</td>", rest, count, 1);
         link = NormalizeXmlEntities(Trim(link));
-        name = DecodeMarkup(Trim(name));
-        count = DecodeMarkup(Trim(count));
+        name = DecodeCharacterReferences(Trim(name));
+        count = DecodeCharacterReferences(Trim(count));
         if (count.empty())
             count = "0";
         AddWordDataRow(out, ++number, link, name, count);

@@ -96,4 +96,16 @@ std::string CDataSection(std::string_view text) {
     return "<![CDATA[" + ReplaceAll(text, "]]>", "]]]]><![CDATA[>") + "]]>";
 }
 
+std::string WordTableBorderedStart(std::string_view lineEnd) {
+    const std::string e(lineEnd);
+    std::string start = "<w:tbl>" + e + "<w:tblPr>" + e + "<w:tblW w:w=\"5000\" w:type=\"pct\"/>" +
+                        e + "<w:jc w:val=\"center\"/>" + e + "<w:tblBorders>" + e;
+    for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
+        start += std::string("<w:") + side +
+                 " w:val=\"single\" w:sz=\"6\" wx:bdrwidth=\"15\" w:space=\"0\" "
+                 "w:color=\"4F81BD\"/>" +
+                 e;
+    return start + "</w:tblBorders>";
+}
+
 } // namespace korim

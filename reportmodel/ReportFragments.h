@@ -37,4 +37,9 @@ std::string EscapeMarkup(std::string_view text);
 // cannot end the section early.
 std::string CDataSection(std::string_view text);
 
+// The start of a centred, full-width WordML table with thin blue borders on
+// every side, up to and including "</w:tblBorders>"; every tag before that one
+// is followed by lineEnd.
+std::string WordTableBorderedStart(std::string_view lineEnd);
+
 } // namespace korim

@@ -200,6 +200,11 @@ std::string TRptAnalyseGVar::DbQuery(int index) const {
     return dbQueries_[index];
 }
 
+std::array<std::string, 9> TRptAnalyseGVar::DbQueries() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return dbQueries_;
+}
+
 std::shared_ptr<TRptAnalyseGVar> RptAnalyseGVar() {
     return published.Get();
 }

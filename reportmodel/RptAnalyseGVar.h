@@ -25,6 +25,9 @@ inline constexpr std::array<const char*, 8> RankingDatabases = {
     "304", "306", "305", "302", "303", "301", "310", "311"};
 // Index of a cluster database in RankingDatabases; -1 for any other code.
 int RankingDatabaseIndex(std::string_view db);
+// The nine document-type databases of the counts, in the order of DbQueries.
+inline constexpr std::array<const char*, 9> DocTypeDatabases = {"204", "102", "103", "104", "105",
+                                                                "106", "107", "110", "111"};
 
 class TRptAnalyseGVar {
 public:
@@ -107,10 +110,11 @@ public:
     std::string SetBaseYearOnce(std::string_view candidate);
     std::string BaseYear() const;
 
-    // The query of each of the nine document-type databases ("204", "102",
-    // "103", "104", "105", "106", "107", "110", "111"); "" out of range.
+    // The query of each of the nine document-type databases, in the order of
+    // DocTypeDatabases; "" out of range. DbQueries gives all nine at once.
     void SetDbQuery(int index, std::string_view query);
     std::string DbQuery(int index) const;
+    std::array<std::string, 9> DbQueries() const;
 
 private:
     mutable std::mutex mutex_;

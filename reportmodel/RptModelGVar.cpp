@@ -17,15 +17,36 @@ THashedStringList LoadTable(std::span<const SectionRow> rows, unsigned edition) 
 
 } // namespace
 
+THashedStringList TRptModelGVar::LoadKeyWordModel() {
+    return LoadTable(TopicSectionRows(), kWordEdition);
+}
+THashedStringList TRptModelGVar::LoadKeyHtmlModel() {
+    return LoadTable(TopicSectionRows(), kHtmlEdition);
+}
+THashedStringList TRptModelGVar::LoadOrgWordModel() {
+    return LoadTable(OrgSectionRows(), kWordEdition);
+}
+THashedStringList TRptModelGVar::LoadOrgHtmlModel() {
+    return LoadTable(OrgSectionRows(), kHtmlEdition);
+}
+THashedStringList TRptModelGVar::LoadPersonWordModel() {
+    return LoadTable(PersonSectionRows(), kWordEdition);
+}
+THashedStringList TRptModelGVar::LoadPersonHtmlModel() {
+    return LoadTable(PersonSectionRows(), kHtmlEdition);
+}
+THashedStringList TRptModelGVar::LoadSubjectWordModel() {
+    return LoadTable(SubjectSectionRows(), kWordEdition);
+}
+THashedStringList TRptModelGVar::LoadSubjectHtmlModel() {
+    return LoadTable(SubjectSectionRows(), kHtmlEdition);
+}
+
 TRptModelGVar::TRptModelGVar()
-    : KeyWordModel(LoadTable(TopicSectionRows(), kWordEdition)),
-      KeyHtmlModel(LoadTable(TopicSectionRows(), kHtmlEdition)),
-      OrgWordModel(LoadTable(OrgSectionRows(), kWordEdition)),
-      OrgHtmlModel(LoadTable(OrgSectionRows(), kHtmlEdition)),
-      PersonWordModel(LoadTable(PersonSectionRows(), kWordEdition)),
-      PersonHtmlModel(LoadTable(PersonSectionRows(), kHtmlEdition)),
-      SubjectWordModel(LoadTable(SubjectSectionRows(), kWordEdition)),
-      SubjectHtmlModel(LoadTable(SubjectSectionRows(), kHtmlEdition)) {}
+    : KeyWordModel(LoadKeyWordModel()), KeyHtmlModel(LoadKeyHtmlModel()),
+      OrgWordModel(LoadOrgWordModel()), OrgHtmlModel(LoadOrgHtmlModel()),
+      PersonWordModel(LoadPersonWordModel()), PersonHtmlModel(LoadPersonHtmlModel()),
+      SubjectWordModel(LoadSubjectWordModel()), SubjectHtmlModel(LoadSubjectHtmlModel()) {}
 
 TRptModelGVar::~TRptModelGVar() = default;
 

@@ -36,6 +36,16 @@ public:
     std::string CurrentSection() const;
 
 private:
+    // Each table's rows in grid order, for the constructor.
+    static THashedStringList LoadKeyWordModel();
+    static THashedStringList LoadKeyHtmlModel();
+    static THashedStringList LoadOrgWordModel();
+    static THashedStringList LoadOrgHtmlModel();
+    static THashedStringList LoadPersonWordModel();
+    static THashedStringList LoadPersonHtmlModel();
+    static THashedStringList LoadSubjectWordModel();
+    static THashedStringList LoadSubjectHtmlModel();
+
     mutable std::mutex currentLock_;
     std::string currentSection_;
 };

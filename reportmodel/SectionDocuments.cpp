@@ -293,6 +293,10 @@ void SectionDocument::FillWordPlaceholder(std::string_view code, std::string_vie
     Replace(WordPlaceholder(code), cut);
 }
 
+void SectionDocument::FillWordPlaceholderWhole(std::string_view code, std::string_view content) {
+    Replace(WordPlaceholder(code), content.empty() ? std::string_view(EmptyWordContent) : content);
+}
+
 void SectionDocument::FillHtmlBlock(std::string_view code, std::string_view content, bool cut,
                                     std::string_view cutMarker) {
     const std::string body =

@@ -126,6 +126,9 @@ public:
     // becomes EmptyWordContent. Content is inserted literally.
     void FillWordPlaceholder(std::string_view code, std::string_view content,
                              std::string_view cutMarker);
+    // Edition "5" without the cut: the whole content replaces the code's
+    // placeholder; an empty content becomes EmptyWordContent.
+    void FillWordPlaceholderWhole(std::string_view code, std::string_view content);
     // Edition "3": the code's block pattern becomes the opening tag, the
     // content and the closing tag; with cut, the content is first cut behind the
     // reply header at cutMarker. An empty content leaves an empty block.

@@ -43,14 +43,7 @@ std::optional<long long> ReadCount(std::string_view text) {
 }
 
 std::string TableHead() {
-    std::string head = "<w:tbl>\r\n<w:tblPr>\r\n<w:tblW w:w=\"5000\" w:type=\"pct\"/>\r\n"
-                       "<w:jc w:val=\"center\"/>\r\n<w:tblBorders>\r\n";
-    for (const char* border : {"top", "left", "bottom", "right", "insideH", "insideV"}) {
-        head += std::string("<w:") + border +
-                " w:val=\"single\" w:sz=\"6\" wx:bdrwidth=\"15\" w:space=\"0\" "
-                "w:color=\"4F81BD\"/>\r\n";
-    }
-    return head + "</w:tblBorders>\r\n<w:tblCellMar>\r\n<w:left w:w=\"0\" w:type=\"dxa\"/>\r\n"
+    return WordTableBorderedStart("\r\n") + "\r\n<w:tblCellMar>\r\n<w:left w:w=\"0\" w:type=\"dxa\"/>\r\n"
                   "<w:right w:w=\"0\" w:type=\"dxa\"/>\r\n</w:tblCellMar>\r\n"
                   "<w:tblLook w:val=\"04A0\"/>\r\n</w:tblPr>\r\n";
 }

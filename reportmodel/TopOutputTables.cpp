@@ -5,6 +5,7 @@
 #include "common/Settings.h"
 #include "common/TextHelpers.h"
 #include "platform/Text.h"
+#include "reportmodel/ReportFragments.h"
 #include "reportmodel/RptAnalyseGVar.h"
 
 #include <algorithm>
@@ -72,11 +73,6 @@ std::string WordElementsQuery(const std::vector<const std::string*>& elements,
     return query;
 }
 
-// A CDATA section's content; a "]]>" inside is split so it cannot end it early.
-std::string CDataContent(std::string_view text) {
-    return ReplaceAll(text, "]]>", "]]]]><![CDATA[>");
-}
-
 // --- WordML of the Word tables ---
 
 constexpr const char* CellMargins =
@@ -105,14 +101,7 @@ std::string CellStart(int width, bool shaded) {
 
 std::string WordTableHead(std::string_view firstTitle) {
     static constexpr std::array<int, 7> widths = {1265, 698, 470, 470, 698, 698, 698};
-    std::string head = "<w:tbl>\r\n<w:tblPr>\r\n<w:tblW w:w=\"5000\" w:type=\"pct\"/>\r\n"
-                       "<w:jc w:val=\"center\"/>\r\n<w:tblBorders>\r\n";
-    for (const char* border : {"top", "left", "bottom", "right", "insideH", "insideV"}) {
-        head += std::string("<w:") + border +
-                " w:val=\"single\" w:sz=\"6\" wx:bdrwidth=\"15\" w:space=\"0\" "
-                "w:color=\"4F81BD\"/>\r\n";
-    }
-    head += "</w:tblBorders>\r\n<w:tblLayout w:type=\"Fixed\"/>\r\n<w:tblCellMar>\r\n"
+    std::string head = WordTableBorderedStart("\r\n") + "\r\n<w:tblLayout w:type=\"Fixed\"/>\r\n<w:tblCellMar>\r\n"
             "<w:left w:w=\"0\" w:type=\"dxa\"/>\r\n<w:right w:w=\"0\" w:type=\"dxa\"/>\r\n"
             "</w:tblCellMar>\r\n</w:tblPr>\r\n<w:tr>\r\n<w:trPr>\r\n<w:jc w:val=\"center\"/>\r\n"
             "</w:trPr>\r\n";
@@ -129,8 +118,8 @@ std::string WordTableHead(std::string_view firstTitle) {
 std::string WordHyperlink(std::string_view name, std::string_view encodedQuery) {
     return "<w:hlink w:dest=\"" + NormalizeXmlEntities(SearchLinkBase.Get()) + "100&amp;q=" +
            std::string(encodedQuery) + "\">\r\n<w:r>\r\n"
-           "<w:rPr><w:rStyle w:val=\"HyperlinkNew\"/></w:rPr>\r\n<w:t><![CDATA[" +
-           CDataContent(name) + "]]></w:t>\r\n</w:r>\r\n</w:hlink>";
+           "<w:rPr><w:rStyle w:val=\"HyperlinkNew\"/></w:rPr>\r\n<w:t>" +
+           CDataSection(name) + "</w:t>\r\n</w:r>\r\n</w:hlink>";
 }
 
 std::string WordDataRow(std::string_view hyperlink, const std::array<std::string, 6>& values) {
@@ -141,8 +130,8 @@ std::string WordDataRow(std::string_view hyperlink, const std::array<std::string
                       "\r\n</w:p>\r\n</w:tc>\r\n";
     for (size_t column = 0; column < widths.size(); ++column) {
         row += CellStart(widths[column], false) + "<w:jc w:val=\"right\"/>\r\n" + r +
-               "</w:pPr>\r\n<w:r>\r\n" + r + "<w:t><![CDATA[" + CDataContent(values[column]) +
-               "]]></w:t>\r\n</w:r>\r\n</w:p>\r\n</w:tc>\r\n";
+               "</w:pPr>\r\n<w:r>\r\n" + r + "<w:t>" + CDataSection(values[column]) +
+               "</w:t>\r\n</w:r>\r\n</w:p>\r\n</w:tc>\r\n";
     }
     return row + "</w:tr>\r\n";
 }

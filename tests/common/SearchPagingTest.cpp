@@ -3,7 +3,7 @@
 #include "common/Replies.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
-#include "tests/common/SearchServiceFixture.h"
+#include "tests/common/ServiceSettingsFixture.h"
 
 #include <gtest/gtest.h>
 

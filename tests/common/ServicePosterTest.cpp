@@ -5,7 +5,7 @@
 #include "platform/Http.h"
 #include "platform/StringList.h"
 #include "platform/Text.h"
-#include "tests/support/ServiceFixture.h"
+#include "tests/common/ServiceSettingsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,47 +31,21 @@ std::string PathOf(int serviceNo) {
 
 // Each test talks to a fresh stand-in configured as every host of the poster,
 // with few attempts, and collects the poster's failure lines.
-class ServicePosterTest : public test::ServiceFixture {
+class ServicePosterTest : public test::ServiceSettingsFixture {
 protected:
     void SetUp() override {
-        ServiceFixture::SetUp();
-        savedHost_ = ServiceHost.Get();
-        savedSecondHost_ = SecondServiceHost.Get();
-        savedMaxErrCount_ = MaxErrCount;
-        savedProxy_ = ProxyEnabled;
-        savedUser_ = SysUserInfoRec.Get();
-        ServiceHost.Set(service.hostAndPort());
-        SecondServiceHost.Set(service.hostAndPort());
-        MaxErrCount = 3;
-        ProxyEnabled = false;
+        ServiceSettingsFixture::SetUp();
         savedWatcher_ = SetFailureLineWatcher(
             [this](const std::string& line) { failureLines.push_back(line); });
     }
     void TearDown() override {
         SetFailureLineWatcher(savedWatcher_);
-        ServiceHost.Set(savedHost_);
-        SecondServiceHost.Set(savedSecondHost_);
-        MaxErrCount = savedMaxErrCount_;
-        ProxyEnabled = savedProxy_;
-        SysUserInfoRec.Set(savedUser_);
-        ServiceFixture::TearDown();
-    }
-
-    void Answer(const std::string& path, std::string body) {
-        service.handle(path, [body = std::move(body)](const ServiceRequest&) {
-            ServiceReply reply;
-            reply.body = body;
-            return reply;
-        });
+        ServiceSettingsFixture::TearDown();
     }
 
     std::vector<std::string> failureLines;
 
 private:
-    std::string savedHost_, savedSecondHost_;
-    int savedMaxErrCount_ = 10;
-    bool savedProxy_ = false;
-    TSysUserInfoRec savedUser_;
     FailureLineWatcher savedWatcher_;
 };
 
@@ -214,7 +188,7 @@ TEST_F(ServicePosterTest, AttemptsAndAcceptancePerService) {
         service.clearRequests();
         failureLines.clear();
         MaxErrCount = c.maxErrCount;
-        Answer(PathOf(c.serviceNo), c.reply);
+        AnswerAlways(PathOf(c.serviceNo), c.reply);
         TStringList lines = Lines({"dbType=101", "schStr=q"});
         EXPECT_EQ(PostToService(c.serviceNo, lines), c.result);
         EXPECT_EQ(service.requestsTo(PathOf(c.serviceNo)).size(), c.attempts);
@@ -239,7 +213,7 @@ TEST_F(ServicePosterTest, RedFontMarksAreRemovedInAnyCase) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
-        Answer(PathOf(1), Utf8Encode(c.reply));
+        AnswerAlways(PathOf(1), Utf8Encode(c.reply));
         TStringList lines = Lines({"schStr=q"});
         EXPECT_EQ(PostToService(1, lines), c.result);
     }
@@ -264,7 +238,7 @@ TEST_F(ServicePosterTest, AFailedPostIsRepeatedAtOnceWithinTheAttempt) {
         SCOPED_TRACE(c.name);
         service.clearRequests();
         failureLines.clear();
-        Answer(PathOf(6), "live");
+        AnswerAlways(PathOf(6), "live");
         service.setFault(PathOf(6), c.fault);
         TStringList lines = Lines({"schStr=q"});
         EXPECT_EQ(PostToService(6, lines), c.result);
@@ -305,7 +279,7 @@ TEST_F(ServicePosterTest, ADeadPortCostsEveryAttemptQuickly) {
 
 TEST_F(ServicePosterTest, FailureLineNamesDatabaseServiceQueryAndRequest) {
     MaxErrCount = 0;
-    Answer(PathOf(6), "");
+    AnswerAlways(PathOf(6), "");
     TStringList lines = Lines({"dbType=101", "schStr=中文", "page=1"});
     PostToService(6, lines);
     ASSERT_EQ(failureLines.size(), 1u);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <thread>
@@ -130,6 +131,9 @@ TEST(RunStateReset, EmptiesListsAndCountersButKeepsElementsAndQueries) {
     EXPECT_EQ(run.DbQuery(0), "q204");
     EXPECT_EQ(run.DbQuery(8), "q111");
     EXPECT_EQ(run.DbQuery(9), "");
+    run.SetDbQuery(9, "beyond"); // out of range: ignored
+    EXPECT_EQ(run.DbQueries(),
+              (std::array<std::string, 9>{"q204", "", "", "", "", "", "", "", "q111"}));
 }
 
 TEST(RunStateBaseYear, TheFirstNonEmptyCandidateOfARunWins) {

@@ -356,19 +356,28 @@ TEST_F(SectionDocumentTextTest, ContentBehindTheReplyHeader) {
         std::string content;
         std::string word; // what replaces the Word placeholder (cut at "<w:p>")
         std::string html; // the block's inside (cut at "<li>")
+        std::string wordWhole; // what replaces the Word placeholder uncut
     };
     const std::vector<Case> cases = {
-        {"NoHeaderStaysWhole", "plain", "plain", "plain"},
-        {"HeaderWithoutMarker", "<meta name=\"x\">text", EmptyWordContent, ""},
-        {"Empty", "", EmptyWordContent, ""},
-        {"Cut", "<meta name=\"x\"><li>a<w:p>b", "<w:p>b", "<li>a<w:p>b"},
-        {"Literal", "<w:p>$0 \\0 ${1}", "<w:p>$0 \\0 ${1}", "<w:p>$0 \\0 ${1}"},
+        {"NoHeaderStaysWhole", "plain", "plain", "plain", "plain"},
+        {"HeaderWithoutMarker", "<meta name=\"x\">text", EmptyWordContent, "",
+         "<meta name=\"x\">text"},
+        {"Empty", "", EmptyWordContent, "", EmptyWordContent},
+        {"Cut", "<meta name=\"x\"><li>a<w:p>b", "<w:p>b", "<li>a<w:p>b",
+         "<meta name=\"x\"><li>a<w:p>b"},
+        {"Literal", "<w:p>$0 \\0 ${1}", "<w:p>$0 \\0 ${1}", "<w:p>$0 \\0 ${1}",
+         "<w:p>$0 \\0 ${1}"},
+    };
+    const auto wordText = [](const std::string& inside) {
+        return WordDocumentHead() + "\r\n" + inside + "\r\n" + WordDocumentTail + "\r\n";
     };
     for (const Case& c : cases) {
         SectionDocument word(WordDocEdition, {"k1.1"});
         word.FillWordPlaceholder("k1.1", c.content, "<w:p>");
-        EXPECT_EQ(word.Text(), WordDocumentHead() + "\r\n" + c.word + "\r\n" + WordDocumentTail + "\r\n")
-            << c.name;
+        EXPECT_EQ(word.Text(), wordText(c.word)) << c.name;
+        SectionDocument wordWhole(WordDocEdition, {"k1.1"});
+        wordWhole.FillWordPlaceholderWhole("k1.1", c.content);
+        EXPECT_EQ(wordWhole.Text(), wordText(c.wordWhole)) << c.name;
         SectionDocument html(HtmlDocEdition, {"k1.1"});
         html.FillHtmlBlock("k1.1", c.content, true);
         EXPECT_EQ(html.Text(), std::string(HtmlDocumentHead) + "\r\n<div name=\"k1.1\">" + c.html +

@@ -1,7 +1,7 @@
 #pragma once
-// Tests of the search, count and cluster requests: a fresh stand-in service as
-// the report web service, with its synthetic search and cluster answers, a
-// known user id and few tries.
+// Tests of the service poster and the request builders: a fresh stand-in
+// service as every host of the poster, few tries, no proxy, and the settings
+// they change put back afterwards.
 #include "common/Settings.h"
 #include "common/UserInfo.h"
 #include "platform/Text.h"
@@ -17,25 +17,23 @@ inline constexpr const char* DataPath = "/es/DataFactory.ashx";
 inline constexpr const char* ClusterPath = "/es/RMSClusterFactory.ashx";
 inline constexpr int TestUserId = 4711;
 
-class SearchServiceFixture : public ServiceFixture {
+class ServiceSettingsFixture : public ServiceFixture {
 protected:
     void SetUp() override {
         ServiceFixture::SetUp();
-        service.handle(DataPath, standin::DataFactoryReply);
-        service.handle(ClusterPath, standin::ClusterFactoryReply);
         savedHost_ = ServiceHost.Get();
+        savedSecondHost_ = SecondServiceHost.Get();
         savedMaxErrCount_ = MaxErrCount;
         savedProxy_ = ProxyEnabled;
         savedUser_ = SysUserInfoRec.Get();
         ServiceHost.Set(service.hostAndPort());
+        SecondServiceHost.Set(service.hostAndPort());
         MaxErrCount = 3;
         ProxyEnabled = false;
-        TSysUserInfoRec user;
-        user.uid = TestUserId;
-        SysUserInfoRec.Set(user);
     }
     void TearDown() override {
         ServiceHost.Set(savedHost_);
+        SecondServiceHost.Set(savedSecondHost_);
         MaxErrCount = savedMaxErrCount_;
         ProxyEnabled = savedProxy_;
         SysUserInfoRec.Set(savedUser_);
@@ -51,6 +49,26 @@ protected:
         });
     }
 
+private:
+    std::string savedHost_, savedSecondHost_;
+    int savedMaxErrCount_ = 10;
+    bool savedProxy_ = false;
+    TSysUserInfoRec savedUser_;
+};
+
+// The search and cluster endpoints with the stand-in's synthetic answers and
+// a known user id.
+class SearchServiceFixture : public ServiceSettingsFixture {
+protected:
+    void SetUp() override {
+        ServiceSettingsFixture::SetUp();
+        service.handle(DataPath, standin::DataFactoryReply);
+        service.handle(ClusterPath, standin::ClusterFactoryReply);
+        TSysUserInfoRec user;
+        user.uid = TestUserId;
+        SysUserInfoRec.Set(user);
+    }
+
     // The search answers of the data endpoint with a fixed hit count.
     void FixHits(int totalHits) {
         service.handle(DataPath, [totalHits](const ServiceRequest& request) {
@@ -64,12 +82,6 @@ protected:
             values.push_back(request.field(name));
         return values;
     }
-
-private:
-    std::string savedHost_;
-    int savedMaxErrCount_ = 10;
-    bool savedProxy_ = false;
-    TSysUserInfoRec savedUser_;
 };
 
 } // namespace korim::test

@@ -1,0 +1,65 @@
+#include "reportmodel/ReportModelSetup.h"
+
+#include "common/MainWindow.h"
+#include "reportmodel/SectionDocuments.h"
+#include "tests/support/UiLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+
+namespace korim {
+namespace {
+
+constexpr std::array<int, 4> kKinds = {1, 2, 3, 5};
+
+// Starts from nothing installed and puts the earlier installation back.
+class ReportModelSetupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (size_t i = 0; i < kKinds.size(); ++i) {
+            saved_[i] = InstalledSectionDocuments(kKinds[i]);
+            InstallSectionDocuments(kKinds[i], {});
+        }
+        SetSectionTableLookup(nullptr);
+    }
+    void TearDown() override {
+        for (size_t i = 0; i < kKinds.size(); ++i)
+            InstallSectionDocuments(kKinds[i], saved_[i]);
+    }
+
+    test::TestUiLoop loop_;
+
+private:
+    std::array<SectionKindDocuments, 4> saved_;
+};
+
+TEST_F(ReportModelSetupTest, OneCallInstallsTablesAndEveryKindsBuilders) {
+    InstallReportModel();
+    InstallReportModel(); // a second call changes nothing
+    struct Case {
+        int kind;
+        const char* edition;
+        int rows; // grid rows the kind's table gives, header row included
+    };
+    const Case cases[] = {{3, "5", 53}, {1, "3", 0}, {2, "5", 0}, {5, "3", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const SectionKindDocuments documents = InstalledSectionDocuments(c.kind);
+        EXPECT_FALSE(documents.triggers.empty());
+        EXPECT_TRUE(documents.buildWord);
+        EXPECT_TRUE(documents.buildHtml);
+
+        MainWindow window;
+        window.ResetProcessGrid(window.AdvStringGrid1);
+        window.FillProcessGrid(window.AdvStringGrid1, c.kind, c.edition);
+        if (c.rows)
+            EXPECT_EQ(window.AdvStringGrid1.RowCount(), c.rows);
+        else
+            EXPECT_GT(window.AdvStringGrid1.RowCount(), 1);
+    }
+}
+
+} // namespace
+} // namespace korim
