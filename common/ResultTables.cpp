@@ -23,7 +23,7 @@ struct Cut {
     bool found = false;
     std::string before; // up to the end marker, when there is one
     bool ended = false;
-    std::string after;  // behind the end marker, or behind the start marker
+    std::string after; // behind the end marker, or behind the start marker
 };
 
 Cut CutAfter(std::string_view text, std::string_view start, std::string_view end) {
@@ -125,7 +125,8 @@ void RenumberLabelLists(TStringList& target, TStringList& a, TStringList& b, TSt
     RenumberFour(target, a, b, c, d, label, IntToStr(counter), counter, RenumberFirstLines2);
 }
 
-void RenumberAndAppend(TStringList& target, TStringList& list, int& counter, std::string_view label) {
+void RenumberAndAppend(TStringList& target, TStringList& list, int& counter,
+                       std::string_view label) {
     if (!list.Text().empty()) {
         RenumberFirstLines3(list, label, IntToStr(counter));
         ++counter;

@@ -53,7 +53,8 @@ void RenumberSectionLists(TStringList& target, TStringList& a, TStringList& b, T
 void RenumberLabelLists(TStringList& target, TStringList& a, TStringList& b, TStringList& c,
                         TStringList& d, std::string_view label, int& counter);
 // The same for one list.
-void RenumberAndAppend(TStringList& target, TStringList& list, int& counter, std::string_view label);
+void RenumberAndAppend(TStringList& target, TStringList& list, int& counter,
+                       std::string_view label);
 
 // Sort comparison: the integer value (0 when none) of line index2 minus that of
 // line index1, so a sort with it puts the larger values first. Values far apart

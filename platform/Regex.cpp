@@ -171,8 +171,8 @@ Regex Regex::Compile(std::string_view pattern, unsigned options) {
         pcre2_set_newline(context, PCRE2_NEWLINE_LF);
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
-    impl->code = pcre2_compile(Bytes(pattern), pattern.size(), flags, &errorCode, &errorOffset,
-                               context);
+    impl->code =
+        pcre2_compile(Bytes(pattern), pattern.size(), flags, &errorCode, &errorOffset, context);
     pcre2_compile_context_free(context);
     if (!impl->code) {
         impl->error = "invalid regular expression at offset " + IntToStr(errorOffset) + ": " +
@@ -187,11 +187,21 @@ Regex Regex::Compile(std::string_view pattern, unsigned options) {
     return regex;
 }
 
-bool Regex::IsValid() const { return impl_->code != nullptr; }
-const std::string& Regex::ErrorText() const { return impl_->error; }
-const std::string& Regex::Pattern() const { return impl_->pattern; }
-unsigned Regex::Options() const { return impl_->options; }
-int Regex::CaptureCount() const { return impl_->captures; }
+bool Regex::IsValid() const {
+    return impl_->code != nullptr;
+}
+const std::string& Regex::ErrorText() const {
+    return impl_->error;
+}
+const std::string& Regex::Pattern() const {
+    return impl_->pattern;
+}
+unsigned Regex::Options() const {
+    return impl_->options;
+}
+int Regex::CaptureCount() const {
+    return impl_->captures;
+}
 
 bool Regex::Ready(std::string* error) const {
     if (!IsValid() && error)

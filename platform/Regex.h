@@ -47,9 +47,9 @@ struct RegexMatch {
 };
 
 struct RegexReplaceResult {
-    std::string text;   // the subject, unchanged on failure
-    size_t count = 0;   // replaced matches
-    std::string error;  // "" on success
+    std::string text;  // the subject, unchanged on failure
+    size_t count = 0;  // replaced matches
+    std::string error; // "" on success
     bool ok() const { return error.empty(); }
 };
 

@@ -33,9 +33,8 @@ namespace {
 // Comments and processing instructions are nodes of their own, so they count in
 // child positions; fragment mode lets the document-level checks below see text
 // that stands outside the document element.
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_comments |
-                                   pugi::parse_pi | pugi::parse_declaration |
-                                   pugi::parse_fragment;
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_comments | pugi::parse_pi |
+                                   pugi::parse_declaration | pugi::parse_fragment;
 constexpr unsigned kWriteOptions = pugi::format_raw | pugi::format_no_declaration;
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
@@ -48,8 +47,7 @@ struct StringWriter : pugi::xml_writer {
 
 // Visits every descendant in document order without recursion, so a deeply
 // nested reply cannot exhaust the stack.
-template <class Visit>
-void WalkDescendants(pugi::xml_node root, Visit visit) {
+template <class Visit> void WalkDescendants(pugi::xml_node root, Visit visit) {
     pugi::xml_node n = root.first_child();
     while (n) {
         visit(n);
@@ -155,24 +153,37 @@ std::vector<XmlNode> Select(const std::shared_ptr<XmlTree>& tree, pugi::xml_node
 
 XmlNodeType XmlNode::Type() const {
     switch (XmlNodeAccess::Get(*this).type()) {
-    case pugi::node_document: return XmlNodeType::Document;
-    case pugi::node_element: return XmlNodeType::Element;
-    case pugi::node_pcdata: return XmlNodeType::Text;
-    case pugi::node_cdata: return XmlNodeType::CData;
-    case pugi::node_comment: return XmlNodeType::Comment;
-    case pugi::node_pi: return XmlNodeType::ProcessingInstruction;
-    default: return XmlNodeType::Null;
+    case pugi::node_document:
+        return XmlNodeType::Document;
+    case pugi::node_element:
+        return XmlNodeType::Element;
+    case pugi::node_pcdata:
+        return XmlNodeType::Text;
+    case pugi::node_cdata:
+        return XmlNodeType::CData;
+    case pugi::node_comment:
+        return XmlNodeType::Comment;
+    case pugi::node_pi:
+        return XmlNodeType::ProcessingInstruction;
+    default:
+        return XmlNodeType::Null;
     }
 }
 
 std::string XmlNode::NodeName() const {
     switch (Type()) {
-    case XmlNodeType::Document: return "#document";
-    case XmlNodeType::Text: return "#text";
-    case XmlNodeType::CData: return "#cdata-section";
-    case XmlNodeType::Comment: return "#comment";
-    case XmlNodeType::Null: return {};
-    default: return Utf8Decode(XmlNodeAccess::Get(*this).name());
+    case XmlNodeType::Document:
+        return "#document";
+    case XmlNodeType::Text:
+        return "#text";
+    case XmlNodeType::CData:
+        return "#cdata-section";
+    case XmlNodeType::Comment:
+        return "#comment";
+    case XmlNodeType::Null:
+        return {};
+    default:
+        return Utf8Decode(XmlNodeAccess::Get(*this).name());
     }
 }
 
@@ -188,7 +199,9 @@ std::string XmlNode::TextUtf8() const {
     return text;
 }
 
-std::string XmlNode::Text() const { return Utf8Decode(TextUtf8()); }
+std::string XmlNode::Text() const {
+    return Utf8Decode(TextUtf8());
+}
 
 void XmlNode::SetText(std::string_view programText) {
     pugi::xml_node n = XmlNodeAccess::Get(*this);
@@ -256,7 +269,9 @@ XmlNode XmlNode::Child(size_t index) const {
     return {};
 }
 
-XmlNode XmlNode::FirstChild() const { return Child(0); }
+XmlNode XmlNode::FirstChild() const {
+    return Child(0);
+}
 
 XmlNode XmlNode::LastChild() const {
     pugi::xml_node c = XmlNodeAccess::Get(*this).last_child();
@@ -265,7 +280,9 @@ XmlNode XmlNode::LastChild() const {
     return XmlNodeAccess::Make(tree_, c);
 }
 
-XmlNode XmlNode::Parent() const { return XmlNodeAccess::Make(tree_, XmlNodeAccess::Get(*this).parent()); }
+XmlNode XmlNode::Parent() const {
+    return XmlNodeAccess::Make(tree_, XmlNodeAccess::Get(*this).parent());
+}
 
 std::vector<XmlNode> XmlNode::SelectNodes(std::string_view xpath, std::string* error) const {
     return Select(tree_, XmlNodeAccess::Get(*this), xpath, false, error);
@@ -316,7 +333,9 @@ std::string XmlNode::Xml() const {
 
 XmlDocument::XmlDocument() : state_(std::make_shared<State>()) {}
 
-const std::string& XmlDocument::ErrorText() const { return state_->error; }
+const std::string& XmlDocument::ErrorText() const {
+    return state_->error;
+}
 
 bool XmlDocument::Fail(std::string error) {
     state_->tree = std::make_shared<XmlTree>();
@@ -421,9 +440,13 @@ std::vector<XmlNode> XmlDocument::ElementsByTagName(std::string_view name) const
     return Node().ElementsByTagName(name);
 }
 
-XmlNode XmlDocument::AppendElement(std::string_view name) { return Node().AppendElement(name); }
+XmlNode XmlDocument::AppendElement(std::string_view name) {
+    return Node().AppendElement(name);
+}
 
-std::string XmlDocument::Xml() const { return Node().Xml(); }
+std::string XmlDocument::Xml() const {
+    return Node().Xml();
+}
 
 std::string XmlDocument::XmlUtf8() const {
     StringWriter writer;

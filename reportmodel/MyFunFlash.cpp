@@ -36,9 +36,9 @@ constexpr const char* CrLf = "\r\n";
 
 // The nine document types in the order of their count sections "2.1.1" to
 // "2.1.9" (their databases: DocTypeDatabases).
-constexpr std::array<const char*, 9> DocTypeCaptions = {
-    "期刊论文", "学位论文", "会议论文", "科技成果", "中外专利",
-    "中外标准", "法律法规", "外文期刊", "外文会议"};
+constexpr std::array<const char*, 9> DocTypeCaptions = {"期刊论文", "学位论文", "会议论文",
+                                                        "科技成果", "中外专利", "中外标准",
+                                                        "法律法规", "外文期刊", "外文会议"};
 
 std::string DocTypeCountCode(std::string_view prefix, size_t index) {
     return std::string(prefix) + "2.1." + IntToStr(static_cast<long long>(index) + 1);
@@ -114,8 +114,10 @@ std::string PictureName(const TChartParams& chart) {
 std::string Base64Lines(std::string_view bytes) {
     std::string text = Base64Encode(bytes);
     if (text.size() >= 2 && text.compare(text.size() - 2, 2, CrLf) == 0) {
-        const size_t previous = text.size() > 2 ? text.rfind(CrLf, text.size() - 3) : std::string::npos;
-        const size_t lastLine = text.size() - 2 - (previous == std::string::npos ? 0 : previous + 2);
+        const size_t previous =
+            text.size() > 2 ? text.rfind(CrLf, text.size() - 3) : std::string::npos;
+        const size_t lastLine =
+            text.size() - 2 - (previous == std::string::npos ? 0 : previous + 2);
         if (lastLine < 76)
             text.resize(text.size() - 2);
     }
@@ -156,9 +158,9 @@ std::string WordTableStart(int columns) {
 }
 
 struct WordCellStyle {
-    const char* align;    // "center" or "right"
-    const char* fill;     // header shading, or nullptr
-    int sideMargin = -1;  // left and right cell margin, -1: the table's
+    const char* align;   // "center" or "right"
+    const char* fill;    // header shading, or nullptr
+    int sideMargin = -1; // left and right cell margin, -1: the table's
 };
 
 std::string WordCell(std::string_view text, const WordCellStyle& style) {
@@ -328,15 +330,16 @@ TChartGeometry TMyFunFlash::ChartGeometry(std::string_view xml, std::string_view
 
 std::string TMyFunFlash::FlashChartObject(const TChartParams& chart) {
     const std::string vars = "fvType=" + chart.fvType + "&fvCategory=" + chart.fvCategory +
-                             "&fvTitle=" + chart.fvTitle + "&fvTitleCaption=" +
-                             chart.fvTitleCaption +
+                             "&fvTitle=" + chart.fvTitle +
+                             "&fvTitleCaption=" + chart.fvTitleCaption +
                              "&flaBlLegent=&flaXTitle=&flaYTitle=&flaXRotate=&flaYRotate="
                              "&flaPOther=&fvPOther=&fvXmlStr=" +
                              chart.fvXmlStr;
     const std::string size = " width=\"100%\" height=\"100%\" ";
     std::string o;
     o += "<object classid=\"clsid:d27cdb6e-ae6d-11cf-96b8-444553540000\" codebase=\"http://";
-    o += std::string(FlashPlayerCabHost) + "/pub/shockwave/cabs/flash/swflash.cab#version=8,0,0,0\" ";
+    o += std::string(FlashPlayerCabHost) +
+         "/pub/shockwave/cabs/flash/swflash.cab#version=8,0,0,0\" ";
     o += CrLf;
     o += size + " >" + CrLf;
     o += std::string("<param name = \"allowScriptAccess\" value = \"sameDomain\" /> ") + CrLf;
@@ -377,8 +380,7 @@ std::string TMyFunFlash::PngChartWord(const TChartParams& chart) {
     const double hight = StrToFloatDef(chart.fvChartHight, 0);
     if (!picture || hight != StrToFloatDef(chart.fvChartHight, 1))
         return {};
-    const std::string shapeHeight =
-        FormatFloat(static_cast<double>(DelphiRound(hight * 0.754)), 2);
+    const std::string shapeHeight = FormatFloat(static_cast<double>(DelphiRound(hight * 0.754)), 2);
     std::string p = "<w:p><w:pPr><w:ind w:first-line-chars=\"1\"/><w:jc w:val=\"center\"/>"
                     "</w:pPr><w:r><w:pict>";
     p += CrLf;
@@ -434,8 +436,8 @@ std::string TMyFunFlash::YearCountTableWord(std::string_view reply) {
     for (size_t i = 0; i < items->size(); ++i) {
         const TermCount& item = (*items)[items->size() - 1 - i];
         xml += WordRow(WordCell(IntToStr(static_cast<long long>(i) + 1), {"center", nullptr}) +
-                           WordCell(item.name, {"center", nullptr}) +
-                           WordCell(item.count, {"right", nullptr}));
+                       WordCell(item.name, {"center", nullptr}) +
+                       WordCell(item.count, {"right", nullptr}));
     }
     return xml + "</w:tbl>";
 }
@@ -452,7 +454,7 @@ std::string TMyFunFlash::FirstAuthorTableWord(std::string_view total, std::strin
     const WordCellStyle body = {"center", nullptr, margin};
     return WordTableStart(3) + WordHeaderRow({"总发文量", "第一作者发文量", "比例"}, margin) +
            WordRow(WordCell(total, body) + WordCell(first, body) +
-                       WordCell(FirstAuthorRatio(total, first), body)) +
+                   WordCell(FirstAuthorRatio(total, first), body)) +
            "</w:tbl>";
 }
 

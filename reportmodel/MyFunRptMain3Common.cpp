@@ -82,7 +82,7 @@ constexpr std::array<const char*, 31> kProductClassNames = {
 };
 
 // Sources of the subject-output rows, in row order.
-constexpr std::array<const char*, 6> kSubjectSources = {"期刊", "学位", "会议",
+constexpr std::array<const char*, 6> kSubjectSources = {"期刊", "学位",     "会议",
                                                         "成果", "外文期刊", "外文会议"};
 
 struct TitleLabel {
@@ -124,8 +124,8 @@ std::vector<TitleLine> TitleLines(std::string_view org, std::string_view person,
 }
 
 std::string WordRun(std::string_view text, bool bold = false) {
-    return std::string("<w:r>") + (bold ? "<w:rPr><w:b/></w:rPr>" : "") + "<w:t>" + CDataSection(text) +
-           "</w:t></w:r>";
+    return std::string("<w:r>") + (bold ? "<w:rPr><w:b/></w:rPr>" : "") + "<w:t>" +
+           CDataSection(text) + "</w:t></w:r>";
 }
 
 std::string WordParagraph(std::string_view text, const char* align, bool bold = false) {
@@ -139,7 +139,8 @@ std::string WordParagraph(std::string_view text, const char* align, bool bold = 
 
 // One table cell: width and unit, optional shading, then its paragraphs.
 std::string WordCell(int width, const char* unit, const char* fill, const std::string& paragraphs) {
-    std::string c = "<w:tc><w:tcPr><w:tcW w:w=\"" + IntToStr(width) + "\" w:type=\"" + unit + "\"/>";
+    std::string c =
+        "<w:tc><w:tcPr><w:tcW w:w=\"" + IntToStr(width) + "\" w:type=\"" + unit + "\"/>";
     if (fill)
         c += std::string("<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"") + fill + "\"/>";
     return c + "</w:tcPr>" + paragraphs + "</w:tc>";
@@ -244,15 +245,17 @@ std::string TMyFunRptMain3Common::SubjectOutputTableHtml(const TRecXKData& rows)
 }
 
 std::string TMyFunRptMain3Common::SubjectOutputTableWord(const TRecXKData& rows) {
-    std::string xml = "<w:tbl><w:tblPr><w:tblW w:w=\"5000\" w:type=\"pct\"/><w:jc w:val=\"center\"/>" +
-                      WordBorders("single", " w:sz=\"4\" w:space=\"0\" w:color=\"548DD4\"") +
-                      "<w:tblLayout w:type=\"Fixed\"/></w:tblPr><w:tr>";
+    std::string xml =
+        "<w:tbl><w:tblPr><w:tblW w:w=\"5000\" w:type=\"pct\"/><w:jc w:val=\"center\"/>" +
+        WordBorders("single", " w:sz=\"4\" w:space=\"0\" w:color=\"548DD4\"") +
+        "<w:tblLayout w:type=\"Fixed\"/></w:tblPr><w:tr>";
     xml += WordCell(1755, "pct", "C6D9F1", WordParagraph("", "center"));
     for (const char* source : kSubjectSources) {
         const std::string text = source;
         // "外文期刊" and "外文会议" stand in two lines: "外文" over the rest.
         const std::string foreign = "外文";
-        const bool twoLines = text.size() > foreign.size() && text.compare(0, foreign.size(), foreign) == 0;
+        const bool twoLines =
+            text.size() > foreign.size() && text.compare(0, foreign.size(), foreign) == 0;
         const std::string paragraphs =
             twoLines ? WordParagraph(foreign, "center", true) +
                            WordParagraph(text.substr(foreign.size()), "center", true)
@@ -261,7 +264,8 @@ std::string TMyFunRptMain3Common::SubjectOutputTableWord(const TRecXKData& rows)
     }
     xml += "</w:tr>";
     for (size_t c = 0; c < kClcClasses.size(); ++c) {
-        xml += "<w:tr>" + WordCell(1755, "pct", nullptr, WordParagraph(kClcClasses[c].caption, "left"));
+        xml += "<w:tr>" +
+               WordCell(1755, "pct", nullptr, WordParagraph(kClcClasses[c].caption, "left"));
         for (size_t r = 0; r < kSubjectSources.size(); ++r)
             xml += WordCell(540, "pct", nullptr, WordParagraph(Cell(rows, r, c), "right"));
         xml += "</w:tr>";
@@ -281,18 +285,21 @@ std::string TMyFunRptMain3Common::TitleBlockHtml(std::string_view org, std::stri
 std::string TMyFunRptMain3Common::TitleBlockWord(std::string_view org, std::string_view person,
                                                  std::string_view topic, std::string_view fund,
                                                  std::string_view discipline) {
-    std::string xml = "<w:tbl><w:tblPr><w:tblStyle w:val=\"a6\"/><w:tblW w:w=\"0\" w:type=\"auto\"/>"
-                      "<w:tblInd w:w=\"468\" w:type=\"dxa\"/>" +
-                      WordBorders("nil", "") +
-                      "</w:tblPr><w:tblGrid><w:gridCol w:w=\"1640\"/><w:gridCol w:w=\"6414\"/>"
-                      "</w:tblGrid>";
+    std::string xml =
+        "<w:tbl><w:tblPr><w:tblStyle w:val=\"a6\"/><w:tblW w:w=\"0\" w:type=\"auto\"/>"
+        "<w:tblInd w:w=\"468\" w:type=\"dxa\"/>" +
+        WordBorders("nil", "") +
+        "</w:tblPr><w:tblGrid><w:gridCol w:w=\"1640\"/><w:gridCol w:w=\"6414\"/>"
+        "</w:tblGrid>";
     for (const TitleLine& line : TitleLines(org, person, topic, fund, discipline))
-        xml += "<w:tr>" + WordCell(1640, "dxa", nullptr, WordParagraph(line.label.word, nullptr, true)) +
+        xml += "<w:tr>" +
+               WordCell(1640, "dxa", nullptr, WordParagraph(line.label.word, nullptr, true)) +
                WordCell(6414, "dxa", nullptr, WordParagraph(line.value, nullptr)) + "</w:tr>";
     return xml + "</w:tbl>";
 }
 
-std::string TMyFunRptMain3Common::SkipReplyHeader(std::string_view text, std::string_view headerMarker,
+std::string TMyFunRptMain3Common::SkipReplyHeader(std::string_view text,
+                                                  std::string_view headerMarker,
                                                   std::string_view startMarker) {
     if (Pos(headerMarker, text) == 0)
         return std::string(text);
@@ -331,7 +338,8 @@ std::string TMyFunRptMain3Common::ExtractTotalHitRec(std::string_view reply) {
     if (p1 == 0 || p1 >= p2)
         return {};
     const size_t start = p1 + marker.size();
-    return Copy(reply, static_cast<long long>(start), static_cast<long long>(p2) - static_cast<long long>(start));
+    return Copy(reply, static_cast<long long>(start),
+                static_cast<long long>(p2) - static_cast<long long>(start));
 }
 
 std::shared_ptr<TMyFunRptMain3Common> MyFunRptMain3Common() {

@@ -165,10 +165,9 @@ constexpr const char* kCellWidth = "<w:tcW w:w=\"1667\" w:type=\"pct\"/>";
 
 void AddWordTableHead(Lines& out, std::string_view kind) {
     out.push_back(WordTableBorderedStart("\r\n"));
-    out.insert(out.end(),
-               {"<w:tblCellMar>", "<w:left w:w=\"0\" w:type=\"dxa\"/>",
-                "<w:right w:w=\"0\" w:type=\"dxa\"/>", "</w:tblCellMar>",
-                "<w:tblLook w:val=\"04A0\"/>", "</w:tblPr>", "<w:tr>"});
+    out.insert(out.end(), {"<w:tblCellMar>", "<w:left w:w=\"0\" w:type=\"dxa\"/>",
+                           "<w:right w:w=\"0\" w:type=\"dxa\"/>", "</w:tblCellMar>",
+                           "<w:tblLook w:val=\"04A0\"/>", "</w:tblPr>", "<w:tr>"});
     for (const std::string& title : {std::string("序号"), NameTitle(kind), std::string("数量")})
         out.insert(out.end(),
                    {"<w:tc>", "<w:tcPr>", kCellWidth,

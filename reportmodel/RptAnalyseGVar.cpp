@@ -2,8 +2,8 @@
 
 #include "common/Guarded.h"
 #include "platform/Clock.h"
-#include "platform/Thread.h"
 #include "platform/Text.h"
+#include "platform/Thread.h"
 
 #include <string>
 
@@ -26,8 +26,8 @@ void AppendLine(THashedStringList& list, std::string_view code, std::string_view
 // The text behind each occurrence of the start marker up to the next end marker
 // (the rest of the text when there is none), in order; f returns true to stop.
 template <typename F>
-void ForEachBetween(std::string_view text, std::string_view startMarker,
-                    std::string_view endMarker, F&& f) {
+void ForEachBetween(std::string_view text, std::string_view startMarker, std::string_view endMarker,
+                    F&& f) {
     size_t from = 1;
     while (const size_t p = Pos(startMarker, text, from)) {
         const size_t start = p + startMarker.size();

@@ -21,8 +21,8 @@ namespace korim {
 class TThread;
 
 // Cluster databases in the order of the ranking lists.
-inline constexpr std::array<const char*, 8> RankingDatabases = {
-    "304", "306", "305", "302", "303", "301", "310", "311"};
+inline constexpr std::array<const char*, 8> RankingDatabases = {"304", "306", "305", "302",
+                                                                "303", "301", "310", "311"};
 // Index of a cluster database in RankingDatabases; -1 for any other code.
 int RankingDatabaseIndex(std::string_view db);
 // The nine document-type databases of the counts, in the order of DbQueries.

@@ -307,7 +307,8 @@ void SectionDocument::FillHtmlBlock(std::string_view code, std::string_view cont
 
 void SectionDocument::FillHtmlChartBlock(std::string_view code, std::string_view content,
                                          std::string_view cssClass) {
-    const std::string body = TMyFunRptMain3Common::SkipReplyHeader(content, ReplyHeaderMarker, "<li>");
+    const std::string body =
+        TMyFunRptMain3Common::SkipReplyHeader(content, ReplyHeaderMarker, "<li>");
     Replace(BlockPattern(code), BlockOpening(code, cssClass) + body + BlockClosing(code));
 }
 
@@ -326,7 +327,8 @@ void SectionDocument::FillChart(std::string_view code, std::string_view chartXml
                            TMyFunFlash::ChartCssClass(chartXml, recipe.chartType));
         return;
     }
-    const std::string sizeType = recipe.geometryType.empty() ? recipe.chartType : recipe.geometryType;
+    const std::string sizeType =
+        recipe.geometryType.empty() ? recipe.chartType : recipe.geometryType;
     const TChartGeometry geometry = TMyFunFlash::ChartGeometry(chartXml, sizeType, recipe.narrow);
     chart.fvXmlStr = data;
     chart.fvChartWidth = geometry.Width;

@@ -20,8 +20,8 @@ constexpr int kProgressSections = 49;
 
 } // namespace
 
-void MarkSectionReady(TProcessGrid& grid, std::string_view code, int kind,
-                      std::string_view format, const std::string& fileName) {
+void MarkSectionReady(TProcessGrid& grid, std::string_view code, int kind, std::string_view format,
+                      const std::string& fileName) {
     const THashedStringList* table = RptModelGVar().SectionTable(kind, format);
     if (!table)
         return;
@@ -56,8 +56,8 @@ void TMyFunRptMain3Common::ReportProgressTick(TThread* /*sender*/) {
         RptProgressBase.compare_exchange_strong(expected, progress.Percent());
         const int base = RptProgressBase;
         const int finished = run_->FinishedCount;
-        const int step = static_cast<int>(
-            std::ceil(static_cast<double>((kSectionProgressLimit - base) * finished) / kProgressSections));
+        const int step = static_cast<int>(std::ceil(
+            static_cast<double>((kSectionProgressLimit - base) * finished) / kProgressSections));
         progress.RaiseTo(base + step, kSectionProgressLimit);
     }
     run_->CountSectionEnd();

@@ -185,9 +185,17 @@ constexpr SectionRow kSubjectRows[] = {
 
 } // namespace
 
-std::span<const SectionRow> TopicSectionRows() { return kTopicRows; }
-std::span<const SectionRow> OrgSectionRows() { return kOrgRows; }
-std::span<const SectionRow> PersonSectionRows() { return kPersonRows; }
-std::span<const SectionRow> SubjectSectionRows() { return kSubjectRows; }
+std::span<const SectionRow> TopicSectionRows() {
+    return kTopicRows;
+}
+std::span<const SectionRow> OrgSectionRows() {
+    return kOrgRows;
+}
+std::span<const SectionRow> PersonSectionRows() {
+    return kPersonRows;
+}
+std::span<const SectionRow> SubjectSectionRows() {
+    return kSubjectRows;
+}
 
 } // namespace korim

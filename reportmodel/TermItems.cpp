@@ -43,15 +43,16 @@ std::optional<long long> ReadCount(std::string_view text) {
 }
 
 std::string TableHead() {
-    return WordTableBorderedStart("\r\n") + "\r\n<w:tblCellMar>\r\n<w:left w:w=\"0\" w:type=\"dxa\"/>\r\n"
-                  "<w:right w:w=\"0\" w:type=\"dxa\"/>\r\n</w:tblCellMar>\r\n"
-                  "<w:tblLook w:val=\"04A0\"/>\r\n</w:tblPr>\r\n";
+    return WordTableBorderedStart("\r\n") +
+           "\r\n<w:tblCellMar>\r\n<w:left w:w=\"0\" w:type=\"dxa\"/>\r\n"
+           "<w:right w:w=\"0\" w:type=\"dxa\"/>\r\n</w:tblCellMar>\r\n"
+           "<w:tblLook w:val=\"04A0\"/>\r\n</w:tblPr>\r\n";
 }
 
 std::string Cell(int width, bool shaded, std::string_view indent, std::string_view align,
                  std::string_view runs) {
-    std::string cell = "<w:tc>\r\n<w:tcPr>\r\n<w:tcW w:w=\"" + IntToStr(width) +
-                       "\" w:type=\"pct\"/>\r\n";
+    std::string cell =
+        "<w:tc>\r\n<w:tcPr>\r\n<w:tcW w:w=\"" + IntToStr(width) + "\" w:type=\"pct\"/>\r\n";
     if (shaded)
         cell += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"D3DFEE\"/>\r\n";
     cell += "<w:vAlign w:val=\"center\"/>\r\n</w:tcPr>\r\n<w:p>\r\n<w:pPr>\r\n<w:ind ";

@@ -50,10 +50,10 @@ std::vector<TermItem> ReadTermItems(std::string_view text);
 
 // What differs between the WordML ranking tables that share one layout.
 struct RankingTableLayout {
-    std::string NameHeading;  // second column, after "序号"
-    std::string CountHeading; // third column
+    std::string NameHeading;                     // second column, after "序号"
+    std::string CountHeading;                    // third column
     std::array<int, 3> Widths{1517, 1967, 1517}; // w:tcW in pct, per column
-    bool CentreNameHeading = false; // the name heading is left-aligned otherwise
+    bool CentreNameHeading = false;              // the name heading is left-aligned otherwise
 };
 
 // One data row: the runs of the name cell's paragraph (already WordML) and

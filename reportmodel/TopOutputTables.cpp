@@ -91,33 +91,38 @@ std::string RunProperties(std::string_view font, bool boldComplex) {
 }
 
 std::string CellStart(int width, bool shaded) {
-    std::string cell = "<w:tc>\r\n<w:tcPr>\r\n<w:tcW w:w=\"" + IntToStr(width) +
-                       "\" w:type=\"pct\"/>\r\n";
+    std::string cell =
+        "<w:tc>\r\n<w:tcPr>\r\n<w:tcW w:w=\"" + IntToStr(width) + "\" w:type=\"pct\"/>\r\n";
     if (shaded)
         cell += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"D3DFEE\"/>\r\n";
-    return cell + CellMargins + "<w:vAlign w:val=\"center\"/>\r\n</w:tcPr>\r\n<w:p>\r\n<w:pPr>\r\n"
-                                "<w:ind w:first-line-chars=\"1\"/>\r\n";
+    return cell + CellMargins +
+           "<w:vAlign w:val=\"center\"/>\r\n</w:tcPr>\r\n<w:p>\r\n<w:pPr>\r\n"
+           "<w:ind w:first-line-chars=\"1\"/>\r\n";
 }
 
 std::string WordTableHead(std::string_view firstTitle) {
     static constexpr std::array<int, 7> widths = {1265, 698, 470, 470, 698, 698, 698};
-    std::string head = WordTableBorderedStart("\r\n") + "\r\n<w:tblLayout w:type=\"Fixed\"/>\r\n<w:tblCellMar>\r\n"
-            "<w:left w:w=\"0\" w:type=\"dxa\"/>\r\n<w:right w:w=\"0\" w:type=\"dxa\"/>\r\n"
-            "</w:tblCellMar>\r\n</w:tblPr>\r\n<w:tr>\r\n<w:trPr>\r\n<w:jc w:val=\"center\"/>\r\n"
-            "</w:trPr>\r\n";
+    std::string head =
+        WordTableBorderedStart("\r\n") +
+        "\r\n<w:tblLayout w:type=\"Fixed\"/>\r\n<w:tblCellMar>\r\n"
+        "<w:left w:w=\"0\" w:type=\"dxa\"/>\r\n<w:right w:w=\"0\" w:type=\"dxa\"/>\r\n"
+        "</w:tblCellMar>\r\n</w:tblPr>\r\n<w:tr>\r\n<w:trPr>\r\n<w:jc w:val=\"center\"/>\r\n"
+        "</w:trPr>\r\n";
     for (size_t column = 0; column < widths.size(); ++column) {
         const std::string title(column == 0 ? firstTitle : ColumnTitles[column - 1]);
         head += CellStart(widths[column], true) + "<w:jc w:val=\"center\"/>\r\n" +
                 RunProperties("Times New Roman", true) + "</w:pPr>\r\n<w:r>\r\n" +
-                RunProperties("宋体", true) + "<w:t>" + title + "</w:t>\r\n</w:r>\r\n</w:p>\r\n"
+                RunProperties("宋体", true) + "<w:t>" + title +
+                "</w:t>\r\n</w:r>\r\n</w:p>\r\n"
                 "</w:tc>\r\n";
     }
     return head + "</w:tr>\r\n";
 }
 
 std::string WordHyperlink(std::string_view name, std::string_view encodedQuery) {
-    return "<w:hlink w:dest=\"" + NormalizeXmlEntities(SearchLinkBase.Get()) + "100&amp;q=" +
-           std::string(encodedQuery) + "\">\r\n<w:r>\r\n"
+    return "<w:hlink w:dest=\"" + NormalizeXmlEntities(SearchLinkBase.Get()) +
+           "100&amp;q=" + std::string(encodedQuery) +
+           "\">\r\n<w:r>\r\n"
            "<w:rPr><w:rStyle w:val=\"HyperlinkNew\"/></w:rPr>\r\n<w:t>" +
            CDataSection(name) + "</w:t>\r\n</w:r>\r\n</w:hlink>";
 }
@@ -226,8 +231,8 @@ std::string TopTableHtml(TopLinkRule rule, const TopOutputLists& lists,
     for (const RankedName& entry : RankTopOutput(lists)) {
         const std::string query = EscapeQueryChars(
             FormEncode(Utf8Encode(TopOutputLinkQuery(rule, elements, entry.Name))));
-        table += "<tr><td><a HREF=" + linkBase + "100&q=" + query + " TARGET=_BLANK>" +
-                 entry.Name + "</a>";
+        table += "<tr><td><a HREF=" + linkBase + "100&q=" + query + " TARGET=_BLANK>" + entry.Name +
+                 "</a>";
         for (const RankingLists& column : lists) {
             const int k = column.Names.IndexOf(entry.Name);
             table += "</td><td>" + (k >= 0 ? column.Counts.Get(k) : std::string("0"));
@@ -256,8 +261,7 @@ void AccumulateWeighted(const TStringList& names, const TStringList& counts,
         const std::string& name = names[i];
         if (name.empty())
             continue;
-        const long long added =
-            static_cast<long long>(weight) * StrToIntDef(counts.Get(i), 0);
+        const long long added = static_cast<long long>(weight) * StrToIntDef(counts.Get(i), 0);
         const int j = mergedNames.IndexOf(name);
         if (j < 0) {
             mergedNames.Add(name);
@@ -280,8 +284,7 @@ std::string TopOutputLinkQuery(TopLinkRule rule, const TFiveElement& e, std::str
         return GroupedIfPlus(HtmlElementsQuery({&e.TopicText, &e.DisciplineText, &e.FundText})) +
                "*" + cleaned;
     case TopLinkRule::HtmlPersons: {
-        std::string query =
-            HtmlElementsQuery({&e.OrgText, &e.TopicText, &e.DisciplineText});
+        std::string query = HtmlElementsQuery({&e.OrgText, &e.TopicText, &e.DisciplineText});
         if (!e.FundText.empty()) {
             if (query.empty())
                 query = GroupedIfPlus(e.FundText);
@@ -297,8 +300,8 @@ std::string TopOutputLinkQuery(TopLinkRule rule, const TFiveElement& e, std::str
                    WordElementsQuery({&e.TopicText, &e.DisciplineText, &e.FundText}, "*")) +
                "*" + cleaned;
     case TopLinkRule::WordPersons: {
-        const std::string query = GroupedIfPlus(WordElementsQuery(
-            {&e.OrgText, &e.TopicText, &e.DisciplineText, &e.FundText}, " AND "));
+        const std::string query = GroupedIfPlus(
+            WordElementsQuery({&e.OrgText, &e.TopicText, &e.DisciplineText, &e.FundText}, " AND "));
         return ReplaceAll(query, "+", " OR ") + " AND " + cleaned;
     }
     }

@@ -78,8 +78,8 @@ TEST_F(MemTableTest, LocateFindsTheFirstMatchingRow) {
         int row;
     };
     const std::vector<Case> cases = {
-        {"ID", "7", false, 0},   {"ID", " 3", false, 1}, {"ID", "07", false, 0},
-        {"ID", "8", false, -1},  {"ID", "1x", false, -1}, {"ID", "", false, -1},
+        {"ID", "7", false, 0},    {"ID", " 3", false, 1},  {"ID", "07", false, 0},
+        {"ID", "8", false, -1},   {"ID", "1x", false, -1}, {"ID", "", false, -1},
         {"name", "ab", false, 1}, {"name", "ab", true, 0}, {"name", "AB", false, -1},
         {"name", "", false, -1},
     };

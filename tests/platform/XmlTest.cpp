@@ -15,10 +15,10 @@ namespace {
 // The fixture folder from the test environment; run by hand, the one beside this file.
 std::string FixturePath(const std::string& name) {
     const char* root = std::getenv("KORIM_TEST_DATA");
-    std::string folder = root && *root
-                             ? std::string(root)
-                             : std::filesystem::path(__FILE__).parent_path().parent_path().string() +
-                                   "/fixtures";
+    std::string folder =
+        root && *root
+            ? std::string(root)
+            : std::filesystem::path(__FILE__).parent_path().parent_path().string() + "/fixtures";
     return folder + "/xml/" + name;
 }
 
@@ -73,7 +73,8 @@ TEST(XmlDocument, ProgramTextIsReadFromItsFirstDeclarationAsCp936) {
 
 TEST(XmlNode, ChildPositionsIgnoreWhitespaceOnlyText) {
     XmlDocument doc;
-    ASSERT_TRUE(doc.LoadXml("<r>\r\n  <a>1</a>\r\n  <!-- note -->\r\n  <b> 2 </b>\r\n  tail\r\n</r>"));
+    ASSERT_TRUE(
+        doc.LoadXml("<r>\r\n  <a>1</a>\r\n  <!-- note -->\r\n  <b> 2 </b>\r\n  tail\r\n</r>"));
     XmlNode r = doc.DocumentElement();
     ASSERT_EQ(r.ChildCount(), 4u);
     EXPECT_EQ(r.Child(0).NodeName(), "a");

@@ -33,8 +33,8 @@ constexpr const char* Head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <itemxm
 
 std::string Series(const std::string& series, const std::string& category,
                    const std::string& value) {
-    return "<item mySeries=\"" + series + "\"  myCategory=\"" + category + "\" myData=\"" +
-           value + "\"/>";
+    return "<item mySeries=\"" + series + "\"  myCategory=\"" + category + "\" myData=\"" + value +
+           "\"/>";
 }
 
 std::string Termset(const std::vector<std::pair<std::string, std::string>>& items) {
@@ -66,16 +66,15 @@ TEST_F(FlashTest, DocTypeChartXmlTakesTheNineCountsOfTheRun) {
     run.AppendContent("o2.1.5", "3");
     run.AppendContent("k2.1.9", "99"); // another kind's count
     EXPECT_EQ(Flash::DocTypeChartXml(run, "o"),
-              std::string(Head) +
-                  "<items><item myCategory=\"期刊论文\" myData=\"12\" />"
-                  "<item myCategory=\"学位论文\" myData=\"\" />"
-                  "<item myCategory=\"会议论文\" myData=\"\" />"
-                  "<item myCategory=\"科技成果\" myData=\"\" />"
-                  "<item myCategory=\"中外专利\" myData=\"3\" />"
-                  "<item myCategory=\"中外标准\" myData=\"\" />"
-                  "<item myCategory=\"法律法规\" myData=\"\" />"
-                  "<item myCategory=\"外文期刊\" myData=\"\" />"
-                  "<item myCategory=\"外文会议\" myData=\"\" /></items></itemxm>");
+              std::string(Head) + "<items><item myCategory=\"期刊论文\" myData=\"12\" />"
+                                  "<item myCategory=\"学位论文\" myData=\"\" />"
+                                  "<item myCategory=\"会议论文\" myData=\"\" />"
+                                  "<item myCategory=\"科技成果\" myData=\"\" />"
+                                  "<item myCategory=\"中外专利\" myData=\"3\" />"
+                                  "<item myCategory=\"中外标准\" myData=\"\" />"
+                                  "<item myCategory=\"法律法规\" myData=\"\" />"
+                                  "<item myCategory=\"外文期刊\" myData=\"\" />"
+                                  "<item myCategory=\"外文会议\" myData=\"\" /></items></itemxm>");
 }
 
 TEST_F(FlashTest, SubjectChartXmlCaptionsTheFirstTwentyClasses) {
@@ -103,8 +102,9 @@ TEST_F(FlashTest, TermChartXmlEscapesNamesAndCarriesNoAmpersand) {
                   Series("1", "a;lt;b", "0") + Series("1", "x;quot;;apos;;gt;", "2") +
                   "</items></itemxm>");
     // A name without its count is left out.
-    EXPECT_EQ(Flash::TermChartXml("<r><TermName>甲</TermName><TermName>乙</TermName><TP>4</TP></r>"),
-              std::string(Head) + "<items>" + Series("1", "甲", "4") + "</items></itemxm>");
+    EXPECT_EQ(
+        Flash::TermChartXml("<r><TermName>甲</TermName><TermName>乙</TermName><TP>4</TP></r>"),
+        std::string(Head) + "<items>" + Series("1", "甲", "4") + "</items></itemxm>");
     for (const std::string& nothing : {std::string(), std::string("<r><TP>1</TP></r>"),
                                        std::string("not xml"), std::string("<r><TermName>")})
         EXPECT_EQ(Flash::TermChartXml(nothing), "") << nothing;
@@ -114,7 +114,8 @@ TEST_F(FlashTest, TrendChartXmlWalksAtMostTenRows) {
     TMemTable table;
     table.AddField("TSWenXNum", TFieldType::ftString);
     table.AddField("tsLeiJNum", TFieldType::ftString);
-    const std::vector<std::pair<const char*, const char*>> rows = {{"5", "5"}, {" 7 ", ""}, {"", "12"}};
+    const std::vector<std::pair<const char*, const char*>> rows = {
+        {"5", "5"}, {" 7 ", ""}, {"", "12"}};
     for (const auto& [count, total] : rows) {
         const int r = table.Append();
         table.SetString(r, "TSWenXNum", count);
@@ -137,9 +138,8 @@ TEST_F(FlashTest, TrendChartXmlWalksAtMostTenRows) {
 
     test::ScopedFixedNow now({2012, 3, 4, 5, 6, 7, 0});
     // Without a start year the chart starts ten years back.
-    EXPECT_EQ(Flash::TrendChartXml("", table).rfind(std::string(Head) + "<items>" +
-                                                        Series("1", "2002", "5"),
-                                                    0),
+    EXPECT_EQ(Flash::TrendChartXml("", table).rfind(
+                  std::string(Head) + "<items>" + Series("1", "2002", "5"), 0),
               0u);
 }
 
@@ -197,12 +197,19 @@ TEST(ChartBlockTest, FlashObjectMarkupIsExact) {
         " width=\"100%\" height=\"100%\"  >\r\n"
         "<param name = \"allowScriptAccess\" value = \"sameDomain\" /> \r\n"
         "<param name = \"movie\" value = \"KorimChart.swf\" />\r\n"
-        " <param name = \"flashVars\" value = \"" + vars + "\" /> \r\n"
-        "<param name = \"quality\" value = \"high\" /> <param name = \"bgcolor\" value = \"#000000\" /> \r\n"
-        "<embed src = \"KorimChart.swf\" quality = \"high\" bgcolor = \"#000000\"  name = \"KorimChart\" \r\n"
-        " width=\"100%\" height=\"100%\"  allowScriptAccess = \"sameDomain\" type = \"application / x - "
+        " <param name = \"flashVars\" value = \"" +
+        vars +
+        "\" /> \r\n"
+        "<param name = \"quality\" value = \"high\" /> <param name = \"bgcolor\" value = "
+        "\"#000000\" /> \r\n"
+        "<embed src = \"KorimChart.swf\" quality = \"high\" bgcolor = \"#000000\"  name = "
+        "\"KorimChart\" \r\n"
+        " width=\"100%\" height=\"100%\"  allowScriptAccess = \"sameDomain\" type = \"application "
+        "/ x - "
         "shockwave - flash\" pluginspage = \"http: //www.macromedia.com/go/getflashplayer\" \r\n"
-        "flashVars = \"" + vars + "\" /> \r\n"
+        "flashVars = \"" +
+        vars +
+        "\" /> \r\n"
         "</object >";
     EXPECT_EQ(Flash::FlashChartObject(chart), expected);
 }
@@ -366,9 +373,8 @@ private:
 };
 
 TEST_F(PictureChartTest, HtmlPictureIsDrawnAndNamed) {
-    EXPECT_EQ(Flash::PngChartImg(chart),
-              "<img src=\"http://pictures.example/makepng/KorimPng/4711/"
-              "4711k3.1.420110506140309.png\"></img>");
+    EXPECT_EQ(Flash::PngChartImg(chart), "<img src=\"http://pictures.example/makepng/KorimPng/4711/"
+                                         "4711k3.1.420110506140309.png\"></img>");
     ExpectChartRequest();
     // The stand-in keeps the drawn picture where the element points.
     HttpClient client;
@@ -469,7 +475,8 @@ TEST_F(FlashTest, TenYearStepsShareTheYearTableUnderTheLock) {
                 expected += Series("1", std::to_string(2000 + j), count);
             expected += "</items><items>";
             for (int j = 0; j < 10; ++j)
-                expected += Series("2", std::to_string(2000 + j), std::to_string((w + 1) * (j + 1)));
+                expected +=
+                    Series("2", std::to_string(2000 + j), std::to_string((w + 1) * (j + 1)));
             expected += "</items></itemxm>";
             for (int round = 0; round < Rounds; ++round) {
                 CriticalSectionGuard guard(ClusterTrendLock);

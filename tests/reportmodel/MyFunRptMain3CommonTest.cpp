@@ -20,9 +20,9 @@ TEST(ReportFragments, PercentText) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {0, 0, "0"},    {5, 0, "0"},      {3, 2, "150%"}, {1, 1000, "0"},
-        {10, 40, "25%"}, {1, 3, "33%"},    {1, 8, "12%"},  // 12.5: a tie goes to the even number
-        {3, 8, "38%"},  {-1, 4, "-25%"},
+        {0, 0, "0"},     {5, 0, "0"},     {3, 2, "150%"}, {1, 1000, "0"},
+        {10, 40, "25%"}, {1, 3, "33%"},   {1, 8, "12%"}, // 12.5: a tie goes to the even number
+        {3, 8, "38%"},   {-1, 4, "-25%"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Common::PercentText(c.part, c.whole), c.expected) << c.part << "/" << c.whole;
@@ -44,13 +44,15 @@ TEST(ReportFragments, ClassCaptionsAndColumns) {
 
 TEST(ReportFragments, ClassLettersBecomeCaptionsOnlyWhenAlone) {
     const std::string reply = "<i><![CDATA[x]]></i><i><![CDATA[TP]]></i><i><![CDATA[B]]></i>";
-    EXPECT_EQ(Common::ClcCodesToCaptions(reply),
-              "<i><![CDATA[环境科学、安全科学]]></i><i><![CDATA[TP]]></i><i><![CDATA[哲学、宗教]]></i>");
+    EXPECT_EQ(
+        Common::ClcCodesToCaptions(reply),
+        "<i><![CDATA[环境科学、安全科学]]></i><i><![CDATA[TP]]></i><i><![CDATA[哲学、宗教]]></i>");
 }
 
 TEST(ReportFragments, ProductClassCodesBecomeNames) {
-    const std::string reply = "<TermName><![CDATA[11]]></TermName><TermName><![CDATA[41]]></TermName>"
-                              "<TermName><![CDATA[111]]></TermName><TP><![CDATA[11]]></TP>";
+    const std::string reply =
+        "<TermName><![CDATA[11]]></TermName><TermName><![CDATA[41]]></TermName>"
+        "<TermName><![CDATA[111]]></TermName><TP><![CDATA[11]]></TP>";
     EXPECT_EQ(Common::ProductClassCodesToNames(reply),
               "<TermName><![CDATA[食品]]></TermName><TermName><![CDATA[环境]]></TermName>"
               "<TermName><![CDATA[111]]></TermName><TP><![CDATA[11]]></TP>");
@@ -59,13 +61,15 @@ TEST(ReportFragments, ProductClassCodesBecomeNames) {
 std::string Termset(const std::vector<std::pair<std::string, std::string>>& items) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"gb2312\"?><Termset>";
     for (const auto& [name, tp] : items)
-        xml += "<Term><TermName><![CDATA[" + name + "]]></TermName><TP><![CDATA[" + tp + "]]></TP></Term>";
+        xml += "<Term><TermName><![CDATA[" + name + "]]></TermName><TP><![CDATA[" + tp +
+               "]]></TP></Term>";
     return xml + "</Termset>";
 }
 
 TEST(ReportFragments, SubjectOutputRowFromATermsetReply) {
     TRecXKData rows;
-    Common::AddSubjectOutputRow(Termset({{"R", "12"}, {"TP", "7"}, {"TN", "5"}, {"L", "9"}, {" a ", " "}}), rows);
+    Common::AddSubjectOutputRow(
+        Termset({{"R", "12"}, {"TP", "7"}, {"TN", "5"}, {"L", "9"}, {" a ", " "}}), rows);
     ASSERT_EQ(rows.size(), 1u);
     for (int column = 1; column <= 22; ++column) {
         const std::string expected = column == 16 ? "12" : column == 18 ? "5" : "0";
@@ -74,7 +78,8 @@ TEST(ReportFragments, SubjectOutputRowFromATermsetReply) {
 }
 
 TEST(ReportFragments, SubjectOutputRowOfAnEmptyOrBrokenReplyHoldsZeros) {
-    for (const std::string& reply : {std::string(), std::string("<Termset><TermName>"), Termset({})}) {
+    for (const std::string& reply :
+         {std::string(), std::string("<Termset><TermName>"), Termset({})}) {
         TRecXKData rows(1);
         Common::AddSubjectOutputRow(reply, rows);
         ASSERT_EQ(rows.size(), 2u) << reply;
@@ -98,10 +103,11 @@ TEST(ReportFragments, SubjectOutputTableHtmlIsTransposed) {
     EXPECT_TRUE(StartsText("<table  class=\"table4\" cellspacing=\"1\" cellpadding=\"5\">", html));
     EXPECT_NE(Pos("<th>&nbsp;</th>", html), 0u);
     EXPECT_NE(Pos("<th>外文会议</th>", html), 0u);
-    EXPECT_NE(Pos("<tr><td class=\"td2\">工业技术</td><td>17</td><td>117</td><td>217</td><td>317</td>"
-                  "<td>417</td><td></td></tr>",
-                  html),
-              0u);
+    EXPECT_NE(
+        Pos("<tr><td class=\"td2\">工业技术</td><td>17</td><td>117</td><td>217</td><td>317</td>"
+            "<td>417</td><td></td></tr>",
+            html),
+        0u);
     EXPECT_EQ(FindAll(html, "<td class=\"td2\">").size(), 22u);
     EXPECT_TRUE(EndsText("</tr></table>", html));
 }
@@ -180,7 +186,8 @@ TEST(ReportFragments, SkipReplyHeader) {
     const std::string meta = "<meta name=\"TotalHitRec\" content=\"2\">";
     EXPECT_EQ(Common::SkipReplyHeader(meta + "<ul><li>a</li><li>b</li></ul>", "meta name=", "<li>"),
               "<li>a</li><li>b</li></ul>");
-    EXPECT_EQ(Common::SkipReplyHeader("<ul><li>a</li></ul>", "meta name=", "<li>"), "<ul><li>a</li></ul>");
+    EXPECT_EQ(Common::SkipReplyHeader("<ul><li>a</li></ul>", "meta name=", "<li>"),
+              "<ul><li>a</li></ul>");
     EXPECT_EQ(Common::SkipReplyHeader(meta + "<p>none</p>", "meta name=", "<li>"), "");
 }
 
@@ -204,12 +211,14 @@ TEST(ReportFragments, RankingFieldCodes) {
 }
 
 TEST(ReportFragments, ExtractTotalHitRec) {
-    EXPECT_EQ(Common::ExtractTotalHitRec("<meta name=\"TotalHitRec\" content=\"35\"><meta name=\"TotalPage\" "
-                                         "content=\"4\">"),
+    EXPECT_EQ(Common::ExtractTotalHitRec(
+                  "<meta name=\"TotalHitRec\" content=\"35\"><meta name=\"TotalPage\" "
+                  "content=\"4\">"),
               "35");
     EXPECT_EQ(Common::ExtractTotalHitRec("<meta name=\"TotalPage\" content=\"4\">"), "");
     // Another element's quote and ">" before the marker: nothing.
-    EXPECT_EQ(Common::ExtractTotalHitRec("<a href=\"x\"><meta name=\"TotalHitRec\" content=\"35\">"), "");
+    EXPECT_EQ(
+        Common::ExtractTotalHitRec("<a href=\"x\"><meta name=\"TotalHitRec\" content=\"35\">"), "");
     // A marker without any closing quote and ">": nothing, and nothing read past the end.
     EXPECT_EQ(Common::ExtractTotalHitRec("<meta name=\"TotalHitRec\" content=\"35"), "");
 }

@@ -232,9 +232,9 @@ TEST_F(RankingTables, WordTableReadsNameLinkAndCountBackFromTheRows) {
     EXPECT_EQ(table.rows[1], (Lines{"1", "R&D <中心> \"甲\" ]]> 乙", "35"}));
     EXPECT_EQ(table.rows[2], (Lines{"2", "清华大学", "0"}));
     ASSERT_EQ(table.links.size(), 2u);
-    EXPECT_EQ(table.links[0],
-              std::string(kLinkBase) + "104&q=Q%20AND%20%28ORG%3A%22R%26D%20%3C%E4%B8%AD%E5%BF%83%"
-                                       "3E%20%22%E7%94%B2%22%20%5D%5D%3E%20%E4%B9%99%22%29");
+    EXPECT_EQ(table.links[0], std::string(kLinkBase) +
+                                  "104&q=Q%20AND%20%28ORG%3A%22R%26D%20%3C%E4%B8%AD%E5%BF%83%"
+                                  "3E%20%22%E7%94%B2%22%20%5D%5D%3E%20%E4%B9%99%22%29");
 }
 
 TEST_F(RankingTables, WordTableHeadFollowsThePersonKind) {

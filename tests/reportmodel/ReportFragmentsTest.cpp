@@ -123,9 +123,9 @@ TEST(MarkupText, BorderedWordTableStart) {
     for (const std::string e : {"", "\r\n"}) {
         EXPECT_EQ(WordTableBorderedStart(e),
                   "<w:tbl>" + e + "<w:tblPr>" + e + "<w:tblW w:w=\"5000\" w:type=\"pct\"/>" + e +
-                      "<w:jc w:val=\"center\"/>" + e + "<w:tblBorders>" + e + "<w:top" + border + e +
-                      "<w:left" + border + e + "<w:bottom" + border + e + "<w:right" + border + e +
-                      "<w:insideH" + border + e + "<w:insideV" + border + e + "</w:tblBorders>")
+                      "<w:jc w:val=\"center\"/>" + e + "<w:tblBorders>" + e + "<w:top" + border +
+                      e + "<w:left" + border + e + "<w:bottom" + border + e + "<w:right" + border +
+                      e + "<w:insideH" + border + e + "<w:insideV" + border + e + "</w:tblBorders>")
             << e.size();
     }
 }

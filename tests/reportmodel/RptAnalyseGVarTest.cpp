@@ -39,7 +39,8 @@ TEST(RunStateLists, SortingPutsTheEmptyContentOfACodeFirst) {
     run.SortLists();
 
     EXPECT_EQ(run.Content("k3.1.1"), "<table>rows</table>");
-    const std::vector<std::string> expected = {"K2.2=trend", "k3.1.1=", "k3.1.1=<table>rows</table>"};
+    const std::vector<std::string> expected = {"K2.2=trend",
+                                               "k3.1.1=", "k3.1.1=<table>rows</table>"};
     run.WithLock([&](const TRptAnalyseGVar::Lists& lists) {
         EXPECT_EQ(lists.ContentStore.Lines(), expected);
         EXPECT_EQ(lists.RequestList.Get(0), "a1=a1##x");
@@ -76,25 +77,35 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"IntEmpty", "", &TRptAnalyseGVar::GetSectionInt, 0},
         ReaderCase{"IntNoLine", nullptr, &TRptAnalyseGVar::GetSectionInt, 0},
         ReaderCase{"IntDigitsThenWords", "12 papers", &TRptAnalyseGVar::GetSectionInt, 0},
-        ReaderCase{"MyDataSecondItem", "<set label=\"2010\" myData=\"0\"/><set label=\"2011\" myData=\"7\"/>",
+        ReaderCase{"MyDataSecondItem",
+                   "<set label=\"2010\" myData=\"0\"/><set label=\"2011\" myData=\"7\"/>",
                    &TRptAnalyseGVar::GetMyDataNum, 7},
-        ReaderCase{"MyDataAllZero", "<set myData=\"0\"/><set myData=\"0\"/>", &TRptAnalyseGVar::GetMyDataNum, 0},
-        ReaderCase{"MyDataSkipsNegativeAndWords", "<set myData=\"-4\"/><set myData=\"x\"/><set myData=\"9\"/>",
+        ReaderCase{"MyDataAllZero", "<set myData=\"0\"/><set myData=\"0\"/>",
+                   &TRptAnalyseGVar::GetMyDataNum, 0},
+        ReaderCase{"MyDataSkipsNegativeAndWords",
+                   "<set myData=\"-4\"/><set myData=\"x\"/><set myData=\"9\"/>",
                    &TRptAnalyseGVar::GetMyDataNum, 9},
-        ReaderCase{"MyDataUnclosedReadsToTheEnd", "<set myData=\"5", &TRptAnalyseGVar::GetMyDataNum, 5},
+        ReaderCase{"MyDataUnclosedReadsToTheEnd", "<set myData=\"5", &TRptAnalyseGVar::GetMyDataNum,
+                   5},
         ReaderCase{"CDataAfterPlaceName", "<a><![CDATA[北京]]></a><b><![CDATA[3]]></b>",
                    &TRptAnalyseGVar::GetCDataNum, 3},
         ReaderCase{"CDataNone", "<a>3</a>", &TRptAnalyseGVar::GetCDataNum, 0},
-        ReaderCase{"TermsetTp", "<TP><![CDATA[0]]></TP><TP><![CDATA[0]]></TP><TP><![CDATA[15]]></TP>",
+        ReaderCase{"TermsetTp",
+                   "<TP><![CDATA[0]]></TP><TP><![CDATA[0]]></TP><TP><![CDATA[15]]></TP>",
                    &TRptAnalyseGVar::GetTPCDataNum, 15},
-        ReaderCase{"TermsetTpIgnoresOtherCData", "<TermName><![CDATA[8]]></TermName><TP><![CDATA[2]]></TP>",
+        ReaderCase{"TermsetTpIgnoresOtherCData",
+                   "<TermName><![CDATA[8]]></TermName><TP><![CDATA[2]]></TP>",
                    &TRptAnalyseGVar::GetTPCDataNum, 2},
-        ReaderCase{"TotalHitRec", "<meta name=\"TotalHitRec\" content=\"35\"><meta name=\"TotalPage\" content=\"2\">",
-                   &TRptAnalyseGVar::GetTotalHitRec, 35},
+        ReaderCase{
+            "TotalHitRec",
+            "<meta name=\"TotalHitRec\" content=\"35\"><meta name=\"TotalPage\" content=\"2\">",
+            &TRptAnalyseGVar::GetTotalHitRec, 35},
         ReaderCase{"TotalHitRecKeepsSign", "<meta name=\"TotalHitRec\" content=\"-1\">",
                    &TRptAnalyseGVar::GetTotalHitRec2, -1},
-        ReaderCase{"TotalHitRecMissing", "<meta name=\"TotalPage\" content=\"2\">", &TRptAnalyseGVar::GetTotalHitRec, 0},
-        ReaderCase{"TotalHitRecCutOff", "<meta name=\"TotalHitRec\" content=\"3", &TRptAnalyseGVar::GetTotalHitRec, 3}),
+        ReaderCase{"TotalHitRecMissing", "<meta name=\"TotalPage\" content=\"2\">",
+                   &TRptAnalyseGVar::GetTotalHitRec, 0},
+        ReaderCase{"TotalHitRecCutOff", "<meta name=\"TotalHitRec\" content=\"3",
+                   &TRptAnalyseGVar::GetTotalHitRec, 3}),
     [](const ::testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
 
 TEST(RunStateReset, EmptiesListsAndCountersButKeepsElementsAndQueries) {

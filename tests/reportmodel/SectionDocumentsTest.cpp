@@ -111,14 +111,16 @@ private:
 
 // The name's suffix: "_" and the digits of the tick count and the random number.
 std::string SuffixOf(const std::string& name, const std::string& title, const std::string& ext) {
-    const Regex pattern = Regex::Compile("^" + QuoteMeta(title) + "(_[0-9]+)" + QuoteMeta(ext) + "$");
+    const Regex pattern =
+        Regex::Compile("^" + QuoteMeta(title) + "(_[0-9]+)" + QuoteMeta(ext) + "$");
     const std::optional<RegexMatch> m = pattern.Find(name);
     return m ? m->Group(1) : "";
 }
 
 TEST_F(SectionDocumentsTest, WordDocumentIsOneLineOfUtf8AndMarksItsRow) {
     const auto run = Start("5");
-    run->AppendContent("k1.1", "<meta name=\"h\">x<w:p><w:r><w:t>石墨烯\r\n简介 $0 \\1</w:t></w:r></w:p>\r\n");
+    run->AppendContent(
+        "k1.1", "<meta name=\"h\">x<w:p><w:r><w:t>石墨烯\r\n简介 $0 \\1</w:t></w:r></w:p>\r\n");
     RenderSectionDocuments(*run, "k1.1");
 
     const std::vector<WrittenFile> files = Files();
@@ -172,14 +174,17 @@ TEST_F(SectionDocumentsTest, ExtraEntriesShareOneSuffixInTableOrder) {
         {"k9.2", "完成主题研究领域创新实体_研究领域推荐机构内容下载"},
         {"k9.3", "完成主题研究领域创新实体_研究领域推荐人物内容下载"},
     };
-    const std::string suffix = SuffixOf(PreviewFileList[GridRow("k9.1", "3") - 1], expected[0].second, ".htm");
+    const std::string suffix =
+        SuffixOf(PreviewFileList[GridRow("k9.1", "3") - 1], expected[0].second, ".htm");
     ASSERT_FALSE(suffix.empty());
     for (const auto& [code, title] : expected) {
         const int row = GridRow(code, "3");
         EXPECT_TRUE(RowMarked(row)) << code;
         EXPECT_EQ(PreviewFileList[row - 1], title + suffix + ".htm");
-        const std::string text = Utf8Decode(ReadFileBytes(dir_.path() + title + suffix + ".htm").value_or(""));
-        EXPECT_NE(text.find("<div name=\"" + code + "\"><li>" + code + "</div"), std::string::npos) << code;
+        const std::string text =
+            Utf8Decode(ReadFileBytes(dir_.path() + title + suffix + ".htm").value_or(""));
+        EXPECT_NE(text.find("<div name=\"" + code + "\"><li>" + code + "</div"), std::string::npos)
+            << code;
     }
     // The last document built is the one the current section names.
     EXPECT_EQ(RptModelGVar().CurrentSection(), "k9.3");
@@ -191,9 +196,9 @@ TEST_F(SectionDocumentsTest, CodesWithoutDocumentsWriteAndMarkNothing) {
         const char* code;
     };
     const std::vector<Case> cases = {
-        {"5", "k2.1.3"}, {"3", "k2.1.3"}, {"5", "s11.1"}, {"5", "o1.1"},
-        {"3", "k3.1.6"}, // a Word-only trigger in the HTML edition
-        {"4", "k1.1"},   // picture charts make no section documents
+        {"5", "k2.1.3"}, {"3", "k2.1.3"}, {"5", "s11.1"},
+        {"5", "o1.1"},   {"3", "k3.1.6"}, // a Word-only trigger in the HTML edition
+        {"4", "k1.1"},                    // picture charts make no section documents
         {"1", "k1.1"},
     };
     for (const Case& c : cases) {
@@ -233,13 +238,13 @@ TEST_F(SectionDocumentsTest, AFailedSaveLeavesTheRestOfTheCallUndone) {
 
     // A builder that fails on the second document: the first stays marked.
     window_->WinTmpPath.Set(dir_.path());
-    InstallSectionDocuments(3, {TopicSectionTriggers(), BuildWord,
-                                [](const TRptAnalyseGVar& r, const std::string& code,
-                                   const std::string& fileName) {
-                                    if (code == "k9.2")
-                                        throw std::runtime_error("no content");
-                                    BuildHtml(r, code, fileName);
-                                }});
+    InstallSectionDocuments(
+        3, {TopicSectionTriggers(), BuildWord,
+            [](const TRptAnalyseGVar& r, const std::string& code, const std::string& fileName) {
+                if (code == "k9.2")
+                    throw std::runtime_error("no content");
+                BuildHtml(r, code, fileName);
+            }});
     EXPECT_THROW(KeySectionDoneHtml(*run, "k9.1"), std::runtime_error);
     EXPECT_TRUE(RowMarked(GridRow("k9.1", "3")));
     EXPECT_FALSE(RowMarked(GridRow("k9.2", "3")));
@@ -295,7 +300,8 @@ TEST(TriggerTableTest, TablesOfTopicAndDiscipline) {
     };
     const auto topic = TopicSectionTriggers();
     const auto subject = SubjectSectionTriggers();
-    EXPECT_EQ(documentsOf(topic, "k9.1", kHtmlEdition), (std::vector<std::string>{"k9.1", "k9.2", "k9.3"}));
+    EXPECT_EQ(documentsOf(topic, "k9.1", kHtmlEdition),
+              (std::vector<std::string>{"k9.1", "k9.2", "k9.3"}));
     EXPECT_EQ(documentsOf(topic, "k3.5.5", kWordEdition), std::vector<std::string>{"k3.5.5"});
     EXPECT_TRUE(documentsOf(topic, "k3.5.5", kHtmlEdition).empty());
     EXPECT_TRUE(documentsOf(topic, "k2.1.1", kWordEdition).empty());
@@ -305,10 +311,12 @@ TEST(TriggerTableTest, TablesOfTopicAndDiscipline) {
     // Every document of either kind has a row in its kind's section table of
     // each edition it is made in, so its preview can be offered.
     InstallSectionTables();
-    const std::vector<std::pair<int, std::span<const SectionTriggerRow>>> kinds = {{3, topic}, {5, subject}};
+    const std::vector<std::pair<int, std::span<const SectionTriggerRow>>> kinds = {{3, topic},
+                                                                                   {5, subject}};
     for (const auto& [kind, table] : kinds)
         for (const SectionTriggerRow& row : table)
-            for (const auto& [flag, edition] : {std::pair{kWordEdition, "5"}, std::pair{kHtmlEdition, "3"}})
+            for (const auto& [flag, edition] :
+                 {std::pair{kWordEdition, "5"}, std::pair{kHtmlEdition, "3"}})
                 if (row.editions & flag) {
                     EXPECT_GE(RptModelGVar().SectionTable(kind, edition)->IndexOfName(row.code), 0)
                         << row.code << " edition " << edition;
@@ -354,8 +362,8 @@ TEST_F(SectionDocumentTextTest, ContentBehindTheReplyHeader) {
     struct Case {
         const char* name;
         std::string content;
-        std::string word; // what replaces the Word placeholder (cut at "<w:p>")
-        std::string html; // the block's inside (cut at "<li>")
+        std::string word;      // what replaces the Word placeholder (cut at "<w:p>")
+        std::string html;      // the block's inside (cut at "<li>")
         std::string wordWhole; // what replaces the Word placeholder uncut
     };
     const std::vector<Case> cases = {
@@ -365,8 +373,7 @@ TEST_F(SectionDocumentTextTest, ContentBehindTheReplyHeader) {
         {"Empty", "", EmptyWordContent, "", EmptyWordContent},
         {"Cut", "<meta name=\"x\"><li>a<w:p>b", "<w:p>b", "<li>a<w:p>b",
          "<meta name=\"x\"><li>a<w:p>b"},
-        {"Literal", "<w:p>$0 \\0 ${1}", "<w:p>$0 \\0 ${1}", "<w:p>$0 \\0 ${1}",
-         "<w:p>$0 \\0 ${1}"},
+        {"Literal", "<w:p>$0 \\0 ${1}", "<w:p>$0 \\0 ${1}", "<w:p>$0 \\0 ${1}", "<w:p>$0 \\0 ${1}"},
     };
     const auto wordText = [](const std::string& inside) {
         return WordDocumentHead() + "\r\n" + inside + "\r\n" + WordDocumentTail + "\r\n";
@@ -410,13 +417,15 @@ TEST_F(SectionDocumentTextTest, SavingJoinsTheLines) {
     // A lone line feed in the content starts a new line of the file.
     SectionDocument lone(HtmlDocEdition, {"k1.1"});
     lone.FillHtmlBlock("k1.1", "a\nb", false);
-    EXPECT_EQ(Saved(lone), std::string(HtmlDocumentHead) + "<div name=\"k1.1\">a\r\nb</div name=\"k1.1\">" +
-                               HtmlDocumentTail + "\r\n");
+    EXPECT_EQ(Saved(lone), std::string(HtmlDocumentHead) +
+                               "<div name=\"k1.1\">a\r\nb</div name=\"k1.1\">" + HtmlDocumentTail +
+                               "\r\n");
 }
 
 TEST_F(SectionDocumentTextTest, FlashChartBlocks) {
-    const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <itemxm><items>"
-                            "<item mySeries=\"1\"  myCategory=\"期刊(核心)\" myData=\"3\"/></items></itemxm>";
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <itemxm><items>"
+        "<item mySeries=\"1\"  myCategory=\"期刊(核心)\" myData=\"3\"/></items></itemxm>";
     ChartRecipe recipe;
     recipe.chartType = "3";
     recipe.seriesIds = "1";
@@ -484,8 +493,9 @@ private:
 
 TEST_F(PictureChartDocumentTest, WordChartAsksForTheSizeOfItsGeometry) {
     test::ScopedFixedNow now({2011, 5, 6, 14, 3, 9, 0});
-    const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <itemxm><items>"
-                            "<item mySeries=\"1\"  myCategory=\"2001\" myData=\"3\"/></items></itemxm>";
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <itemxm><items>"
+        "<item mySeries=\"1\"  myCategory=\"2001\" myData=\"3\"/></items></itemxm>";
     ChartRecipe recipe;
     recipe.chartType = "1";
     recipe.seriesIds = "1##2";
@@ -494,7 +504,8 @@ TEST_F(PictureChartDocumentTest, WordChartAsksForTheSizeOfItsGeometry) {
     doc.FillChart("o3.1.2", xml, recipe);
     EXPECT_NE(doc.Text().find("<w:binData w:name=\"wordml://1024o3.1.220110506140309.png\">"),
               std::string::npos);
-    const std::vector<ServiceRequest> requests = service.requestsTo("/makepng/ChartTelerikXml.aspx");
+    const std::vector<ServiceRequest> requests =
+        service.requestsTo("/makepng/ChartTelerikXml.aspx");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].field("fvType"), "1");
     EXPECT_EQ(requests[0].field("fvChartWidth"), "560"); // narrow

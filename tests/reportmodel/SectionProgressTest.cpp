@@ -60,9 +60,9 @@ TEST_F(SectionProgressTest, RunSetupPublishesAFreshRunAndFillsTheGrid) {
 
 TEST_F(SectionProgressTest, ProgressStepsFollowTheFinishedCount) {
     struct Case {
-        int base;       // RptProgressBase before the call (0: not taken yet)
-        int percent;    // progress before the call
-        int finished;   // FinishedCount before the call
+        int base;     // RptProgressBase before the call (0: not taken yet)
+        int percent;  // progress before the call
+        int finished; // FinishedCount before the call
         int expectBase;
         int expectPercent;
     };
@@ -72,9 +72,8 @@ TEST_F(SectionProgressTest, ProgressStepsFollowTheFinishedCount) {
         {8, 30, 10, 8, 30}, // never backwards
         {8, 8, 49, 8, 86},  // all 49 sections: the limit
         {8, 86, 20, 8, 86}, // at the limit it only counts
-        {8, 90, 60, 8, 90},
-        {0, 1, 1, 1, 3},    // 1 + Ceil(85 / 49)
-        {5, 10, 1, 5, 10},  // 5 + Ceil(81 / 49) = 7 is below the bar
+        {8, 90, 60, 8, 90}, {0, 1, 1, 1, 3}, // 1 + Ceil(85 / 49)
+        {5, 10, 1, 5, 10},                   // 5 + Ceil(81 / 49) = 7 is below the bar
     };
     for (const Case& c : cases) {
         const test::ReportRun run = Start(1, "3");
@@ -85,7 +84,8 @@ TEST_F(SectionProgressTest, ProgressStepsFollowTheFinishedCount) {
 
         run.Common->ReportProgressTick();
 
-        SCOPED_TRACE(std::to_string(c.base) + "/" + std::to_string(c.percent) + "/" + std::to_string(c.finished));
+        SCOPED_TRACE(std::to_string(c.base) + "/" + std::to_string(c.percent) + "/" +
+                     std::to_string(c.finished));
         EXPECT_EQ(RptProgressBase, c.expectBase);
         EXPECT_EQ(Progress().Percent(), c.expectPercent);
         EXPECT_EQ(run.State->FinishedCount, c.finished + 1);
@@ -128,7 +128,8 @@ private:
 std::shared_ptr<TThread> StartSection(const test::ReportRun& run, const std::string& code,
                                       std::shared_future<void> release, bool fail = false) {
     run.State->IncSearchThreads();
-    auto thread = TThread::CreateSuspended<FakeSectionThread>(run.State, code, std::move(release), fail);
+    auto thread =
+        TThread::CreateSuspended<FakeSectionThread>(run.State, code, std::move(release), fail);
     thread->SetFreeOnTerminate(true);
     thread->OnTerminate = BindReportProgressTick(run.Common);
     thread->Start();
@@ -183,7 +184,8 @@ TEST_F(SectionProgressTest, ALateSectionOfAnEarlierRunCountsIntoItsOwnRun) {
     EXPECT_EQ(second.State->FinishedCount, 1);
     EXPECT_EQ(second.State->RunningCount, 1) << "the second run still waits for its own section";
     EXPECT_EQ(second.State->Content("k3.1.1"), "");
-    EXPECT_EQ(Progress().Percent(), percentBefore) << "an old run's end does not move the new run's bar";
+    EXPECT_EQ(Progress().Percent(), percentBefore)
+        << "an old run's end does not move the new run's bar";
 
     releaseSecond.set_value();
     ASSERT_TRUE(loop_.PumpUntil([&] { return second.State->FinishedCount == 2; }));

@@ -42,8 +42,7 @@ std::vector<std::string> Terms(const TClusterTermList& list) {
 }
 
 TEST(TermItems, ReadsItemsAnywhereInTheText) {
-    const std::vector<TermItem> items =
-        ReadTermItems("x^a清华大学^b12 y^a^b^aE=mc2^b^^a甲^b7z");
+    const std::vector<TermItem> items = ReadTermItems("x^a清华大学^b12 y^a^b^aE=mc2^b^^a甲^b7z");
     ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(items[0].Term, "清华大学");
     EXPECT_EQ(items[0].Count, "12");
@@ -106,12 +105,9 @@ TEST(CooperationTable, RanksTheFixtureReplyWithoutTheOwnOrganisation) {
     // 清华大学 (5) and 华大学 (7) lie inside the organisation's name; the full-width
     // asterisk inside "CCC＊-Lab" is gone; equal counts come in the sort's order.
     const std::vector<Row> expected = {
-        CooperationHeading,
-        DataRow(1, "清华大学出版社", "4"),
-        DataRow(2, "CCC-Lab", "3"),
-        DataRow(3, "E=mc2 Institute", "3"),
-        DataRow(4, "AAA-Lab", "2"),
-        DataRow(5, "BBB-Lab", "2"),
+        CooperationHeading,         DataRow(1, "清华大学出版社", "4"),
+        DataRow(2, "CCC-Lab", "3"), DataRow(3, "E=mc2 Institute", "3"),
+        DataRow(4, "AAA-Lab", "2"), DataRow(5, "BBB-Lab", "2"),
     };
     EXPECT_EQ(table.rows, expected);
 
@@ -129,16 +125,24 @@ TEST(CooperationTable, MalformedRepliesAndItems) {
         std::vector<Row> rows; // when made
     };
     const std::vector<Case> cases = {
-        {"an item without digits alone shows 0", ReplyOfRecords({"^a北京大学^b"}), true,
+        {"an item without digits alone shows 0",
+         ReplyOfRecords({"^a北京大学^b"}),
+         true,
          {CooperationHeading, DataRow(1, "北京大学", "0")}},
         {"an item without digits among others cannot be sorted",
-         ReplyOfRecords({"^a北京大学^b", "^aCCC-Lab^b3"}), false, {}},
+         ReplyOfRecords({"^a北京大学^b", "^aCCC-Lab^b3"}),
+         false,
+         {}},
         {"a second item of a term without digits cannot be added",
-         ReplyOfRecords({"^aCCC-Lab^b3", "^aCCC-Lab^b"}), false, {}},
+         ReplyOfRecords({"^aCCC-Lab^b3", "^aCCC-Lab^b"}),
+         false,
+         {}},
         {"a record of twelve fields", ReplyOfRecords({"^aCCC-Lab^b3"}, 12), false, {}},
         {"a reply without records", ReplyOfRecords({}), true, {CooperationHeading}},
         {"an empty reply", "", true, {CooperationHeading}},
-        {"a reply that is not XML", "<Quillorbent><Searchset><REC></Quillorbent>", true,
+        {"a reply that is not XML",
+         "<Quillorbent><Searchset><REC></Quillorbent>",
+         true,
          {CooperationHeading}},
     };
     for (const Case& c : cases) {
@@ -178,8 +182,8 @@ TEST(RankingTable, LayoutDiffersOnlyWhereAsked) {
     const std::string text = RankingTableWord(layout, {{PlainTextRuns("储能材料"), "9"}});
     const test::WordTable table = ReadWordTable(text);
     ASSERT_TRUE(table.parsed) << table.error;
-    EXPECT_EQ(table.rows, (std::vector<Row>{{"序号", "主题共现词", "词频"},
-                                            DataRow(1, "储能材料", "9")}));
+    EXPECT_EQ(table.rows,
+              (std::vector<Row>{{"序号", "主题共现词", "词频"}, DataRow(1, "储能材料", "9")}));
     EXPECT_EQ(CountSubstr(text, "<w:tcW w:w=\"1667\" w:type=\"pct\"/>"), 6);
     EXPECT_EQ(CountSubstr(text, "<w:jc w:val=\"left\"/>"), 1); // the data row's name cell
     EXPECT_EQ(CountSubstr(text, "<w:cantSplit/>"), 1);

@@ -50,7 +50,8 @@ TopOutputLists RankingFixture(const std::string& name) {
     return TopOutputColumns(names, counts);
 }
 
-TopOutputLists ListsOf(const std::vector<std::vector<std::pair<std::string, std::string>>>& columns) {
+TopOutputLists
+ListsOf(const std::vector<std::vector<std::pair<std::string, std::string>>>& columns) {
     TopOutputLists lists;
     for (size_t c = 0; c < columns.size(); ++c) {
         for (const auto& [name, count] : columns[c]) {
@@ -86,8 +87,8 @@ std::vector<Row> HtmlRows(const std::string& html) {
 }
 
 std::string HtmlLink(const std::string& query) {
-    return "HREF=" + SearchLinkBase.Get() + "100&q=" +
-           EscapeQueryChars(FormEncode(Utf8Encode(query))) + " TARGET=_BLANK>";
+    return "HREF=" + SearchLinkBase.Get() +
+           "100&q=" + EscapeQueryChars(FormEncode(Utf8Encode(query))) + " TARGET=_BLANK>";
 }
 
 // A hyperlink's destination as read back from the document.
@@ -118,7 +119,8 @@ TEST(TopOutputRanking, MergesWeightedCountsOfTheSixColumns) {
     };
     const std::vector<Case> cases = {
         {"an achievement outweighs ten journal papers",
-         ListsOf({{{"A", "1"}}, {}, {}, {}, {{"B", "10"}}, {}}), {"A=12", "B=10"}},
+         ListsOf({{{"A", "1"}}, {}, {}, {}, {{"B", "10"}}, {}}),
+         {"A=12", "B=10"}},
         {"one organisation in three databases is one line",
          ListsOf({{{"X", "1"}}, {}, {{"X", "2"}}, {}, {{"Y", "20"}}, {{"X", "5"}}}),
          {"X=25", "Y=20"}},
@@ -129,7 +131,8 @@ TEST(TopOutputRanking, MergesWeightedCountsOfTheSixColumns) {
          ListsOf({{}, {{"", "9"}, {"N", "x"}, {"M", "2"}}, {}, {}, {}, {{"N", "1"}}}),
          {"M=4", "N=1"}},
         {"names differing in letter case merge into the first",
-         ListsOf({{}, {}, {}, {{"Tsinghua", "1"}}, {{"TSINGHUA", "2"}}, {}}), {"Tsinghua=5"}},
+         ListsOf({{}, {}, {}, {{"Tsinghua", "1"}}, {{"TSINGHUA", "2"}}, {}}),
+         {"Tsinghua=5"}},
         {"no names", TopOutputLists{}, {}},
     };
     for (const Case& c : cases)
@@ -166,13 +169,14 @@ TEST(TopOutputLinks, QueryRules) {
         std::string query;
     };
     const std::vector<Case> cases = {
-        {TopLinkRule::HtmlOrganisations, {"", "", "储能+蓄能", "", ""}, "清华大学 (深圳研究院)",
+        {TopLinkRule::HtmlOrganisations,
+         {"", "", "储能+蓄能", "", ""},
+         "清华大学 (深圳研究院)",
          "((储能+蓄能))*清华大学  深圳研究院"},
         {TopLinkRule::HtmlOrganisations, {"O", "P", "", "", ""}, " N ", "*N"},
         {TopLinkRule::HtmlOrganisations, {"", "", "A", "F", "B+C"}, "N", "(A*(B+C)*F)*N"},
         {TopLinkRule::HtmlOrganisations, {"", "", "A", "", "D"}, "N", "A*D*N"},
-        {TopLinkRule::HtmlPersons, {"X+Y", "", "T", "F1+F2", ""}, "N",
-         "((X+Y)*T AND (F1+F2))*N"},
+        {TopLinkRule::HtmlPersons, {"X+Y", "", "T", "F1+F2", ""}, "N", "((X+Y)*T AND (F1+F2))*N"},
         {TopLinkRule::HtmlPersons, {"O", "", "", "F", ""}, "N", "O AND F*N"},
         {TopLinkRule::HtmlPersons, {"", "", "", "F1+F2", ""}, "N", "((F1+F2))*N"},
         {TopLinkRule::WordOrganisations, {"", "", "A", "", "B+C"}, "N", "((A)*(B+C))*N"},
@@ -255,8 +259,8 @@ protected:
     void SetUp() override {
         ServiceFixture::SetUp();
         host_ = std::make_unique<ScopedText>(ServiceHost, service.hostAndPort());
-        link_ = std::make_unique<ScopedText>(SearchLinkBase,
-                                             "http://site.example/s/R.aspx?src=K&1&c=");
+        link_ =
+            std::make_unique<ScopedText>(SearchLinkBase, "http://site.example/s/R.aspx?src=K&1&c=");
         journal_ = std::make_unique<ScopedText>(CurJournalQuery, "(CN:\"储能\")");
     }
     void TearDown() override {
@@ -349,8 +353,8 @@ TEST_F(TopOutputWord, PersonTableOfTwentyFromTheStandInsCounts) {
     const std::vector<ServiceRequest> requests = service.requestsTo(DataPath);
     ASSERT_EQ(requests.size(), 20u);
     for (size_t i = 0; i < requests.size(); ++i) {
-        const std::string name = "作者" + std::string(i + 1 < 10 ? "0" : "") +
-                                 IntToStr(static_cast<long long>(i + 1));
+        const std::string name =
+            "作者" + std::string(i + 1 < 10 ? "0" : "") + IntToStr(static_cast<long long>(i + 1));
         EXPECT_EQ(Utf8Decode(requests[i].field("qstr")),
                   "(AUTHOR:\"" + name + "\") AND (CN:\"储能\")");
         // Each row shows the six counts the stand-in answered for its request.

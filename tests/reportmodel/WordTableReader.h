@@ -45,12 +45,12 @@ inline WordTable ReadWordTable(const std::string& fragment) {
 inline std::string ReadFixture(const std::string& relativePath) {
     const char* root = std::getenv("KORIM_TEST_DATA");
     const std::string folder =
-        root && *root ? std::string(root)
-                      : std::filesystem::path(__FILE__).parent_path().parent_path().string() +
-                            "/fixtures";
+        root && *root
+            ? std::string(root)
+            : std::filesystem::path(__FILE__).parent_path().parent_path().string() + "/fixtures";
     std::ifstream in(folder + "/" + relativePath, std::ios::binary);
-    return Utf8Decode(std::string(std::istreambuf_iterator<char>(in),
-                                  std::istreambuf_iterator<char>()));
+    return Utf8Decode(
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
 }
 
 } // namespace korim::test
