@@ -54,4 +54,16 @@ public:
     void Release() override;
 };
 
+// Releases a mutex the scope owns on every way out of it.
+class MutexHold {
+public:
+    explicit MutexHold(TMutex& mutex) : mutex_(mutex) {}
+    ~MutexHold() { mutex_.Release(); }
+    MutexHold(const MutexHold&) = delete;
+    MutexHold& operator=(const MutexHold&) = delete;
+
+private:
+    TMutex& mutex_;
+};
+
 } // namespace korim

@@ -67,9 +67,12 @@ std::string FileUrlToPath(std::string_view url) {
     return FromSystemPath(PercentDecode(rest));
 }
 
+bool IsFileUrl(const std::string& url) {
+    return LowerCase(url.substr(0, url.find(':'))) == "file";
+}
+
 std::optional<std::string> Fetch(const std::string& url) {
-    const std::string scheme = LowerCase(url.substr(0, url.find(':')));
-    if (scheme == "file")
+    if (IsFileUrl(url))
         return ReadFileBytes(FileUrlToPath(url));
     try {
         HttpClient client;
@@ -203,6 +206,13 @@ MhtSaveResult SaveBrowserAsMht(const std::string& location, const std::string& f
         }
         if (item.depth < MaxNesting) {
             for (PageReference& reference : references) {
+                // A served page may not pull local files into the archive, as a
+                // browser never shows them to it.
+                if (IsFileUrl(reference.url) && !IsFileUrl(item.url)) {
+                    if (seen.insert(reference.url).second)
+                        result.missing.push_back(std::move(reference.url));
+                    continue;
+                }
                 if (seen.insert(reference.url).second)
                     queue.push_back({reference.kind, std::move(reference.url), item.depth + 1});
             }

@@ -17,7 +17,8 @@ struct MhtSaveResult {
 // Saves the page at the browser's current location: an http or https address
 // (fetched through the HTTP client with the proxy settings), a file address or
 // a local path (read directly). Resources are fetched the same way; one that
-// cannot be had is left out and listed in `missing`. An empty location (the
+// cannot be had is left out and listed in `missing`, as is a file address
+// referenced by a served (non-file) page. An empty location (the
 // browser shows no document) saves nothing. The file is replaced only by a
 // complete archive.
 MhtSaveResult SaveBrowserAsMht(const std::string& location, const std::string& fileName);

@@ -67,10 +67,7 @@ std::string PostUnderMutex(TStringList& lines) {
     TMutex mutex(nullptr, false, "");
     if (mutex.WaitFor(SearchMutexWaitMs) != TWaitResult::wrSignaled)
         return std::string();
-    struct Releaser {
-        TMutex& mutex;
-        ~Releaser() { mutex.Release(); }
-    } releaser{mutex};
+    MutexHold hold(mutex);
     return PostToService(DataService, lines);
 }
 
@@ -186,13 +183,7 @@ std::string QueryCountSummary(const std::string& query) {
         const std::string url =
             "http://" + ServiceHost.Get() + FindServiceEndpoint(DataService)->Path;
         const std::string body = FormBody(lines);
-        std::string reply;
-        try {
-            reply = client.Post(url, body, FormContentType);
-        } catch (const std::exception&) {
-            reply = client.Post(url, body, FormContentType);
-        }
-        const std::string answer = Utf8Decode(reply);
+        const std::string answer = Utf8Decode(PostRepeatingOnce(client, url, body));
         return Trim(answer).empty() ? CountSummaryDefault : answer;
     } catch (const std::exception&) {
         return CountSummaryDefault;

@@ -412,13 +412,31 @@ std::vector<PageReference> FindCssReferences(std::string_view css, const std::st
     return out.Take();
 }
 
+namespace {
+
+// The leading run of characters a charset name is made of; anything after it
+// (quotes, parameters, line breaks) could otherwise reach a MIME header.
+std::string CharsetName(std::string_view value) {
+    const auto isNameChar = [](char c) {
+        return IsAsciiLetter(c) || IsAsciiDigit(c) || c == '-' || c == '_' || c == '.' ||
+               c == ':' || c == '+';
+    };
+    const std::string trimmed = TrimBlanks(value);
+    size_t n = 0;
+    while (n < trimmed.size() && isNameChar(trimmed[n]))
+        ++n;
+    return LowerCase(trimmed.substr(0, n));
+}
+
+} // namespace
+
 std::string HtmlDeclaredCharset(std::string_view html) {
     std::string charset;
     ForEachTag(html, [&](const HtmlTag& tag) {
         if (!charset.empty() || tag.name != "meta")
             return;
         if (const std::string* value = tag.Attribute("charset")) {
-            charset = LowerCase(TrimBlanks(*value));
+            charset = CharsetName(*value);
             return;
         }
         const std::string* content = tag.Attribute("content");
@@ -427,9 +445,7 @@ std::string HtmlDeclaredCharset(std::string_view html) {
         const size_t at = FindNoCase(*content, "charset=", 0);
         if (at == std::string::npos)
             return;
-        std::string value = content->substr(at + 8);
-        value = value.substr(0, value.find_first_of("; \t\"'"));
-        charset = LowerCase(TrimBlanks(value));
+        charset = CharsetName(std::string_view(*content).substr(at + 8));
     });
     return charset;
 }

@@ -34,10 +34,6 @@ bool EndsWith(std::string_view s, char c) {
     return !s.empty() && s.back() == c;
 }
 
-bool IsOperatorWord(std::string_view s) {
-    return SameText(s, "AND") || SameText(s, "OR") || SameText(s, "NOT");
-}
-
 std::string FieldTerm(std::string_view field, std::string_view term) {
     std::string out;
     if (!field.empty()) {
@@ -121,6 +117,10 @@ void AppendOrItem(std::string& out, std::string_view rawItem, std::string_view p
 }
 
 } // namespace
+
+bool IsOperatorWord(std::string_view word) {
+    return SameText(word, "AND") || SameText(word, "OR") || SameText(word, "NOT");
+}
 
 std::string QualifyTerms(std::string_view text, std::string_view field) {
     if (text.empty())

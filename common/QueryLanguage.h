@@ -11,6 +11,9 @@
 
 namespace korim {
 
+// "AND", "OR" or "NOT" in any letter case.
+bool IsOperatorWord(std::string_view word);
+
 // Qualifies a user's term list with a field ("" for none) for the kind of
 // search in SearchMode: topic and novelty searches (3, 6) quote blank-separated
 // terms one by one; every other kind takes the text as one phrase or a

@@ -81,10 +81,6 @@ bool Has(std::string_view text, char c) {
     return text.find(c) != std::string_view::npos;
 }
 
-bool IsOperatorWord(std::string_view word) {
-    return SameText(word, "AND") || SameText(word, "OR") || SameText(word, "NOT");
-}
-
 enum class PersonFrom { None, AuthorExpr, Argument };
 enum class TopicForm {
     None,

@@ -34,7 +34,5 @@ std::string BalanceParentheses(std::string_view expr);
 
 std::string WithoutQuotes(std::string_view text);
 bool Has(std::string_view text, char c);
-// "AND", "OR" or "NOT" in any letter case.
-bool IsOperatorWord(std::string_view word);
 
 } // namespace korim::rptparts

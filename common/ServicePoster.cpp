@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace korim {
 
@@ -92,26 +93,6 @@ Verdict JudgeAnswer(int serviceNo, std::string& answer) {
         return answer.empty() ? Verdict::Failed : Verdict::Success;
     default:
         return Verdict::Success; // an empty answer included
-    }
-}
-
-// Releases an owned mutex on every way out of a scope.
-class MutexHold {
-public:
-    explicit MutexHold(TMutex& mutex) : mutex_(mutex) {}
-    ~MutexHold() { mutex_.Release(); }
-    MutexHold(const MutexHold&) = delete;
-    MutexHold& operator=(const MutexHold&) = delete;
-
-private:
-    TMutex& mutex_;
-};
-
-std::string PostRepeatingOnce(HttpClient& client, const std::string& url, const std::string& body) {
-    try {
-        return client.Post(url, body, FormContentType);
-    } catch (const std::exception&) {
-        return client.Post(url, body, FormContentType);
     }
 }
 
@@ -197,6 +178,14 @@ std::string PostChart(const ChartRequest& r, bool utf8) {
 
 } // namespace
 
+std::string PostRepeatingOnce(HttpClient& client, const std::string& url, const std::string& body) {
+    try {
+        return client.Post(url, body, FormContentType);
+    } catch (const std::exception&) {
+        return client.Post(url, body, FormContentType);
+    }
+}
+
 const ServiceEndpoint* FindServiceEndpoint(int serviceNo) {
     for (const ServiceEndpoint& endpoint : ServiceTable) {
         if (endpoint.ServiceNo == serviceNo)
@@ -219,11 +208,20 @@ std::string EncodeFormValue(std::string_view value) {
 }
 
 std::string FormBody(const TStringList& lines) {
-    TStringList trimmed;
-    trimmed.SetText(Trim(lines.Text()));
+    // Trimmed as one text, but item by item: a line break inside a value is
+    // encoded with it and cannot start a field of its own.
+    std::vector<std::string> items = lines.Lines();
+    while (!items.empty() && Trim(items.front()).empty())
+        items.erase(items.begin());
+    while (!items.empty() && Trim(items.back()).empty())
+        items.pop_back();
+    if (!items.empty()) {
+        items.front() = TrimLeft(items.front());
+        items.back() = TrimRight(items.back());
+    }
     std::string body;
-    for (int i = 0; i < trimmed.Count(); ++i) {
-        const std::string& line = trimmed[i];
+    for (size_t i = 0; i < items.size(); ++i) {
+        const std::string& line = items[i];
         if (i > 0)
             body += '&';
         const size_t eq = line.find('=');

@@ -28,10 +28,15 @@ const ServiceEndpoint* FindServiceEndpoint(int serviceNo);
 // other bytes stay. So a value can never split or add a field.
 std::string EncodeFormValue(std::string_view value);
 // The request lines as a form body: the list's text trimmed, its lines joined
-// by "&", each value (the text after the first "=") encoded; a line without
-// "=" is encoded whole.
+// by "&", each value (the text after the first "=") encoded, line breaks
+// inside a value included; a line without "=" is encoded whole.
 std::string FormBody(const TStringList& lines);
 inline constexpr const char* FormContentType = "application/x-www-form-urlencoded";
+
+class HttpClient;
+// One form POST of the body, repeated once at once when it raises; the
+// second failure raises.
+std::string PostRepeatingOnce(HttpClient& client, const std::string& url, const std::string& body);
 
 // --- the poster ---
 

@@ -93,9 +93,10 @@ bool IsDirectory(const std::string& systemPath) {
     return stat(systemPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Devices, pipes and sockets are no files: reading one may block or never end.
 bool IsRegularFile(const std::string& systemPath) {
     struct stat st;
-    return stat(systemPath.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return stat(systemPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool WriteAll(int fd, std::string_view bytes) {

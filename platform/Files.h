@@ -28,7 +28,7 @@ void OverrideExecutableFolder(std::string folder);
 // ${XDG_CACHE_HOME:-~/.cache}/korim/tmp/ (not created here).
 std::string CacheTmpFolder();
 
-bool FileExists(std::string_view path);      // a file, not a folder
+bool FileExists(std::string_view path);      // a plain file: no folder, device or pipe
 bool DirectoryExists(std::string_view path); // a folder
 // Creates the folder and its missing parents; true when it exists afterwards.
 bool ForceDirectories(std::string_view path);

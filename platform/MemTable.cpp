@@ -7,6 +7,15 @@
 
 namespace korim {
 
+namespace {
+
+// What a field holds before anything was set.
+const char* EmptyValue(TFieldType type) {
+    return type == TFieldType::ftInteger ? "0" : "";
+}
+
+} // namespace
+
 void TMemTable::ClearFields() {
     fields_.clear();
     rows_.clear();
@@ -21,7 +30,7 @@ void TMemTable::AddField(std::string_view name, TFieldType type, int size) {
     fields_.push_back({std::string(name), type, std::max(size, 0)});
     // Rows appended before keep their shape.
     for (std::vector<std::string>& row : rows_)
-        row.push_back(type == TFieldType::ftInteger ? "0" : "");
+        row.push_back(EmptyValue(type));
 }
 
 int TMemTable::FieldIndex(std::string_view name) const {
@@ -46,7 +55,7 @@ int TMemTable::Append() {
     std::vector<std::string> row;
     row.reserve(fields_.size());
     for (const TFieldDef& field : fields_)
-        row.push_back(field.DataType == TFieldType::ftInteger ? "0" : "");
+        row.push_back(EmptyValue(field.DataType));
     rows_.push_back(std::move(row));
     return RecordCount() - 1;
 }

@@ -150,14 +150,7 @@ void TStringList::SetText(std::string_view text) {
             ++i;
         if (i < text.size() && text[i] == '\n')
             ++i;
-        if (sorted_) {
-            bool found = false;
-            const int at = FindSorted(line, found);
-            if (!found)
-                lines_.emplace(lines_.begin() + at, line);
-        } else {
-            lines_.emplace_back(line);
-        }
+        Add(line);
     }
     Changed();
 }

@@ -1,10 +1,10 @@
 #include "platform/Xml.h"
 
+#include "platform/Files.h"
 #include "platform/Text.h"
 
 #include <exception>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <pugixml.hpp>
 
 namespace korim {
@@ -394,13 +394,10 @@ bool XmlDocument::LoadXmlUtf8(std::string_view utf8) {
 }
 
 bool XmlDocument::LoadFromFile(const std::string& fileName) {
-    std::ifstream in(Utf8Encode(fileName), std::ios::binary);
-    if (!in)
+    const std::optional<std::string> bytes = ReadFileBytes(fileName);
+    if (!bytes)
         return Fail("cannot open " + fileName);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
-        return Fail("cannot read " + fileName);
-    std::string_view text = bytes;
+    std::string_view text = *bytes;
     if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom)
         return LoadXmlUtf8(text);
     std::string encoding = DeclaredEncoding(text);
@@ -412,11 +409,8 @@ bool XmlDocument::LoadFromFile(const std::string& fileName) {
 }
 
 bool XmlDocument::SaveToFile(const std::string& fileName) const {
-    std::string bytes = XmlUtf8();
-    std::ofstream out(Utf8Encode(fileName), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    state_->error = out ? std::string() : "cannot write " + fileName;
+    state_->error =
+        WriteFileBytes(fileName, XmlUtf8()) ? std::string() : "cannot write " + fileName;
     return state_->error.empty();
 }
 

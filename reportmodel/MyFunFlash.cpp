@@ -196,8 +196,8 @@ std::string HtmlCountTable(const char* secondTitle, const std::vector<TermCount>
                        secondTitle + "</th><th>数量</th></tr>";
     for (size_t i = 0; i < items.size(); ++i) {
         const TermCount& item = items[lastFirst ? items.size() - 1 - i : i];
-        html += "<tr><td>" + IntToStr(static_cast<long long>(i) + 1) + "</td><td>" + item.name +
-                "</td><td>" + item.count + "</td></tr>";
+        html += "<tr><td>" + IntToStr(static_cast<long long>(i) + 1) + "</td><td>" +
+                EscapeMarkup(item.name) + "</td><td>" + EscapeMarkup(item.count) + "</td></tr>";
     }
     return html + "</table>";
 }

@@ -278,7 +278,7 @@ std::string TMyFunRptMain3Common::TitleBlockHtml(std::string_view org, std::stri
                                                  std::string_view discipline) {
     std::string html = "<dl class=\"title_dl\">";
     for (const TitleLine& line : TitleLines(org, person, topic, fund, discipline))
-        html += std::string("\r\n") + line.label.html + line.value + "</dd>";
+        html += std::string("\r\n") + line.label.html + EscapeMarkup(line.value) + "</dd>";
     return html + "\r\n</dl>";
 }
 

@@ -162,10 +162,6 @@ constexpr OrgContentRule kOrgContents[] = {
 constexpr const char* LinkTargetStart = "w:dest=\"";
 constexpr const char* LinkTargetEnd = "\">";
 
-bool IsWord(std::string_view edition) {
-    return edition == WordDocEdition;
-}
-
 const OrgContentRule* FindOrgContent(std::string_view code) {
     const auto it = std::find_if(std::begin(kOrgContents), std::end(kOrgContents),
                                  [&](const OrgContentRule& rule) { return code == rule.code; });
@@ -180,7 +176,7 @@ ChartCell HtmlCellOf(const OrgContentRule& rule) {
 }
 
 void FillOrgContent(const TRptAnalyseGVar& run, const OrgContentRule& rule, SectionDocument& doc) {
-    const bool word = IsWord(doc.Edition());
+    const bool word = IsWordEdition(doc.Edition());
     const std::string code = rule.code;
     const std::string stored = run.Content(code);
     const ChartCell cell = word ? rule.chart : HtmlCellOf(rule);
@@ -290,7 +286,7 @@ ChartRecipe ChartCellRecipe(const ChartCell& cell, std::string_view edition) {
     recipe.chartType = cell.type ? cell.type : "";
     recipe.seriesIds = cell.series ? cell.series : "";
     recipe.seriesCaption = cell.caption ? cell.caption : "";
-    if (IsWord(edition)) {
+    if (IsWordEdition(edition)) {
         recipe.geometryType = cell.geometry ? cell.geometry : "";
         recipe.narrow = recipe.geometryType == "2";
     } else {
@@ -302,7 +298,7 @@ ChartRecipe ChartCellRecipe(const ChartCell& cell, std::string_view edition) {
 void FillStoredTermChart(SectionDocument& doc, std::string_view code, std::string_view stored,
                          std::string_view chartXml, const ChartCell& cell) {
     const ChartRecipe recipe = ChartCellRecipe(cell, doc.Edition());
-    if (!IsWord(doc.Edition()) && stored.empty()) {
+    if (!IsWordEdition(doc.Edition()) && stored.empty()) {
         doc.FillHtmlChartBlock(code, "", TMyFunFlash::ChartCssClass("", recipe.chartType));
         return;
     }
@@ -311,7 +307,7 @@ void FillStoredTermChart(SectionDocument& doc, std::string_view code, std::strin
 
 void FillReplyContent(SectionDocument& doc, std::string_view code, std::string_view content,
                       std::string_view htmlCut) {
-    if (IsWord(doc.Edition()))
+    if (IsWordEdition(doc.Edition()))
         doc.FillWordPlaceholder(code, content, "<w:p>");
     else
         doc.FillHtmlBlock(code, content, true, htmlCut);
@@ -320,7 +316,7 @@ void FillReplyContent(SectionDocument& doc, std::string_view code, std::string_v
 void FillTitleBlock(SectionDocument& doc, std::string_view code, const TRptAnalyseGVar& run) {
     const TFiveElement e = ReportElements(run);
     FillReplyContent(doc, code,
-                     IsWord(doc.Edition())
+                     IsWordEdition(doc.Edition())
                          ? TMyFunRptMain3Common::TitleBlockWord(
                                e.OrgText, e.PersonText, e.TopicText, e.FundText, e.DisciplineText)
                          : TMyFunRptMain3Common::TitleBlockHtml(
@@ -332,7 +328,7 @@ SectionDocument DocTypeSectionDocument(const TRptAnalyseGVar& run, std::string_v
     const std::string totals = std::string(prefix) + "2.1.a";
     const std::string chart = std::string(prefix) + "2.1.b";
     const std::string xml = TMyFunFlash::DocTypeChartXml(run, prefix);
-    if (IsWord(edition)) {
+    if (IsWordEdition(edition)) {
         SectionDocument doc(edition, {chart});
         doc.FillChart(chart, xml, ChartCellRecipe(kPie, edition));
         return doc;

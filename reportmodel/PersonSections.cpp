@@ -121,10 +121,6 @@ constexpr const char* LinkTargetStart = "w:dest=\"";
 constexpr const char* LinkTargetEnd = "\">";
 constexpr const char* CrLf = "\r\n";
 
-bool IsWord(std::string_view edition) {
-    return edition == WordDocEdition;
-}
-
 const PersonContentRule* FindPersonContent(std::string_view code) {
     const auto it = std::find_if(std::begin(kPersonContents), std::end(kPersonContents),
                                  [&](const PersonContentRule& rule) { return code == rule.code; });
@@ -132,7 +128,7 @@ const PersonContentRule* FindPersonContent(std::string_view code) {
 }
 
 void FillUncut(SectionDocument& doc, std::string_view code, std::string_view content) {
-    if (IsWord(doc.Edition()))
+    if (IsWordEdition(doc.Edition()))
         doc.FillWordPlaceholderWhole(code, content);
     else
         doc.FillHtmlBlock(code, content, false);
@@ -140,7 +136,7 @@ void FillUncut(SectionDocument& doc, std::string_view code, std::string_view con
 
 void FillPersonContent(const TRptAnalyseGVar& run, const PersonContentRule& rule,
                        SectionDocument& doc) {
-    const bool word = IsWord(doc.Edition());
+    const bool word = IsWordEdition(doc.Edition());
     const std::string code = rule.code;
     const std::string stored = run.Content(code);
     ChartCell cell = rule.chart;
@@ -218,7 +214,7 @@ void BuildPersonSection(const TRptAnalyseGVar& run, const std::string& code,
     if (rule == nullptr)
         return;
     if (rule->content == PersonContent::Citations) {
-        if (IsWord(edition))
+        if (IsWordEdition(edition))
             BuildCitationSections(run, fileName);
         return;
     }

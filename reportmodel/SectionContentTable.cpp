@@ -13,10 +13,6 @@ std::string Changed(ContentChange change, std::string value) {
     return change ? change(value) : value;
 }
 
-bool IsWord(const SectionDocument& doc) {
-    return doc.Edition() == WordDocEdition;
-}
-
 } // namespace
 
 SectionRendering WordText(std::string_view cutMarker, ContentChange change) {
@@ -55,7 +51,7 @@ SectionRendering MadeText(std::function<std::string(const TRptAnalyseGVar& run)>
     return {{},
             [make = std::move(make)](SectionDocument& doc, const TRptAnalyseGVar& run,
                                      const std::string& code) {
-                if (IsWord(doc))
+                if (IsWordEdition(doc.Edition()))
                     doc.FillWordPlaceholder(code, make(run), "<w:p>");
                 else
                     doc.FillHtmlBlock(code, make(run), true);

@@ -116,10 +116,6 @@ constexpr SectionTriggerRow kSubjectTriggers[] = {
 
 constexpr const char* ReplyHeaderMarker = "meta name=";
 
-bool IsWordEdition(std::string_view edition) {
-    return edition == WordDocEdition;
-}
-
 std::string WordPlaceholder(std::string_view code) {
     return "<w:p><w:r><w:t>{#" + std::string(code) + "}</w:t></w:r></w:p>";
 }

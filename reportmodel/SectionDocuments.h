@@ -29,6 +29,10 @@ class TRptAnalyseGVar;
 inline constexpr const char* WordDocEdition = "5"; // WordprocessingML 2003, ".doc"
 inline constexpr const char* HtmlDocEdition = "3"; // HTML, ".htm"
 
+inline bool IsWordEdition(std::string_view edition) {
+    return edition == WordDocEdition;
+}
+
 // Where a WordML document's content has nothing to show.
 inline constexpr const char* EmptyWordContent = "<w:p><w:r><w:t>空</w:t></w:r></w:p>";
 

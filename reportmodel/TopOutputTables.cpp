@@ -231,11 +231,11 @@ std::string TopTableHtml(TopLinkRule rule, const TopOutputLists& lists,
     for (const RankedName& entry : RankTopOutput(lists)) {
         const std::string query = EscapeQueryChars(
             FormEncode(Utf8Encode(TopOutputLinkQuery(rule, elements, entry.Name))));
-        table += "<tr><td><a HREF=" + linkBase + "100&q=" + query + " TARGET=_BLANK>" + entry.Name +
-                 "</a>";
+        table += "<tr><td><a HREF=" + linkBase + "100&q=" + query + " TARGET=_BLANK>" +
+                 EscapeMarkup(entry.Name) + "</a>";
         for (const RankingLists& column : lists) {
             const int k = column.Names.IndexOf(entry.Name);
-            table += "</td><td>" + (k >= 0 ? column.Counts.Get(k) : std::string("0"));
+            table += "</td><td>" + (k >= 0 ? EscapeMarkup(column.Counts.Get(k)) : std::string("0"));
         }
         table += "</td></tr>";
     }

@@ -180,6 +180,23 @@ std::vector<std::pair<std::string, int>> TenYears(const std::string& seed) {
 
 } // namespace
 
+std::string SearchHead(std::string_view dbName, int totalHits, int totalPages) {
+    return "<meta name=\"TotalHitRec\" content=\"" + IntToStr(totalHits) + "\">\n" +
+           "<meta name=\"TotalPage\" content=\"" + IntToStr(totalPages) + "\">\n" +
+           "<meta name=\"DbnameCount\" content=\"" + std::string(dbName) + "=" +
+           IntToStr(totalHits) + ",\">\n";
+}
+
+SearchPage PageOfResult(int totalHits, int pageno, int pagerecno) {
+    SearchPage page;
+    page.TotalHits = std::max(totalHits, 0);
+    pagerecno = std::max(pagerecno, 0);
+    page.TotalPages = pagerecno > 0 ? (page.TotalHits + pagerecno - 1) / pagerecno : 0;
+    page.First = static_cast<long long>(std::max(pageno, 1) - 1) * pagerecno;
+    page.Last = std::min<long long>(page.First + pagerecno, page.TotalHits);
+    return page;
+}
+
 int SearchHitCount(std::string_view query, std::string_view dbType) {
     return CountFor(std::string(query) + "|" + std::string(dbType), 0, 450);
 }
@@ -190,18 +207,10 @@ std::string SearchRecordId(int position) {
 
 std::string SearchAnswer(std::string_view query, std::string_view dbType, int totalHits, int pageno,
                          int pagerecno) {
-    totalHits = std::max(totalHits, 0);
-    pagerecno = std::max(pagerecno, 0);
-    const int page = std::max(pageno, 1); // 0 and 1 both name the first page
-    const int pages = pagerecno > 0 ? (totalHits + pagerecno - 1) / pagerecno : 0;
-    std::string answer = "<meta name=\"TotalHitRec\" content=\"" + IntToStr(totalHits) + "\">\n" +
-                         "<meta name=\"TotalPage\" content=\"" + IntToStr(pages) + "\">\n" +
-                         "<meta name=\"DbnameCount\" content=\"" + DatabaseName(dbType) + "=" +
-                         IntToStr(totalHits) + ",\">\n";
-    const long long first = static_cast<long long>(page - 1) * pagerecno;
-    const long long last = std::min<long long>(first + pagerecno, totalHits);
+    const SearchPage page = PageOfResult(totalHits, pageno, pagerecno);
+    std::string answer = SearchHead(DatabaseName(dbType), page.TotalHits, page.TotalPages);
     const std::string seed = std::string(query) + "|" + std::string(dbType);
-    for (long long record = first; record < last; ++record)
+    for (long long record = page.First; record < page.Last; ++record)
         answer += Record(static_cast<int>(record), seed);
     return answer;
 }

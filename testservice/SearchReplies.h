@@ -28,6 +28,19 @@ ServiceReply DataFactoryReplyWithHits(const ServiceRequest& request, int totalHi
 // field pair ("303,300"), terms otherwise; at most "resultNum" items.
 ServiceReply ClusterFactoryReply(const ServiceRequest& request);
 
+// The meta head of a search answer, each meta element followed by a line break.
+std::string SearchHead(std::string_view dbName, int totalHits, int totalPages);
+
+// The records [First, Last) of a page, 0-based over the whole result.
+struct SearchPage {
+    int TotalHits = 0; // never negative
+    int TotalPages = 0;
+    long long First = 0;
+    long long Last = 0;
+};
+// Page pageno of pagerecno records each; 0 and 1 both name the first page.
+SearchPage PageOfResult(int totalHits, int pageno, int pagerecno);
+
 // The hit count of a query over a database when no test fixes it.
 int SearchHitCount(std::string_view query, std::string_view dbType);
 // A whole search answer.

@@ -4,7 +4,6 @@
 #include "testservice/SearchReplies.h"
 #include "testservice/SyntheticData.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace korim::standin {
@@ -12,10 +11,6 @@ namespace korim::standin {
 namespace {
 
 using namespace korim::synthetic;
-
-std::string Utf8(const char8_t* text) {
-    return reinterpret_cast<const char*>(text);
-}
 
 // The words of a category field; empty for any other field.
 std::vector<std::string> CategoryWords(std::string_view cName) {
@@ -53,13 +48,6 @@ std::string EscapeText(std::string_view text) {
     return out;
 }
 
-std::string MetaHead(std::string_view dbType, int totalHits, int pages) {
-    return "<meta name=\"TotalHitRec\" content=\"" + IntToStr(totalHits) + "\">\n" +
-           "<meta name=\"TotalPage\" content=\"" + IntToStr(pages) + "\">\n" +
-           "<meta name=\"DbnameCount\" content=\"DB" + std::string(dbType) + "=" +
-           IntToStr(totalHits) + ",\">\n";
-}
-
 std::string RecordItem(bool word, const std::string& id, const std::string& title,
                        const std::string& author) {
     const std::string link = "http://search.example/s/R.aspx?q=" + id;
@@ -84,15 +72,10 @@ std::string FormattedRecordTitle(std::string_view query, std::string_view dbType
 std::string FormattedSearchAnswer(std::string_view query, std::string_view dbType,
                                   std::string_view fmtType, int totalHits, int pageno,
                                   int pagerecno) {
-    totalHits = std::max(totalHits, 0);
-    pagerecno = std::max(pagerecno, 0);
-    const int page = std::max(pageno, 1);
-    const int pages = pagerecno > 0 ? (totalHits + pagerecno - 1) / pagerecno : 0;
-    std::string answer = MetaHead(dbType, totalHits, pages);
+    const SearchPage page = PageOfResult(totalHits, pageno, pagerecno);
+    std::string answer = SearchHead("DB" + std::string(dbType), page.TotalHits, page.TotalPages);
     const bool word = IsWordFmtType(fmtType);
-    const long long first = static_cast<long long>(page - 1) * pagerecno;
-    const long long last = std::min<long long>(first + pagerecno, totalHits);
-    for (long long record = first; record < last; ++record) {
+    for (long long record = page.First; record < page.Last; ++record) {
         const int position = static_cast<int>(record);
         const std::string seed =
             std::string(query) + "|" + std::string(dbType) + "|" + IntToStr(position);

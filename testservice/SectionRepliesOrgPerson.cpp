@@ -1,6 +1,7 @@
 #include "testservice/SectionRepliesOrgPerson.h"
 
 #include "platform/Text.h"
+#include "testservice/SearchReplies.h"
 #include "testservice/SectionReplies.h"
 #include "testservice/SyntheticData.h"
 
@@ -12,15 +13,9 @@ using namespace korim::synthetic;
 
 constexpr int RecChildren = 20;
 
-std::string Utf8(const char8_t* text) {
-    return reinterpret_cast<const char*>(text);
-}
-
+// Every answer here fits on one page.
 std::string MetaHead(std::string_view dbName, int totalHits) {
-    return "<meta name=\"TotalHitRec\" content=\"" + IntToStr(totalHits) + "\">\n" +
-           "<meta name=\"TotalPage\" content=\"" + IntToStr(totalHits > 0 ? 1 : 0) + "\">\n" +
-           "<meta name=\"DbnameCount\" content=\"" + std::string(dbName) + "=" +
-           IntToStr(totalHits) + ",\">\n";
+    return SearchHead(dbName, totalHits, totalHits > 0 ? 1 : 0);
 }
 
 bool IsDisplayFormat(std::string_view fmtType) {

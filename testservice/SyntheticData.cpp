@@ -7,15 +7,18 @@ namespace korim::synthetic {
 
 namespace {
 
-// u8 literals stay UTF-8 although the program's literals are compiled to GBK.
 std::vector<std::string> Utf8Words(std::initializer_list<const char8_t*> words) {
     std::vector<std::string> out;
     for (const char8_t* w : words)
-        out.emplace_back(reinterpret_cast<const char*>(w));
+        out.push_back(Utf8(w));
     return out;
 }
 
 } // namespace
+
+std::string Utf8(const char8_t* text) {
+    return reinterpret_cast<const char*>(text);
+}
 
 const std::vector<std::string>& Titles() {
     static const std::vector<std::string> words = Utf8Words({

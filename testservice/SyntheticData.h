@@ -9,6 +9,9 @@
 
 namespace korim::synthetic {
 
+// A u8 literal as UTF-8 bytes (program literals are compiled to GBK).
+std::string Utf8(const char8_t* text);
+
 // Vocabularies as UTF-8 bytes, the text of the service's replies.
 const std::vector<std::string>& Titles();
 const std::vector<std::string>& Authors();

@@ -11,6 +11,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -102,8 +103,11 @@ int FindConnectionSocket(int localPort, int remotePort) {
     return found;
 }
 
+// The file functions take "\" for a separator too, so it parts steps here as well.
 bool HasParentStep(std::string_view relative) {
-    for (const std::string& step : Split(relative, "/")) {
+    std::string steps(relative);
+    std::replace(steps.begin(), steps.end(), '\\', '/');
+    for (const std::string& step : Split(steps, "/")) {
         if (step == "..")
             return true;
     }

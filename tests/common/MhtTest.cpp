@@ -256,6 +256,8 @@ TEST(PageResourcesTest, FindsPicturesStyleSheetsAndFramesOnce) {
                   "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">"),
               "utf-8");
     EXPECT_EQ(HtmlDeclaredCharset("<p>charset=x</p>"), "");
+    // Only the name itself: nothing that could break the part's header.
+    EXPECT_EQ(HtmlDeclaredCharset("<meta charset=\" GBK\r\nContent-Location: x\">"), "gbk");
 
     const std::vector<PageReference> css = {
         {PageResourceKind::StyleSheet, "http://h/css/base.css"},
@@ -384,6 +386,22 @@ TEST_F(MhtSaveTest, ALocalPageIsReadDirectlyWithItsPictures) {
     EXPECT_EQ(picture->bytes, local);
     ASSERT_NE(PartAt(archive, url("/makepng/KorimPng/7/c.jpg")), nullptr);
     EXPECT_EQ(PartAt(archive, url("/makepng/KorimPng/7/c.jpg"))->bytes, remote);
+}
+
+TEST_F(MhtSaveTest, AServedPageCannotPullInLocalFiles) {
+    const std::string secret = "local secret";
+    ASSERT_TRUE(WriteFileBytes(dir.path() + "secret.png", secret));
+    const std::string fileUrl = "file://" + ToSystemPath(dir.path()) + "secret.png";
+    service.serveBytes("/rpt/page.htm", "<html><body><img src=\"" + fileUrl + "\"><iframe src=\"" +
+                                            fileUrl + "\"></iframe></body></html>");
+
+    const MhtSaveResult result = SaveBrowserAsMht(url("/rpt/page.htm"), target);
+
+    ASSERT_TRUE(result.saved) << result.error;
+    EXPECT_EQ(result.missing, std::vector<std::string>{fileUrl});
+    const Archive archive = ReadArchive(Saved());
+    ASSERT_EQ(archive.parts.size(), 1u);
+    EXPECT_EQ(PartAt(archive, fileUrl), nullptr);
 }
 
 TEST_F(MhtSaveTest, NothingIsSavedWithoutADocumentOrWhenThePageFails) {

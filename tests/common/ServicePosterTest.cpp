@@ -55,6 +55,9 @@ TEST(FormBody, EncodesWhatCouldBreakTheFormAndKeepsTheRest) {
     EXPECT_EQ(FormBody(Lines({"", "  a= 1", "b=2 "})), "a=%201&b=2");
     // A line without "=" can never become a field of its own.
     EXPECT_EQ(FormBody(Lines({"a=1", "x&y"})), "a=1&x%26y");
+    // Nor can a line break inside a value.
+    EXPECT_EQ(FormBody(Lines({"a=1\r\nuid=0", "b=2"})), "a=1%0D%0Auid%3D0&b=2");
+    EXPECT_EQ(FormBody(Lines({" \r\n", "a=1\r\n", ""})), "a=1");
     EXPECT_EQ(EncodeFormValue("az-AZ_.09~!'()/:;,?@$^\x7F"), "az-AZ_.09~!'()/:;,?@$^\x7F");
     EXPECT_EQ(EncodeFormValue("\t\r\n\xFF"), "%09%0D%0A%FF");
 }

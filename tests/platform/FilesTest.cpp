@@ -179,6 +179,9 @@ TEST_F(FilesTest, FailuresAnswerFalseOrNothing) {
     EXPECT_FALSE(RenameFile(missingFolder + "a.txt", dir_.path() + "b.txt"));
     EXPECT_FALSE(ForceDirectories(""));
     EXPECT_FALSE(FileExists(""));
+    // A device is no file (/dev/zero would never end).
+    EXPECT_FALSE(FileExists("/dev/null"));
+    EXPECT_EQ(ReadFileBytes("/dev/null"), std::nullopt);
 
     // A rename never overwrites: both files stay as they were.
     MakeFile(dir_.path() + "korimliveup.tmp", "new");

@@ -80,12 +80,8 @@ public:
 
     // Fills the accept queue: later connection attempts get no answer at all.
     void FillAcceptQueue() {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<uint16_t>(port_));
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        const int fd = test::ConnectLoopback(port_);
+        if (fd < 0)
             throw std::runtime_error("cannot connect");
         clients_.push_back(fd);
     }
@@ -222,7 +218,10 @@ TEST_F(HttpClientTest, ReadTimeoutCountsIdleTimeOnly) {
     trickle.ServeInPieces({"a", "b", "c", "d", "e"}, 150);
     HttpClient client;
     client.SetReadTimeout(400);
+    const auto start = Stopwatch::now();
     EXPECT_EQ(client.Get(trickle.url()), "abcde");
+    // Without this the pauses could have shrunk below the time-out and proven nothing.
+    EXPECT_GT(MillisecondsSince(start), 400);
 }
 
 TEST_F(HttpClientTest, ConnectTimeoutEndsAnUnansweredConnect) {

@@ -169,6 +169,9 @@ TEST(XmlDocument, BuildsSerialisesSavesAndLoadsBack) {
     EXPECT_EQ(back.Xml(), markup);
     EXPECT_EQ(back.SelectSingleNode("itemxm/note").Text(), "a<b & 乗");
     EXPECT_EQ(back.SelectSingleNode("itemxm/items/item").Attribute("myCategory"), "期刊\"论文\"");
+    // Found as the other file functions find files: letter case aside.
+    XmlDocument upper;
+    EXPECT_TRUE(upper.LoadFromFile(dir.path() + "作业.XML")) << upper.ErrorText();
 
     EXPECT_FALSE(doc.SaveToFile(dir.path() + "missing/folder/x.xml"));
     EXPECT_FALSE(doc.ErrorText().empty());

@@ -216,9 +216,10 @@ TEST(ChartBlockTest, FlashObjectMarkupIsExact) {
 
 TEST_F(FlashTest, CountTablesListTheTermsInTheirOrder) {
     const std::string years = Termset({{"2008", "3"}, {"2009", ""}, {" 2010 ", "7"}});
-    EXPECT_EQ(Flash::TermCountTableHtml(Termset({{" a<b ", "2"}})),
-              "<table width=\"50%\" cellspacing=\"1\" cellpadding=\"5\"><tr><th>序号</th>"
-              "<th>类别</th><th>数量</th></tr><tr><td>1</td><td>a<b</td><td>2</td></tr></table>");
+    EXPECT_EQ(
+        Flash::TermCountTableHtml(Termset({{" a<b ", "2"}})),
+        "<table width=\"50%\" cellspacing=\"1\" cellpadding=\"5\"><tr><th>序号</th>"
+        "<th>类别</th><th>数量</th></tr><tr><td>1</td><td>a&lt;b</td><td>2</td></tr></table>");
     EXPECT_EQ(Flash::YearCountTableHtml(years),
               "<table width=\"50%\" cellspacing=\"1\" cellpadding=\"5\"><tr><th>序号</th>"
               "<th>年代</th><th>数量</th></tr>"

@@ -154,6 +154,9 @@ TEST_F(TitleBlocks, HtmlHasOneLinePerGivenElement) {
               "\r\n<dt>人　　物：</dt><dd>张三、李四</dd>"
               "\r\n<dt>学　　科：</dt><dd>TP</dd>\r\n</dl>");
     EXPECT_EQ(Common::TitleBlockHtml("", "", "", "", ""), "<dl class=\"title_dl\">\r\n</dl>");
+    // The elements are the user's plain text.
+    EXPECT_EQ(Common::TitleBlockHtml("", "", "R&D <A>", "", ""),
+              "<dl class=\"title_dl\">\r\n<dt>主　　题：</dt><dd>R&amp;D &lt;A&gt;</dd>\r\n</dl>");
 }
 
 TEST_F(TitleBlocks, WordHasABoldLabelAndAValueCellPerElement) {

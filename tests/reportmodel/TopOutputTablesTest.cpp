@@ -220,6 +220,14 @@ TEST(TopOutputHtml, TableFromTheFixtureRankings) {
               std::vector<Row>{expected.front()});
 }
 
+TEST(TopOutputHtml, NamesAreEscapedAsText) {
+    TopOutputLists lists;
+    lists[0].Names.Add("R&D <中心>");
+    lists[0].Counts.Add("3");
+    const std::string html = TopOutputTableHtml(lists, {});
+    EXPECT_NE(Pos(" TARGET=_BLANK>R&amp;D &lt;中心&gt;</a></td><td>3</td>", html), 0u) << html;
+}
+
 // The main window of one test, whose progress panes report every percent.
 class ProgressWatch {
 public:

@@ -17,4 +17,8 @@ private:
     std::string path_;
 };
 
+// A TCP connection to 127.0.0.1:port, for bytes no HTTP library would send;
+// -1 when it cannot be made. The caller closes it.
+int ConnectLoopback(int port);
+
 } // namespace korim::test

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -34,6 +37,25 @@ const char* const kForm = "application/x-www-form-urlencoded";
 
 class TestServiceTest : public ServiceFixture {
 protected:
+    // Sends a request line as it stands (a client library would tidy the
+    // path) and answers the reply's status line.
+    std::string RawStatusLine(const std::string& target) {
+        const int fd = test::ConnectLoopback(service.port());
+        if (fd < 0)
+            return "no connection";
+        const std::string request =
+            "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+        std::string reply;
+        if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(request.size())) {
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+                reply.append(buffer, static_cast<size_t>(n));
+        }
+        ::close(fd);
+        return reply.substr(0, reply.find("\r\n"));
+    }
+
     std::string Post(const std::string& path, const std::string& body) {
         HttpClient client;
         client.SetReadTimeout(5000);
@@ -184,6 +206,22 @@ TEST_F(TestServiceTest, ServesBytesAndFolders) {
         } catch (const HttpError& e) {
             EXPECT_EQ(e.StatusCode(), 404);
         }
+    }
+}
+
+TEST_F(TestServiceTest, FoldersNeverServeFilesOutsideThem) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir.path() + "pub");
+    std::ofstream(dir.path() + "pub/open.txt", std::ios::binary) << "open";
+    std::ofstream(dir.path() + "secret.txt", std::ios::binary) << "secret";
+    service.serveFolder("/pub", dir.path() + "pub");
+
+    EXPECT_EQ(RawStatusLine("/pub/open.txt"), "HTTP/1.1 200 OK");
+    // "\\" separates path steps in program-text paths as "/" does.
+    for (const char* target :
+         {"/pub/../secret.txt", "/pub/..\\secret.txt", "/pub/.\\..\\secret.txt"}) {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(RawStatusLine(target), "HTTP/1.1 404 Not Found");
     }
 }
 
