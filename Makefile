@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test asan-test format clean
+.PHONY: deps configure build test asan-test service format clean
 
 deps:
 	scripts/install-deps
@@ -21,6 +21,10 @@ asan-test: deps
 	cmake -S . -B $(BUILD)-asan -G Ninja -DKORIM_GUI=OFF -DKORIM_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && ctest --output-on-failure -j $(JOBS)
+
+# Runs the stand-in service on the port the client's default hosts name.
+service: build
+	$(BUILD)/testservice/testservice --port 8731
 
 # Formats the sources by .clang-format (the generated pinyin table stays as written).
 format:
