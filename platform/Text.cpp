@@ -616,4 +616,30 @@ int HexDigitValue(char c) {
     return -1;
 }
 
+std::string EscapeMarkup(std::string_view text) {
+    // The four characters are ASCII below 0x40, so they never stand inside a
+    // double-byte character and a byte-wise pass is safe.
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
 } // namespace korim

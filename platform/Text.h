@@ -84,6 +84,10 @@ std::vector<size_t> FindAll(std::string_view s, std::string_view marker, bool ig
 std::vector<std::string> Split(std::string_view s, std::string_view sep);
 std::string Join(const std::vector<std::string>& parts, std::string_view sep);
 
+// Text escaped as XML or HTML character data ("&", "<", ">", double quote), so
+// that it can stand in element content and in attribute values.
+std::string EscapeMarkup(std::string_view text);
+
 // --- numbers ---
 // Delphi StrToIntDef: leading blanks, an optional sign, then decimal digits or
 // hex digits after "$", "x" or "0x"; nothing may follow. Anything else, and a

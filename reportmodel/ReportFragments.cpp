@@ -66,32 +66,6 @@ std::string TextToWordParagraphs(std::string_view wordTemplate, std::string_view
     return RegexReplace(wordTemplate, pattern, paragraphs);
 }
 
-std::string EscapeMarkup(std::string_view text) {
-    // The four characters are ASCII below 0x40, so they never stand inside a
-    // double-byte character and a byte-wise pass is safe.
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::string CDataSection(std::string_view text) {
     return "<![CDATA[" + ReplaceAll(text, "]]>", "]]]]><![CDATA[>") + "]]>";
 }

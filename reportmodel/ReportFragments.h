@@ -2,6 +2,8 @@
 // Small report fragments: the count lines of the classic, similar-paper and
 // novelty-search reports, captions of report kinds and databases, and plain
 // text as WordML paragraphs. Results are program text (GBK).
+#include "platform/Text.h" // EscapeMarkup
+
 #include <string>
 #include <string_view>
 
@@ -30,9 +32,6 @@ std::string DatabaseKindName(int index);
 std::string TextToWordParagraphs(std::string_view wordTemplate, std::string_view pattern,
                                  std::string_view text);
 
-// Text escaped as XML or HTML character data ("&", "<", ">", double quote), so
-// that it can stand in element content and in attribute values.
-std::string EscapeMarkup(std::string_view text);
 // "<![CDATA[" text "]]>"; a "]]>" inside is split over two sections so that it
 // cannot end the section early.
 std::string CDataSection(std::string_view text);

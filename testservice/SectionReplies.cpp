@@ -25,37 +25,14 @@ std::vector<std::string> CategoryWords(std::string_view cName) {
     return {};
 }
 
-std::string EscapeText(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::string RecordItem(bool word, const std::string& id, const std::string& title,
                        const std::string& author) {
     const std::string link = "http://search.example/s/R.aspx?q=" + id;
     if (word)
-        return "<w:p><w:hlink w:dest=\"" + link + "\"><w:r><w:t>" + EscapeText(title) +
-               "</w:t></w:r></w:hlink><w:r><w:t> " + EscapeText(author) + "</w:t></w:r></w:p>";
-    return "<li><a href=\"" + link + "\" target=\"_blank\">" + EscapeText(title) + "</a> " +
-           EscapeText(author) + "</li>";
+        return "<w:p><w:hlink w:dest=\"" + link + "\"><w:r><w:t>" + EscapeMarkup(title) +
+               "</w:t></w:r></w:hlink><w:r><w:t> " + EscapeMarkup(author) + "</w:t></w:r></w:p>";
+    return "<li><a href=\"" + link + "\" target=\"_blank\">" + EscapeMarkup(title) + "</a> " +
+           EscapeMarkup(author) + "</li>";
 }
 
 } // namespace
