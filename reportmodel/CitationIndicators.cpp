@@ -1,6 +1,6 @@
 #include "reportmodel/CitationIndicators.h"
 
-#include "common/TextHelpers.h"
+#include "common/text/TextHelpers.h"
 #include "platform/Text.h"
 #include "reportmodel/ReportFragments.h"
 #include "reportmodel/TermItems.h"

@@ -1,8 +1,8 @@
 #include "reportmodel/FiveYearData.h"
 
-#include "common/DbCodes.h"
-#include "common/Settings.h"
-#include "common/TextHelpers.h"
+#include "common/service/DbCodes.h"
+#include "common/settings/Settings.h"
+#include "common/text/TextHelpers.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
 

@@ -5,7 +5,7 @@
 //
 // All fragments are program text (GBK) carrying the class names of the report
 // page's style sheet.
-#include "common/Guarded.h"
+#include "platform/Guarded.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "reportmodel/MyFunRptMain3Common.h"
 
-#include "common/Guarded.h"
-#include "common/Settings.h"
+#include "common/settings/Settings.h"
+#include "platform/Guarded.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
 #include "reportmodel/ReportFragments.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Small operations that the analysis-report builders of every kind share, and
 // the end handler that counts the run's section threads.
-#include "common/SharedRecords.h"
+#include "common/settings/SharedRecords.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "reportmodel/OrgSections.h"
 
-#include "common/SharedRecords.h"
-#include "common/TextHelpers.h"
+#include "common/settings/SharedRecords.h"
+#include "common/text/TextHelpers.h"
 #include "platform/Text.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/MyFunRptMain3Common.h"

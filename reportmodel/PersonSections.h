@@ -4,7 +4,7 @@
 // count links (Word), and the citation step that the stored paper list
 // completes in the Word edition: the indicator document and the three
 // citation ranking documents.
-#include "common/Guarded.h"
+#include "platform/Guarded.h"
 #include "reportmodel/SectionDocuments.h"
 
 #include <span>

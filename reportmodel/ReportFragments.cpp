@@ -1,7 +1,7 @@
 #include "reportmodel/ReportFragments.h"
 
-#include "common/MainWindow.h"
-#include "common/TextHelpers.h"
+#include "common/mainwindow/MainWindow.h"
+#include "common/text/TextHelpers.h"
 #include "platform/Text.h"
 #include "reportmodel/FiveYearData.h"
 

@@ -1,7 +1,7 @@
 #include "reportmodel/RptAnalyseGVar.h"
 
-#include "common/Guarded.h"
 #include "platform/Clock.h"
+#include "platform/Guarded.h"
 #include "platform/Text.h"
 #include "platform/Thread.h"
 

@@ -1,6 +1,6 @@
 #include "reportmodel/RptModelGVar.h"
 
-#include "common/MainWindow.h"
+#include "common/mainwindow/MainWindow.h"
 #include "reportmodel/SectionTables.h"
 
 namespace korim {

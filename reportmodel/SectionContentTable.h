@@ -3,7 +3,7 @@
 // it serves and, per edition, the placeholders of the document and how they
 // are filled from the run state. One builder frame serves every such table:
 // it finds the code's row, makes the document, fills and saves it.
-#include "common/SharedRecords.h"
+#include "common/settings/SharedRecords.h"
 #include "reportmodel/SectionDocuments.h"
 #include "reportmodel/TopOutputTables.h"
 

@@ -1,7 +1,7 @@
 #include "reportmodel/SectionProgress.h"
 
-#include "common/MainWindow.h"
-#include "common/Settings.h"
+#include "common/mainwindow/MainWindow.h"
+#include "common/settings/Settings.h"
 #include "platform/Thread.h"
 #include "reportmodel/MyFunRptMain3Common.h"
 #include "reportmodel/RptAnalyseGVar.h"

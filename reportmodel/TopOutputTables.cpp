@@ -1,9 +1,9 @@
 #include "reportmodel/TopOutputTables.h"
 
-#include "common/MainWindow.h"
-#include "common/MyFunIISBase.h"
-#include "common/Settings.h"
-#include "common/TextHelpers.h"
+#include "common/mainwindow/MainWindow.h"
+#include "common/service/MyFunIISBase.h"
+#include "common/settings/Settings.h"
+#include "common/text/TextHelpers.h"
 #include "platform/Text.h"
 #include "reportmodel/ReportFragments.h"
 #include "reportmodel/RptAnalyseGVar.h"

@@ -4,7 +4,7 @@
 // into one weighted ranking whose first 20 entries are shown with one column
 // per database, in HTML or in WordML. Every name links to the service's search
 // page with a query of the report's elements and the name.
-#include "common/SharedRecords.h"
+#include "common/settings/SharedRecords.h"
 #include "platform/StringList.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "reportmodel/TopicSections.h"
 
-#include "common/TextHelpers.h"
+#include "common/text/TextHelpers.h"
 #include "platform/Text.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/MyFunRptMain3Common.h"

@@ -1,4 +1,4 @@
-#include "common/DbCodes.h"
+#include "common/service/DbCodes.h"
 
 #include <gtest/gtest.h>
 

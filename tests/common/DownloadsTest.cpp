@@ -1,5 +1,5 @@
-#include "common/Downloads.h"
-#include "common/Settings.h"
+#include "common/files/Downloads.h"
+#include "common/settings/Settings.h"
 #include "platform/Files.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/TestSupport.h"

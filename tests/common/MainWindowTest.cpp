@@ -1,6 +1,6 @@
-#include "common/MainWindow.h"
+#include "common/mainwindow/MainWindow.h"
 
-#include "common/Settings.h"
+#include "common/settings/Settings.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
 #include "platform/Thread.h"

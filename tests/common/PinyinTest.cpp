@@ -1,5 +1,5 @@
-#include "common/Pinyin.h"
-#include "common/PinyinTable.h"
+#include "common/expr/Pinyin.h"
+#include "common/expr/PinyinTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "common/ProxySettings.h"
+#include "common/service/ProxySettings.h"
 
-#include "common/IniValues.h"
-#include "common/ServicePoster.h"
-#include "common/Settings.h"
+#include "common/service/ServicePoster.h"
+#include "common/settings/IniValues.h"
+#include "common/settings/Settings.h"
 #include "platform/SecretStore.h"
 #include "platform/StringList.h"
 #include "platform/Text.h"

@@ -1,5 +1,5 @@
-#include "common/QueryLanguage.h"
-#include "common/Settings.h"
+#include "common/expr/QueryLanguage.h"
+#include "common/settings/Settings.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "common/Replies.h"
+#include "common/service/Replies.h"
 
-#include "common/TextHelpers.h"
+#include "common/text/TextHelpers.h"
 #include "platform/StringList.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"

@@ -1,6 +1,6 @@
-#include "common/ResultTables.h"
+#include "common/mainwindow/ResultTables.h"
 
-#include "common/MainWindow.h"
+#include "common/mainwindow/MainWindow.h"
 #include "platform/MemTable.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The expression builders on inputs that need no answer of the service. The
 // service host is a closed port, so nothing here can lean on one.
-#include "common/RptFunction.h"
-#include "common/Settings.h"
+#include "common/expr/RptFunction.h"
+#include "common/settings/Settings.h"
 
 #include <gtest/gtest.h>
 

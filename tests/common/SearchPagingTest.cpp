@@ -1,6 +1,6 @@
-#include "common/SearchPaging.h"
+#include "common/service/SearchPaging.h"
 
-#include "common/Replies.h"
+#include "common/service/Replies.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
 #include "tests/common/ServiceSettingsFixture.h"

@@ -1,7 +1,7 @@
-#include "common/MyFunIISBase.h"
+#include "common/service/MyFunIISBase.h"
 
-#include "common/Replies.h"
-#include "common/Settings.h"
+#include "common/service/Replies.h"
+#include "common/settings/Settings.h"
 #include "platform/Text.h"
 #include "tests/common/ServiceSettingsFixture.h"
 

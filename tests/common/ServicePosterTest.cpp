@@ -1,7 +1,7 @@
-#include "common/ServicePoster.h"
+#include "common/service/ServicePoster.h"
 
-#include "common/Settings.h"
-#include "common/UserInfo.h"
+#include "common/settings/Settings.h"
+#include "common/settings/UserInfo.h"
 #include "platform/Http.h"
 #include "platform/StringList.h"
 #include "platform/Text.h"

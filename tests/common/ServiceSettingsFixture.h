@@ -2,8 +2,8 @@
 // Tests of the service poster and the request builders: a fresh stand-in
 // service as every host of the poster, few tries, no proxy, and the settings
 // they change put back afterwards.
-#include "common/Settings.h"
-#include "common/UserInfo.h"
+#include "common/settings/Settings.h"
+#include "common/settings/UserInfo.h"
 #include "platform/Text.h"
 #include "tests/support/ServiceFixture.h"
 #include "testservice/SearchReplies.h"

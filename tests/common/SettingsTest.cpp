@@ -1,6 +1,6 @@
-#include "common/Settings.h"
-#include "common/IniValues.h"
-#include "common/InputPrompts.h"
+#include "common/settings/Settings.h"
+#include "common/settings/IniValues.h"
+#include "common/settings/InputPrompts.h"
 
 #include "platform/Clock.h"
 #include "platform/Files.h"

@@ -1,8 +1,8 @@
 // The term expansion and the builders that ask the service, against the
 // stand-in's thesaurus, keyword expansion and author profiles
 // (testservice/ExpansionEndpoints.h lists their data).
-#include "common/RptFunction.h"
-#include "common/Settings.h"
+#include "common/expr/RptFunction.h"
+#include "common/settings/Settings.h"
 #include "platform/Text.h"
 #include "tests/support/ServiceFixture.h"
 #include "testservice/SearchReplies.h"

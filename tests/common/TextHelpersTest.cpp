@@ -1,4 +1,4 @@
-#include "common/TextHelpers.h"
+#include "common/text/TextHelpers.h"
 
 #include "platform/Files.h"
 #include "platform/StringList.h"

@@ -1,6 +1,6 @@
 #include "reportmodel/FiveYearData.h"
 
-#include "common/Settings.h"
+#include "common/settings/Settings.h"
 #include "platform/Text.h"
 #include "tests/support/PlatformOverrides.h"
 

@@ -1,6 +1,6 @@
 #include "reportmodel/MyFunRptMain3Common.h"
 
-#include "common/Settings.h"
+#include "common/settings/Settings.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
 

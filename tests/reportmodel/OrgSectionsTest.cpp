@@ -1,6 +1,6 @@
 #include "reportmodel/OrgSections.h"
 
-#include "common/Replies.h"
+#include "common/service/Replies.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/SectionContentTable.h"
 #include "reportmodel/TopOutputTables.h"

@@ -1,7 +1,7 @@
 #include "reportmodel/PersonSections.h"
 
-#include "common/DbCodes.h"
-#include "common/Replies.h"
+#include "common/service/DbCodes.h"
+#include "common/service/Replies.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/TermItems.h"
 #include "tests/reportmodel/OrgPersonSectionsFixture.h"

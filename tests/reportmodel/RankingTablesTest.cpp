@@ -1,7 +1,7 @@
 #include "reportmodel/RankingTables.h"
 
-#include "common/MainWindow.h"
-#include "common/Settings.h"
+#include "common/mainwindow/MainWindow.h"
+#include "common/settings/Settings.h"
 #include "platform/Text.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "tests/reportmodel/WordTableReader.h"

@@ -1,6 +1,6 @@
 #include "reportmodel/ReportFragments.h"
 
-#include "common/MainWindow.h"
+#include "common/mainwindow/MainWindow.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
 

@@ -1,6 +1,6 @@
 #include "reportmodel/ReportModelSetup.h"
 
-#include "common/MainWindow.h"
+#include "common/mainwindow/MainWindow.h"
 #include "reportmodel/SectionDocuments.h"
 #include "tests/support/UiLoop.h"
 

@@ -1,9 +1,9 @@
 #include "reportmodel/SectionDocuments.h"
 
-#include "common/MainWindow.h"
-#include "common/Settings.h"
-#include "common/TextHelpers.h"
-#include "common/UserInfo.h"
+#include "common/mainwindow/MainWindow.h"
+#include "common/settings/Settings.h"
+#include "common/settings/UserInfo.h"
+#include "common/text/TextHelpers.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Regex.h"

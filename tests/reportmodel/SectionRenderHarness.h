@@ -4,11 +4,11 @@
 // a test main window writes the documents into a temporary folder; the test
 // thread is the UI thread. Contents are stored into the run state as the
 // section threads store them, and each document is read back and checked.
-#include "common/MainWindow.h"
-#include "common/MyFunIISBase.h"
-#include "common/Settings.h"
-#include "common/TextHelpers.h"
-#include "common/UserInfo.h"
+#include "common/mainwindow/MainWindow.h"
+#include "common/service/MyFunIISBase.h"
+#include "common/settings/Settings.h"
+#include "common/settings/UserInfo.h"
+#include "common/text/TextHelpers.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
 #include "reportmodel/MyFunFlash.h"

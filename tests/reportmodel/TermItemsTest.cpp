@@ -1,6 +1,6 @@
 #include "reportmodel/TermItems.h"
 
-#include "common/TextHelpers.h"
+#include "common/text/TextHelpers.h"
 #include "platform/Text.h"
 #include "tests/reportmodel/WordTableReader.h"
 

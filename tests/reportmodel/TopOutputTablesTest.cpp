@@ -1,8 +1,8 @@
 #include "reportmodel/TopOutputTables.h"
 
-#include "common/MainWindow.h"
-#include "common/Settings.h"
-#include "common/TextHelpers.h"
+#include "common/mainwindow/MainWindow.h"
+#include "common/settings/Settings.h"
+#include "common/text/TextHelpers.h"
 #include "platform/Text.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "tests/reportmodel/WordTableReader.h"

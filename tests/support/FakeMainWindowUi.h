@@ -2,7 +2,7 @@
 // A display side for the main window's core that records what it was asked to
 // do. Every call is expected on the UI thread; one that comes from elsewhere is
 // counted in offUiThreadCalls.
-#include "common/MainWindow.h"
+#include "common/mainwindow/MainWindow.h"
 
 #include <atomic>
 #include <string>

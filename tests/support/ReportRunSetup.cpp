@@ -1,7 +1,7 @@
 #include "tests/support/ReportRunSetup.h"
 
-#include "common/MainWindow.h"
-#include "common/Settings.h"
+#include "common/mainwindow/MainWindow.h"
+#include "common/settings/Settings.h"
 #include "platform/Text.h"
 #include "reportmodel/MyFunRptMain3Common.h"
 #include "reportmodel/RptAnalyseGVar.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Starts a report run in a test the way the report-run thread does for the
 // formats "3", "4" and "5", until the real run thread exists.
-#include "common/SharedRecords.h"
+#include "common/settings/SharedRecords.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,0 @@
-#include "common/UserInfo.h"
-
-namespace korim {
-
-Guarded<TSysUserInfoRec> SysUserInfoRec;
-
-} // namespace korim

@@ -1,0 +1,86 @@
+#include "common/files/FileVersion.h"
+
+#include "common/settings/Settings.h"
+#include "common/text/TextHelpers.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "platform/VersionStamp.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+namespace korim {
+
+Guarded<std::string> FileVersionText;
+
+namespace {
+
+std::string JoinVersion(int major, int minor, int release, int build) {
+    return IntToStr(major) + "." + IntToStr(minor) + "." + IntToStr(release) + "." +
+           IntToStr(build);
+}
+
+} // namespace
+
+bool GetFileVersionParts(const std::string& fileName, int& major, int& minor, int& release,
+                         int& build) {
+    const std::optional<VersionParts> version = ReadVersionStamp(fileName);
+    if (!version)
+        return false;
+    major = version->Major;
+    minor = version->Minor;
+    release = version->Release;
+    build = version->Build;
+    return true;
+}
+
+std::array<int, 4> ParseVersionText(std::string_view text) {
+    // Every piece counts, also the last of a text with fewer than four parts:
+    // "5.0.2" is newer than 5.0.1.9, not 5.0.0.0.
+    std::array<int, 4> parts{};
+    const std::vector<std::string> pieces = Split(text, ".");
+    for (size_t i = 0; i < parts.size() && i < pieces.size(); ++i)
+        parts[i] = StrToIntDef(Trim(pieces[i]), 0);
+    return parts;
+}
+
+int CompareFileVersion(const std::string& fileName, std::string_view versionText) {
+    if (!FileExists(fileName))
+        return -1;
+    std::array<int, 4> file{};
+    GetFileVersionParts(fileName, file[0], file[1], file[2], file[3]);
+    FileVersionText.Set(JoinVersion(file[0], file[1], file[2], file[3]));
+    const std::array<int, 4> text = ParseVersionText(versionText);
+    for (size_t i = 0; i < file.size(); ++i) {
+        if (file[i] < text[i])
+            return 1;
+        if (file[i] > text[i])
+            return 2;
+    }
+    return 0;
+}
+
+bool ReplaceUpdaterIfNewer() {
+    const std::string appPath = AppPath.Get();
+    const std::string newCopy = appPath + NewUpdaterFileName;
+    const std::string updater = appPath + UpdaterFileName;
+    if (!FileExists(newCopy))
+        return false;
+    int major = 0, minor = 0, release = 0, build = 0;
+    GetFileVersionParts(newCopy, major, minor, release, build);
+    if (CompareFileVersion(updater, JoinVersion(major, minor, release, build)) != 1)
+        return false;
+    ShowInfoBox("检测到新版本的KORIM在线升级组件，系统将进行升级！\n\r"
+                "程序已经过杀毒软件安全检测，请放心绝无病毒！");
+    // rename() replaces the target in one step: at every moment the folder holds
+    // a whole updater, the old one or the new one.
+    const std::string target = ToSystemPath(updater);
+    const std::string source = ToSystemPath(newCopy);
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0)
+        ::chmod(source.c_str(), old.st_mode & 07777);
+    return std::rename(source.c_str(), target.c_str()) == 0;
+}
+
+} // namespace korim

@@ -1,0 +1,315 @@
+#include "common/mainwindow/MainWindow.h"
+
+#include "common/settings/Settings.h"
+#include "platform/Clock.h"
+#include "platform/Text.h"
+#include "platform/Thread.h"
+
+#include <cmath>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+namespace korim {
+
+namespace {
+
+Guarded<SectionTableLookup>& SectionTables() {
+    static Guarded<SectionTableLookup> lookup;
+    return lookup;
+}
+
+const TStringList* FindSectionTable(int kind, const std::string& edition) {
+    const SectionTableLookup lookup = SectionTables().Get();
+    return lookup ? lookup(kind, edition) : nullptr;
+}
+
+// Keeps a grid inside one update bracket for a scope, also on an exception.
+class GridUpdate {
+public:
+    explicit GridUpdate(TProcessGrid& grid) : grid_(grid) { grid_.BeginUpdate(); }
+    ~GridUpdate() { grid_.EndUpdate(); }
+    GridUpdate(const GridUpdate&) = delete;
+    GridUpdate& operator=(const GridUpdate&) = delete;
+
+private:
+    TProcessGrid& grid_;
+};
+
+bool IsHeadingKind(const std::string& lowerKind) {
+    return lowerKind == "h2" || lowerKind == "h3" || lowerKind == "h4";
+}
+
+// The text a section title is written as; nothing for a search line. With a
+// note, headings carry it in a grey span after the title.
+std::optional<std::string> TitleText(const std::string& title, const std::string& lowerKind,
+                                     const std::string* note) {
+    if (lowerKind == "search")
+        return std::nullopt;
+    if (!IsHeadingKind(lowerKind))
+        return title;
+    std::string text = "<" + lowerKind + ">" + title;
+    if (note)
+        text += "<span class=\"numberRssMore\">" + *note + "</span>";
+    return text + "</" + lowerKind + ">";
+}
+
+// The percents at which the classic page is saved and shown while it grows.
+bool IsPageCheckpoint(int percent) {
+    return percent == 30 || percent == 45 || percent == 65 || percent == 85;
+}
+
+// The section writers stop stepping here; the run itself sets 99 % at its end.
+constexpr int SectionStepLimit = 98;
+
+std::mutex& CurrentWindowMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<MainWindow>& CurrentWindowSlot() {
+    static std::shared_ptr<MainWindow> window;
+    return window;
+}
+
+} // namespace
+
+// The display side as the models' notifications reach it. A notification
+// queued from a report thread holds the link weakly, so a window that is gone
+// by the time it runs is not touched.
+struct MainWindow::UiLink {
+    MainWindowUi* ui = nullptr; // read and written on the UI thread only
+};
+
+void SetSectionTableLookup(SectionTableLookup lookup) {
+    SectionTables().Set(std::move(lookup));
+}
+
+MainWindow::MainWindow() : ui_(std::make_shared<UiLink>()) {
+    std::weak_ptr<UiLink> link = ui_;
+    AdvStringGrid1.SetOnChanged(
+        [link] { NotifyUi(link, [](MainWindowUi& ui) { ui.ProcessGridChanged(); }); });
+    const auto progressChanged = [link] {
+        NotifyUi(link, [](MainWindowUi& ui) { ui.ProgressChanged(); });
+    };
+    RzProgressStatus.SetOnChanged(progressChanged);
+    rzStatus.SetOnChanged(progressChanged);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::SetUi(MainWindowUi* ui) {
+    ui_->ui = ui;
+}
+
+// Runs now on the UI thread, or is queued from any other thread: nobody waits
+// for a redraw.
+void MainWindow::NotifyUi(const std::weak_ptr<UiLink>& weakLink, void (*call)(MainWindowUi&)) {
+    auto run = [weakLink, call] {
+        if (const auto link = weakLink.lock(); link && link->ui)
+            call(*link->ui);
+    };
+    if (IsUiThread())
+        run();
+    else
+        UiQueue(run);
+}
+
+void MainWindow::AddInfoLine(TMemo&, std::string_view) {}
+
+bool MainWindow::IsReportBusy() const {
+    for (const auto& flag : ReportBusyFlags)
+        if (flag.load())
+            return true;
+    return false;
+}
+
+TStringList MainWindow::SplitToList(std::string_view text, std::string_view separator) {
+    TStringList list;
+    if (text.empty())
+        return list;
+    for (const std::string& piece : Split(text, separator))
+        list.Add(piece);
+    return list;
+}
+
+void MainWindow::ShowPopupMessage(const std::string& text) {
+    UiSynchronize([&] {
+        if (ui_->ui)
+            ui_->ui->ShowPopupMessage(text);
+    });
+}
+
+void MainWindow::FillProcessGrid(TProcessGrid& grid, int kind, const std::string& format) {
+    UiSynchronize([&] {
+        if (ui_->ui)
+            ui_->ui->BringProcessGridToFront();
+        const TStringList* table = FindSectionTable(kind, format);
+        if (!table)
+            return;
+        PreviewFileList = *table;
+        if (kind == 1 && format == "5" && ui_->ui)
+            ui_->ui->FitProcessGridTitleColumn();
+        GridUpdate update(grid);
+        for (int i = 0; i < table->Count(); ++i) {
+            const int row = ++PreviewRowCount;
+            // Grid row i belongs to line i - 1 of the preview list.
+            grid.EnsureRows(row + 1);
+            grid.SetCell(0, row, table->ValueFromIndex(i));
+            grid.SetPicture(1, row, GridWaitingPicture);
+            grid.SetCell(2, row, GridWaitingText);
+        }
+    });
+}
+
+void MainWindow::ResetProcessGrid(TProcessGrid& grid) {
+    UiSynchronize([&] {
+        GridUpdate update(grid);
+        grid.ClearCells();
+        grid.SetCell(0, 0, "  内 容");
+        grid.SetCell(1, 0, "        状    态");
+        grid.SetCell(2, 0, "      操    作");
+        PreviewFileList.Clear();
+        PreviewRowCount = 0;
+        for (int row = grid.RowCount() - 1; row >= 1; --row)
+            if (Trim(grid.Cell(0, row)).empty())
+                grid.DeleteRow(row);
+    });
+}
+
+void MainWindow::ShowPreviewLinks() {
+    UiSynchronize([&] {
+        GridUpdate update(AdvStringGrid1);
+        for (int row = 1; row < AdvStringGrid1.RowCount(); ++row) {
+            if (AdvStringGrid1.Cell(2, row) != GridWaitingText)
+                continue;
+            AdvStringGrid1.SetPicture(1, row, GridReadyPicture);
+            AdvStringGrid1.SetCell(2, row, GridPreviewLink);
+        }
+    });
+}
+
+void MainWindow::ClassicWorkerTerminate(TThread&) {
+    int notTaken = 0;
+    RptProgressBase.compare_exchange_strong(notTaken, RzProgressStatus.Percent());
+    const int base = RptProgressBase.load();
+    const int finished = ClassicFinishedCount.load();
+    const int target = base + static_cast<int>(std::ceil((90 - base) * finished / 9.0));
+    RzProgressStatus.RaiseTo(target, 90);
+    ClassicFinishedCount.fetch_add(1);
+}
+
+void MainWindow::WriteLive(const std::string& text) {
+    UiSynchronize([&] {
+        if (ui_->ui)
+            ui_->ui->WriteLiveDocument(text);
+    });
+}
+
+void MainWindow::WriteSection(const std::string& format, const std::string& title,
+                              const std::string& content, const std::string& kind,
+                              TStringList* pageList, const std::string& reportFile,
+                              const std::string& tabTag, const std::string& headingNote) {
+    const std::string lowerKind = LowerCase(kind);
+    if (pageList) {
+        // A page that could not be saved is not shown: the view keeps the
+        // last page it had.
+        if (IsPageCheckpoint(RzProgressStatus.Percent()) && pageList->SaveToFile(reportFile))
+            RefreshReportView(tabTag, reportFile);
+        RzProgressStatus.StepIfBelow(SectionStepLimit);
+    }
+    const auto add = [&](const std::string& text) {
+        if (pageList)
+            pageList->Add(text);
+        else
+            WriteLive(text);
+    };
+    if (lowerKind == "contentshow") {
+        add(content);
+        if (!pageList || LastSectionFlag.load())
+            add("<hr>");
+        return;
+    }
+    if (!title.empty())
+        WriteSectionTitle(title, lowerKind, pageList, reportFile, tabTag, headingNote);
+    if (format != "1" && !content.empty()) {
+        add(content);
+        add("<hr>");
+    }
+}
+
+void MainWindow::WriteSectionToList(const std::string&, const std::string& title,
+                                    const std::string& content, const std::string& kind,
+                                    TStringList* progressList, const std::string&,
+                                    const std::string&, TStringList& targetList) {
+    const std::string lowerKind = LowerCase(kind);
+    if (progressList)
+        RzProgressStatus.StepIfBelow(SectionStepLimit);
+    if (lowerKind == "contentshow") {
+        targetList.Add(content);
+        targetList.Add("<hr>");
+        return;
+    }
+    if (!title.empty())
+        WriteSectionTitleToList(title, lowerKind, targetList);
+    if (!content.empty()) {
+        targetList.Add(content);
+        targetList.Add("<hr>");
+    }
+}
+
+void MainWindow::WriteSectionTitle(const std::string& title, const std::string& kind,
+                                   TStringList* pageList, const std::string&, const std::string&,
+                                   const std::string& headingNote) {
+    const auto text = TitleText(title, LowerCase(kind), &headingNote);
+    if (!text)
+        return;
+    if (pageList)
+        pageList->Add(*text);
+    else
+        WriteLive(*text);
+}
+
+void MainWindow::WriteSectionTitleToList(const std::string& title, const std::string& kind,
+                                         TStringList& targetList) {
+    if (const auto text = TitleText(title, LowerCase(kind), nullptr))
+        targetList.Add(*text);
+}
+
+uint64_t MainWindow::RefreshWaitMs(int percent, const std::string& format) {
+    if (percent == 1)
+        return 4000;
+    if (percent == 99)
+        return format == "2" ? 5000 : format == "5" ? 2000 : 3000;
+    if (format == "2")
+        return percent < 50 ? 3000 : 5000;
+    return percent > 9 ? 5000 : 2000;
+}
+
+void MainWindow::RefreshReportView(const std::string& tabTag, const std::string& reportFile) {
+    const auto tabActive = [&] { return ui_->ui && ui_->ui->IsReportTabActive(tabTag); };
+    bool active = false;
+    if (!UiSynchronize([&] { active = tabActive(); }) || !active)
+        return;
+    // The pause is spent here, on the report thread; the UI thread stays free.
+    Sleep(RefreshWaitMs(RzProgressStatus.Percent(), RptFormat.Get()));
+    UiSynchronize([&] {
+        if (tabActive())
+            ui_->ui->LoadReportFile(tabTag, reportFile);
+    });
+}
+
+std::shared_ptr<MainWindow> CurrentMainWindow() {
+    std::lock_guard<std::mutex> lock(CurrentWindowMutex());
+    auto& window = CurrentWindowSlot();
+    if (!window)
+        window = std::make_shared<MainWindow>();
+    return window;
+}
+
+void SetCurrentMainWindow(std::shared_ptr<MainWindow> window) {
+    std::lock_guard<std::mutex> lock(CurrentWindowMutex());
+    CurrentWindowSlot() = std::move(window);
+}
+
+} // namespace korim

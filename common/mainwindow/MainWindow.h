@@ -1,0 +1,156 @@
+#pragma once
+// The main window as report code sees it: the fields it reads, the process grid
+// and the progress panes as data, and the operations report threads call.
+//
+// The display side (the Qt main window) implements MainWindowUi and draws the
+// models; the core calls it only on the user-interface thread, through the
+// platform's UI dispatcher. Without a dispatcher (the program is ending) the
+// calls that need the display side do nothing.
+#include "common/mainwindow/ProcessGrid.h"
+#include "common/mainwindow/ProgressPane.h"
+#include "platform/Guarded.h"
+#include "platform/MemTable.h"
+#include "platform/StringList.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace korim {
+
+class TThread;
+
+// What the core asks of the display side. Every call comes on the UI thread.
+class MainWindowUi {
+public:
+    virtual ~MainWindowUi() = default;
+    // Whether the report tab with this tag is the active tab.
+    virtual bool IsReportTabActive(const std::string& tabTag) = 0;
+    // Shows the report file in the report browser.
+    virtual void LoadReportFile(const std::string& tabTag, const std::string& fileName) = 0;
+    // Writes one text into the live report document.
+    virtual void WriteLiveDocument(const std::string& text) = 0;
+    // Shows the corner pop-up notification and starts the timer that closes it.
+    virtual void ShowPopupMessage(const std::string& text) = 0;
+    virtual void BringProcessGridToFront() = 0;
+    // The organisation's Word sections have long titles: column 0 takes the
+    // grid's width less the other columns and the scroll bar.
+    virtual void FitProcessGridTitleColumn() = 0;
+    // The models changed; redraw them.
+    virtual void ProcessGridChanged() = 0;
+    virtual void ProgressChanged() = 0;
+};
+
+// Where the process grid's sections come from: the section table of a report
+// kind and edition ("3" HTML, "5" Word) as "code=number title" lines, or null
+// when the kind has none. The report model installs it when it builds its
+// tables; until then no kind has a table.
+using SectionTableLookup = std::function<const TStringList*(int kind, const std::string& edition)>;
+void SetSectionTableLookup(SectionTableLookup lookup);
+
+// Stands for a memo of the main window; report code passes one to AddInfoLine.
+struct TMemo {};
+
+// Indices of the busy flags, one per kind of work.
+enum ReportBusyIndex {
+    BusyOrganisation = 0,
+    BusyPerson = 1, // also the offline report
+    BusyTopic = 2,  // also batch jobs
+    BusyFund = 3,
+    BusyDiscipline = 4,
+    BusyComprehensive = 5,
+    BusySimilarPaper = 6,
+    BusyNovelty = 7,
+    ReportBusyCount = 8
+};
+
+class MainWindow {
+public:
+    MainWindow();
+    ~MainWindow();
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    // The display side, or nullptr (a window nobody sees: its requests are
+    // dropped). Set and cleared on the UI thread.
+    void SetUi(MainWindowUi* ui);
+
+    // --- fields ---
+    std::atomic<int> RptKind{0};     // report kind code of the running report
+    Guarded<std::string> RptFormat;  // format code, set before a run starts
+    Guarded<std::string> WinTmpPath; // section documents and previews, trailing "/"
+    Guarded<std::string> ModelPath;  // report templates: program folder + "projmodel/"
+
+    // --- controls as data ---
+    TProcessGrid AdvStringGrid1;    // UI thread only
+    TProgressPane RzProgressStatus; // status-bar progress
+    TProgressPane rzStatus;         // progress of the Word top-20 tables
+    TMemo InfoMemo;
+    TMemo ExpressMemo;
+    std::array<std::atomic<bool>, ReportBusyCount> ReportBusyFlags{};
+    // In-memory tables (ResultTables.h fills them). MemT_MID_Date is shared by
+    // the cluster workers: use it only inside ClusterTrendLock.
+    TMemTable MemTable;
+    TMemTable MemT_MID_Date;
+
+    // --- operations ---
+    // The information sink: shows nothing.
+    void AddInfoLine(TMemo& memo, std::string_view text);
+    // True while any busy flag is set.
+    bool IsReportBusy() const;
+    // Empty text: no lines; otherwise every piece before a separator (empty
+    // ones too) and the rest after the last one, also when empty. Untrimmed.
+    static TStringList SplitToList(std::string_view text, std::string_view separator);
+    void ShowPopupMessage(const std::string& text);
+
+    // Process grid, carried out on the UI thread; the caller waits.
+    void FillProcessGrid(TProcessGrid& grid, int kind, const std::string& format);
+    void ResetProcessGrid(TProcessGrid& grid);
+    void ShowPreviewLinks();
+
+    // End handler of the classic generator's nine database workers (UI thread):
+    // moves the progress in ninths from its base towards 90 %.
+    void ClassicWorkerTerminate(TThread& sender);
+
+    // Section writers of the classic generator, on the calling report thread.
+    // Kinds: "h2", "h3", "h4", "search", "content" (or any other), "contentshow",
+    // in any case. Without a page list the texts go to the live report document.
+    void WriteSection(const std::string& format, const std::string& title,
+                      const std::string& content, const std::string& kind, TStringList* pageList,
+                      const std::string& reportFile, const std::string& tabTag,
+                      const std::string& headingNote);
+    void WriteSectionToList(const std::string& format, const std::string& title,
+                            const std::string& content, const std::string& kind,
+                            TStringList* progressList, const std::string& reportFile,
+                            const std::string& tabTag, TStringList& targetList);
+    void WriteSectionTitle(const std::string& title, const std::string& kind, TStringList* pageList,
+                           const std::string& reportFile, const std::string& tabTag,
+                           const std::string& headingNote);
+    void WriteSectionTitleToList(const std::string& title, const std::string& kind,
+                                 TStringList& targetList);
+
+    // When the tab is the active one: waits on the calling thread (the pause
+    // below), then loads the file into the report browser if the tab is still
+    // the active one.
+    void RefreshReportView(const std::string& tabTag, const std::string& reportFile);
+    // The pause of RefreshReportView at a progress percent and format code.
+    static uint64_t RefreshWaitMs(int percent, const std::string& format);
+
+private:
+    struct UiLink;
+    static void NotifyUi(const std::weak_ptr<UiLink>& link, void (*call)(MainWindowUi&));
+    void WriteLive(const std::string& text);
+
+    std::shared_ptr<UiLink> ui_;
+};
+
+// The main window of the process. Until one is set, a window without display
+// side. Tests set their own.
+std::shared_ptr<MainWindow> CurrentMainWindow();
+void SetCurrentMainWindow(std::shared_ptr<MainWindow> window);
+
+} // namespace korim

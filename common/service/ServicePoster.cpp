@@ -1,0 +1,339 @@
+#include "common/service/ServicePoster.h"
+
+#include "common/service/DbCodes.h"
+#include "common/service/ProxySettings.h"
+#include "common/settings/Settings.h"
+#include "common/settings/UserInfo.h"
+#include "common/text/TextHelpers.h"
+#include "platform/HandleObject.h"
+#include "platform/Http.h"
+#include "platform/StringList.h"
+#include "platform/Text.h"
+
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace korim {
+
+namespace {
+
+constexpr ServiceEndpoint ServiceTable[] = {
+    {1, "DataFactory", "/es/DataFactory.ashx", false, 300000},
+    {2, "GuidanceFactory", "/es/GuidanceFactory.ashx", false, 300000},
+    {3, "UserFactory", "/es/UserFactory.ashx", false, 30000},
+    {4, "RMSClusterFactory", "/es/RMSClusterFactory.ashx", false, 480000},
+    {5, "XmlFactoryOrg", "/zz/XmlFactoryOrg.ashx", true, 300000},
+    {6, "MetaLiveFactory", "/es/MetaLiveFactory.ashx", false, 300000},
+};
+
+constexpr int ChartReadTimeoutMs = 30000;
+constexpr uint32_t ChartMutexWaitMs = 60000;
+// Decodings of one value at most: enough for any layering a caller produces.
+constexpr int MaxValueDecodings = 5;
+
+bool NeedsFormEscape(unsigned char c) {
+    static constexpr std::string_view escaped = " #%*<>[]&=+";
+    return c < 33 || c >= 0x80 || escaped.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+std::mutex watcherMutex;
+FailureLineWatcher failureWatcher;
+
+void SendFailureLine(const std::string& line) {
+    TraceLine(line);
+    FailureLineWatcher watcher;
+    {
+        std::lock_guard lock(watcherMutex);
+        watcher = failureWatcher;
+    }
+    if (watcher)
+        watcher(line);
+}
+
+// Normalises a field when its trimmed value is not empty; true when it was.
+bool NormalizeField(TStringList& lines, std::string_view name) {
+    const std::string value = Trim(lines.Values(name));
+    if (value.empty())
+        return false;
+    lines.SetValue(name, NormalizeRequestValue(value));
+    return true;
+}
+
+enum class Verdict { Success, Failed, FailedTwice };
+
+// Service 4 counts an answer when it is a cluster reply whose "%"-separated
+// result values are all non-negative and the last is at least 1. A negative
+// value costs two attempts; a reply without "<RMSCluster>" is cleared.
+Verdict JudgeClusterAnswer(std::string& answer) {
+    if (answer.empty())
+        return Verdict::Failed;
+    if (Pos("<RMSCluster>", answer) == 0) {
+        answer.clear();
+        return Verdict::Failed;
+    }
+    const std::string values = Trim(GetXmlTagValues(answer, "result"));
+    int last = 0;
+    if (!values.empty()) {
+        for (const std::string& piece : Split(values, "%")) {
+            last = StrToIntDef(piece, -1);
+            if (last < 0)
+                return Verdict::FailedTwice;
+        }
+    }
+    return last >= 1 ? Verdict::Success : Verdict::Failed;
+}
+
+Verdict JudgeAnswer(int serviceNo, std::string& answer) {
+    switch (serviceNo) {
+    case 4:
+        return JudgeClusterAnswer(answer);
+    case 6:
+        return answer.empty() ? Verdict::Failed : Verdict::Success;
+    default:
+        return Verdict::Success; // an empty answer included
+    }
+}
+
+struct ChartRequest {
+    const std::string& url;
+    const std::string& fvType;
+    const std::string& fvCategory;
+    const std::string& fvTitle;
+    const std::string& fvTitleCaption;
+    const std::string& fvXmlStr;
+    const std::string& fvChartWidth;
+    const std::string& fvChartHight;
+    const std::string& fvPlotRight;
+    const std::string& fvPlotLeft;
+    const std::string& fvFileName;
+};
+
+// The two chart requests differ in their lines, their mutex and their answer
+// to a failed POST; `utf8` chooses RequestFlashChartUtf8's ways.
+std::string PostChart(const ChartRequest& r, bool utf8) {
+    TStringList lines;
+    lines.Add("fvType=" + Utf8Encode(r.fvType));
+    lines.Add("fvCategory=" + Utf8Encode(r.fvCategory));
+    lines.Add("fvTitle=" + Utf8Encode(r.fvTitle));
+    lines.Add("fvTitleCaption=" + Utf8Encode(r.fvTitleCaption));
+    lines.Add("fvChartWidth=" + Utf8Encode(r.fvChartWidth));
+    lines.Add("fvChartHight=" + Utf8Encode(r.fvChartHight));
+    lines.Add("fvPlotRight=" + Utf8Encode(r.fvPlotRight));
+    lines.Add("fvPlotLeft=" + Utf8Encode(r.fvPlotLeft));
+    lines.Add("fvFileName=" + Utf8Encode(r.fvFileName));
+    lines.Add("fvXmlStr=" + (utf8 ? Utf8Encode(r.fvXmlStr) : r.fvXmlStr));
+    lines.Add("fvKorimID=" + IntToStr(SysUserInfoRec.Get().uid));
+    if (!utf8) {
+        lines.Add("fvLabelLen=15");
+        if (r.fvType == "3")
+            lines.Add("fvShowLegend=0");
+    }
+    const std::string body = FormBody(lines);
+
+    auto postOnce = [&]() -> std::string {
+        HttpClient client;
+        client.SetReadTimeout(ChartReadTimeoutMs);
+        ApplyProxySettings(client);
+        return utf8 ? PostRepeatingOnce(client, r.url, body)
+                    : client.Post(r.url, body, FormContentType);
+    };
+
+    std::optional<TMutex> sharedMutex;
+    std::optional<MutexHold> sharedHold;
+    if (utf8) {
+        sharedMutex.emplace(nullptr, false, "");
+        if (sharedMutex->WaitFor(ChartMutexWaitMs) != TWaitResult::wrSignaled)
+            return std::string();
+        sharedHold.emplace(*sharedMutex);
+    }
+
+    // The tries end once MaxErrCount of them came back empty, and never
+    // before the first: a setting below 1 still makes one try.
+    const int maxErrCount = MaxErrCount;
+    std::string answer;
+    int emptyTries = 0;
+    do {
+        answer.clear();
+        try {
+            if (utf8) {
+                answer = Utf8Decode(postOnce());
+            } else {
+                TMutex mutex(nullptr, false, "");
+                if (mutex.WaitFor(ChartMutexWaitMs) == TWaitResult::wrSignaled) {
+                    MutexHold hold(mutex);
+                    answer = Utf8Decode(postOnce());
+                }
+            }
+        } catch (const std::exception&) {
+            answer.clear();
+        }
+        if (!answer.empty())
+            break;
+        ++emptyTries;
+    } while (emptyTries < maxErrCount);
+    return answer;
+}
+
+} // namespace
+
+std::string PostRepeatingOnce(HttpClient& client, const std::string& url, const std::string& body) {
+    try {
+        return client.Post(url, body, FormContentType);
+    } catch (const std::exception&) {
+        return client.Post(url, body, FormContentType);
+    }
+}
+
+const ServiceEndpoint* FindServiceEndpoint(int serviceNo) {
+    for (const ServiceEndpoint& endpoint : ServiceTable) {
+        if (endpoint.ServiceNo == serviceNo)
+            return &endpoint;
+    }
+    return nullptr;
+}
+
+std::string EncodeFormValue(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    for (const char ch : value) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (NeedsFormEscape(c))
+            out += "%" + HexByte(c);
+        else
+            out += ch;
+    }
+    return out;
+}
+
+std::string FormBody(const TStringList& lines) {
+    // Trimmed as one text, but item by item: a line break inside a value is
+    // encoded with it and cannot start a field of its own.
+    std::vector<std::string> items = lines.Lines();
+    while (!items.empty() && Trim(items.front()).empty())
+        items.erase(items.begin());
+    while (!items.empty() && Trim(items.back()).empty())
+        items.pop_back();
+    if (!items.empty()) {
+        items.front() = TrimLeft(items.front());
+        items.back() = TrimRight(items.back());
+    }
+    std::string body;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const std::string& line = items[i];
+        if (i > 0)
+            body += '&';
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos)
+            body += EncodeFormValue(line);
+        else
+            body += line.substr(0, eq + 1) + EncodeFormValue(std::string_view(line).substr(eq + 1));
+    }
+    return body;
+}
+
+// Decodes while the value reads as UTF-8 that survives the program's code page
+// (or holds "%"), at most five times, then encodes once. A value that does not
+// read as UTF-8 is program text already and stays as it is, so a "%" in a
+// Chinese query cannot empty the value.
+std::string NormalizeRequestValue(std::string_view value) {
+    std::string v(value);
+    for (int decodings = 0; decodings < MaxValueDecodings; ++decodings) {
+        if (!IsValidUtf8(v))
+            break;
+        std::string decoded = Utf8Decode(v);
+        const bool survives = Utf8Encode(decoded) == v;
+        if (!survives && v.find('%') == std::string::npos)
+            break;
+        if (decoded.empty() && !v.empty())
+            break;
+        v = std::move(decoded);
+    }
+    return Utf8Encode(v);
+}
+
+std::string RemoveRedFontMarks(std::string_view answer) {
+    return ReplaceAll(ReplaceAll(answer, "<FONT COLOR=RED>", "", true), "</FONT>", "", true);
+}
+
+FailureLineWatcher SetFailureLineWatcher(FailureLineWatcher watcher) {
+    std::lock_guard lock(watcherMutex);
+    std::swap(failureWatcher, watcher);
+    return watcher;
+}
+
+std::string PostToService(int ServiceNo, TStringList& lines) {
+    const ServiceEndpoint* endpoint = FindServiceEndpoint(ServiceNo);
+    if (endpoint == nullptr)
+        return std::string();
+    const std::string host = endpoint->SecondHost ? SecondServiceHost.Get() : ServiceHost.Get();
+    const std::string url = "http://" + host + endpoint->Path;
+
+    if (!NormalizeField(lines, "schStr"))
+        NormalizeField(lines, "qstr");
+    NormalizeField(lines, "cName");
+    NormalizeField(lines, "sconf");
+
+    const std::string dbType = lines.Values("dbType");
+    const std::string schStr = lines.Values("schStr");
+    const std::string query = Utf8Decode(schStr.empty() ? lines.Values("qstr") : schStr);
+    const std::string requestText = lines.Text();
+
+    // Counters are compared with "at least", so a MaxErrCount below 1 still
+    // makes exactly one attempt.
+    const int maxErrCount = MaxErrCount;
+    std::string answer;
+    int failures = 0;
+    bool success = false;
+    do {
+        Verdict verdict = Verdict::Failed;
+        try {
+            HttpClient client;
+            client.SetReadTimeout(endpoint->ReadTimeoutMs);
+            ApplyProxySettings(client);
+            const std::string body = FormBody(lines);
+            TMutex mutex(nullptr, false, "");
+            if (mutex.WaitFor(WaitInfinite) == TWaitResult::wrSignaled) {
+                MutexHold hold(mutex);
+                const std::string reply = PostRepeatingOnce(client, url, body);
+                answer = RemoveRedFontMarks(Trim(Utf8Decode(reply)));
+                verdict = JudgeAnswer(ServiceNo, answer);
+            }
+        } catch (const std::exception&) {
+            verdict = Verdict::Failed; // the answer keeps what an earlier attempt received
+        }
+        success = verdict == Verdict::Success;
+        if (!success) {
+            failures += verdict == Verdict::FailedTwice ? 2 : 1;
+            SendFailureLine(DbTypeCaption(dbType) + endpoint->Name + "服务失败，第" +
+                            IntToStr(failures) + "次取数据异常...\r\n检索条件为:" + query +
+                            "\r\n全部提交Text为:" + requestText);
+        }
+    } while (!success && failures <= maxErrCount);
+    return answer;
+}
+
+std::string RequestFlashChart(const std::string& chartUrl, const std::string& fvType,
+                              const std::string& fvCategory, const std::string& fvTitle,
+                              const std::string& fvTitleCaption, const std::string& fvXmlStr,
+                              const std::string& fvChartWidth, const std::string& fvChartHight,
+                              const std::string& fvPlotRight, const std::string& fvPlotLeft,
+                              const std::string& fvFileName) {
+    return PostChart({chartUrl, fvType, fvCategory, fvTitle, fvTitleCaption, fvXmlStr, fvChartWidth,
+                      fvChartHight, fvPlotRight, fvPlotLeft, fvFileName},
+                     false);
+}
+
+std::string RequestFlashChartUtf8(const std::string& chartUrl, const std::string& fvType,
+                                  const std::string& fvCategory, const std::string& fvTitle,
+                                  const std::string& fvTitleCaption, const std::string& fvXmlStr,
+                                  const std::string& fvChartWidth, const std::string& fvChartHight,
+                                  const std::string& fvPlotRight, const std::string& fvPlotLeft,
+                                  const std::string& fvFileName) {
+    return PostChart({chartUrl, fvType, fvCategory, fvTitle, fvTitleCaption, fvXmlStr, fvChartWidth,
+                      fvChartHight, fvPlotRight, fvPlotLeft, fvFileName},
+                     true);
+}
+
+} // namespace korim

@@ -1,0 +1,145 @@
+#include "common/settings/Settings.h"
+
+#include "common/settings/IniValues.h"
+#include "platform/Text.h"
+
+#include <cmath>
+
+namespace korim {
+
+const char* const DefaultStopWordFilter = ",+.+/+(+)+\"+（+）+?+？+：+\\+~+>+<+’+‘+“+”";
+
+std::string StandInServiceHost() {
+    return std::string(StandInAddress) + ":" + IntToStr(StandInServicePort);
+}
+std::string StandInMailServer() {
+    return std::string(StandInAddress) + ":" + IntToStr(StandInMailPort);
+}
+
+Guarded<std::string> AppPath;
+Guarded<std::string> UpdateTempDir;
+std::atomic<int> MaxErrCount{10};
+
+std::atomic<bool> ProxyEnabled{false};
+Guarded<std::string> ProxyServer;
+std::atomic<int> ProxyPort{0};
+std::atomic<bool> ProxyBasicAuth{false};
+Guarded<std::string> ProxyUser;
+Guarded<std::string> ProxyPassword;
+
+std::atomic<int> DisplayNum{20};
+std::atomic<int> LoadTrace{0};
+Guarded<std::string> StopWordFilter{DefaultStopWordFilter};
+std::atomic<int> AutoKeyExt{1};
+std::atomic<int> AutoEnPersonExtInt{1};
+std::atomic<int> BestTop{2};
+Guarded<std::string> ZtSearchFld;
+Guarded<std::string> SearchLinkBase;
+
+std::atomic<int> AutoOrgExt{2};
+std::atomic<int> AutoEnDictExt{1};
+std::atomic<int> AutoEnOrgExt{1};
+std::atomic<int> AutoRwOrgExt{1};
+std::atomic<int> ReportType{2};
+
+Guarded<std::string> ServiceHost{StandInServiceHost()};
+Guarded<std::string> SecondServiceHost{StandInServiceHost()};
+Guarded<std::string> ChartHost{StandInServiceHost()};
+Guarded<std::string> PictureHost{StandInServiceHost()};
+Guarded<std::string> NetworkHost{StandInServiceHost()};
+Guarded<std::string> SiteHost{StandInServiceHost()};
+Guarded<std::string> ConfigServer{StandInServiceHost()};
+Guarded<std::string> UpdateServer{StandInServiceHost()};
+Guarded<std::string> MailServer{StandInMailServer()};
+
+std::atomic<int> SearchMode{-1};
+Guarded<std::string> CurOrgQuery;
+Guarded<std::string> CurPersonQuery;
+Guarded<std::string> CurTopicQuery;
+Guarded<std::string> CurFundQuery;
+Guarded<std::string> CurDisciplineText;
+Guarded<std::string> CurOrgNames;
+std::atomic<int> RptProgressBase{0};
+Guarded<std::string> DataSourceNoteHtml;
+Guarded<std::string> DataSourceNoteWordXml;
+Guarded<std::string> WatchType;
+Guarded<std::string> WatchKeywords;
+std::atomic<bool> AddWatchAfterReport{false};
+std::atomic<bool> LastSectionFlag{false};
+std::atomic<int> ClassicSectionNo{0};
+std::atomic<int> ClassicOverviewNo{0};
+std::atomic<int> ClassicDetailNo{0};
+std::atomic<int> ClassicFinishedCount{0};
+Guarded<std::string> CurJournalQuery;
+std::atomic<int> ThreadBatchSize{10};
+
+TCriticalSection ClusterTrendLock;
+
+Guarded<TStringList> FilterWordList;
+
+TStringList PreviewFileList;
+int PreviewRowCount = 0;
+
+int ScaleToFormDpi(int size, const FormDpi* form) {
+    if (form == nullptr || !form->scaled || form->pixelsPerInch <= DesignPixelsPerInch)
+        return size;
+    return static_cast<int>(
+        std::llround(static_cast<double>(size) * form->pixelsPerInch / DesignPixelsPerInch));
+}
+
+namespace {
+
+struct IntSetting {
+    const char* section;
+    const char* key;
+    std::atomic<int>* global;
+    int defaultValue;
+};
+
+const IntSetting kIntSettings[] = {
+    {"IsShow", "maxErrCount", &MaxErrCount, 10},
+    {"DisplayPara", "DisplayNum", &DisplayNum, 20},
+    {"IsShow", "loadTrace", &LoadTrace, 0},
+    {"IsShow", "autoKeyExt", &AutoKeyExt, 1},
+    {"IsShow", "autoEnPersonExtInt", &AutoEnPersonExtInt, 1},
+    {"IsShow", "bestTop", &BestTop, 2},
+    {"IsShow", "autoOrgExt", &AutoOrgExt, 2},
+    {"IsShow", "autoEnDictExt", &AutoEnDictExt, 1},
+    {"IsShow", "autoEnOrgExt", &AutoEnOrgExt, 1},
+    {"IsShow", "autoRwOrgExt", &AutoRwOrgExt, 1},
+    {"IsShow", "ReportType", &ReportType, 2},
+};
+
+struct HostSetting {
+    const char* key;
+    Guarded<std::string>* global;
+    bool mail;
+};
+
+const HostSetting kHostSettings[] = {
+    {"ServiceHost", &ServiceHost, false},   {"SecondServiceHost", &SecondServiceHost, false},
+    {"ChartHost", &ChartHost, false},       {"PictureHost", &PictureHost, false},
+    {"NetworkHost", &NetworkHost, false},   {"SiteHost", &SiteHost, false},
+    {"ConfigServer", &ConfigServer, false}, {"UpdateServer", &UpdateServer, false},
+    {"MailServer", &MailServer, true},
+};
+
+} // namespace
+
+void LoadSystemSettings(const std::string& systemIniFile) {
+    for (const IntSetting& s : kIntSettings)
+        s.global->store(StrToIntDef(ReadIniValue(systemIniFile, s.section, s.key), s.defaultValue));
+
+    std::string filter = ReadIniValue(systemIniFile, "DisplayPara", "filter");
+    StopWordFilter.Set(filter.empty() ? std::string(DefaultStopWordFilter) : filter);
+    ZtSearchFld.Set(ReadIniValue(systemIniFile, "IsShow", "ztSearchFld"));
+
+    for (const HostSetting& h : kHostSettings) {
+        std::string host = ReadIniValue(systemIniFile, "Service", h.key);
+        if (host.empty())
+            host = h.mail ? StandInMailServer() : StandInServiceHost();
+        h.global->Set(host);
+    }
+}
+
+} // namespace korim

@@ -1,0 +1,123 @@
+#pragma once
+// Process-wide settings and run-wide state, shared by the report threads and the
+// user-interface thread. Settings are written at start-up and when a settings
+// dialog saves, while report threads may be reading them: integers and flags are
+// atomic, texts are Guarded (readers get a copy).
+#include "platform/Guarded.h"
+#include "platform/StringList.h"
+#include "platform/Thread.h"
+
+#include <atomic>
+#include <string>
+
+namespace korim {
+
+// --- settings, filled from system.ini (a missing key keeps the default) ---
+extern Guarded<std::string> AppPath;       // program folder with a trailing "/"
+extern Guarded<std::string> UpdateTempDir; // AppPath + "updatetemp/"
+extern std::atomic<int> MaxErrCount;       // [IsShow] maxErrCount, 10
+
+// [proxy], filled by the proxy loader.
+extern std::atomic<bool> ProxyEnabled;
+extern Guarded<std::string> ProxyServer;
+extern std::atomic<int> ProxyPort;
+extern std::atomic<bool> ProxyBasicAuth;
+extern Guarded<std::string> ProxyUser;
+extern Guarded<std::string> ProxyPassword;
+
+extern std::atomic<int> DisplayNum;         // [DisplayPara] DisplayNum, 20
+extern std::atomic<int> LoadTrace;          // [IsShow] loadTrace, 0
+extern Guarded<std::string> StopWordFilter; // [DisplayPara] filter, "+"-separated
+extern std::atomic<int> AutoKeyExt;         // [IsShow] autoKeyExt, 1
+extern std::atomic<int> AutoEnPersonExtInt; // [IsShow] autoEnPersonExtInt, 1
+extern std::atomic<int> BestTop;            // [IsShow] bestTop, 2
+extern Guarded<std::string> ZtSearchFld;    // [IsShow] ztSearchFld, ""
+extern Guarded<std::string> SearchLinkBase; // "http://" site "/s/R.aspx?src=" id "&c="
+
+// [IsShow] keys that only the application shell reads.
+extern std::atomic<int> AutoOrgExt;    // autoOrgExt, 2
+extern std::atomic<int> AutoEnDictExt; // autoEnDictExt, 1
+extern std::atomic<int> AutoEnOrgExt;  // autoEnOrgExt, 1
+extern std::atomic<int> AutoRwOrgExt;  // autoRwOrgExt, 1
+extern std::atomic<int> ReportType;    // ReportType, 2
+
+// The stop list used when [DisplayPara] filter is empty.
+extern const char* const DefaultStopWordFilter;
+
+// --- hosts of the outside services: system.ini [Service], each "host:port" ---
+// Keys: ServiceHost, SecondServiceHost, ChartHost, PictureHost, NetworkHost,
+// SiteHost, ConfigServer, UpdateServer, MailServer. A missing or empty key means
+// the local stand-in service (testservice/), so a fresh install works here until
+// a real host is configured: "127.0.0.1:8731" for all of them, except the mail
+// server "127.0.0.1:8725".
+inline constexpr const char* StandInAddress = "127.0.0.1";
+inline constexpr int StandInServicePort = 8731; // HTTP: service, charts, site, config, update
+inline constexpr int StandInMailPort = 8725;    // SMTP
+std::string StandInServiceHost();               // "127.0.0.1:8731"
+std::string StandInMailServer();                // "127.0.0.1:8725"
+
+extern Guarded<std::string> ServiceHost;       // ServiceHost: the report web service
+extern Guarded<std::string> SecondServiceHost; // SecondServiceHost: service 5
+extern Guarded<std::string> ChartHost;         // ChartHost: draws chart pictures
+extern Guarded<std::string> PictureHost;       // PictureHost: serves them to HTML reports
+extern Guarded<std::string> NetworkHost;       // NetworkHost: co-operation network pages
+extern Guarded<std::string> SiteHost;          // SiteHost: the service web site
+extern Guarded<std::string> ConfigServer;      // ConfigServer: holds "/ini3.0/"
+extern Guarded<std::string> UpdateServer;      // UpdateServer: update configuration, package
+extern Guarded<std::string> MailServer;        // MailServer: SMTP for feedback and self-check
+
+// --- run state ---
+extern std::atomic<int> SearchMode;         // -1, then report kind 0..5, 6 novelty search
+extern Guarded<std::string> CurOrgQuery;    // "(" organisation ")"
+extern Guarded<std::string> CurPersonQuery; // "(" person ")"
+extern Guarded<std::string> CurTopicQuery;  // "(" subject words ")"
+extern Guarded<std::string> CurFundQuery;   // "(" fund ")"
+extern Guarded<std::string> CurDisciplineText;
+extern Guarded<std::string> CurOrgNames; // joined by "+"
+extern std::atomic<int> RptProgressBase; // percent at the first finished section, 0 = not taken
+extern Guarded<std::string> DataSourceNoteHtml;    // "czlym.htm"
+extern Guarded<std::string> DataSourceNoteWordXml; // "czlymWORDXML.htm"
+extern Guarded<std::string> WatchType; // "2" org, "1" person, "5" subject, "3" discipline
+extern Guarded<std::string> WatchKeywords;
+extern std::atomic<bool> AddWatchAfterReport; // false
+// A "contentshow" block written in list mode is followed by "<hr>" only while set.
+extern std::atomic<bool> LastSectionFlag;
+// Numbering of the classic report's sections, reset by the classic generator.
+extern std::atomic<int> ClassicSectionNo;
+extern std::atomic<int> ClassicOverviewNo;
+extern std::atomic<int> ClassicDetailNo;
+extern std::atomic<int> ClassicFinishedCount;
+extern Guarded<std::string> CurJournalQuery; // Chinese-journal expression of the Word report
+extern std::atomic<int> ThreadBatchSize;     // Word builders wait after this many workers: 10
+
+// Guards the cluster workers' ten-year trend formatting. It lives as long as
+// the process, so a worker that ends after the main window closed still finds it.
+extern TCriticalSection ClusterTrendLock;
+
+// Lines of "filter.cab".
+extern Guarded<TStringList> FilterWordList;
+
+// One line per process-grid row below the header (line i = grid row i + 1):
+// the section table's line, then the section document's file name once ready.
+// Touched only on the user-interface thread, as the grid itself.
+extern TStringList PreviewFileList;
+extern int PreviewRowCount; // rows added to the process grid for the current run
+
+// The pixel density the forms were laid out at.
+inline constexpr int DesignPixelsPerInch = 96;
+
+// What ScaleToFormDpi needs to know of a form.
+struct FormDpi {
+    bool scaled = false;
+    int pixelsPerInch = DesignPixelsPerInch;
+};
+// The size scaled from the design density to the form's when the form is given,
+// is scaled and is denser than the design; otherwise the size unchanged.
+int ScaleToFormDpi(int size, const FormDpi* form);
+
+// Reads system.ini into the settings globals above: [IsShow], [DisplayPara]
+// and [Service]. Missing or non-numeric values take the defaults. The proxy
+// globals have their own loader.
+void LoadSystemSettings(const std::string& systemIniFile);
+
+} // namespace korim

@@ -1,0 +1,7 @@
+#include "common/settings/UserInfo.h"
+
+namespace korim {
+
+Guarded<TSysUserInfoRec> SysUserInfoRec;
+
+} // namespace korim
