@@ -42,6 +42,11 @@ public:
     uint64_t longestCall = 0; // UI thread only
 };
 
+class IdleThread : public TThread {
+protected:
+    void Execute() override {}
+};
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -204,6 +209,34 @@ TEST_F(MainWindowTest, RefreshWaitsOnTheCallingThreadAndChecksTheTabAgain) {
     }
     EXPECT_LT(dispatcher_->longestCall, 2500u);
     EXPECT_EQ(ui.offUiThreadCalls.load(), 0);
+}
+
+TEST_F(MainWindowTest, ARunStoppedDuringTheRefreshPauseLoadsNothing) {
+    const std::string file = dir.path() + "r.htm";
+    ui.activeTab = "7";
+    window.RzProgressStatus.SetPercent(40); // a pause of 5000 ms for the detailed format
+    std::atomic<bool> done{false};
+    uint64_t spent = 0;
+    std::thread worker([&] {
+        const uint64_t start = GetTickCount();
+        window.RefreshReportView("7", file, run.get());
+        spent = GetTickCount() - start;
+        done = true;
+    });
+    EXPECT_TRUE(dispatcher_->PumpUntil([&] { return ui.tabQuestions >= 1; }, 20s));
+    run->RequestStop();
+    EXPECT_TRUE(dispatcher_->PumpUntil([&] { return done.load(); }, 20s));
+    worker.join();
+    EXPECT_LT(spent, 5000u);
+    EXPECT_TRUE(ui.loads.empty());
+    EXPECT_EQ(ui.tabQuestions, 1);
+
+    // A stopped run's classic workers are still counted but move no bar.
+    const auto sender = TThread::CreateSuspended<IdleThread>();
+    window.ClassicWorkerTerminate(*run, *sender);
+    window.ClassicWorkerTerminate(*run, *sender);
+    EXPECT_EQ(window.RzProgressStatus.Percent(), 40);
+    EXPECT_EQ(run->ClassicFinishedCount.load(), 2);
 }
 
 TEST(RefreshWaitMs, DependsOnPercentAndFormat) {
@@ -492,11 +525,6 @@ TEST(ProcessGridModel, UpdateBracketAnnouncesOnceAndTheHeaderStays) {
 }
 
 // --- progress ---
-
-class IdleThread : public TThread {
-protected:
-    void Execute() override {}
-};
 
 TEST_F(MainWindowTest, ClassicWorkersMoveTheProgressInNinthsTowards90) {
     const auto sender = TThread::CreateSuspended<IdleThread>();
