@@ -167,7 +167,8 @@ std::string FieldQuoteTerms(std::string_view field, std::string_view text) {
             out +=
                 "(" + FieldTerm(field, std::string_view(piece).substr(1, piece.size() - 2)) + ")";
         else if (!opens && !closes)
-            out += "(" + FieldTerm(field, piece) + ")";
+            // An unfielded term needs no group: the quotes alone delimit it.
+            out += field.empty() ? FieldTerm(field, piece) : "(" + FieldTerm(field, piece) + ")";
         else if (opens)
             out += ReplaceAll(piece, "(", "(\"") + Quote;
         else

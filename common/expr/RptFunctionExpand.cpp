@@ -14,6 +14,7 @@
 #include "platform/Http.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -89,11 +90,14 @@ std::string OrWithEnglish(std::string expr, const std::string& english) {
 } // namespace
 
 std::string TRptFunction::LookupTerm(std::string_view word) {
-    std::string w = Trim(ReplaceAll(ReplaceAll(ReplaceAll(word, "(", ""), ")", ""), "\"", ""));
+    std::string w = ReplaceAll(ReplaceAll(ReplaceAll(word, "(", ""), ")", ""), "\"", "");
+    // The capital goes to the first character as typed, before the trim: a
+    // word typed after a blank is asked as it was typed.
+    if (!HasDoubleByteChars(w) && !w.empty() && w[0] >= 'a' && w[0] <= 'z')
+        w[0] = static_cast<char>(w[0] - 'a' + 'A');
+    w = Trim(w);
     if (w.empty())
         return {};
-    if (!HasDoubleByteChars(w) && w[0] >= 'a' && w[0] <= 'z')
-        w[0] = static_cast<char>(w[0] - 'a' + 'A');
     // One attempt of its own: no retry and no request mutex, so look-ups of
     // several threads overlap.
     try {
@@ -296,14 +300,26 @@ std::string TRptFunction::EnglishPieces(std::string_view text) {
         const std::string piece = Trim(UpperCase(raw));
         if (piece.empty())
             continue;
-        if (HasDoubleByteChars(piece)) {
-            const std::string english = Trim(LookupTerm(piece));
-            out += " " + Quoted(english.empty() ? piece : english);
-        } else if (piece == "AND" || piece == "NOT" || piece == "OR") {
+        if (piece == "AND" || piece == "NOT" || piece == "OR") {
             out += " " + piece;
-        } else {
-            out += " " + Quoted(piece);
+            continue;
         }
+        // The brackets of a group stay outside the quotes of its first and
+        // last term. "(" and ")" are never trail bytes.
+        const size_t leadEnd = std::min(piece.find_first_not_of('('), piece.size());
+        const size_t coreEnd = piece.find_last_not_of(')') + 1;
+        if (coreEnd <= leadEnd) {
+            out += " " + piece;
+            continue;
+        }
+        const std::string core = piece.substr(leadEnd, coreEnd - leadEnd);
+        std::string term = core;
+        if (HasDoubleByteChars(core)) {
+            const std::string english = Trim(LookupTerm(core));
+            if (!english.empty())
+                term = english;
+        }
+        out += " " + piece.substr(0, leadEnd) + Quoted(term) + piece.substr(coreEnd);
     }
     return out;
 }

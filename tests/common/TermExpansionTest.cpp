@@ -109,6 +109,11 @@ TEST_F(TermExpansion, LookupTermIsOneTwoFieldPostOnTheLiteralPath) {
     EXPECT_EQ(f.LookupTerm(R"(("储能"))"), "Energy storage");
     EXPECT_EQ(DataRequests().back().field("qstr"), Utf8Encode("储能"));
     EXPECT_EQ(f.LookupTerm("未知词"), "");
+
+    // The capital goes to the first character as typed, then the word is
+    // trimmed: after a leading blank the letter stays as typed.
+    EXPECT_EQ(f.LookupTerm(" energy storage "), "储能");
+    EXPECT_EQ(Field(DataRequests().back(), "qstr"), "energy storage");
 }
 
 TEST_F(TermExpansion, LookupTermFailureIsEmptyAfterOneAttempt) {
@@ -346,6 +351,16 @@ TEST_F(TermExpansion, StandardsAndPatentsOfTopicReportsAddTheEnglishForm) {
     f.TopicExpr.Set("储能");
     EXPECT_EQ(f.StandardExpr("", "", "储能", "", ""), R"(("储能") OR ("Energy storage"))");
     EXPECT_EQ(f.PatentExpr("", "", "储能", "", ""), R"(("储能") OR ("Energy storage"))");
+    // The brackets of the topic's groups stay outside the quoted terms.
+    const char* const grouped = "储能 AND (电池 OR mining)";
+    f.TopicExpr.Set(grouped);
+    const char* const withEnglish = R"(("储能" AND ("电池" OR "MINING")) OR )"
+                                    R"(("Energy storage" AND ("Battery" OR "MINING")))";
+    EXPECT_EQ(f.StandardExpr("", "", grouped, "", ""), withEnglish);
+    EXPECT_EQ(f.PatentExpr("", "", grouped, "", ""), withEnglish);
+    f.TopicExpr.Set("储能 mining");
+    EXPECT_EQ(f.PatentExpr("", "", "储能 mining", "", ""),
+              R"(("储能" "MINING") OR ("Energy storage" "MINING"))");
     // Nothing new in English: nothing ORed.
     f.TopicExpr.Set("graphene");
     EXPECT_EQ(f.PatentExpr("", "", "graphene", "", ""), R"(("GRAPHENE"))");
