@@ -72,8 +72,9 @@ public:
     // that loads it from the picture host (also when the host did not answer).
     static std::string PngChartImg(const TChartParams& chart);
     // Asks the chart host to draw the picture, fetches it and returns a WordML
-    // paragraph holding it; "" for empty chart data, a failed fetch or a
-    // height that is no number.
+    // paragraph holding it; "" for empty chart data or a height that is no
+    // number, and, reported as a failure, for a failed fetch or a body that
+    // is no PNG or too large.
     static std::string PngChartWord(const TChartParams& chart);
     // The picture file name of a section's chart: the user id, the code, the
     // local time as "YYYYMMDDHHMMSS" and ".png".
