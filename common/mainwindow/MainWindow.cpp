@@ -2,6 +2,7 @@
 
 #include "common/settings/Settings.h"
 #include "platform/Clock.h"
+#include "platform/StatusSink.h"
 #include "platform/Text.h"
 #include "platform/Thread.h"
 
@@ -115,7 +116,11 @@ void MainWindow::NotifyUi(const std::weak_ptr<UiLink>& weakLink, void (*call)(Ma
         UiQueue(run);
 }
 
-void MainWindow::AddInfoLine(TMemo&, std::string_view) {}
+// Every memo of the core stands for the one information memo; the window
+// that shows it is a sink like any other.
+void MainWindow::AddInfoLine(TMemo&, std::string_view text) {
+    ReportStatus(StatusKind::Info, text);
+}
 
 bool MainWindow::IsReportBusy() const {
     for (const auto& flag : ReportBusyFlags)
@@ -213,9 +218,13 @@ void MainWindow::WriteSection(const std::string& format, const std::string& titl
     const std::string lowerKind = LowerCase(kind);
     if (pageList) {
         // A page that could not be saved is not shown: the view keeps the
-        // last page it had.
-        if (IsPageCheckpoint(RzProgressStatus.Percent()) && pageList->SaveToFile(reportFile))
-            RefreshReportView(tabTag, reportFile);
+        // last page it had, and the failure is told.
+        if (IsPageCheckpoint(RzProgressStatus.Percent())) {
+            if (pageList->SaveToFile(reportFile))
+                RefreshReportView(tabTag, reportFile);
+            else
+                ReportFailure("报告页面无法保存：" + reportFile);
+        }
         RzProgressStatus.StepIfBelow(SectionStepLimit);
     }
     const auto add = [&](const std::string& text) {

@@ -98,7 +98,8 @@ public:
     TMemTable MemT_MID_Date;
 
     // --- operations ---
-    // The information sink: shows nothing.
+    // A line for the information memo: an Info line of the status sink
+    // (platform/StatusSink.h), which the window, the batch log and tests read.
     void AddInfoLine(TMemo& memo, std::string_view text);
     // True while any busy flag is set.
     bool IsReportBusy() const;

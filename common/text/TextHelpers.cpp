@@ -1,6 +1,7 @@
 #include "common/text/TextHelpers.h"
 
 #include "platform/Regex.h"
+#include "platform/StatusSink.h"
 #include "platform/StringList.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
@@ -476,6 +477,10 @@ bool RegexReplaceInFile(const std::string& fileName, std::string_view pattern,
 }
 
 // --- sinks ---
+
+void TraceLine(std::string_view text) {
+    ReportStatus(StatusKind::Trace, text);
+}
 
 namespace {
 

@@ -145,7 +145,9 @@ using InfoBoxHandler = std::function<void(const std::string& text)>;
 // Installs the box; returns the previous one (tests restore it).
 InfoBoxHandler SetInfoBoxHandler(InfoBoxHandler handler);
 
-// The trace sink: callers pass failure and progress lines; nothing is kept.
-inline void TraceLine(std::string_view) {}
+// A progress or failure line for the trace: a Trace line of the status sink
+// (platform/StatusSink.h). What keeps it is up to the installed sinks; with
+// loadTrace on, the trace file (TraceFile.h).
+void TraceLine(std::string_view text);
 
 } // namespace korim
