@@ -7,8 +7,6 @@
 #include "platform/Xml.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -480,39 +478,6 @@ bool RegexReplaceInFile(const std::string& fileName, std::string_view pattern,
 
 void TraceLine(std::string_view text) {
     ReportStatus(StatusKind::Trace, text);
-}
-
-namespace {
-
-std::mutex& InfoBoxMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-InfoBoxHandler& InstalledInfoBox() {
-    static InfoBoxHandler handler;
-    return handler;
-}
-
-} // namespace
-
-void ShowInfoBox(std::string_view text) {
-    InfoBoxHandler handler;
-    {
-        std::lock_guard<std::mutex> lock(InfoBoxMutex());
-        handler = InstalledInfoBox();
-    }
-    if (handler) {
-        handler(std::string(text));
-        return;
-    }
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
-}
-
-InfoBoxHandler SetInfoBoxHandler(InfoBoxHandler handler) {
-    std::lock_guard<std::mutex> lock(InfoBoxMutex());
-    std::swap(handler, InstalledInfoBox());
-    return handler;
 }
 
 } // namespace korim

@@ -7,7 +7,6 @@
 // string list is new and belongs to the caller.
 #include "platform/StringList.h"
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -135,15 +134,7 @@ bool RegexReplaceInFile(const std::string& fileName, std::string_view pattern,
                         std::string_view replacement, std::string_view prefix);
 
 // --- sinks ---
-
-// A modal information box with the application's title, an OK button and the
-// information icon; returns when it is closed. The application installs the
-// box (it must run it on the user-interface thread); without one the text goes
-// to standard error.
-void ShowInfoBox(std::string_view text);
-using InfoBoxHandler = std::function<void(const std::string& text)>;
-// Installs the box; returns the previous one (tests restore it).
-InfoBoxHandler SetInfoBoxHandler(InfoBoxHandler handler);
+// (The information box is ShowInfoBox in platform/UserPrompts.h.)
 
 // A progress or failure line for the trace: a Trace line of the status sink
 // (platform/StatusSink.h). What keeps it is up to the installed sinks; with

@@ -359,13 +359,5 @@ TEST_F(RegexReplaceInFileTest, FailuresLeaveTheFile) {
     EXPECT_FALSE(RegexReplaceInFile(dir_.path() + "missing.htm", "a", "b", ""));
 }
 
-TEST(TextHelpersTest, ShowInfoBoxGoesToTheInstalledBox) {
-    std::vector<std::string> shown;
-    InfoBoxHandler previous = SetInfoBoxHandler([&](const std::string& t) { shown.push_back(t); });
-    ShowInfoBox("报告已保存至x");
-    SetInfoBoxHandler(previous);
-    EXPECT_EQ(shown, std::vector<std::string>{"报告已保存至x"});
-}
-
 } // namespace
 } // namespace korim
