@@ -1,6 +1,7 @@
 #include "common/mainwindow/MainWindow.h"
 
 #include "common/settings/Settings.h"
+#include "common/text/TextHelpers.h"
 #include "platform/Clock.h"
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
@@ -130,12 +131,7 @@ bool MainWindow::IsReportBusy() const {
 }
 
 TStringList MainWindow::SplitToList(std::string_view text, std::string_view separator) {
-    TStringList list;
-    if (text.empty())
-        return list;
-    for (const std::string& piece : Split(text, separator))
-        list.Add(piece);
-    return list;
+    return korim::SplitToList(text, separator);
 }
 
 void MainWindow::ShowPopupMessage(const std::string& text) {

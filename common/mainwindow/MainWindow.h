@@ -103,8 +103,7 @@ public:
     void AddInfoLine(TMemo& memo, std::string_view text);
     // True while any busy flag is set.
     bool IsReportBusy() const;
-    // Empty text: no lines; otherwise every piece before a separator (empty
-    // ones too) and the rest after the last one, also when empty. Untrimmed.
+    // SplitToList of the text helpers (TextHelpers.h).
     static TStringList SplitToList(std::string_view text, std::string_view separator);
     void ShowPopupMessage(const std::string& text);
 

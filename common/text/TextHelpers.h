@@ -52,6 +52,8 @@ int CountParts(std::string_view text, std::string_view marker);
 size_t LastPosW(std::string_view marker, std::string_view text);
 
 // --- splitting and joining ---
+// One splitter per rule, all over Split (platform/Text.h), which keeps every
+// piece and gives one empty piece for an empty text.
 
 // The pieces between separators; empty pieces skipped, nothing trimmed.
 TStringList SplitText(std::string_view text, std::string_view separator);
@@ -59,6 +61,10 @@ TStringList SplitText(std::string_view text, std::string_view separator);
 // untrimmed when it is not empty. Sorted: sorted, duplicates (ignoring ASCII
 // case) dropped.
 TStringList SplitTextEx(std::string_view text, std::string_view separator, bool sorted);
+// Every piece, empty ones too, untrimmed, the rest after the last separator
+// also when empty; an empty text gives no pieces. The main window's and the
+// expression builder's SplitToList.
+TStringList SplitToList(std::string_view text, std::string_view separator);
 // The n-th field (1-based) of the text read as if it ended with a separator.
 // With fewer fields: mode 1 "", mode 2 the whole text, other modes the last
 // field. n < 1 gives "".
@@ -90,14 +96,19 @@ std::string DecodeCharacterReferences(std::string_view text);
 // NormalizeXmlEntities; a start marker without an end marker escapes the rest.
 std::string EscapeMarkedSegments(std::string_view text, std::string_view startMarker,
                                  std::string_view endMarker);
+// The percent encoders of links and chart data, rules of PercentEncode
+// (platform/Text.h). Form request bodies use neither: every value of a body
+// goes through EncodeFormValue (common/service/ServicePoster.h) alone.
+
 // Keeps "-", ".", "_", digits and ASCII letters; a blank becomes "+" or "%20";
 // every other byte "%XX" (upper-case hexadecimal).
 std::string UrlEncode(std::string_view text, bool plusForBlank);
 // On URL-encoded values of record links: "-" "_" "." "!" "*" "'" "(" ")" become
 // "%2D" "%5F" "%2E" "%21" "%2A" "%27" "%28" "%29", and "+" becomes "%20".
 std::string EscapeQueryChars(std::string_view text);
-// Form encoding of a byte string: a blank becomes "+"; letters, digits and
-// "*@._-$!'()" stay; every other byte "%XX".
+// The form encoding of chart data and record links (not of request bodies):
+// a blank becomes "+"; letters, digits and "*@._-$!'()" stay; every other
+// byte "%XX".
 std::string FormEncode(std::string_view bytes);
 
 // --- search answers ---
