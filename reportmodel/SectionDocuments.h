@@ -49,8 +49,6 @@ struct SectionTriggerRow {
     const char* title; // completion title: the file name's start
     unsigned editions;
 };
-std::span<const SectionTriggerRow> TopicSectionTriggers();
-std::span<const SectionTriggerRow> SubjectSectionTriggers();
 
 // --- file names ---
 // "_", the clock's milliseconds since start and a random number from 0 to
@@ -75,8 +73,8 @@ struct SectionKindDocuments {
 };
 
 // The kinds' parts, installed by their content code before a report runs
-// (the organisation, person, topic and discipline kinds). Until then the topic
-// and discipline kinds hold their trigger tables and no builders.
+// (the organisation, person, topic and discipline kinds). Until then a kind
+// makes no documents.
 void InstallSectionDocuments(ReportKind kind, SectionKindDocuments documents);
 SectionKindDocuments InstalledSectionDocuments(ReportKind kind);
 

@@ -199,7 +199,8 @@ std::future<uint64_t> StopLater(ReportRun& run, int64_t afterMs) {
 }
 
 TEST_F(ReportRunTest, StoppingARunEndsItsWaitsWithinOnePoll) {
-    test::ScopedClockScale fast(100);
+    // A poll lasts 100 real ms: ample for a thread to wake up on a busy machine.
+    test::ScopedClockScale fast(10);
     const auto run = Start(windowA_, ReportKind::Topic, FormatHtmlFlash);
     const auto other = Start(windowB_, ReportKind::Topic, FormatHtmlFlash);
     run->State().RunningCount = 3; // sections that never end
