@@ -70,7 +70,7 @@ std::string FileNameTail(const std::string& fileName, std::string_view title) {
 
 void SaveRankingDocument(const TRptAnalyseGVar& run, std::string_view code,
                          const std::string& table, const std::string& fileName) {
-    SectionDocument doc(WordDocEdition, {std::string(code)});
+    SectionDocument doc(FormatWord, {std::string(code)});
     doc.FillWordPlaceholder(code, table, "<w:p>");
     doc.Save(run, fileName);
 }
@@ -101,7 +101,7 @@ std::vector<SectionContentRow> MakePersonContents() {
     const SectionRendering none;
 
     return {
-        {{"p0.3"}, TitleBlock(WordDocEdition), TitleBlock(HtmlDocEdition)},
+        {{"p0.3"}, TitleBlock(FormatWord), TitleBlock(FormatHtmlFlash)},
         {{"p1.1"}, MadeText(IntroductionWithLinksWord, true), MadeText(PersonIntroduction, true)},
         {{"p2.1.9"}, DocTypeWord("p", "p2.1.b"), DocTypeHtml("p", true)},
         {{"p3.1.1"}, WordWhole(TMyFunFlash::YearCountTableWord), htmlYears},
@@ -145,12 +145,12 @@ std::span<const SectionTriggerRow> PersonSectionTriggers() {
 
 void BuildPersonSectionWord(const TRptAnalyseGVar& run, const std::string& code,
                             const std::string& fileName) {
-    BuildSectionFromTable(PersonSectionContents(), WordDocEdition, run, code, fileName);
+    BuildSectionFromTable(PersonSectionContents(), FormatWord, run, code, fileName);
 }
 
 void BuildPersonSectionHtml(const TRptAnalyseGVar& run, const std::string& code,
                             const std::string& fileName) {
-    BuildSectionFromTable(PersonSectionContents(), HtmlDocEdition, run, code, fileName);
+    BuildSectionFromTable(PersonSectionContents(), FormatHtmlFlash, run, code, fileName);
 }
 
 std::span<const SectionContentRow> PersonSectionContents() {
@@ -228,7 +228,7 @@ void BuildCitationSections(const TRptAnalyseGVar& run, const std::string& fileNa
     const CitationIndicatorValues values =
         SectionCitationIndicators(run.PersonText, citedPapers, titles.Count(),
                                   StrToInt64Def(Trim(run.Content("p11.3_1")), 0));
-    SectionDocument indicators(WordDocEdition, {"t5.1_J"});
+    SectionDocument indicators(FormatWord, {"t5.1_J"});
     indicators.FillWordPlaceholder(
         "t5.1_J", FillCitationIndicatorCells(CitationIndicatorTableWord(), values), "<w:p>");
     indicators.Save(run, fileName);

@@ -2,7 +2,7 @@
 // The person report's section documents (codes "p..."): the trigger and
 // content tables of both editions, the introduction with its document-type
 // count links (Word), and the citation step that the stored paper list
-// completes in the Word edition: the indicator document and the three
+// completes in the Word format: the indicator document and the three
 // citation ranking documents.
 #include "platform/Guarded.h"
 #include "reportmodel/SectionContentTable.h"

@@ -56,8 +56,8 @@ std::string SectionFileSuffix() {
 }
 
 std::string SectionFileName(std::string_view title, std::string_view suffix,
-                            std::string_view edition) {
-    return std::string(title) + std::string(suffix) + (IsWordEdition(edition) ? ".doc" : ".htm");
+                            std::string_view format) {
+    return std::string(title) + std::string(suffix) + (IsWordFormat(format) ? ".doc" : ".htm");
 }
 
 void InstallSectionDocuments(ReportKind kind, SectionKindDocuments documents) {
@@ -71,9 +71,9 @@ SectionKindDocuments InstalledSectionDocuments(ReportKind kind) {
     return documents;
 }
 
-void SectionDone(const SectionKindDocuments& kind, std::string_view edition, ReportRun& run,
+void SectionDone(const SectionKindDocuments& kind, std::string_view format, ReportRun& run,
                  std::string_view code) {
-    const bool word = IsWordEdition(edition);
+    const bool word = IsWordFormat(format);
     const SectionBuilder& build = word ? kind.buildWord : kind.buildHtml;
     if (!build)
         return;
@@ -85,7 +85,7 @@ void SectionDone(const SectionKindDocuments& kind, std::string_view edition, Rep
             continue;
         if (run.StopRequested())
             return;
-        const std::string fileName = SectionFileName(row.title, suffix, edition);
+        const std::string fileName = SectionFileName(row.title, suffix, format);
         build(run.State(), row.code, fileName);
         // The rendered code travels with the call; the section tables' current
         // section may already belong to another thread's document.
@@ -94,38 +94,38 @@ void SectionDone(const SectionKindDocuments& kind, std::string_view edition, Rep
 }
 
 void KeySectionDoneWord(ReportRun& run, std::string_view code) {
-    SectionDone(InstalledSectionDocuments(ReportKind::Topic), WordDocEdition, run, code);
+    SectionDone(InstalledSectionDocuments(ReportKind::Topic), FormatWord, run, code);
 }
 void KeySectionDoneHtml(ReportRun& run, std::string_view code) {
-    SectionDone(InstalledSectionDocuments(ReportKind::Topic), HtmlDocEdition, run, code);
+    SectionDone(InstalledSectionDocuments(ReportKind::Topic), FormatHtmlFlash, run, code);
 }
 void PersonSectionDoneWord(ReportRun& run, std::string_view code) {
-    SectionDone(InstalledSectionDocuments(ReportKind::Person), WordDocEdition, run, code);
+    SectionDone(InstalledSectionDocuments(ReportKind::Person), FormatWord, run, code);
 }
 void PersonSectionDoneHtml(ReportRun& run, std::string_view code) {
-    SectionDone(InstalledSectionDocuments(ReportKind::Person), HtmlDocEdition, run, code);
+    SectionDone(InstalledSectionDocuments(ReportKind::Person), FormatHtmlFlash, run, code);
 }
 void OrgSectionDoneWord(ReportRun& run, std::string_view code) {
-    SectionDone(InstalledSectionDocuments(ReportKind::Organisation), WordDocEdition, run, code);
+    SectionDone(InstalledSectionDocuments(ReportKind::Organisation), FormatWord, run, code);
 }
 void OrgSectionDoneHtml(ReportRun& run, std::string_view code) {
-    SectionDone(InstalledSectionDocuments(ReportKind::Organisation), HtmlDocEdition, run, code);
+    SectionDone(InstalledSectionDocuments(ReportKind::Organisation), FormatHtmlFlash, run, code);
 }
 void SubjectSectionDoneWord(ReportRun& run, std::string_view code) {
-    SectionDone(InstalledSectionDocuments(ReportKind::Discipline), WordDocEdition, run, code);
+    SectionDone(InstalledSectionDocuments(ReportKind::Discipline), FormatWord, run, code);
 }
 void SubjectSectionDoneHtml(ReportRun& run, std::string_view code) {
-    SectionDone(InstalledSectionDocuments(ReportKind::Discipline), HtmlDocEdition, run, code);
+    SectionDone(InstalledSectionDocuments(ReportKind::Discipline), FormatHtmlFlash, run, code);
 }
 
 void RenderSectionDocuments(ReportRun& run, std::string_view code) {
     const std::string& format = run.Format;
-    if (format == WordDocEdition) {
+    if (format == FormatWord) {
         KeySectionDoneWord(run, code);
         PersonSectionDoneWord(run, code);
         OrgSectionDoneWord(run, code);
         SubjectSectionDoneWord(run, code);
-    } else if (format == HtmlDocEdition) {
+    } else if (format == FormatHtmlFlash) {
         KeySectionDoneHtml(run, code);
         PersonSectionDoneHtml(run, code);
         OrgSectionDoneHtml(run, code);
@@ -151,10 +151,9 @@ const std::string& WordDocumentHead() {
     return head;
 }
 
-SectionDocument::SectionDocument(std::string_view edition,
-                                 std::vector<std::string> placeholderCodes)
-    : edition_(edition) {
-    const bool word = IsWordEdition(edition);
+SectionDocument::SectionDocument(std::string_view format, std::vector<std::string> placeholderCodes)
+    : format_(format) {
+    const bool word = IsWordFormat(format);
     TStringList lines;
     lines.Add(word ? WordDocumentHead() : std::string(HtmlDocumentHead));
     for (const std::string& code : placeholderCodes)
@@ -206,7 +205,7 @@ void SectionDocument::FillChart(std::string_view code, std::string_view chartXml
     chart.fvType = recipe.chartType;
     chart.fvTitle = recipe.seriesIds;
     chart.fvTitleCaption = recipe.seriesCaption;
-    if (!IsWordEdition(edition_)) {
+    if (!IsWordFormat(format_)) {
         if (recipe.escapeQueryChars)
             data = EscapeQueryChars(data);
         chart.fvXmlStr = data;
@@ -229,7 +228,7 @@ void SectionDocument::FillChart(std::string_view code, std::string_view chartXml
 
 void SectionDocument::FillTermChart(std::string_view code, std::string_view reply,
                                     const ChartRecipe& recipe) {
-    if (!IsWordEdition(edition_) && reply.empty()) {
+    if (!IsWordFormat(format_) && reply.empty()) {
         FillHtmlChartBlock(code, "", TMyFunFlash::ChartCssClass("", recipe.chartType));
         return;
     }

@@ -50,7 +50,7 @@ SectionRendering MadeText(RunText make, bool whole) {
     return {{},
             [make = std::move(make), whole](SectionDocument& doc, const TRptAnalyseGVar& run,
                                             const std::string& code) {
-                if (IsWordEdition(doc.Edition())) {
+                if (IsWordFormat(doc.Format())) {
                     if (whole)
                         doc.FillWordPlaceholderWhole(code, make(run));
                     else
@@ -89,7 +89,7 @@ SectionRendering ChartOf(ChartRecipe recipe, ChartXmlMaker makeXml, EmptyChart e
             [recipe = std::move(recipe), makeXml = std::move(makeXml),
              empty](SectionDocument& doc, const TRptAnalyseGVar& run, const std::string& code) {
                 const std::string stored = run.Content(code);
-                const bool html = !IsWordEdition(doc.Edition());
+                const bool html = !IsWordFormat(doc.Format());
                 const auto emptyBlock = [&] {
                     doc.FillHtmlChartBlock(code, "",
                                            TMyFunFlash::ChartCssClass("", recipe.chartType));
@@ -166,9 +166,9 @@ SectionRendering DocTypeHtml(std::string_view prefix, bool escapeQueryChars) {
             }};
 }
 
-SectionRendering TitleBlock(std::string_view edition) {
-    const auto block = IsWordEdition(edition) ? &TMyFunRptMain3Common::TitleBlockWord
-                                              : &TMyFunRptMain3Common::TitleBlockHtml;
+SectionRendering TitleBlock(std::string_view format) {
+    const auto block = IsWordFormat(format) ? &TMyFunRptMain3Common::TitleBlockWord
+                                            : &TMyFunRptMain3Common::TitleBlockHtml;
     return MadeText([block](const TRptAnalyseGVar& run) {
         const TFiveElement e = ReportElements(run);
         return block(e.OrgText, e.PersonText, e.TopicText, e.FundText, e.DisciplineText);

@@ -113,7 +113,7 @@ TEST_F(ReportRunTest, TwoRunsSideBySideEachReadTheirOwnCopiesAndTables) {
     EXPECT_EQ(second->CurJournalQuery.Get(), "");
 
     // Section documents go to the folder each run started with.
-    SectionDocument doc(WordDocEdition, {"k1.1"});
+    SectionDocument doc(FormatWord, {"k1.1"});
     doc.Save(first->State(), "a.doc");
     doc.Save(second->State(), "b.doc");
     EXPECT_TRUE(FileExists(folderA_.path() + "a.doc"));
@@ -143,7 +143,7 @@ TEST_F(ReportRunTest, TheProcessWideNamesAreTheCurrentRunsObjects) {
 
     TRptAnalyseGVar ownState;
     EXPECT_THROW(RunOf(ownState), std::logic_error);
-    SectionDocument doc(WordDocEdition, {"k1.1"});
+    SectionDocument doc(FormatWord, {"k1.1"});
     EXPECT_THROW(doc.Save(ownState, "x.doc"), std::logic_error);
 }
 
