@@ -4,6 +4,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -191,9 +192,9 @@ public:
 
     PageCharset Charset() const { return charset_; }
 
-    // kind: the resource's; nullptr for an address that is no resource (<base>).
-    void Add(const PageResourceKind* kind, std::string_view base, std::string_view reference,
-             const ReferenceSpan& span) {
+    // kind: the resource's; none for an address that is no resource (<base>).
+    void Add(std::optional<PageResourceKind> kind, std::string_view base,
+             std::string_view reference, const ReferenceSpan& span) {
         std::string url = ResolveUrl(base, reference, charset_);
         if (url.empty())
             return;
@@ -215,10 +216,6 @@ private:
     std::vector<PageReference> list_;
     std::vector<FoundReference> found_;
 };
-
-constexpr PageResourceKind PictureKind = PageResourceKind::Picture;
-constexpr PageResourceKind StyleSheetKind = PageResourceKind::StyleSheet;
-constexpr PageResourceKind FrameKind = PageResourceKind::Frame;
 
 // An address inside CSS: its text and where it stands.
 struct CssAddress {
@@ -256,11 +253,11 @@ CssAddress ReadCssUrl(std::string_view css, size_t at, size_t& end) {
 // whose character references were decoded).
 void ScanCss(std::string_view css, std::string_view base, PageScan& out, size_t offset = 0,
              bool spanned = true, bool inAttribute = false) {
-    const auto add = [&](const PageResourceKind& kind, const CssAddress& address) {
+    const auto add = [&](PageResourceKind kind, const CssAddress& address) {
         ReferenceSpan span;
         if (spanned)
             span = {offset + address.begin, address.length, true, address.quote, inAttribute};
-        out.Add(&kind, base, address.value, span);
+        out.Add(kind, base, address.value, span);
     };
     for (size_t i = 0; i < css.size();) {
         if (css.compare(i, 2, "/*") == 0) {
@@ -281,11 +278,11 @@ void ScanCss(std::string_view css, std::string_view base, PageScan& out, size_t 
                     (close == std::string_view::npos ? css.size() : close) - p - 1;
                 sheet = {std::string(css.substr(p + 1, length)), p + 1, length, css[p]};
             }
-            add(StyleSheetKind, sheet);
+            add(PageResourceKind::StyleSheet, sheet);
             i = std::max(end, i + 7);
         } else if (StartsNoCaseAt(css, i, "url(")) {
             size_t end = i + 4;
-            add(PictureKind, ReadCssUrl(css, i + 4, end));
+            add(PageResourceKind::Picture, ReadCssUrl(css, i + 4, end));
             i = end;
         } else {
             ++i;
@@ -309,34 +306,34 @@ void ScanHtml(std::string_view html, const std::string& pageUrl, PageScan& out) 
                              attribute.quoted ? '"' : '\0', false};
     };
     ForEachTag(html, [&](const HtmlTag& tag) {
-        const auto add = [&](const PageResourceKind& kind, const char* name) {
+        const auto add = [&](PageResourceKind kind, const char* name) {
             if (const HtmlAttribute* attribute = tag.Find(name);
                 attribute && attribute->rawBegin != std::string_view::npos)
-                out.Add(&kind, base, attribute->value, spanOf(*attribute));
+                out.Add(kind, base, attribute->value, spanOf(*attribute));
         };
         if (tag.name == "base") {
             const HtmlAttribute* href = tag.Find("href");
             if (!baseSeen && href && !ResolveUrl(pageUrl, href->value, out.Charset()).empty()) {
-                out.Add(nullptr, pageUrl, href->value, spanOf(*href));
+                out.Add(std::nullopt, pageUrl, href->value, spanOf(*href));
                 base = ResolveUrl(pageUrl, href->value, out.Charset());
                 baseSeen = true;
             }
         } else if (tag.name == "img") {
-            add(PictureKind, "src");
+            add(PageResourceKind::Picture, "src");
         } else if (tag.name == "input") {
             const std::string* type = tag.Attribute("type");
             if (type && SameText(TrimBlanks(*type), "image"))
-                add(PictureKind, "src");
+                add(PageResourceKind::Picture, "src");
         } else if (tag.name == "link") {
             const std::string* rel = tag.Attribute("rel");
             if (rel && HasToken(*rel, "stylesheet"))
-                add(StyleSheetKind, "href");
+                add(PageResourceKind::StyleSheet, "href");
         } else if (tag.name == "frame" || tag.name == "iframe") {
-            add(FrameKind, "src");
+            add(PageResourceKind::Frame, "src");
         } else if (tag.name == "style") {
             ScanCss(tag.rawText, base, out, tag.rawTextBegin);
         }
-        add(PictureKind, "background");
+        add(PageResourceKind::Picture, "background");
         if (const HtmlAttribute* style = tag.Find("style");
             style && style->rawBegin != std::string_view::npos) {
             // Positions in the decoded value are those of the page only where
