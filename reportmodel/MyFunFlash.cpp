@@ -11,6 +11,7 @@
 #include "platform/Guarded.h"
 #include "platform/Http.h"
 #include "platform/MemTable.h"
+#include "platform/StatusSink.h"
 #include "platform/StringList.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
@@ -361,10 +362,13 @@ std::string TMyFunFlash::FlashChartObject(const TChartParams& chart) {
 }
 
 std::string TMyFunFlash::PngChartImg(const TChartParams& chart) {
-    RequestFlashChartUtf8(ChartRequestUrl(), chart.fvType, chart.fvCategory, chart.fvTitle,
-                          chart.fvTitleCaption, chart.fvXmlStr, chart.fvChartWidth,
-                          chart.fvChartHight, chart.fvPlotRight, chart.fvPlotLeft,
-                          chart.fvFileName);
+    const std::string answer = RequestFlashChartUtf8(
+        ChartRequestUrl(), chart.fvType, chart.fvCategory, chart.fvTitle, chart.fvTitleCaption,
+        chart.fvXmlStr, chart.fvChartWidth, chart.fvChartHight, chart.fvPlotRight, chart.fvPlotLeft,
+        chart.fvFileName);
+    // The element stays, so the page keeps its layout; the missing picture is told.
+    if (answer.empty())
+        ReportFailure("图表图片未能生成：" + PictureName(chart));
     return "<img src=\"http://" + PictureHost.Get() + PicturePath + PictureName(chart) +
            "\"></img>";
 }
@@ -377,9 +381,21 @@ std::string TMyFunFlash::PngChartWord(const TChartParams& chart) {
                       chart.fvPlotRight, chart.fvPlotLeft, chart.fvFileName);
     const std::optional<std::string> picture =
         FetchPicture("http://" + ChartHost.Get() + PicturePath + PictureName(chart));
+    if (!picture) {
+        ReportFailure("图表图片未能取得：" + chart.fvFileName);
+        return {};
+    }
+    // Only a PNG picture of a chart's size goes into the document: an error
+    // page or a runaway body would make a broken picture or a huge file.
+    constexpr std::string_view PngSignature = "\x89PNG\r\n\x1A\n";
+    constexpr size_t MaxChartPictureBytes = 4 * 1024 * 1024;
+    if (!picture->starts_with(PngSignature) || picture->size() >= MaxChartPictureBytes) {
+        ReportFailure("图表图片无效，未嵌入：" + chart.fvFileName);
+        return {};
+    }
     // Two defaults tell a number from a text that is none.
     const double hight = StrToFloatDef(chart.fvChartHight, 0);
-    if (!picture || hight != StrToFloatDef(chart.fvChartHight, 1))
+    if (hight != StrToFloatDef(chart.fvChartHight, 1))
         return {};
     const std::string shapeHeight = FormatFloat(static_cast<double>(DelphiRound(hight * 0.754)), 2);
     std::string p = "<w:p><w:pPr><w:ind w:first-line-chars=\"1\"/><w:jc w:val=\"center\"/>"
