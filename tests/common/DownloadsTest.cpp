@@ -1,6 +1,7 @@
 #include "common/files/Downloads.h"
 #include "common/settings/Settings.h"
 #include "platform/Files.h"
+#include "tests/support/ScopedSettings.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/TestSupport.h"
 #include "testservice/TestProxy.h"
@@ -39,30 +40,13 @@ class DownloadsTest : public test::ServiceFixture {
 protected:
     void SetUp() override {
         ServiceFixture::SetUp();
-        savedMaxErrCount_ = MaxErrCount.load();
-        savedTimeout_ = DownloadReadTimeout.load();
         MaxErrCount = 2;
         DownloadReadTimeout = 200;
     }
-    void TearDown() override {
-        MaxErrCount = savedMaxErrCount_;
-        DownloadReadTimeout = savedTimeout_;
-        ProxyEnabled = false;
-        ProxyServer.Set("");
-        ProxyPort = 0;
-        ProxyBasicAuth = false;
-        ProxyUser.Set("");
-        ProxyPassword.Set("");
-        ServiceFixture::TearDown();
-    }
-
     std::string target() const { return dir.path() + "korimlu.ini"; }
 
+    test::ScopedSettings settings;
     test::TempDir dir;
-
-private:
-    int savedMaxErrCount_ = 10;
-    int savedTimeout_ = 60000;
 };
 
 TEST_F(DownloadsTest, DownloadReplacesTheFileWithTheServedBytes) {
@@ -168,6 +152,8 @@ TEST_F(DownloadsTest, DownloadsGoThroughTheConfiguredProxy) {
     ProxyBasicAuth = true;
     ProxyUser.Set("proxyuser");
     ProxyPassword.Set("secret");
+    // Nothing here waits on purpose; the hop through the proxy may be slow under sanitizers.
+    DownloadReadTimeout = 10000;
 
     EXPECT_TRUE(DownloadToFile(url("/ini3.0/korim.ini"), target()));
     EXPECT_EQ(HttpGetText(url("/tip/ver.html")), "5.0.0.2");

@@ -3,6 +3,7 @@
 #include "common/text/TextHelpers.h"
 #include "platform/Files.h"
 #include "platform/VersionStamp.h"
+#include "tests/support/ScopedSettings.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -125,15 +126,11 @@ TEST(FileVersionTest, CompareFileVersionOfAMissingOrUnstampedFile) {
 class ReplaceUpdaterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedAppPath_ = AppPath.Get();
         AppPath.Set(dir.path());
         previousBox_ =
             SetInfoBoxHandler([this](const std::string& text) { shown.push_back(text); });
     }
-    void TearDown() override {
-        SetInfoBoxHandler(previousBox_);
-        AppPath.Set(savedAppPath_);
-    }
+    void TearDown() override { SetInfoBoxHandler(previousBox_); }
 
     void Put(const char* name, const std::string& bytes, mode_t mode) {
         ASSERT_TRUE(WriteFileBytes(dir.path() + name, bytes));
@@ -149,7 +146,7 @@ protected:
     std::vector<std::string> shown;
 
 private:
-    std::string savedAppPath_;
+    test::ScopedSettings settings_;
     InfoBoxHandler previousBox_;
 };
 

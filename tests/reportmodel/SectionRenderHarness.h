@@ -17,6 +17,7 @@
 #include "reportmodel/RptAnalyseGVar.h"
 #include "reportmodel/SectionDocuments.h"
 #include "tests/support/ReportRunSetup.h"
+#include "tests/support/ScopedSettings.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/UiLoop.h"
@@ -79,10 +80,7 @@ protected:
         ServiceFixture::SetUp();
         service.handle("/es/DataFactory.ashx", standin::SectionSearchReply);
         service.handle("/es/RMSClusterFactory.ashx", standin::SectionClusterReply);
-        saved_ = {ServiceHost.Get(), ChartHost.Get(), PictureHost.Get(), CurJournalQuery.Get()};
-        savedMaxErr_ = MaxErrCount;
-        savedProxy_ = ProxyEnabled;
-        savedUser_ = SysUserInfoRec.Get();
+        savedJournalQuery_ = CurJournalQuery.Get();
         ServiceHost.Set(service.hostAndPort());
         ChartHost.Set(service.hostAndPort());
         PictureHost.Set(service.hostAndPort());
@@ -100,13 +98,7 @@ protected:
         PublishRptAnalyseGVar(nullptr);
         PublishMyFunRptMain3Common(nullptr);
         SetCurrentMainWindow(previousWindow_);
-        ServiceHost.Set(saved_[0]);
-        ChartHost.Set(saved_[1]);
-        PictureHost.Set(saved_[2]);
-        CurJournalQuery.Set(saved_[3]);
-        MaxErrCount = savedMaxErr_;
-        ProxyEnabled = savedProxy_;
-        SysUserInfoRec.Set(savedUser_);
+        CurJournalQuery.Set(savedJournalQuery_);
         ServiceFixture::TearDown();
     }
 
@@ -322,10 +314,8 @@ protected:
     std::set<std::string> wholeValues_;
 
 private:
-    std::vector<std::string> saved_;
-    int savedMaxErr_ = 10;
-    bool savedProxy_ = false;
-    TSysUserInfoRec savedUser_;
+    ScopedSettings settings_;
+    std::string savedJournalQuery_;
     std::shared_ptr<MainWindow> previousWindow_;
 };
 

@@ -3,11 +3,8 @@
 // document with its namespaces, parsed as XML, each row's cells as texts.
 #include "platform/Text.h"
 #include "platform/Xml.h"
+#include "tests/support/Fixtures.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,18 +36,6 @@ inline WordTable ReadWordTable(const std::string& fragment) {
     for (const XmlNode& link : doc.SelectNodes("//w:hlink"))
         table.links.push_back(link.Attribute("w:dest"));
     return table;
-}
-
-// A fixture file's bytes as program text (the files are UTF-8).
-inline std::string ReadFixture(const std::string& relativePath) {
-    const char* root = std::getenv("KORIM_TEST_DATA");
-    const std::string folder =
-        root && *root
-            ? std::string(root)
-            : std::filesystem::path(__FILE__).parent_path().parent_path().string() + "/fixtures";
-    std::ifstream in(folder + "/" + relativePath, std::ios::binary);
-    return Utf8Decode(
-        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
 }
 
 } // namespace korim::test
