@@ -28,7 +28,7 @@ asan-test: deps
 tsan-test: deps
 	cmake -S . -B $(BUILD)-tsan -G Ninja -DKORIM_GUI=OFF -DKORIM_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(BUILD)-tsan -j $(JOBS)
-	cd $(BUILD)-tsan && TSAN_OPTIONS="second_deadlock_stack=1 $(TSAN_OPTIONS)" ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD)-tsan && ctest --output-on-failure -j $(JOBS)
 
 # Every fuzz target under clang's libFuzzer for FUZZ_SECONDS each (skipped without clang).
 fuzz: deps

@@ -2,10 +2,11 @@ find_package(GTest REQUIRED)
 
 # Under ThreadSanitizer only the test files that run code on more than one
 # thread are built: a test that starts threads, pumps a UI dispatcher or talks
-# to the stand-in service (its handlers run on server threads). The others run
-# on one thread and would only add build time.
+# to the stand-in service (its handlers run on server threads), directly or
+# through a fixture header of its folder. The others run on one thread and
+# would only add build time.
 set(KORIM_THREADED_TEST_PATTERN
-  "std::(j?thread|async)|TThread|Synchronize|UiLoop|PumpedDispatcher|THandleObjectEx|TMutex|TCriticalSection|ServiceFixture|TestService|TestProxy")
+  "std::(j?thread|async)|TThread|Synchronize|UiLoop|PumpedDispatcher|THandleObjectEx|TMutex|TCriticalSection|Service[A-Za-z]*Fixture|TestService|TestProxy|SectionRenderHarness|OrgPersonSectionsFixture")
 
 # add_korim_test(<name> <library>...): one test executable from the .cpp files
 # of the calling folder, linked with the libraries named (the library under test
@@ -43,8 +44,14 @@ endfunction()
 # program brings its new suites along without a re-configure.
 function(korim_add_suite_tests name prefix executable)
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  set(environment "")
+  if(KORIM_SANITIZER STREQUAL "thread")
+    set(environment
+      "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp:second_deadlock_stack=1")
+  endif()
   file(GENERATE OUTPUT ${script} CONTENT
 "set(korim_test_executable [==[${executable}]==])
+set(korim_test_sanitizer_environment [==[${environment}]==])
 set(korim_test_prefix [==[${prefix}]==])
 set(korim_test_data [==[${PROJECT_SOURCE_DIR}/tests/fixtures]==])
 include([==[${PROJECT_SOURCE_DIR}/cmake/KorimTestSuites.cmake]==])

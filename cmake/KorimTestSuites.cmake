@@ -1,7 +1,8 @@
 # Run by CTest (see korim_add_suite_tests): one test per GoogleTest suite.
-# Expects korim_test_executable, korim_test_prefix and korim_test_data.
+# Expects korim_test_executable, korim_test_prefix, korim_test_data and
+# korim_test_sanitizer_environment.
 set(korim_test_environment
-  "QT_QPA_PLATFORM=offscreen" "KORIM_TEST_DATA=${korim_test_data}")
+  "QT_QPA_PLATFORM=offscreen" "KORIM_TEST_DATA=${korim_test_data}" ${korim_test_sanitizer_environment})
 
 if(NOT EXISTS "${korim_test_executable}")
   add_test("${korim_test_prefix}.NOT_BUILT" "${korim_test_executable}")

@@ -17,6 +17,12 @@ namespace {
 
 using Stopwatch = std::chrono::steady_clock;
 
+// A download that is meant to get through has time to spare, also in a slow
+// (sanitizer) build on a busy machine; one that meets a stalled server is cut
+// quickly.
+constexpr int kWorkingReadTimeout = 10000;
+constexpr int kStallReadTimeout = 200;
+
 long long MillisecondsSince(Stopwatch::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Stopwatch::now() - start).count();
 }
@@ -41,7 +47,7 @@ protected:
     void SetUp() override {
         ServiceFixture::SetUp();
         MaxErrCount = 2;
-        DownloadReadTimeout = 200;
+        DownloadReadTimeout = kWorkingReadTimeout;
     }
     std::string target() const { return dir.path() + "korimlu.ini"; }
 
@@ -100,6 +106,7 @@ TEST_F(DownloadsTest, FailedAttemptsAreRetriedAndNeverLeaveAPartialFile) {
         service.clearRequests();
         service.setFault(path, c.fault);
         MaxErrCount = c.maxErrCount;
+        DownloadReadTimeout = c.fault.delayMs > 0 ? kStallReadTimeout : kWorkingReadTimeout;
 
         EXPECT_EQ(DownloadToFile(url(path), target()), c.written);
 
@@ -152,8 +159,6 @@ TEST_F(DownloadsTest, DownloadsGoThroughTheConfiguredProxy) {
     ProxyBasicAuth = true;
     ProxyUser.Set("proxyuser");
     ProxyPassword.Set("secret");
-    // Nothing here waits on purpose; the hop through the proxy may be slow under sanitizers.
-    DownloadReadTimeout = 10000;
 
     EXPECT_TRUE(DownloadToFile(url("/ini3.0/korim.ini"), target()));
     EXPECT_EQ(HttpGetText(url("/tip/ver.html")), "5.0.0.2");
@@ -180,6 +185,7 @@ TEST_F(DownloadsTest, HttpGetTextDecodesUtf8AndAnswersEmptyOnFailure) {
     EXPECT_EQ(service.requestsTo("/tip/ver.html").size(), 2u);
 
     service.setFault("/tip/ver.html", ServiceFault::Delay(10000));
+    DownloadReadTimeout = kStallReadTimeout;
     const auto start = Stopwatch::now();
     EXPECT_EQ(HttpGetText(url("/tip/ver.html")), "");
     EXPECT_LT(MillisecondsSince(start), 3000);
