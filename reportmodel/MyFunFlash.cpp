@@ -18,6 +18,7 @@
 #include "reportmodel/FiveYearData.h"
 #include "reportmodel/MyFunRptMain3Common.h"
 #include "reportmodel/ReportFragments.h"
+#include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 
 #include <array>
@@ -216,9 +217,6 @@ std::string FormEncodeUtf8(std::string_view text) {
     return FormEncode(Utf8Encode(text));
 }
 
-// Report threads read it while the next run's thread may publish its own.
-Guarded<std::shared_ptr<TMyFunFlash>> published;
-
 } // namespace
 
 std::string TMyFunFlash::DocTypeChartXml(const TRptAnalyseGVar& run, std::string_view prefix) {
@@ -361,10 +359,13 @@ std::string TMyFunFlash::FlashChartObject(const TChartParams& chart) {
 }
 
 std::string TMyFunFlash::PngChartImg(const TChartParams& chart) {
-    RequestFlashChartUtf8(ChartRequestUrl(), chart.fvType, chart.fvCategory, chart.fvTitle,
-                          chart.fvTitleCaption, chart.fvXmlStr, chart.fvChartWidth,
-                          chart.fvChartHight, chart.fvPlotRight, chart.fvPlotLeft,
-                          chart.fvFileName);
+    const std::string answer = RequestFlashChartUtf8(
+        ChartRequestUrl(), chart.fvType, chart.fvCategory, chart.fvTitle, chart.fvTitleCaption,
+        chart.fvXmlStr, chart.fvChartWidth, chart.fvChartHight, chart.fvPlotRight, chart.fvPlotLeft,
+        chart.fvFileName);
+    // The element stays, so the page keeps its layout; the missing picture is told.
+    if (answer.empty())
+        ReportFailure("图表图片未能生成：" + PictureName(chart));
     return "<img src=\"http://" + PictureHost.Get() + PicturePath + PictureName(chart) +
            "\"></img>";
 }
@@ -487,11 +488,8 @@ std::string TMyFunFlash::PersonNetworkIframe(std::string_view org, std::string_v
 }
 
 std::shared_ptr<TMyFunFlash> MyFunFlash() {
-    return published.Get();
-}
-
-void PublishMyFunFlash(std::shared_ptr<TMyFunFlash> flash) {
-    published.Set(std::move(flash));
+    const std::shared_ptr<ReportRun> run = CurrentReportRun();
+    return run ? run->FlashPtr() : nullptr;
 }
 
 } // namespace korim
