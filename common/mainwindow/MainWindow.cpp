@@ -187,15 +187,25 @@ void MainWindow::ResetProcessGrid(TProcessGrid& grid) {
     });
 }
 
+void MainWindow::MarkWaitingRowsReady() {
+    GridUpdate update(AdvStringGrid1);
+    for (int row = 1; row < AdvStringGrid1.RowCount(); ++row) {
+        if (AdvStringGrid1.Cell(2, row) != GridWaitingText)
+            continue;
+        AdvStringGrid1.SetPicture(1, row, GridReadyPicture);
+        AdvStringGrid1.SetCell(2, row, GridPreviewLink);
+    }
+}
+
 void MainWindow::ShowPreviewLinks() {
+    UiSynchronize([&] { MarkWaitingRowsReady(); });
+}
+
+void MainWindow::ShowPreviewLinks(const ReportRunBase& run) {
     UiSynchronize([&] {
-        GridUpdate update(AdvStringGrid1);
-        for (int row = 1; row < AdvStringGrid1.RowCount(); ++row) {
-            if (AdvStringGrid1.Cell(2, row) != GridWaitingText)
-                continue;
-            AdvStringGrid1.SetPicture(1, row, GridReadyPicture);
-            AdvStringGrid1.SetCell(2, row, GridPreviewLink);
-        }
+        // Another run's rows are still waiting for their own sections.
+        if (AdvStringGrid1.RunId() == run.Id() && !run.StopRequested())
+            MarkWaitingRowsReady();
     });
 }
 
@@ -326,9 +336,10 @@ void MainWindow::RefreshReportView(const std::string& tabTag, const std::string&
 
 namespace {
 
-// The busy flag of each report kind code (0 combined ... 5 discipline).
+// The busy flag of each report kind, by kind code.
 constexpr ReportBusyIndex BusyFlagOfKind[] = {BusyComprehensive, BusyOrganisation, BusyPerson,
                                               BusyTopic,         BusyFund,         BusyDiscipline};
+static_assert(std::size(BusyFlagOfKind) == KindCode(ReportKind::Discipline) + 1);
 
 } // namespace
 
@@ -388,9 +399,8 @@ void MainWindow::StopAllRuns() {
             stop();
 }
 
-void MainWindow::BeginReportBusy(int kind) {
-    if (kind >= 0 && kind < static_cast<int>(std::size(BusyFlagOfKind)))
-        ReportBusyFlags[BusyFlagOfKind[kind]] = true;
+void MainWindow::BeginReportBusy(ReportKind kind) {
+    ReportBusyFlags[BusyFlagOfKind[KindCode(kind)]] = true;
     UiSynchronize([&] {
         RzProgressStatus.SetPercent(0);
         RzProgressStatus.SetVisible(true);
@@ -399,7 +409,7 @@ void MainWindow::BeginReportBusy(int kind) {
     });
 }
 
-void MainWindow::EndReportBusy(int) {
+void MainWindow::EndReportBusy(ReportKind) {
     UiSynchronize([&] {
         if (RunningReports() > 0)
             return;

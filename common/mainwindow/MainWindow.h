@@ -47,9 +47,9 @@ public:
     virtual void ProcessGridChanged() = 0;
     virtual void ProgressChanged() = 0;
     // Shows the completion hint line; the display side fits it to its panel.
-    virtual void ShowCompletionHint(const std::string& text) = 0;
+    virtual void ShowCompletionHint(const std::string&) {}
     // The launch buttons go off (busy) or come back (no report runs any more).
-    virtual void EnableLaunchButtons(bool enabled) = 0;
+    virtual void EnableLaunchButtons(bool) {}
 };
 
 // Where the process grid's sections come from: the section table of a report
@@ -130,6 +130,9 @@ public:
     // The header texts; the grid belongs to no run; blank rows go.
     void ResetProcessGrid(TProcessGrid& grid);
     void ShowPreviewLinks();
+    // The same at the end of a run: only while the grid shows the run's
+    // sections and the run was not stopped.
+    void ShowPreviewLinks(const ReportRunBase& run);
 
     // End handler of the classic generator's nine database workers of a run
     // (UI thread): moves the progress in ninths from the run's base towards
@@ -191,8 +194,8 @@ public:
     // only once no report runs any more, every busy flag is cleared, the
     // launch buttons come back and the progress bar hides at 0 %; while
     // another report runs its busy state stays.
-    void BeginReportBusy(int kind);
-    void EndReportBusy(int kind);
+    void BeginReportBusy(ReportKind kind);
+    void EndReportBusy(ReportKind kind);
     // The completion hint line of a finished report (UI thread; caller waits).
     void ShowCompletionHint(const std::string& text);
 
@@ -200,6 +203,7 @@ private:
     struct UiLink;
     static void NotifyUi(const std::weak_ptr<UiLink>& link, void (*call)(MainWindowUi&));
     void WriteLive(const std::string& text);
+    void MarkWaitingRowsReady();
 
     std::shared_ptr<UiLink> ui_;
     mutable std::mutex tabRunsMutex_;

@@ -55,11 +55,12 @@ TEST_F(ReportTabsTest, StopReachesTheRunOfTheTabOrEveryRun) {
 TEST_F(ReportTabsTest, EachKindSetsItsOwnBusyFlag) {
     const ReportBusyIndex flagOfKind[] = {BusyComprehensive, BusyOrganisation, BusyPerson,
                                           BusyTopic,         BusyFund,         BusyDiscipline};
-    for (int kind = 0; kind < 6; ++kind) {
+    for (int code = 0; code < 6; ++code) {
+        const auto kind = static_cast<ReportKind>(code);
         window.BeginReportBusy(kind);
         for (int flag = 0; flag < ReportBusyCount; ++flag)
-            EXPECT_EQ(window.ReportBusyFlags[flag].load(), flag == flagOfKind[kind])
-                << "kind " << kind << " flag " << flag;
+            EXPECT_EQ(window.ReportBusyFlags[flag].load(), flag == flagOfKind[code])
+                << "kind " << code << " flag " << flag;
         window.EndReportBusy(kind);
         EXPECT_FALSE(window.IsReportBusy());
     }
@@ -67,21 +68,21 @@ TEST_F(ReportTabsTest, EachKindSetsItsOwnBusyFlag) {
 
 TEST_F(ReportTabsTest, BusyEndsOnlyWhenNoReportRunsAnyMore) {
     window.RzProgressStatus.SetPercent(40);
-    window.BeginReportBusy(3);
+    window.BeginReportBusy(ReportKind::Topic);
     EXPECT_TRUE(window.RzProgressStatus.Visible());
     EXPECT_EQ(window.RzProgressStatus.Percent(), 0);
-    window.BeginReportBusy(1);
+    window.BeginReportBusy(ReportKind::Organisation);
     window.BeginTabRun("1", nullptr);
     window.BeginTabRun("2", nullptr);
 
     // The first run ends; the second still runs.
     window.EndTabRun("1");
-    window.EndReportBusy(3);
+    window.EndReportBusy(ReportKind::Topic);
     EXPECT_TRUE(window.IsReportBusy());
     EXPECT_TRUE(window.RzProgressStatus.Visible());
 
     window.EndTabRun("2");
-    window.EndReportBusy(1);
+    window.EndReportBusy(ReportKind::Organisation);
     EXPECT_FALSE(window.IsReportBusy());
     EXPECT_FALSE(window.RzProgressStatus.Visible());
     EXPECT_EQ(window.RzProgressStatus.Percent(), 0);
