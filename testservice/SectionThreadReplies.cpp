@@ -73,12 +73,11 @@ std::string Record(const std::vector<std::string>& children) {
     return rec + "</REC>";
 }
 
+// The thesaurus and trend records come in the record wrapper, as the client's
+// readers take them from between its Quillorbent tags.
 std::string RecordsAnswer(std::string_view dbName, const std::vector<std::string>& records) {
     const int hits = static_cast<int>(records.size());
-    std::string answer = SearchHead(dbName, hits, hits > 0 ? 1 : 0);
-    for (const std::string& record : records)
-        answer += record;
-    return answer;
+    return SearchHead(dbName, hits, hits > 0 ? 1 : 0) + WrapRecords(Join(records, ""));
 }
 
 std::string ThesaurusRecord(const std::string& word) {

@@ -4,11 +4,13 @@
 // - a search asking for 4998 records per page: one page of an all-pages
 //   fetch, its records inside the record wrapper declared gb2312, behind the
 //   meta head whose TotalPage tells the fetch how many pages there are;
-// - the thesaurus (dbType "18", fmtType "0"): one record per subject word,
+// - the thesaurus (dbType "18", fmtType "0"): records in the record wrapper,
+//   one per subject word,
 //   its fields by position: 2 Chinese word, 3 English word, 4 pinyin,
 //   5 class, 6, 7 and 10 related words, 8 broader and 9 narrower words, each
 //   list "%"-joined;
-// - the topic trend (dbType "16", fmtType "0"): one record per series, its
+// - the topic trend (dbType "16", fmtType "0"): records in the record
+//   wrapper, one per series, its
 //   name at position 0, its year counts at 5 ("^a" year "^b" count, ";"
 //   between items, for the eleven years up to this one, one of them left
 //   out), the words that occur with it at 10 ("^a" word "^b" count).

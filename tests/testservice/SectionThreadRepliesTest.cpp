@@ -38,14 +38,18 @@ int Count(const std::string& text, const std::string& marker) {
     return static_cast<int>(FindAll(text, marker).size());
 }
 
+// From the first record's start to the last record's end.
+std::string TextOfRecords(const std::string& answer) {
+    const size_t first = answer.find("<REC>");
+    const size_t last = answer.rfind("</REC>");
+    return first == std::string::npos ? "" : answer.substr(first, last + 6 - first);
+}
+
 // The records of an answer, each as the UTF-8 texts of its children by position.
 std::vector<std::vector<std::string>> Records(const std::string& answer) {
     XmlDocument xml;
-    const size_t first = answer.find("<REC>");
-    const size_t last = answer.rfind("</REC>");
-    const std::string recs =
-        first == std::string::npos ? "" : answer.substr(first, last + 6 - first);
-    EXPECT_TRUE(xml.LoadXmlUtf8("<Searchset>" + recs + "</Searchset>")) << xml.ErrorText();
+    EXPECT_TRUE(xml.LoadXmlUtf8("<Searchset>" + TextOfRecords(answer) + "</Searchset>"))
+        << xml.ErrorText();
     std::vector<std::vector<std::string>> records;
     for (const XmlNode& rec : xml.SelectNodes("Searchset/REC")) {
         std::vector<std::string> children;
@@ -99,6 +103,7 @@ TEST(SectionThreadRepliesTest, ThesaurusRecordsHoldTheWordsByPosition) {
                                    .body;
     EXPECT_NE(answer.find("name=\"TotalHitRec\" content=\"1\""), std::string::npos);
     EXPECT_NE(answer.find("name=\"DbnameCount\" content=\""), std::string::npos);
+    EXPECT_TRUE(answer.ends_with(standin::WrapRecords(TextOfRecords(answer))));
     const auto records = Records(answer);
     ASSERT_EQ(records.size(), 1u);
     const std::vector<std::string>& r = records[0];
@@ -129,6 +134,7 @@ TEST(SectionThreadRepliesTest, TrendRecordsHoldSeriesYearsAndCoWords) {
     const std::string word = Utf8(u8"光催化");
     const std::string answer =
         standin::SectionThreadSearchReply(Search("16", "0", "(" + word + ")", "0", "10")).body;
+    EXPECT_TRUE(answer.ends_with(standin::WrapRecords(TextOfRecords(answer))));
     const auto records = Records(answer);
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0][0], word);
