@@ -1,6 +1,7 @@
 #include "reportmodel/DisciplineSections.h"
 
 #include "reportmodel/MyFunFlash.h"
+#include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "reportmodel/TopOutputTables.h"
 
@@ -84,7 +85,7 @@ std::vector<SectionContentRow> MakeDisciplineContents() {
         TermChartRow({"s6.2"}, "3", "基金论文分布期刊"),
         {{"s10.1"},
          MadeText([](const TRptAnalyseGVar& run) {
-             return TopOutputTableWord(OrgRankings(run), ReportElements(run));
+             return TopOutputTableWord(RunOf(run), OrgRankings(run), ReportElements(run));
          }),
          MadeText([](const TRptAnalyseGVar& run) {
              return TopOutputTableHtml(OrgRankings(run), ReportElements(run));
@@ -92,7 +93,7 @@ std::vector<SectionContentRow> MakeDisciplineContents() {
         // The HTML persons table is made like the organisations one.
         {{"s10.2"},
          MadeText([](const TRptAnalyseGVar& run) {
-             return TopAuthorTableWord(PersonRankings(run), ReportElements(run));
+             return TopAuthorTableWord(RunOf(run), PersonRankings(run), ReportElements(run));
          }),
          MadeText([](const TRptAnalyseGVar& run) {
              return TopOutputTableHtml(PersonRankings(run), ReportElements(run));
@@ -119,7 +120,8 @@ void BuildSubjectSectionHtml(const TRptAnalyseGVar& run, const std::string& code
 
 void InstallDisciplineSectionDocuments() {
     InstallSectionDocuments(
-        5, {SubjectSectionTriggers(), BuildSubjectSectionWord, BuildSubjectSectionHtml});
+        ReportKind::Discipline,
+        {SubjectSectionTriggers(), BuildSubjectSectionWord, BuildSubjectSectionHtml});
 }
 
 } // namespace korim

@@ -5,6 +5,7 @@
 #include "platform/Text.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/MyFunRptMain3Common.h"
+#include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "reportmodel/RptModelGVar.h"
 #include "reportmodel/SectionContentTable.h"
@@ -232,7 +233,7 @@ void FillOrgContent(const TRptAnalyseGVar& run, const OrgContentRule& rule, Sect
         const TopOutputLists lists = PersonRankings(run);
         const TFiveElement elements = ReportElements(run);
         FillReplyContent(doc, code,
-                         word ? TopAuthorTableWord(lists, elements)
+                         word ? TopAuthorTableWord(RunOf(run), lists, elements)
                               : TopOutputTableHtmlAnd(lists, elements));
         break;
     }
@@ -254,7 +255,7 @@ void BuildOrgSection(const TRptAnalyseGVar& run, const std::string& code,
                               ? DocTypeSectionDocument(run, "o", edition)
                               : SectionDocument(edition, {code});
     FillOrgContent(run, *rule, doc);
-    doc.Save(fileName, rule->joinLines ? "" : " ");
+    doc.Save(run, fileName, rule->joinLines ? "" : " ");
 }
 
 } // namespace
@@ -278,7 +279,7 @@ SectionKindDocuments OrgSectionDocuments() {
 }
 
 void InstallOrgSectionDocuments() {
-    InstallSectionDocuments(1, OrgSectionDocuments());
+    InstallSectionDocuments(ReportKind::Organisation, OrgSectionDocuments());
 }
 
 ChartRecipe ChartCellRecipe(const ChartCell& cell, std::string_view edition) {

@@ -1,6 +1,5 @@
 #include "reportmodel/PersonSections.h"
 
-#include "common/mainwindow/MainWindow.h"
 #include "common/service/DbCodes.h"
 #include "common/service/Replies.h"
 #include "common/settings/Settings.h"
@@ -11,6 +10,7 @@
 #include "reportmodel/MyFunRptMain3Common.h"
 #include "reportmodel/OrgSections.h"
 #include "reportmodel/ReportFragments.h"
+#include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "reportmodel/RptModelGVar.h"
 
@@ -19,10 +19,6 @@
 #include <iterator>
 
 namespace korim {
-
-Guarded<std::string> CitedPapersDocFile;
-Guarded<std::string> CitedAuthorsDocFile;
-Guarded<std::string> CitingAuthorsDocFile;
 
 namespace {
 
@@ -152,7 +148,7 @@ void FillPersonContent(const TRptAnalyseGVar& run, const PersonContentRule& rule
             const std::string cut = TMyFunRptMain3Common::SkipReplyHeader(PersonIntroduction(run),
                                                                           "meta name=", "<w:p>");
             doc.FillWordPlaceholderWhole(
-                code, FillDocTypeLinksWord(cut, run, "p", CurrentMainWindow()->RptKind.load()));
+                code, FillDocTypeLinksWord(cut, run, "p", KindCode(RunOf(run).Kind)));
         } else {
             doc.FillHtmlBlock(code, PersonIntroduction(run), false);
         }
@@ -222,7 +218,7 @@ void BuildPersonSection(const TRptAnalyseGVar& run, const std::string& code,
                               ? DocTypeSectionDocument(run, "p", edition)
                               : SectionDocument(edition, {code});
     FillPersonContent(run, *rule, doc);
-    doc.Save(fileName);
+    doc.Save(run, fileName);
 }
 
 // The suffix and extension of a file name made from a title; a name of
@@ -233,11 +229,11 @@ std::string FileNameTail(const std::string& fileName, std::string_view title) {
     return SectionFileSuffix() + ".doc";
 }
 
-void SaveRankingDocument(std::string_view code, const std::string& table,
-                         const std::string& fileName) {
+void SaveRankingDocument(const TRptAnalyseGVar& run, std::string_view code,
+                         const std::string& table, const std::string& fileName) {
     SectionDocument doc(WordDocEdition, {std::string(code)});
     doc.FillWordPlaceholder(code, table, "<w:p>");
-    doc.Save(fileName);
+    doc.Save(run, fileName);
 }
 
 } // namespace
@@ -261,7 +257,7 @@ SectionKindDocuments PersonSectionDocuments() {
 }
 
 void InstallPersonSectionDocuments() {
-    InstallSectionDocuments(2, PersonSectionDocuments());
+    InstallSectionDocuments(ReportKind::Person, PersonSectionDocuments());
 }
 
 std::string PersonIntroduction(const TRptAnalyseGVar& run) {
@@ -306,10 +302,11 @@ std::string FillDocTypeLinksWord(std::string_view text, const TRptAnalyseGVar& r
 }
 
 void BuildCitationSections(const TRptAnalyseGVar& run, const std::string& fileName) {
+    ReportRun& owner = RunOf(run);
     const std::string tail = FileNameTail(fileName, CitationIndicatorsTitle);
-    CitedPapersDocFile.Set(CitedPapersTitle + tail);
-    CitedAuthorsDocFile.Set(CitedAuthorsTitle + tail);
-    CitingAuthorsDocFile.Set(CitingAuthorsTitle + tail);
+    owner.CitedPapersDocFile.Set(CitedPapersTitle + tail);
+    owner.CitedAuthorsDocFile.Set(CitedAuthorsTitle + tail);
+    owner.CitingAuthorsDocFile.Set(CitingAuthorsTitle + tail);
 
     const TStringList titles = PaperTitleList(run.Content("t5.1_J"));
     const std::string citedRecords = StripDbnameCountMeta(run.Content("p11.1"));
@@ -328,14 +325,17 @@ void BuildCitationSections(const TRptAnalyseGVar& run, const std::string& fileNa
     SectionDocument indicators(WordDocEdition, {"t5.1_J"});
     indicators.FillWordPlaceholder(
         "t5.1_J", FillCitationIndicatorCells(CitationIndicatorTableWord(), values), "<w:p>");
-    indicators.Save(fileName);
+    indicators.Save(run, fileName);
 
-    SaveRankingDocument("p11.1", CitationRankTableWord(citedPapers, "论文题目", "被引次数", 20),
-                        CitedPapersDocFile.Get());
-    SaveRankingDocument("p11.2", CitationRankTableWord(citedAuthors, "被引作者", "被引次数", 20),
-                        CitedAuthorsDocFile.Get());
-    SaveRankingDocument("p11.3", CitationRankTableWord(citingAuthors, "引用作者", "引用次数", 20),
-                        CitingAuthorsDocFile.Get());
+    SaveRankingDocument(run, "p11.1",
+                        CitationRankTableWord(citedPapers, "论文题目", "被引次数", 20),
+                        owner.CitedPapersDocFile.Get());
+    SaveRankingDocument(run, "p11.2",
+                        CitationRankTableWord(citedAuthors, "被引作者", "被引次数", 20),
+                        owner.CitedAuthorsDocFile.Get());
+    SaveRankingDocument(run, "p11.3",
+                        CitationRankTableWord(citingAuthors, "引用作者", "引用次数", 20),
+                        owner.CitingAuthorsDocFile.Get());
 }
 
 } // namespace korim

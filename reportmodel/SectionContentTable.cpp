@@ -106,7 +106,7 @@ void BuildSectionFromTable(std::span<const SectionContentRow> table, std::string
     SectionDocument doc(edition, rendering.placeholders.empty() ? std::vector<std::string>{code}
                                                                 : rendering.placeholders);
     rendering.fill(doc, run, code);
-    doc.Save(fileName);
+    doc.Save(run, fileName);
 }
 
 } // namespace korim

@@ -1,7 +1,6 @@
 #include "reportmodel/SectionDocuments.h"
 
 #include "common/files/Utf8Files.h"
-#include "common/mainwindow/MainWindow.h"
 #include "common/text/TextHelpers.h"
 #include "platform/Clock.h"
 #include "platform/Guarded.h"
@@ -10,6 +9,7 @@
 #include "platform/Text.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/MyFunRptMain3Common.h"
+#include "reportmodel/ReportRun.h"
 #include "reportmodel/SectionProgress.h"
 
 #include <array>
@@ -136,13 +136,13 @@ std::string BlockPattern(std::string_view code) {
     return BlockOpening(code) + "[\\s\\S]*" + BlockClosing(code);
 }
 
-using KindTable = std::array<SectionKindDocuments, 6>; // by report kind 0..5
+using KindTable = std::array<SectionKindDocuments, 6>; // by report kind code
 
 Guarded<KindTable>& InstalledKinds() {
     static Guarded<KindTable> kinds([] {
         KindTable table;
-        table[3].triggers = kTopicTriggers;
-        table[5].triggers = kSubjectTriggers;
+        table[KindCode(ReportKind::Topic)].triggers = kTopicTriggers;
+        table[KindCode(ReportKind::Discipline)].triggers = kSubjectTriggers;
         return table;
     }());
     return kinds;
@@ -167,22 +167,19 @@ std::string SectionFileName(std::string_view title, std::string_view suffix,
     return std::string(title) + std::string(suffix) + (IsWordEdition(edition) ? ".doc" : ".htm");
 }
 
-void InstallSectionDocuments(int kind, SectionKindDocuments documents) {
-    if (kind < 0 || kind >= static_cast<int>(std::tuple_size_v<KindTable>))
-        return;
-    InstalledKinds().Update([&](KindTable& table) { table[kind] = std::move(documents); });
+void InstallSectionDocuments(ReportKind kind, SectionKindDocuments documents) {
+    InstalledKinds().Update(
+        [&](KindTable& table) { table[KindCode(kind)] = std::move(documents); });
 }
 
-SectionKindDocuments InstalledSectionDocuments(int kind) {
-    if (kind < 0 || kind >= static_cast<int>(std::tuple_size_v<KindTable>))
-        return {};
+SectionKindDocuments InstalledSectionDocuments(ReportKind kind) {
     SectionKindDocuments documents;
-    InstalledKinds().Update([&](const KindTable& table) { documents = table[kind]; });
+    InstalledKinds().Update([&](const KindTable& table) { documents = table[KindCode(kind)]; });
     return documents;
 }
 
-void SectionDone(const SectionKindDocuments& kind, std::string_view edition,
-                 const TRptAnalyseGVar& run, std::string_view code) {
+void SectionDone(const SectionKindDocuments& kind, std::string_view edition, ReportRun& run,
+                 std::string_view code) {
     const bool word = IsWordEdition(edition);
     const SectionBuilder& build = word ? kind.buildWord : kind.buildHtml;
     if (!build)
@@ -190,45 +187,46 @@ void SectionDone(const SectionKindDocuments& kind, std::string_view edition,
     // One suffix for every document of the call: they differ by title only.
     const std::string suffix = SectionFileSuffix();
     const unsigned flag = word ? kWordEdition : kHtmlEdition;
-    const std::shared_ptr<MainWindow> window = CurrentMainWindow();
     for (const SectionTriggerRow& row : kind.triggers) {
         if (code != row.trigger || (row.editions & flag) == 0)
             continue;
+        if (run.StopRequested())
+            return;
         const std::string fileName = SectionFileName(row.title, suffix, edition);
-        build(run, row.code, fileName);
+        build(run.State(), row.code, fileName);
         // The rendered code travels with the call; the section tables' current
         // section may already belong to another thread's document.
-        ShowSectionReady(window->AdvStringGrid1, row.code, fileName);
+        ShowSectionReady(run, row.code, fileName);
     }
 }
 
-void KeySectionDoneWord(const TRptAnalyseGVar& run, std::string_view code) {
-    SectionDone(InstalledSectionDocuments(3), WordDocEdition, run, code);
+void KeySectionDoneWord(ReportRun& run, std::string_view code) {
+    SectionDone(InstalledSectionDocuments(ReportKind::Topic), WordDocEdition, run, code);
 }
-void KeySectionDoneHtml(const TRptAnalyseGVar& run, std::string_view code) {
-    SectionDone(InstalledSectionDocuments(3), HtmlDocEdition, run, code);
+void KeySectionDoneHtml(ReportRun& run, std::string_view code) {
+    SectionDone(InstalledSectionDocuments(ReportKind::Topic), HtmlDocEdition, run, code);
 }
-void PersonSectionDoneWord(const TRptAnalyseGVar& run, std::string_view code) {
-    SectionDone(InstalledSectionDocuments(2), WordDocEdition, run, code);
+void PersonSectionDoneWord(ReportRun& run, std::string_view code) {
+    SectionDone(InstalledSectionDocuments(ReportKind::Person), WordDocEdition, run, code);
 }
-void PersonSectionDoneHtml(const TRptAnalyseGVar& run, std::string_view code) {
-    SectionDone(InstalledSectionDocuments(2), HtmlDocEdition, run, code);
+void PersonSectionDoneHtml(ReportRun& run, std::string_view code) {
+    SectionDone(InstalledSectionDocuments(ReportKind::Person), HtmlDocEdition, run, code);
 }
-void OrgSectionDoneWord(const TRptAnalyseGVar& run, std::string_view code) {
-    SectionDone(InstalledSectionDocuments(1), WordDocEdition, run, code);
+void OrgSectionDoneWord(ReportRun& run, std::string_view code) {
+    SectionDone(InstalledSectionDocuments(ReportKind::Organisation), WordDocEdition, run, code);
 }
-void OrgSectionDoneHtml(const TRptAnalyseGVar& run, std::string_view code) {
-    SectionDone(InstalledSectionDocuments(1), HtmlDocEdition, run, code);
+void OrgSectionDoneHtml(ReportRun& run, std::string_view code) {
+    SectionDone(InstalledSectionDocuments(ReportKind::Organisation), HtmlDocEdition, run, code);
 }
-void SubjectSectionDoneWord(const TRptAnalyseGVar& run, std::string_view code) {
-    SectionDone(InstalledSectionDocuments(5), WordDocEdition, run, code);
+void SubjectSectionDoneWord(ReportRun& run, std::string_view code) {
+    SectionDone(InstalledSectionDocuments(ReportKind::Discipline), WordDocEdition, run, code);
 }
-void SubjectSectionDoneHtml(const TRptAnalyseGVar& run, std::string_view code) {
-    SectionDone(InstalledSectionDocuments(5), HtmlDocEdition, run, code);
+void SubjectSectionDoneHtml(ReportRun& run, std::string_view code) {
+    SectionDone(InstalledSectionDocuments(ReportKind::Discipline), HtmlDocEdition, run, code);
 }
 
-void RenderSectionDocuments(const TRptAnalyseGVar& run, std::string_view code) {
-    const std::string format = CurrentMainWindow()->RptFormat.Get();
+void RenderSectionDocuments(ReportRun& run, std::string_view code) {
+    const std::string& format = run.Format;
     if (format == WordDocEdition) {
         KeySectionDoneWord(run, code);
         PersonSectionDoneWord(run, code);
@@ -345,8 +343,9 @@ void SectionDocument::FillTermChart(std::string_view code, std::string_view repl
     FillChart(code, TMyFunFlash::TermChartXml(reply), recipe);
 }
 
-void SectionDocument::Save(const std::string& fileName, std::string_view lineBreak) const {
-    const std::string folder = CurrentMainWindow()->WinTmpPath.Get();
+void SectionDocument::Save(const TRptAnalyseGVar& run, const std::string& fileName,
+                           std::string_view lineBreak) const {
+    const std::string folder = RunOf(run).WinTmpPath;
     if (folder.empty())
         throw std::runtime_error("no folder for section documents");
     // A lone CR or LF left in the content still breaks the line.

@@ -1,7 +1,7 @@
 #pragma once
 // Section documents: while an analysis report runs in format "3" (HTML) or "5"
 // (Word), every stored section is rendered as a small document of its own in
-// the main window's WinTmpPath, and its row in the process grid then offers a
+// the run's WinTmpPath, and its row in the run's process grid then offers a
 // preview of it.
 //
 // A driver maps a stored section code through its kind's trigger table to the
@@ -14,6 +14,7 @@
 // nothing but what they read. An error while a document is built or written
 // throws out of the builder and the driver, leaving the later documents of
 // that call unmade and their rows unmarked, for the section thread to handle.
+#include "common/settings/ReportCodes.h"
 #include "reportmodel/SectionTables.h"
 
 #include <functional>
@@ -24,10 +25,12 @@
 
 namespace korim {
 
+class ReportRun;
 class TRptAnalyseGVar;
 
-inline constexpr const char* WordDocEdition = "5"; // WordprocessingML 2003, ".doc"
-inline constexpr const char* HtmlDocEdition = "3"; // HTML, ".htm"
+// The format codes of the two kinds of section documents.
+inline constexpr const char* WordDocEdition = FormatWord;      // WordprocessingML 2003, ".doc"
+inline constexpr const char* HtmlDocEdition = FormatHtmlFlash; // HTML, ".htm"
 
 inline bool IsWordEdition(std::string_view edition) {
     return edition == WordDocEdition;
@@ -72,32 +75,31 @@ struct SectionKindDocuments {
 };
 
 // The kinds' parts, installed by their content code before a report runs
-// (kinds 1 organisation, 2 person, 3 topic, 5 discipline). Until then the
-// topic and discipline kinds hold their trigger tables and no builders.
-void InstallSectionDocuments(int kind, SectionKindDocuments documents);
-SectionKindDocuments InstalledSectionDocuments(int kind);
+// (the organisation, person, topic and discipline kinds). Until then the topic
+// and discipline kinds hold their trigger tables and no builders.
+void InstallSectionDocuments(ReportKind kind, SectionKindDocuments documents);
+SectionKindDocuments InstalledSectionDocuments(ReportKind kind);
 
 // The driver: one suffix for the call; for each document of the code's
-// trigger in the edition: file name, builder, then the grid row of that
-// document's code is marked (ShowSectionReady). A code that is no trigger does
-// nothing.
-void SectionDone(const SectionKindDocuments& kind, std::string_view edition,
-                 const TRptAnalyseGVar& run, std::string_view code);
+// trigger in the edition: file name, builder (with the run's state), then the
+// grid row of that document's code is marked (ShowSectionReady). A code that
+// is no trigger does nothing, and so does a stopped run.
+void SectionDone(const SectionKindDocuments& kind, std::string_view edition, ReportRun& run,
+                 std::string_view code);
 
-void KeySectionDoneWord(const TRptAnalyseGVar& run, std::string_view code);
-void KeySectionDoneHtml(const TRptAnalyseGVar& run, std::string_view code);
-void PersonSectionDoneWord(const TRptAnalyseGVar& run, std::string_view code);
-void PersonSectionDoneHtml(const TRptAnalyseGVar& run, std::string_view code);
-void OrgSectionDoneWord(const TRptAnalyseGVar& run, std::string_view code);
-void OrgSectionDoneHtml(const TRptAnalyseGVar& run, std::string_view code);
-void SubjectSectionDoneWord(const TRptAnalyseGVar& run, std::string_view code);
-void SubjectSectionDoneHtml(const TRptAnalyseGVar& run, std::string_view code);
+void KeySectionDoneWord(ReportRun& run, std::string_view code);
+void KeySectionDoneHtml(ReportRun& run, std::string_view code);
+void PersonSectionDoneWord(ReportRun& run, std::string_view code);
+void PersonSectionDoneHtml(ReportRun& run, std::string_view code);
+void OrgSectionDoneWord(ReportRun& run, std::string_view code);
+void OrgSectionDoneHtml(ReportRun& run, std::string_view code);
+void SubjectSectionDoneWord(ReportRun& run, std::string_view code);
+void SubjectSectionDoneHtml(ReportRun& run, std::string_view code);
 
-// What a section thread calls after storing its answer: by the main window's
-// format code at this moment, the four Word drivers ("5") or the four HTML
-// drivers ("3") in the order topic, person, organisation, discipline; none for
-// any other format.
-void RenderSectionDocuments(const TRptAnalyseGVar& run, std::string_view code);
+// What a section thread calls after storing its answer: by the run's format
+// code, the four Word drivers ("5") or the four HTML drivers ("3") in the
+// order topic, person, organisation, discipline; none for any other format.
+void RenderSectionDocuments(ReportRun& run, std::string_view code);
 
 // --- the document of one builder call ---
 
@@ -150,12 +152,14 @@ public:
     // Edition "3" with an empty reply gives an empty chart block.
     void FillTermChart(std::string_view code, std::string_view reply, const ChartRecipe& recipe);
 
-    // Writes the document to WinTmpPath + fileName as one line of UTF-8 (no
-    // byte-order mark) followed by CR LF: every CR LF pair becomes lineBreak
-    // (the organisation's documents keep a blank for most codes); a lone CR or
-    // LF in the content still starts a new line. Throws std::runtime_error when
-    // the file cannot be written.
-    void Save(const std::string& fileName, std::string_view lineBreak = "") const;
+    // Writes the document to the WinTmpPath of the run that owns the run state
+    // + fileName as one line of UTF-8 (no byte-order mark) followed by CR LF:
+    // every CR LF pair becomes lineBreak (the organisation's documents keep a
+    // blank for most codes); a lone CR or LF in the content still starts a new
+    // line. Throws std::runtime_error when the file cannot be written or the
+    // run state belongs to no run.
+    void Save(const TRptAnalyseGVar& run, const std::string& fileName,
+              std::string_view lineBreak = "") const;
 
 private:
     void Replace(std::string_view pattern, std::string_view content);

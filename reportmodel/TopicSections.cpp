@@ -4,6 +4,7 @@
 #include "platform/Text.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/MyFunRptMain3Common.h"
+#include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "reportmodel/TopOutputTables.h"
 
@@ -110,14 +111,14 @@ std::vector<SectionContentRow> MakeTopicContents() {
         {{"k9.1"}, WordText("<w:p>", StripCountMeta), HtmlText(StripCountMeta)},
         {{"k9.2"},
          MadeText([](const TRptAnalyseGVar& run) {
-             return TopOutputTableWord(OrgRankings(run), ReportElements(run));
+             return TopOutputTableWord(RunOf(run), OrgRankings(run), ReportElements(run));
          }),
          MadeText([](const TRptAnalyseGVar& run) {
              return TopOutputTableHtml(OrgRankings(run), ReportElements(run));
          })},
         {{"k9.3"},
          MadeText([](const TRptAnalyseGVar& run) {
-             return TopAuthorTableWord(PersonRankings(run), ReportElements(run));
+             return TopAuthorTableWord(RunOf(run), PersonRankings(run), ReportElements(run));
          }),
          MadeText([](const TRptAnalyseGVar& run) {
              return TopOutputTableHtmlAnd(PersonRankings(run), ReportElements(run));
@@ -143,7 +144,8 @@ void BuildKeySectionHtml(const TRptAnalyseGVar& run, const std::string& code,
 }
 
 void InstallTopicSectionDocuments() {
-    InstallSectionDocuments(3, {TopicSectionTriggers(), BuildKeySectionWord, BuildKeySectionHtml});
+    InstallSectionDocuments(ReportKind::Topic,
+                            {TopicSectionTriggers(), BuildKeySectionWord, BuildKeySectionHtml});
 }
 
 std::string PatentTypeCaptions(std::string_view chartXml) {

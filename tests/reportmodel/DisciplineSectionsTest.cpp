@@ -132,19 +132,19 @@ TEST_F(DisciplineSectionsTest, DocumentTypeWordChartKeepsItsOwnCode) {
 }
 
 TEST_F(DisciplineSectionsTest, DriverRendersTheRankingsWithTheJournalChart) {
-    const test::ScopedSectionDocuments restore(5);
+    const test::ScopedSectionDocuments restore(ReportKind::Discipline);
     InstallDisciplineSectionDocuments();
     Begin(HtmlDocEdition);
     StoreRankings("s3.1.3", "301", SubjectQuery);
     StoreTermChart("s6.2", Cluster("301", "400", SubjectQuery));
-    SubjectSectionDoneHtml(Run(), "s6.2");
+    SubjectSectionDoneHtml(Report(), "s6.2");
     const std::vector<std::string> titles = {
         "完成学科相关发文期刊分析_基金论文主要发文期刊分布内容下载",
         "完成学科研究领域创新实体_研究领域推荐机构内容下载",
         "完成学科研究领域创新实体_研究领域推荐人物内容下载"};
     for (size_t row = 0; row < titles.size(); ++row) {
         bool found = false;
-        for (const std::string& line : PreviewFileList.Lines())
+        for (const std::string& line : Report().PreviewFileList.Lines())
             found = found || Pos(titles[row] + "_", line) == 1;
         EXPECT_TRUE(found) << titles[row];
     }

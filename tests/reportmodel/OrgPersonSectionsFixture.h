@@ -13,7 +13,7 @@
 
 namespace korim::test {
 
-using SectionDriverFn = void (*)(const TRptAnalyseGVar&, std::string_view);
+using SectionDriverFn = void (*)(ReportRun&, std::string_view);
 
 // A driver call and the titles of the files it has to write.
 struct DriverCase {
@@ -53,19 +53,19 @@ protected:
     void ExpectDriverCases(int kind, const std::vector<DriverCase>& cases) {
         for (const DriverCase& c : cases) {
             SCOPED_TRACE(std::string(c.code) + " " + c.edition);
-            Begin(kind, c.edition, {});
-            ExpectDriverFiles(c.driver, c.code, c.titles);
+            ExpectDriverFiles(kind, c.edition, c.driver, c.code, c.titles);
         }
     }
 
-    // The names of the files one driver call writes, checking that every title
-    // has one file and that all of them share one suffix.
-    void ExpectDriverFiles(SectionDriverFn driver, const std::string& code,
-                           const std::vector<std::string>& titles) {
+    // The names of the files one driver call of a fresh run writes, checking
+    // that every title has one file and that all of them share one suffix.
+    void ExpectDriverFiles(int kind, const std::string& edition, SectionDriverFn driver,
+                           const std::string& code, const std::vector<std::string>& titles) {
         TempDir folder;
         window_->WinTmpPath.Set(folder.path());
-        driver(Run(), code);
+        Begin(kind, edition, {});
         window_->WinTmpPath.Set(folder_.path());
+        driver(Report(), code);
         std::vector<std::string> written;
         for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
             written.push_back(Utf8Decode(entry.path().filename().string()));

@@ -192,7 +192,7 @@ TEST_F(OrgSectionsTest, PatentTypesAndWordChartsKeepTheirCaptions) {
 }
 
 TEST_F(OrgSectionsTest, DriversRenderTheTriggerDocuments) {
-    const test::ScopedSectionDocuments restore(1);
+    const test::ScopedSectionDocuments restore(ReportKind::Organisation);
     InstallOrgSectionDocuments();
     ExpectDriverCases(1,
                       {

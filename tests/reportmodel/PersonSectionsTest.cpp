@@ -163,9 +163,9 @@ TEST_F(PersonSectionsTest, EveryDocumentOfBothEditionsShowsTheStandInValues) {
                 rows.push_back(row);
         EXPECT_EQ(RenderAll(rows, c.build).size(), c.documents);
         if (Word()) {
-            CheckDocument("p11.1", ReadDocument(CitedPapersDocFile.Get()));
-            CheckDocument("p11.2", ReadDocument(CitedAuthorsDocFile.Get()));
-            CheckDocument("p11.3", ReadDocument(CitingAuthorsDocFile.Get()));
+            CheckDocument("p11.1", ReadDocument(Report().CitedPapersDocFile.Get()));
+            CheckDocument("p11.2", ReadDocument(Report().CitedAuthorsDocFile.Get()));
+            CheckDocument("p11.3", ReadDocument(Report().CitingAuthorsDocFile.Get()));
         }
     }
 }
@@ -203,15 +203,15 @@ TEST_F(PersonSectionsTest, CitationStepOnAHandWorkedFixture) {
     EXPECT_EQ(values, (std::vector<std::string>{"张三", "2", "7", "5", "1.4", "4", "1", "28.6%"}));
 
     using Rows = std::vector<std::vector<std::string>>;
-    EXPECT_EQ(DocumentRows(ReadDocument(CitedPapersDocFile.Get())),
+    EXPECT_EQ(DocumentRows(ReadDocument(Report().CitedPapersDocFile.Get())),
               (Rows{{"序号", "论文题目", "被引次数"},
                     {"1", "Alpha", "4    "},
                     {"2", "Beta-One", "2    "},
                     {"3", "Gamma", "1    "}}));
     EXPECT_EQ(
-        DocumentRows(ReadDocument(CitedAuthorsDocFile.Get())),
+        DocumentRows(ReadDocument(Report().CitedAuthorsDocFile.Get())),
         (Rows{{"序号", "被引作者", "被引次数"}, {"1", "Zhang", "2    "}, {"2", "Liu", "1    "}}));
-    EXPECT_EQ(DocumentRows(ReadDocument(CitingAuthorsDocFile.Get())),
+    EXPECT_EQ(DocumentRows(ReadDocument(Report().CitingAuthorsDocFile.Get())),
               (Rows{{"序号", "引用作者", "引用次数"},
                     {"1", "Li", "3    "},
                     {"2", "Wang", "2    "},
@@ -226,7 +226,7 @@ TEST_F(PersonSectionsTest, MissingCitationRepliesGiveHeadingRowsAndZeros) {
     ASSERT_EQ(indicators.size(), 8u);
     EXPECT_EQ(indicators[4].at(1), "0");
     EXPECT_EQ(indicators[7].at(1), "0%");
-    EXPECT_EQ(DocumentRows(ReadDocument(CitedPapersDocFile.Get())).size(), 1u);
+    EXPECT_EQ(DocumentRows(ReadDocument(Report().CitedPapersDocFile.Get())).size(), 1u);
 }
 
 TEST_F(PersonSectionsTest, IntroductionFallsBackWhenNoExpertIsFound) {
@@ -276,7 +276,7 @@ TEST_F(PersonSectionsTest, CountCellsLinkEveryCountButZero) {
 }
 
 TEST_F(PersonSectionsTest, DriversRenderTheTriggerDocuments) {
-    const test::ScopedSectionDocuments restore(2);
+    const test::ScopedSectionDocuments restore(ReportKind::Person);
     InstallPersonSectionDocuments();
     ExpectDriverCases(2, {
                              {WordDocEdition,
@@ -293,15 +293,16 @@ TEST_F(PersonSectionsTest, DriversRenderTheTriggerDocuments) {
                               PersonSectionDoneHtml,
                               "p3.5.1",
                               {"完成外文会议论文_外文会议论文年发文量内容下载"}},
-                             {WordDocEdition,
-                              PersonSectionDoneWord,
-                              "t5.1_J",
-                              {"完成学术网络_学术引用指标", "学术网络_高被引论文",
-                               "学术引用关系_被引作者", "学术引用关系_引用作者"}},
                              {HtmlDocEdition, PersonSectionDoneHtml, "t5.1_J", {}},
                              {HtmlDocEdition, PersonSectionDoneHtml, "p2.1.3", {}},
                          });
-    EXPECT_EQ(Pos("学术网络_高被引论文_", CitedPapersDocFile.Get()), 1u);
+    ExpectDriverCases(2, {{WordDocEdition,
+                           PersonSectionDoneWord,
+                           "t5.1_J",
+                           {"完成学术网络_学术引用指标", "学术网络_高被引论文",
+                            "学术引用关系_被引作者", "学术引用关系_引用作者"}}});
+    // The citation documents' names are the run's own.
+    EXPECT_EQ(Pos("学术网络_高被引论文_", Report().CitedPapersDocFile.Get()), 1u);
 }
 
 } // namespace

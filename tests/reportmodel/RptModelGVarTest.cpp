@@ -74,7 +74,8 @@ TEST(SectionTables, EveryTableHasItsRowsInGridOrder) {
     };
     for (const TableCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + "/" + c.edition);
-        const THashedStringList* table = model.SectionTable(c.kind, c.edition);
+        const THashedStringList* table =
+            model.SectionTable(static_cast<ReportKind>(c.kind), c.edition);
         ASSERT_EQ(table, &(model.*c.field));
         EXPECT_EQ(table->Count(), c.rows);
         for (const auto& [index, line] : c.samples)
@@ -84,10 +85,11 @@ TEST(SectionTables, EveryTableHasItsRowsInGridOrder) {
 
 TEST(SectionTables, KindsAndEditionsWithoutATable) {
     const TRptModelGVar model;
+    // Codes beyond the kinds come from outside (a job file, a settings file).
     for (const int kind : {0, 4, 6, -1})
-        EXPECT_EQ(model.SectionTable(kind, "5"), nullptr) << kind;
+        EXPECT_EQ(model.SectionTable(static_cast<ReportKind>(kind), "5"), nullptr) << kind;
     for (const char* edition : {"4", "1", "", "35"})
-        EXPECT_EQ(model.SectionTable(3, edition), nullptr) << edition;
+        EXPECT_EQ(model.SectionTable(ReportKind::Topic, edition), nullptr) << edition;
 }
 
 TEST(SectionTables, CodesIgnoreCaseAndHtmlTablesLackWordOnlyRows) {

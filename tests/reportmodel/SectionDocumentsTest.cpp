@@ -10,6 +10,7 @@
 #include "platform/Text.h"
 #include "platform/Xml.h"
 #include "reportmodel/MyFunFlash.h"
+#include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "reportmodel/RptModelGVar.h"
 #include "tests/support/PlatformOverrides.h"
@@ -38,14 +39,14 @@ void BuildWord(const TRptAnalyseGVar& run, const std::string& code, const std::s
     RptModelGVar().SetCurrentSection(code);
     SectionDocument doc(WordDocEdition, {code});
     doc.FillWordPlaceholder(code, run.Content(code), "<w:p>");
-    doc.Save(fileName);
+    doc.Save(run, fileName);
 }
 
 void BuildHtml(const TRptAnalyseGVar& run, const std::string& code, const std::string& fileName) {
     RptModelGVar().SetCurrentSection(code);
     SectionDocument doc(HtmlDocEdition, {code});
     doc.FillHtmlBlock(code, run.Content(code), true);
-    doc.Save(fileName);
+    doc.Save(run, fileName);
 }
 
 struct WrittenFile {
@@ -61,17 +62,17 @@ protected:
         previousWindow_ = CurrentMainWindow();
         SetCurrentMainWindow(window_);
         window_->WinTmpPath.Set(dir_.path());
-        previousTopic_ = InstalledSectionDocuments(3);
-        InstallSectionDocuments(3, {TopicSectionTriggers(), BuildWord, BuildHtml});
+        previousTopic_ = InstalledSectionDocuments(ReportKind::Topic);
+        InstallSectionDocuments(ReportKind::Topic, {TopicSectionTriggers(), BuildWord, BuildHtml});
     }
     void TearDown() override {
-        InstallSectionDocuments(3, previousTopic_);
-        PublishRptAnalyseGVar(nullptr);
+        InstallSectionDocuments(ReportKind::Topic, previousTopic_);
+        SetCurrentReportRun(nullptr);
         SetCurrentMainWindow(previousWindow_);
     }
 
-    std::shared_ptr<TRptAnalyseGVar> Start(const std::string& format) {
-        return test::StartReportRun(*window_, {"", "", "石墨烯", "", ""}, 3, format).State;
+    std::shared_ptr<ReportRun> Start(const std::string& format) {
+        return test::StartReportRun(window_, {"", "", "石墨烯", "", ""}, ReportKind::Topic, format);
     }
 
     // Files in the folder, sorted by name.
@@ -87,7 +88,7 @@ protected:
     }
 
     int GridRow(const std::string& code, const std::string& edition) const {
-        return RptModelGVar().SectionTable(3, edition)->IndexOfName(code) + 1;
+        return RptModelGVar().SectionTable(ReportKind::Topic, edition)->IndexOfName(code) + 1;
     }
     bool RowMarked(int row) const {
         return window_->AdvStringGrid1.Picture(1, row) == GridReadyPicture &&
@@ -119,7 +120,7 @@ std::string SuffixOf(const std::string& name, const std::string& title, const st
 
 TEST_F(SectionDocumentsTest, WordDocumentIsOneLineOfUtf8AndMarksItsRow) {
     const auto run = Start("5");
-    run->AppendContent(
+    run->State().AppendContent(
         "k1.1", "<meta name=\"h\">x<w:p><w:r><w:t>石墨烯\r\n简介 $0 \\1</w:t></w:r></w:p>\r\n");
     RenderSectionDocuments(*run, "k1.1");
 
@@ -140,13 +141,13 @@ TEST_F(SectionDocumentsTest, WordDocumentIsOneLineOfUtf8AndMarksItsRow) {
     const int row = GridRow("k1.1", "5");
     EXPECT_TRUE(RowMarked(row));
     EXPECT_EQ(MarkedRows(), 1);
-    EXPECT_EQ(PreviewFileList[row - 1], files[0].name);
+    EXPECT_EQ(run->PreviewFileList[row - 1], files[0].name);
     EXPECT_EQ(RptModelGVar().CurrentSection(), "k1.1");
 }
 
 TEST_F(SectionDocumentsTest, HtmlDocumentIsOneLineOfUtf8AndMarksItsRow) {
     const auto run = Start("3");
-    run->AppendContent("k1.1", "<meta name=\"h\"><ul><li>石墨烯</li>\r\n</ul>");
+    run->State().AppendContent("k1.1", "<meta name=\"h\"><ul><li>石墨烯</li>\r\n</ul>");
     RenderSectionDocuments(*run, "k1.1");
 
     const std::vector<WrittenFile> files = Files();
@@ -158,13 +159,13 @@ TEST_F(SectionDocumentsTest, HtmlDocumentIsOneLineOfUtf8AndMarksItsRow) {
               "</BODY> </HTML>\r\n");
     const int row = GridRow("k1.1", "3");
     EXPECT_TRUE(RowMarked(row));
-    EXPECT_EQ(PreviewFileList[row - 1], files[0].name);
+    EXPECT_EQ(run->PreviewFileList[row - 1], files[0].name);
 }
 
 TEST_F(SectionDocumentsTest, ExtraEntriesShareOneSuffixInTableOrder) {
     const auto run = Start("3");
     for (const char* code : {"k9.1", "k9.2", "k9.3"})
-        run->AppendContent(code, std::string("<li>") + code);
+        run->State().AppendContent(code, std::string("<li>") + code);
     RenderSectionDocuments(*run, "k9.1");
 
     const std::vector<WrittenFile> files = Files();
@@ -175,12 +176,12 @@ TEST_F(SectionDocumentsTest, ExtraEntriesShareOneSuffixInTableOrder) {
         {"k9.3", "完成主题研究领域创新实体_研究领域推荐人物内容下载"},
     };
     const std::string suffix =
-        SuffixOf(PreviewFileList[GridRow("k9.1", "3") - 1], expected[0].second, ".htm");
+        SuffixOf(run->PreviewFileList[GridRow("k9.1", "3") - 1], expected[0].second, ".htm");
     ASSERT_FALSE(suffix.empty());
     for (const auto& [code, title] : expected) {
         const int row = GridRow(code, "3");
         EXPECT_TRUE(RowMarked(row)) << code;
-        EXPECT_EQ(PreviewFileList[row - 1], title + suffix + ".htm");
+        EXPECT_EQ(run->PreviewFileList[row - 1], title + suffix + ".htm");
         const std::string text =
             Utf8Decode(ReadFileBytes(dir_.path() + title + suffix + ".htm").value_or(""));
         EXPECT_NE(text.find("<div name=\"" + code + "\"><li>" + code + "</div"), std::string::npos)
@@ -203,7 +204,7 @@ TEST_F(SectionDocumentsTest, CodesWithoutDocumentsWriteAndMarkNothing) {
     };
     for (const Case& c : cases) {
         const auto run = Start(c.format);
-        run->AppendContent(c.code, "<li>x");
+        run->State().AppendContent(c.code, "<li>x");
         RenderSectionDocuments(*run, c.code);
         EXPECT_TRUE(Files().empty()) << c.format << " " << c.code;
         EXPECT_EQ(MarkedRows(), 0) << c.format << " " << c.code;
@@ -217,13 +218,13 @@ TEST_F(SectionDocumentsTest, CodesWithoutDocumentsWriteAndMarkNothing) {
 
 TEST_F(SectionDocumentsTest, ASectionStoredTwiceGetsASecondFile) {
     const auto run = Start("5");
-    run->AppendContent("k1.1", "<w:p>first");
+    run->State().AppendContent("k1.1", "<w:p>first");
     RenderSectionDocuments(*run, "k1.1");
-    run->AppendContent("k1.1", "<w:p>second");
+    run->State().AppendContent("k1.1", "<w:p>second");
     RenderSectionDocuments(*run, "k1.1");
     const std::vector<WrittenFile> files = Files();
     ASSERT_EQ(files.size(), 2u);
-    const std::string& latest = PreviewFileList[GridRow("k1.1", "5") - 1];
+    const std::string& latest = run->PreviewFileList[GridRow("k1.1", "5") - 1];
     const auto second = std::find_if(files.begin(), files.end(),
                                      [&](const WrittenFile& f) { return f.name == latest; });
     ASSERT_NE(second, files.end());
@@ -231,20 +232,22 @@ TEST_F(SectionDocumentsTest, ASectionStoredTwiceGetsASecondFile) {
 }
 
 TEST_F(SectionDocumentsTest, AFailedSaveLeavesTheRestOfTheCallUndone) {
-    const auto run = Start("3");
     window_->WinTmpPath.Set(dir_.path() + "missing/");
-    EXPECT_THROW(RenderSectionDocuments(*run, "k9.1"), std::runtime_error);
+    const auto unsaved = Start("3");
+    EXPECT_THROW(RenderSectionDocuments(*unsaved, "k9.1"), std::runtime_error);
     EXPECT_EQ(MarkedRows(), 0);
 
     // A builder that fails on the second document: the first stays marked.
     window_->WinTmpPath.Set(dir_.path());
+    const auto run = Start("3");
     InstallSectionDocuments(
-        3, {TopicSectionTriggers(), BuildWord,
-            [](const TRptAnalyseGVar& r, const std::string& code, const std::string& fileName) {
-                if (code == "k9.2")
-                    throw std::runtime_error("no content");
-                BuildHtml(r, code, fileName);
-            }});
+        ReportKind::Topic,
+        {TopicSectionTriggers(), BuildWord,
+         [](const TRptAnalyseGVar& r, const std::string& code, const std::string& fileName) {
+             if (code == "k9.2")
+                 throw std::runtime_error("no content");
+             BuildHtml(r, code, fileName);
+         }});
     EXPECT_THROW(KeySectionDoneHtml(*run, "k9.1"), std::runtime_error);
     EXPECT_TRUE(RowMarked(GridRow("k9.1", "3")));
     EXPECT_FALSE(RowMarked(GridRow("k9.2", "3")));
@@ -256,7 +259,7 @@ TEST_F(SectionDocumentsTest, SectionThreadsRenderAtTheSameTime) {
     const auto run = Start("5");
     const std::vector<std::string> triggers = {"k1.1", "k3.1.1", "k3.2.1", "k9.1", "k4.1.3"};
     for (const std::string& code : triggers)
-        run->AppendContent(code, "<w:p>" + code);
+        run->State().AppendContent(code, "<w:p>" + code);
     std::atomic<int> done{0};
     std::vector<std::thread> threads;
     for (const std::string& code : triggers)
@@ -311,8 +314,8 @@ TEST(TriggerTableTest, TablesOfTopicAndDiscipline) {
     // Every document of either kind has a row in its kind's section table of
     // each edition it is made in, so its preview can be offered.
     InstallSectionTables();
-    const std::vector<std::pair<int, std::span<const SectionTriggerRow>>> kinds = {{3, topic},
-                                                                                   {5, subject}};
+    const std::vector<std::pair<ReportKind, std::span<const SectionTriggerRow>>> kinds = {
+        {ReportKind::Topic, topic}, {ReportKind::Discipline, subject}};
     for (const auto& [kind, table] : kinds)
         for (const SectionTriggerRow& row : table)
             for (const auto& [flag, edition] :
@@ -323,26 +326,23 @@ TEST(TriggerTableTest, TablesOfTopicAndDiscipline) {
                 }
 }
 
-// Documents built directly, without a run.
+// Documents built directly, saved into the folder of a run that runs nothing.
 class SectionDocumentTextTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous_ = CurrentMainWindow();
-        SetCurrentMainWindow(window_);
-        window_->WinTmpPath.Set(dir_.path());
+        ReportRunStart start;
+        start.WinTmpPath = dir_.path();
+        start.Window = std::make_shared<MainWindow>();
+        run_ = ReportRun::Create(std::move(start));
     }
-    void TearDown() override { SetCurrentMainWindow(previous_); }
 
     std::string Saved(const SectionDocument& doc, std::string_view lineBreak = "") {
-        doc.Save("doc.txt", lineBreak);
+        doc.Save(run_->State(), "doc.txt", lineBreak);
         return Utf8Decode(ReadFileBytes(dir_.path() + "doc.txt").value_or(""));
     }
 
     test::TempDir dir_;
-    std::shared_ptr<MainWindow> window_ = std::make_shared<MainWindow>();
-
-private:
-    std::shared_ptr<MainWindow> previous_;
+    std::shared_ptr<ReportRun> run_;
 };
 
 TEST_F(SectionDocumentTextTest, HeadsPlaceholdersAndTails) {

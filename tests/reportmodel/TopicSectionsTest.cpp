@@ -210,11 +210,11 @@ TEST_F(TopicSectionsTest, CodesWithoutDocumentWriteNothing) {
 }
 
 TEST_F(TopicSectionsTest, DriverWritesEveryDocumentOfATriggerAndMarksItsRow) {
-    const test::ScopedSectionDocuments restore(3);
+    const test::ScopedSectionDocuments restore(ReportKind::Topic);
     InstallTopicSectionDocuments();
     Begin(HtmlDocEdition);
     StoreSearch("k9.1", "12", "8", "12", TopicQuery);
-    KeySectionDoneHtml(Run(), "k9.1");
+    KeySectionDoneHtml(Report(), "k9.1");
 
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
@@ -233,7 +233,7 @@ TEST_F(TopicSectionsTest, DriverWritesEveryDocumentOfATriggerAndMarksItsRow) {
         if (suffix.empty())
             suffix = own;
         EXPECT_EQ(own, suffix);
-        EXPECT_GE(PreviewFileList.IndexOf(*file), 0) << *file;
+        EXPECT_GE(Report().PreviewFileList.IndexOf(*file), 0) << *file;
         CheckDocument(title, ReadDocument(*file));
     }
 }
