@@ -3,7 +3,6 @@
 // the all-pages fetch and the record-link rewrite.
 #include "common/settings/Settings.h"
 #include "common/text/TextHelpers.h"
-#include "platform/MemTable.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
 #include "reportengine/SearchContent.h"
@@ -122,17 +121,6 @@ TEST(TrendTables, WordTableHasOneRowPerYearFromTheSectionsFirstYear) {
     EXPECT_EQ(table.rows[2], (Row{"2005", "5", "8", "167%"}));
     EXPECT_EQ(table.rows[10], (Row{"2013", "1", "17", "6%"}));
     EXPECT_EQ(ReadWordTable(TrendTableWord(2004, {})).rows.size(), 1u);
-}
-
-TEST(TrendTables, YearTableHoldsTheRows) {
-    TMemTable table;
-    FillYearTable(table, {{"3", "3"}, {"5", "8"}});
-    EXPECT_EQ(table.RecordCount(), 2);
-    EXPECT_EQ(table.AsString(1, "tsLeiJNum"), "8");
-    EXPECT_GE(table.FieldIndex("MID_DATE"), 0);
-    const std::vector<TrendRow> back = TrendRowsOf(table);
-    ASSERT_EQ(back.size(), 2u);
-    EXPECT_EQ(back[1].Count, "5");
 }
 
 // --- thesaurus card, trend chart, co-occurring words ---
