@@ -4,6 +4,7 @@
 #include "common/text/TextHelpers.h"
 #include "reportmodel/MyFunFlash.h"
 #include "tests/reportengine/SectionThreadFixture.h"
+#include "tests/reportengine/TrendTestData.h"
 #include "tests/reportmodel/WordTableReader.h"
 #include "testservice/SectionReplies.h"
 
@@ -17,31 +18,8 @@ using Row = std::vector<std::string>;
 // Ten-year cluster answers by search expression: the first year and the counts.
 struct TenYears {
     int firstYear;
-    std::vector<int> counts;
+    std::vector<std::string> counts;
 };
-
-std::string TenYearAnswer(const TenYears& years) {
-    std::string items;
-    for (size_t i = 0; i < years.counts.size(); ++i)
-        items += "<TermName><![CDATA[" + IntToStr(years.firstYear + static_cast<long long>(i)) +
-                 "]]></TermName><TP><![CDATA[" + IntToStr(years.counts[i]) + "]]></TP>";
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><RMSCluster><result>" +
-           IntToStr(static_cast<long long>(years.counts.size())) + "</result><Termset>" + items +
-           "</Termset></RMSCluster>";
-}
-
-std::vector<Row> HtmlTableRows(const std::string& html) {
-    XmlDocument doc;
-    EXPECT_TRUE(doc.LoadXml(html)) << doc.ErrorText();
-    std::vector<Row> rows;
-    for (const XmlNode& tr : doc.SelectNodes("//table[@class='table4']/tr")) {
-        Row row;
-        for (const XmlNode& cell : tr.ChildNodes())
-            row.push_back(cell.Text());
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 class ClusterThreadTest : public SectionThreadTest {
 protected:
@@ -49,7 +27,9 @@ protected:
         service.handle(ClusterPath, [answers = std::move(answers)](const ServiceRequest& r) {
             ServiceReply reply;
             const auto found = answers.find(r.field("schStr"));
-            reply.body = found == answers.end() ? "" : TenYearAnswer(found->second);
+            reply.body = found == answers.end()
+                             ? ""
+                             : TenYearReply(found->second.firstYear, found->second.counts);
             return reply;
         });
     }
@@ -64,7 +44,7 @@ protected:
 };
 
 TEST_F(ClusterThreadTest, TenYearSectionsStoreTheTableAndTheChartUnderTheNextCode) {
-    AnswerTenYears({{"A", {2003, {3, 5, 2}}}, {"B", {2005, {1, 1}}}});
+    AnswerTenYears({{"A", {2003, {"3", "5", "2"}}}, {"B", {2005, {"1", "1"}}}});
     const std::shared_ptr<ReportRun> run = Start(ReportKind::Topic, FormatHtmlFlash);
     Cluster(run, "k3.1.1", "301", ClusterTenYears, "A");
     WaitForEnds(*run, 1);
@@ -72,14 +52,14 @@ TEST_F(ClusterThreadTest, TenYearSectionsStoreTheTableAndTheChartUnderTheNextCod
     WaitForEnds(*run, 2);
 
     EXPECT_EQ(run->State().BaseYear(), "2003");
-    const std::vector<Row> first = HtmlTableRows(run->State().Content("k3.1.1"));
+    const std::vector<Row> first = TrendHtmlRows(run->State().Content("k3.1.1"));
     ASSERT_EQ(first.size(), 11u);
     EXPECT_EQ(first[1], (Row{"2003", "3", "3", "0%"}));
     EXPECT_EQ(first[2], (Row{"2004", "5", "8", "167%"}));
     EXPECT_EQ(first[3], (Row{"2005", "2", "10", "25%"}));
     EXPECT_EQ(first[10], (Row{"2012", "", "", ""}));
     // The second section's table keeps the run's base year, its chart its own.
-    const std::vector<Row> second = HtmlTableRows(run->State().Content("k3.2.1"));
+    const std::vector<Row> second = TrendHtmlRows(run->State().Content("k3.2.1"));
     ASSERT_EQ(second.size(), 11u);
     EXPECT_EQ(second[1], (Row{"2003", "1", "1", "0%"}));
     const std::string chart = run->State().Content("k3.2.2");
@@ -101,7 +81,7 @@ TEST_F(ClusterThreadTest, TenYearSectionsStoreTheTableAndTheChartUnderTheNextCod
 }
 
 TEST_F(ClusterThreadTest, WordTrendTableStartsAtTheSectionsOwnFirstYear) {
-    AnswerTenYears({{"A", {2003, {3, 5, 2}}}, {"B", {2005, {4, 2}}}});
+    AnswerTenYears({{"A", {2003, {"3", "5", "2"}}}, {"B", {2005, {"4", "2"}}}});
     const std::shared_ptr<ReportRun> run = Start(ReportKind::Topic, FormatWord);
     Cluster(run, "k3.1.1", "301", ClusterTenYears, "A");
     WaitForEnds(*run, 1);
@@ -122,14 +102,14 @@ TEST_F(ClusterThreadTest, AnswerWithoutYearsTakesTenYearsBeforeNow) {
     Cluster(run, "k3.1.1", "301", ClusterTenYears, "none");
     WaitForEnds(*run, 1);
     EXPECT_EQ(run->State().BaseYear(), "2002");
-    const std::vector<Row> rows = HtmlTableRows(run->State().Content("k3.1.1"));
+    const std::vector<Row> rows = TrendHtmlRows(run->State().Content("k3.1.1"));
     ASSERT_EQ(rows.size(), 11u);
     EXPECT_EQ(rows[1], (Row{"2002", "", "", ""}));
     EXPECT_EQ(ContentLines(*run, "k3.1.2"), 1);
 }
 
 TEST_F(ClusterThreadTest, ChartSectionsStoreOnlyTheirChart) {
-    AnswerTenYears({{"A", {2003, {3, 5, 2}}}});
+    AnswerTenYears({{"A", {2003, {"3", "5", "2"}}}});
     const std::shared_ptr<ReportRun> run = Start(ReportKind::Topic, FormatHtmlFlash);
     Cluster(run, "k4.1.1", "305", ClusterTenYears, "A", true);
     Cluster(run, "k10.1", "312", ClusterFiveYears, "A", true);
