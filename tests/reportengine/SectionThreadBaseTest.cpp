@@ -122,6 +122,23 @@ TEST_F(SectionThreadTest, SectionWhoseDocumentCannotBeWrittenIsCountedOnce) {
     EXPECT_TRUE(status.Has(StatusKind::Failure, "k4.1.5"));
 }
 
+TEST_F(SectionThreadTest, SectionEndsAreCountedWhenNoUserInterfaceRunsTheirHandlers) {
+    const std::shared_ptr<ReportRun> run = Start(ReportKind::Topic, FormatHtmlFlash);
+    // The program is ending: no dispatcher runs the end handlers any more.
+    const std::shared_ptr<UiDispatcher> dispatcher = SetUiDispatcher(nullptr);
+    SectionKinds()[0].launch(run);
+    SectionKinds()[1].launch(run);
+    const bool ended = run->State().WaitSearchThreads();
+    SetUiDispatcher(dispatcher);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(run->State().FinishedCount, 2);
+    EXPECT_EQ(run->State().RunningCount, 0);
+    EXPECT_EQ(ContentLines(*run, "k4.1.5"), 1);
+    EXPECT_EQ(ContentLines(*run, "k2.1.1"), 1);
+    loop_.Pump();
+    EXPECT_EQ(run->State().FinishedCount, 2);
+}
+
 TEST_F(SectionThreadTest, LaunchSpacesTheStartsAndListsTheThreads) {
     const std::shared_ptr<ReportRun> run = Start(ReportKind::Topic, FormatHtmlFlash);
     const uint64_t before = GetTickCount();
