@@ -3,7 +3,6 @@
 #include "common/mainwindow/MainWindow.h"
 #include "platform/Text.h"
 
-#include <mutex>
 #include <stdexcept>
 #include <utility>
 
@@ -11,13 +10,9 @@ namespace korim {
 
 namespace {
 
-std::mutex& CurrentRunMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<ReportRun>& CurrentRunSlot() {
-    static std::shared_ptr<ReportRun> run;
+// Report threads read it while the next run's thread may set its own.
+Guarded<std::shared_ptr<ReportRun>>& CurrentRun() {
+    static Guarded<std::shared_ptr<ReportRun>> run;
     return run;
 }
 
@@ -62,15 +57,13 @@ void ReportRun::FillProcessGrid() {
 }
 
 std::shared_ptr<ReportRun> CurrentReportRun() {
-    std::lock_guard<std::mutex> lock(CurrentRunMutex());
-    return CurrentRunSlot();
+    return CurrentRun().Get();
 }
 
 void SetCurrentReportRun(std::shared_ptr<ReportRun> run) {
     if (run)
         PublishRptFunction(run->FunctionPtr());
-    std::lock_guard<std::mutex> lock(CurrentRunMutex());
-    CurrentRunSlot() = std::move(run);
+    CurrentRun().Set(std::move(run));
 }
 
 ReportRun& RunOf(const TRptAnalyseGVar& state) {

@@ -26,7 +26,7 @@ class TThread;
 class ReportRun : public ReportRunBase, public std::enable_shared_from_this<ReportRun> {
 public:
     // A new run: its run state is reset and holds the five inputs (the person
-    // without "(" and ")"); RptProgressBase is 0. Nothing is published.
+    // without "(" and ")"); RptProgressBase is 0. It is not made current.
     static std::shared_ptr<ReportRun> Create(ReportRunStart start);
 
     // --- the run's own objects ---
@@ -69,6 +69,7 @@ private:
     struct Token {};
 
 public:
+    // For Create only: shared ownership needs a constructor make_shared can call.
     ReportRun(Token, ReportRunStart start);
 
 private:

@@ -7,10 +7,10 @@ namespace korim {
 
 namespace {
 
-THashedStringList LoadTable(std::span<const SectionRow> rows, unsigned edition) {
+THashedStringList LoadTable(std::span<const SectionRow> rows, unsigned flag) {
     THashedStringList table;
     for (const SectionRow& row : rows)
-        if (row.editions & edition)
+        if (row.editions & flag)
             table.Add(row.line);
     return table;
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The codes that name a report's kind and its format. The format code stays
 // text, as the settings files, the service and the report log carry it; the
-// kind is a number on the same paths (KindCode).
-#include <optional>
+// kind goes out as its number (KindCode).
 
 namespace korim {
 
@@ -17,12 +16,6 @@ enum class ReportKind : int {
 
 inline constexpr int KindCode(ReportKind kind) {
     return static_cast<int>(kind);
-}
-// The kind of a code 0 to 5; nothing for any other number.
-inline constexpr std::optional<ReportKind> KindOfCode(int code) {
-    if (code < KindCode(ReportKind::Combined) || code > KindCode(ReportKind::Discipline))
-        return std::nullopt;
-    return static_cast<ReportKind>(code);
 }
 
 // Format codes. The section tables and section documents exist in the Word

@@ -3,6 +3,7 @@
 #include "common/mainwindow/ReportRunBase.h"
 #include "common/settings/Settings.h"
 #include "platform/Clock.h"
+#include "platform/StatusSink.h"
 #include "platform/Text.h"
 #include "platform/Thread.h"
 #include "tests/support/FakeMainWindowUi.h"
@@ -40,6 +41,11 @@ public:
         });
     }
     uint64_t longestCall = 0; // UI thread only
+};
+
+class IdleThread : public TThread {
+protected:
+    void Execute() override {}
 };
 
 class MainWindowTest : public ::testing::Test {
@@ -149,12 +155,22 @@ TEST_F(MainWindowTest, APageThatCannotBeSavedIsNotShown) {
     ui.activeTab = "7";
     window.RzProgressStatus.SetPercent(30);
     TStringList page;
+    StatusCapture capture;
     window.WriteSection(*run, "2", "t", "c", "content", &page, dir.path() + "missing/TempRpt.htm",
                         "7", "");
+    EXPECT_EQ(capture.Texts(StatusKind::Failure),
+              std::vector<std::string>{"报告页面无法保存：" + dir.path() + "missing/TempRpt.htm"});
     EXPECT_TRUE(ui.loads.empty());
     EXPECT_EQ(ui.tabQuestions, 0);
     EXPECT_EQ(window.RzProgressStatus.Percent(), 31);
     EXPECT_EQ(LinesOf(page), (std::vector<std::string>{"t", "c", "<hr>"}));
+}
+
+TEST_F(MainWindowTest, InfoLinesReachTheStatusSink) {
+    StatusCapture capture;
+    window.AddInfoLine(window.InfoMemo, "正在进行期刊数据检索...");
+    EXPECT_EQ(capture.Texts(StatusKind::Info), std::vector<std::string>{"正在进行期刊数据检索..."});
+    EXPECT_EQ(capture.Lines().size(), 1u);
 }
 
 // --- the refresh ---
@@ -204,6 +220,36 @@ TEST_F(MainWindowTest, RefreshWaitsOnTheCallingThreadAndChecksTheTabAgain) {
     }
     EXPECT_LT(dispatcher_->longestCall, 2500u);
     EXPECT_EQ(ui.offUiThreadCalls.load(), 0);
+}
+
+TEST_F(MainWindowTest, ARunStoppedDuringTheRefreshPauseLoadsNothing) {
+    // Real time: the pause cannot pass by itself before the stop comes.
+    SetClockScale(1);
+    const std::string file = dir.path() + "r.htm";
+    ui.activeTab = "7";
+    window.RzProgressStatus.SetPercent(40); // a pause of 5000 ms for the detailed format
+    std::atomic<bool> done{false};
+    uint64_t spent = 0;
+    std::thread worker([&] {
+        const uint64_t start = GetTickCount();
+        window.RefreshReportView("7", file, run.get());
+        spent = GetTickCount() - start;
+        done = true;
+    });
+    EXPECT_TRUE(dispatcher_->PumpUntil([&] { return ui.tabQuestions >= 1; }, 20s));
+    run->RequestStop();
+    EXPECT_TRUE(dispatcher_->PumpUntil([&] { return done.load(); }, 20s));
+    worker.join();
+    EXPECT_LT(spent, 5000u);
+    EXPECT_TRUE(ui.loads.empty());
+    EXPECT_EQ(ui.tabQuestions, 1);
+
+    // A stopped run's classic workers are still counted but move no bar.
+    const auto sender = TThread::CreateSuspended<IdleThread>();
+    window.ClassicWorkerTerminate(*run, *sender);
+    window.ClassicWorkerTerminate(*run, *sender);
+    EXPECT_EQ(window.RzProgressStatus.Percent(), 40);
+    EXPECT_EQ(run->ClassicFinishedCount.load(), 2);
 }
 
 TEST(RefreshWaitMs, DependsOnPercentAndFormat) {
@@ -492,11 +538,6 @@ TEST(ProcessGridModel, UpdateBracketAnnouncesOnceAndTheHeaderStays) {
 }
 
 // --- progress ---
-
-class IdleThread : public TThread {
-protected:
-    void Execute() override {}
-};
 
 TEST_F(MainWindowTest, ClassicWorkersMoveTheProgressInNinthsTowards90) {
     const auto sender = TThread::CreateSuspended<IdleThread>();

@@ -42,7 +42,7 @@ TEST_F(ReportModelSetupTest, OneCallInstallsTablesAndEveryKindsBuilders) {
     InstallReportModel(); // a second call changes nothing
     struct Case {
         ReportKind kind;
-        const char* edition;
+        const char* format;
         int rows; // grid rows the kind's table gives, header row included
     };
     const Case cases[] = {{ReportKind::Topic, "5", 53},
@@ -60,7 +60,7 @@ TEST_F(ReportModelSetupTest, OneCallInstallsTablesAndEveryKindsBuilders) {
         window->ResetProcessGrid(window->AdvStringGrid1);
         ReportRunStart start;
         start.Kind = c.kind;
-        start.Format = c.edition;
+        start.Format = c.format;
         start.Window = window;
         ReportRun::Create(std::move(start))->FillProcessGrid();
         if (c.rows)

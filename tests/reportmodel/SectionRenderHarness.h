@@ -108,22 +108,22 @@ protected:
         ServiceFixture::TearDown();
     }
 
-    // A fresh run of the kind in the edition's format.
-    void Begin(int kind, const std::string& edition, const TFiveElement& elements) {
-        edition_ = edition;
-        report_ = StartReportRun(window_, elements, *KindOfCode(kind), edition);
+    // A fresh run of the kind in the format's format.
+    void Begin(ReportKind kind, const std::string& format, const TFiveElement& elements) {
+        format_ = format;
+        report_ = StartReportRun(window_, elements, kind, format);
         report_->CurJournalQuery.Set("(CN:\"石墨烯\")");
         run_ = report_->StatePtr();
         probes_.clear();
         wholeValues_.clear();
     }
-    bool Word() const { return edition_ == WordDocEdition; }
+    bool Word() const { return format_ == FormatWord; }
     TRptAnalyseGVar& Run() { return *run_; }
     ReportRun& Report() { return *report_; }
 
     // --- contents as the section threads store them ---
 
-    // A list search in the edition's display format, its record links
+    // A list search in the format's display format, its record links
     // rewritten as the search threads do.
     std::string Search(const std::string& db, const std::string& htmlFmt,
                        const std::string& wordFmt, const std::string& query) {
@@ -259,10 +259,10 @@ protected:
         return std::filesystem::exists(folder_.path() + Utf8Encode(fileName));
     }
 
-    // One line of UTF-8 ending in CR LF, the edition's frame, the probes of the
+    // One line of UTF-8 ending in CR LF, the format's frame, the probes of the
     // code; HTML tables balance, WordML parses.
     void CheckDocument(const std::string& code, const std::string& doc) {
-        SCOPED_TRACE(code + " in edition " + edition_);
+        SCOPED_TRACE(code + " in format " + format_);
         ASSERT_FALSE(doc.empty()) << "no document";
         EXPECT_TRUE(IsValidUtf8(doc));
         ASSERT_GE(doc.size(), 2u);
@@ -298,7 +298,7 @@ protected:
     }
     bool HasProbes(const std::string& code) const { return probes_.count(code) > 0; }
 
-    // Renders every trigger document of a kind's table in the current edition
+    // Renders every trigger document of a kind's table in the current format
     // and checks each; returns the codes rendered.
     std::vector<std::string> RenderAll(std::span<const SectionTriggerRow> triggers,
                                        SectionBuilderFn build) {
@@ -319,7 +319,7 @@ protected:
     TempDir folder_;
     std::shared_ptr<ReportRun> report_;
     std::shared_ptr<TRptAnalyseGVar> run_; // report_'s run state
-    std::string edition_;
+    std::string format_;
     std::map<std::string, std::vector<std::string>> probes_;
     std::set<std::string> wholeValues_;
 
