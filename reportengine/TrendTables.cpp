@@ -22,7 +22,8 @@ std::string Cell(std::string_view text, const char* cssClass = nullptr) {
 
 // --- WordML ---
 
-// The bordered table start, then cell margins and look, each on a line.
+// The bordered table start, cell margins and look, and the grid of the four
+// columns, each on a line.
 std::string WordTableStart() {
     std::string t = WordTableBorderedStart(CrLf);
     t += CrLf;
@@ -31,7 +32,10 @@ std::string WordTableStart() {
     t += CrLf;
     t += "<w:tblLook w:val=\"04A0\"/>";
     t += CrLf;
-    return t + "</w:tblPr>";
+    t += "</w:tblPr>";
+    t += CrLf;
+    // Readers lay the table out by its grid.
+    return t + WordTableGrid({1250, 1250, 1250, 1250}, CrLf);
 }
 
 enum class WordAlign { Centre, Right, RightIndented };

@@ -7,6 +7,8 @@
 #include "testservice/SectionReplies.h"
 #include "testservice/SectionThreadReplies.h"
 
+#include <algorithm>
+
 namespace korim::test {
 namespace {
 
@@ -91,10 +93,10 @@ TEST_F(SearchThreadsTest, CountSectionsStoreTheTotalOfTheirDatabase) {
     // A blank expression counts nothing and asks nothing.
     EXPECT_EQ(run->State().Content("k2.1.6"), "0");
     EXPECT_EQ(run->State().Request("k2.1.6"), "k2.1.6##106##0##   ##1##1##true");
-    // The two sections run side by side: their requests arrive in any order.
-    std::vector<std::string> databases = FieldOf(DataPath, "dbType");
-    std::sort(databases.begin(), databases.end());
-    EXPECT_EQ(databases, (std::vector<std::string>{"102", "105"}));
+    // The two counts run side by side: their requests come in either order.
+    std::vector<std::string> asked = FieldOf(DataPath, "dbType");
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{"102", "105"}));
     EXPECT_EQ(FieldOf(DataPath, "type"), (std::vector<std::string>{"2", "2"}));
     // The counts are no triggers: no documents.
     EXPECT_EQ(AllDocuments(folder_), 0u);

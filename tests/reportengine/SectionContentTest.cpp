@@ -14,6 +14,7 @@
 #include "testservice/SearchReplies.h"
 #include "testservice/SectionThreadReplies.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -93,7 +94,9 @@ TEST(TrendTables, WordTableHasOneRowPerYearFromTheSectionsFirstYear) {
     std::vector<TrendRow> rows;
     ASSERT_TRUE(ReadTrendRows(
         TenYearReply(2004, {"3", "5", "2", "1", "1", "1", "1", "1", "1", "1", "1", "9"}), rows));
-    const test::WordTable table = ReadWordTable(TrendTableWord(2004, rows));
+    const std::string word = TrendTableWord(2004, rows);
+    EXPECT_THAT(test::WordTableProblems(word), ::testing::IsEmpty());
+    const test::WordTable table = ReadWordTable(word);
     ASSERT_TRUE(table.parsed) << table.error;
     ASSERT_EQ(table.rows.size(), 11u);
     EXPECT_EQ(table.rows[0], (Row{"年代", "文献量", "累积量", "增长率"}));
@@ -229,6 +232,7 @@ TEST(CoWordTables, TwentyLargestTermsLinkedToTheirSearch) {
     EXPECT_EQ(html.find(">词语6("), std::string::npos) << "only the twenty largest";
     EXPECT_NE(html.find(">词语7(7)"), std::string::npos);
 
+    EXPECT_THAT(test::WordTableProblems(CoWordTableWord(reply)), ::testing::IsEmpty());
     const test::WordTable word = ReadWordTable(CoWordTableWord(reply));
     ASSERT_TRUE(word.parsed) << word.error;
     ASSERT_EQ(word.rows.size(), 21u);
