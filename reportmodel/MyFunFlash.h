@@ -69,7 +69,8 @@ public:
     // The object element that plays KorimChart.swf with the chart's variables.
     static std::string FlashChartObject(const TChartParams& chart);
     // Asks the chart host to draw the picture and returns the picture element
-    // that loads it from the picture host (also when the host did not answer).
+    // that loads it from the picture host, also when the host did not answer;
+    // that failure is reported to the status sink.
     static std::string PngChartImg(const TChartParams& chart);
     // Asks the chart host to draw the picture, fetches it and returns a WordML
     // paragraph holding it; "" for empty chart data or a height that is no

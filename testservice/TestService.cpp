@@ -31,21 +31,7 @@ std::string ReplaceBytes(std::string s, std::string_view from, std::string_view 
 }
 
 std::string DecodeFormPart(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        int hi = -1, lo = -1;
-        if (s[i] == '+') {
-            out += ' ';
-        } else if (s[i] == '%' && i + 2 < s.size() && (hi = HexDigitValue(s[i + 1])) >= 0 &&
-                   (lo = HexDigitValue(s[i + 2])) >= 0) {
-            out += static_cast<char>(hi * 16 + lo);
-            i += 2;
-        } else {
-            out += s[i];
-        }
-    }
-    return ReplaceBytes(std::move(out), "~^~", "+");
+    return ReplaceBytes(PercentDecode(s, true), "~^~", "+");
 }
 
 FieldList DecodeForm(std::string_view text) {

@@ -22,31 +22,10 @@ namespace {
 constexpr int MaxNesting = 8;
 
 std::string PercentEncodePath(std::string_view path) {
-    std::string out;
-    for (char c : path) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b <= 0x20 || b >= 0x7F || c == '%' || c == '#' || c == '?' || c == '"' || c == '<' ||
-            c == '>')
-            out += "%" + HexByte(b);
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::string PercentDecode(std::string_view s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        int hi = -1, lo = -1;
-        if (s[i] == '%' && i + 2 < s.size() && (hi = HexDigitValue(s[i + 1])) >= 0 &&
-            (lo = HexDigitValue(s[i + 2])) >= 0) {
-            out += static_cast<char>(hi * 16 + lo);
-            i += 2;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
+    return PercentEncode(path, [](unsigned char b) {
+        return b > 0x20 && b < 0x7F &&
+               std::string_view("%#?\"<>").find(static_cast<char>(b)) == std::string_view::npos;
+    });
 }
 
 // A local page's address: file addresses spell the path in UTF-8.

@@ -292,16 +292,9 @@ std::string RemoveDotSegments(std::string_view input) {
 }
 
 std::string PercentEncodeUnsafe(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b <= 0x20 || b >= 0x7F || c == '"' || c == '<' || c == '>')
-            out += "%" + HexByte(b);
-        else
-            out += c;
-    }
-    return out;
+    return PercentEncode(s, [](unsigned char b) {
+        return b > 0x20 && b < 0x7F && b != '"' && b != '<' && b != '>';
+    });
 }
 
 } // namespace

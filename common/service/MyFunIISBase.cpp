@@ -10,6 +10,7 @@
 #include "common/text/TextHelpers.h"
 #include "platform/HandleObject.h"
 #include "platform/Http.h"
+#include "platform/StatusSink.h"
 #include "platform/StringList.h"
 #include "platform/Text.h"
 
@@ -172,10 +173,11 @@ std::string TMyFunIISBase::GetDbnameCount(const std::string& code, const std::st
     return DbnameCountTotal(answer);
 }
 
-std::string QueryCountSummary(const std::string& query) {
+std::optional<std::string> RequestCountSummary(const std::string& query) {
     const TStringList lines =
         LinesOf({"type=4", "dbType=315", "fmtType=0", "qstr=" + Utf8Encode(query), "pageno=0",
                  "pagerecno=0", "CacheState=0", "showup=true", UserIdLine()});
+    std::string failure;
     try {
         HttpClient client;
         client.SetReadTimeout(CountSummaryReadTimeoutMs);
@@ -184,10 +186,19 @@ std::string QueryCountSummary(const std::string& query) {
             "http://" + ServiceHost.Get() + FindServiceEndpoint(DataService)->Path;
         const std::string body = FormBody(lines);
         const std::string answer = Utf8Decode(PostRepeatingOnce(client, url, body));
-        return Trim(answer).empty() ? CountSummaryDefault : answer;
-    } catch (const std::exception&) {
-        return CountSummaryDefault;
+        if (!Trim(answer).empty())
+            return answer;
+        failure = "空回复";
+    } catch (const std::exception& e) {
+        failure = e.what();
     }
+    // Without this line a failed count would read as six zeros.
+    ReportFailure("统计数请求失败（" + failure + "）：" + query);
+    return std::nullopt;
+}
+
+std::string QueryCountSummary(const std::string& query) {
+    return RequestCountSummary(query).value_or(CountSummaryDefault);
 }
 
 std::string PostSearch(const std::string& type, const std::string& dbType, const std::string& query,

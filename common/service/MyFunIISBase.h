@@ -7,6 +7,7 @@
 // Queries are program text. Where said, every "+" of the request goes out as
 // "~^~", which the service reads as "+". Page numbers: 0 asks for the first
 // page, and the service takes 0 and 1 alike.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,7 +37,10 @@ public:
 };
 
 // The six counts of a query as the service answers them ("a,b,c,d,e,f"),
-// untrimmed; "0,0,0,0,0,0" when the service fails or answers blank.
+// untrimmed; nothing when the service fails or answers blank, which is then
+// reported to the status sink as a Failure line.
+std::optional<std::string> RequestCountSummary(const std::string& query);
+// RequestCountSummary, "0,0,0,0,0,0" when it fails.
 std::string QueryCountSummary(const std::string& query);
 
 // One search request; the fourth and last arguments are not used.

@@ -195,16 +195,7 @@ const ServiceEndpoint* FindServiceEndpoint(int serviceNo) {
 }
 
 std::string EncodeFormValue(std::string_view value) {
-    std::string out;
-    out.reserve(value.size());
-    for (const char ch : value) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (NeedsFormEscape(c))
-            out += "%" + HexByte(c);
-        else
-            out += ch;
-    }
-    return out;
+    return PercentEncode(value, [](unsigned char c) { return !NeedsFormEscape(c); });
 }
 
 std::string FormBody(const TStringList& lines) {

@@ -375,14 +375,27 @@ private:
 };
 
 TEST_F(PictureChartTest, HtmlPictureIsDrawnAndNamed) {
+    StatusCapture capture;
     EXPECT_EQ(Flash::PngChartImg(chart), "<img src=\"http://pictures.example/makepng/KorimPng/4711/"
                                          "4711k3.1.420110506140309.png\"></img>");
     ExpectChartRequest();
+    EXPECT_TRUE(capture.Lines().empty());
     // The stand-in keeps the drawn picture where the element points.
     HttpClient client;
     const std::string picture =
         client.Get(url("/makepng/KorimPng/4711/4711k3.1.420110506140309.png"));
     EXPECT_EQ(picture.substr(0, 4), "\x89PNG");
+}
+
+TEST_F(PictureChartTest, AnUndrawnHtmlPictureKeepsItsElementAndIsReported) {
+    const std::string element = Flash::PngChartImg(chart);
+    for (const ServiceFault& fault : {ServiceFault::EmptyReply(), ServiceFault::HttpStatus(500)}) {
+        service.setFault(ChartPath, fault);
+        StatusCapture capture;
+        EXPECT_EQ(Flash::PngChartImg(chart), element);
+        EXPECT_EQ(capture.Texts(StatusKind::Failure),
+                  std::vector<std::string>{"图表图片未能生成：4711/4711k3.1.420110506140309.png"});
+    }
 }
 
 TEST_F(PictureChartTest, WordPictureEmbedsTheDrawnPicture) {
