@@ -8,6 +8,7 @@
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/MyFunRptMain3Common.h"
 #include "reportmodel/RptAnalyseGVar.h"
+#include "reportmodel/TopOutputTables.h"
 
 #include <utility>
 
@@ -93,6 +94,22 @@ HtmlReportBlock TermChartBlock(std::string code, std::string chartType, std::str
     block.fill = BlockFill::TermChart;
     block.change = change;
     return block;
+}
+
+HtmlReportBlock TrendChartBlock(std::string code) {
+    return ChartBlock(std::move(code), "1", "1##2", "年发文量##累积发文量");
+}
+
+HtmlReportBlock PatentTypeChartBlock(std::string code) {
+    HtmlReportBlock block = TermChartBlock(std::move(code), "2");
+    block.chartChange = &PatentTypeCaptions;
+    return block;
+}
+
+HtmlReportBlock PersonRankingBlock(std::string code) {
+    return MadeBlock(std::move(code), [](const TRptAnalyseGVar& state) {
+        return TopOutputTableHtmlAnd(PersonRankings(state), ReportElements(state));
+    });
 }
 
 std::string ReportDateHtml() {

@@ -62,6 +62,13 @@ HtmlReportBlock TermChartBlock(std::string code, std::string chartType, std::str
                                std::string seriesCaption = {}, ContentChange change = nullptr,
                                bool step = false);
 
+// The trend chart of a ten-year section (yearly and cumulative counts).
+HtmlReportBlock TrendChartBlock(std::string code);
+// A chart of patent types, its type codes shown by name.
+HtmlReportBlock PatentTypeChartBlock(std::string code);
+// The top-output table of the persons ranked in the run.
+HtmlReportBlock PersonRankingBlock(std::string code);
+
 // --- blocks every report has (x: the report's code letter) ---
 // x0.1 today's date, x0.2 the data-source note, x0.3 the title block, x2.1.a
 // the table of the nine document-type counts, x2.1.b their chart.

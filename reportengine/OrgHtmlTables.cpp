@@ -103,10 +103,6 @@ const RefillPlan OrgRefill{
     },
 };
 
-HtmlReportBlock TrendChart(std::string code) {
-    return ChartBlock(std::move(code), "1", "1##2", "年发文量##累积发文量");
-}
-
 HtmlReportBlock SubjectChart(std::string code) {
     return TermChartBlock(std::move(code), "3", "1", "学科分布及发文量",
                           &TMyFunRptMain3Common::ClcCodesToCaptions);
@@ -126,38 +122,36 @@ std::vector<HtmlReportBlock> MakeOrgBlocks() {
     HtmlReportBlock profile = TextBlock("o1.1");
     profile.cutMarker = "<font size=4>";
     blocks.insert(blocks.begin() + 3, profile);
-    HtmlReportBlock patentTypes = TermChartBlock("o4.1.2", "2");
-    patentTypes.chartChange = &PatentTypeCaptions;
     HtmlReportBlock patentFields = TermChartBlock("o4.1.3", "3", "1", "专利领域分布及发文量",
                                                   &TMyFunRptMain3Common::ProductClassCodesToNames);
     patentFields.needsChartXml = true;
     const std::vector<HtmlReportBlock> rest = {
         MadeBlock("o2.2", &SubjectOutputTable, step),
         TextBlock("o3.1.1"),
-        TrendChart("o3.1.2"),
+        TrendChartBlock("o3.1.2"),
         SubjectChart("o3.1.3"),
         TextBlock("o3.1.4"),
         TermChartBlock("o3.1.5", "3", "1", "期刊分布及发文量"),
         TextBlock("o3.1.6", step),
         TextBlock("o3.2.1"),
-        TrendChart("o3.2.2"),
+        TrendChartBlock("o3.2.2"),
         TermChartBlock("o3.2.3", "2"),
         SubjectChart("o3.2.4"),
         TextBlock("o3.2.5", step),
         TextBlock("o3.3.1"),
-        TrendChart("o3.3.2"),
+        TrendChartBlock("o3.3.2"),
         SubjectChart("o3.3.3"),
         TextBlock("o3.3.4"),
         TextBlock("o3.3.5", step),
         TextBlock("o3.4.1"),
-        TrendChart("o3.4.2"),
+        TrendChartBlock("o3.4.2"),
         TextBlock("o3.4.3"),
         TermChartBlock("o3.4.4", "3", "1", "期刊分布及发文量", nullptr, step),
         TextBlock("o3.5.1"),
-        TrendChart("o3.5.2"),
+        TrendChartBlock("o3.5.2"),
         TextBlock("o3.5.3", step),
         ChartBlock("o4.1.1", "1", "1", "年获得量"),
-        patentTypes,
+        PatentTypeChartBlock("o4.1.2"),
         patentFields,
         TextBlock("o4.1.4"),
         TextBlock("o4.1.5"),
@@ -176,10 +170,7 @@ std::vector<HtmlReportBlock> MakeOrgBlocks() {
         TextBlock("o7.1"),
         TextBlock("o8.1", step),
         TextBlock("o9.1"),
-        MadeBlock("o10.1",
-                  [](const TRptAnalyseGVar& state) {
-                      return TopOutputTableHtmlAnd(PersonRankings(state), ReportElements(state));
-                  }),
+        PersonRankingBlock("o10.1"),
         ChartBlock("o11.1", "1", "1", "年发文量"),
         TextBlock("o11.2", step),
     };
@@ -189,17 +180,12 @@ std::vector<HtmlReportBlock> MakeOrgBlocks() {
 
 } // namespace
 
-const SectionPlan& OrgHtmlPlan() {
-    return OrgPlan;
-}
-
-const RefillPlan& OrgRefillPlan() {
-    return OrgRefill;
-}
-
-std::span<const HtmlReportBlock> OrgHtmlBlocks() {
+const HtmlReportKind& OrgHtmlReport() {
+    // The organisation's chart data also goes through EscapeQueryChars.
     static const std::vector<HtmlReportBlock> blocks = MakeOrgBlocks();
-    return blocks;
+    static const HtmlReportKind kind{OrgHtmlTemplate,      OrgPlan,        OrgRefill,     blocks,
+                                     HtmlChartStyle{true}, OrgRequestDump, OrgContentDump};
+    return kind;
 }
 
 } // namespace korim

@@ -78,11 +78,6 @@ const RefillPlan TopicRefill{
     },
 };
 
-// The trend chart of a ten-year section, stored under the code after it.
-HtmlReportBlock TrendChart(std::string code) {
-    return ChartBlock(std::move(code), "1", "1##2", "年发文量##累积发文量");
-}
-
 std::vector<HtmlReportBlock> MakeTopicBlocks() {
     constexpr bool step = true;
     std::vector<HtmlReportBlock> blocks = HeadBlocks("k");
@@ -90,36 +85,34 @@ std::vector<HtmlReportBlock> MakeTopicBlocks() {
     HtmlReportBlock trend = TextBlock("k2.2", step);
     trend.fill = BlockFill::ClassedText;
     trend.cssClass = "flainx2";
-    HtmlReportBlock patentTypes = TermChartBlock("k4.1.2", "2");
-    patentTypes.chartChange = &PatentTypeCaptions;
     const std::vector<HtmlReportBlock> rest = {
         trend,
         TextBlock("k3.1.1"),
-        TrendChart("k3.1.2"),
+        TrendChartBlock("k3.1.2"),
         TermChartBlock("k3.1.3", "3", "1", "期刊分布及发文量"),
         TextBlock("k3.1.4"),
         TextBlock("k3.1.5", step),
         TextBlock("k3.2.1"),
-        TrendChart("k3.2.2"),
+        TrendChartBlock("k3.2.2"),
         TermChartBlock("k3.2.3", "2"),
         TextBlock("k3.2.4"),
         TextBlock("k3.2.5", step),
         TextBlock("k3.3.1"),
-        TrendChart("k3.3.2"),
+        TrendChartBlock("k3.3.2"),
         TermChartBlock("k3.3.3", "3", "1", "主办单位分布及发文量"),
         TextBlock("k3.3.4"),
         TextBlock("k3.3.5", step),
         TextBlock("k3.4.1"),
-        TrendChart("k3.4.2"),
+        TrendChartBlock("k3.4.2"),
         TermChartBlock("k3.4.3", "3", "1", "期刊分布及发文量"),
         TextBlock("k3.4.4"),
         TextBlock("k3.4.5", step),
         TextBlock("k3.5.1"),
-        TrendChart("k3.5.2"),
+        TrendChartBlock("k3.5.2"),
         TextBlock("k3.5.3"),
         TextBlock("k3.5.4", step),
         ChartBlock("k4.1.1", "1", "1", "年获得量"),
-        patentTypes,
+        PatentTypeChartBlock("k4.1.2"),
         TextBlock("k4.1.3"),
         TextBlock("k4.1.4"),
         TextBlock("k4.1.5"),
@@ -141,10 +134,7 @@ std::vector<HtmlReportBlock> MakeTopicBlocks() {
                   [](const TRptAnalyseGVar& state) {
                       return TopOutputTableHtml(OrgRankings(state), ReportElements(state));
                   }),
-        MadeBlock("k9.3",
-                  [](const TRptAnalyseGVar& state) {
-                      return TopOutputTableHtmlAnd(PersonRankings(state), ReportElements(state));
-                  }),
+        PersonRankingBlock("k9.3"),
         ChartBlock("k10.1", "1", "1", "年发文量"),
         TextBlock("k10.2", step),
     };
@@ -154,17 +144,11 @@ std::vector<HtmlReportBlock> MakeTopicBlocks() {
 
 } // namespace
 
-const SectionPlan& TopicHtmlPlan() {
-    return TopicPlan;
-}
-
-const RefillPlan& TopicRefillPlan() {
-    return TopicRefill;
-}
-
-std::span<const HtmlReportBlock> TopicHtmlBlocks() {
+const HtmlReportKind& TopicHtmlReport() {
     static const std::vector<HtmlReportBlock> blocks = MakeTopicBlocks();
-    return blocks;
+    static const HtmlReportKind kind{TopicHtmlTemplate, TopicPlan, TopicRefill, blocks,
+                                     HtmlChartStyle{false}};
+    return kind;
 }
 
 } // namespace korim

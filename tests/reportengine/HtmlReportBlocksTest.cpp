@@ -39,8 +39,8 @@ struct Report {
     const char* templateName;
     std::span<const HtmlReportBlock> blocks;
 };
-const Report Reports[] = {{"topic", TopicHtmlTemplate, TopicHtmlBlocks()},
-                          {"organisation", OrgHtmlTemplate, OrgHtmlBlocks()}};
+const Report Reports[] = {{"topic", TopicHtmlTemplate, TopicHtmlReport().blocks},
+                          {"organisation", OrgHtmlTemplate, OrgHtmlReport().blocks}};
 
 // Each block the writer fills stands once in its template, and the template
 // has no block the writer does not fill.
@@ -177,7 +177,7 @@ TEST(HtmlReportBlocks, EmptyTopicReportChangesOnlyTheMadeBlocks) {
     THtmlReportTemplate page = original;
     TRptAnalyseGVar state;
     state.TopicText = "储能";
-    FillReportBlocks(page, TopicHtmlBlocks(), state, {}, nullptr);
+    FillReportBlocks(page, TopicHtmlReport().blocks, state, {}, nullptr);
     DataSourceNoteHtml.Set(savedNote);
     const auto before = test::BlockBodies(original.Text());
     const auto after = test::BlockBodies(page.Text());

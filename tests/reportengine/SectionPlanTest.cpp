@@ -25,8 +25,8 @@ TEST(SectionPlan, PlansHoldEverySectionOnce) {
         const RefillPlan& refill;
         size_t sections;
     };
-    const Case cases[] = {{"topic", TopicHtmlPlan(), TopicRefillPlan(), 42},
-                          {"organisation", OrgHtmlPlan(), OrgRefillPlan(), 49}};
+    const Case cases[] = {{"topic", TopicHtmlReport().plan, TopicHtmlReport().refill, 42},
+                          {"organisation", OrgHtmlReport().plan, OrgHtmlReport().refill, 49}};
     for (const Case& c : cases) {
         EXPECT_EQ(c.plan.rows.size(), c.sections) << c.name;
         std::set<std::string> codes;
@@ -87,8 +87,8 @@ TEST_F(SectionLauncherTest, StartsTheRowsInOrderWithTheirFields) {
         const SectionPlan& plan;
         int searchPage;
     };
-    for (const Case& c :
-         {Case{"topic", TopicHtmlPlan(), 0}, Case{"organisation", OrgHtmlPlan(), 1}}) {
+    for (const Case& c : {Case{"topic", TopicHtmlReport().plan, 0},
+                          Case{"organisation", OrgHtmlReport().plan, 1}}) {
         starts.clear();
         dbQueryWhenStarted.clear();
         state.ResetAnalyseState();
@@ -129,10 +129,10 @@ TEST_F(SectionLauncherTest, StartsTheRowsInOrderWithTheirFields) {
 }
 
 TEST_F(SectionLauncherTest, FixedFieldsOfSpecialRows) {
-    TSectionLauncher topic(TopicHtmlPlan(), function, inputs, Recorder());
+    TSectionLauncher topic(TopicHtmlReport().plan, function, inputs, Recorder());
     topic.Restart("k2.2");
     topic.Restart("K1.1");
-    TSectionLauncher org(OrgHtmlPlan(), function, inputs, Recorder());
+    TSectionLauncher org(OrgHtmlReport().plan, function, inputs, Recorder());
     org.Restart("o1.1");
     org.Restart("o2.1.5");
     ASSERT_EQ(starts.size(), 4u);
@@ -151,7 +151,7 @@ TEST_F(SectionLauncherTest, FixedFieldsOfSpecialRows) {
 }
 
 TEST_F(SectionLauncherTest, RestartUsesTheFirstExpressionAndANewId) {
-    TSectionLauncher launcher(TopicHtmlPlan(), function, inputs, Recorder());
+    TSectionLauncher launcher(TopicHtmlReport().plan, function, inputs, Recorder());
     ASSERT_TRUE(launcher.LaunchAll(state, nullptr, [] { return false; }));
     const size_t first = starts.size();
     launcher.Restart("K3.2.1");
@@ -167,7 +167,7 @@ TEST_F(SectionLauncherTest, RestartUsesTheFirstExpressionAndANewId) {
 }
 
 TEST_F(SectionLauncherTest, StopEndsTheLaunch) {
-    TSectionLauncher launcher(TopicHtmlPlan(), function, inputs, Recorder());
+    TSectionLauncher launcher(TopicHtmlReport().plan, function, inputs, Recorder());
     int watches = 0;
     EXPECT_FALSE(launcher.LaunchAll(
         state, [&] { ++watches; }, [&] { return starts.size() >= 5; }));

@@ -104,7 +104,7 @@ TEST(SectionRefill, TopicPairRule) {
         {"journal pair rule after the theses", {{"k2.1.1", 9}}, {}, {"k3.1.1"}},
     };
     for (const RefillCase& c : cases)
-        Check(TopicRefillPlan(), c);
+        Check(TopicHtmlReport().refill, c);
 }
 
 TEST(SectionRefill, OrgTripleRule) {
@@ -129,14 +129,14 @@ TEST(SectionRefill, OrgTripleRule) {
          {"o2.1.2", "o3.2.1", "o2.1.1", "o3.1.1", "o3.1.3"}},
     };
     for (const RefillCase& c : cases)
-        Check(OrgRefillPlan(), c);
+        Check(OrgHtmlReport().refill, c);
 }
 
 TEST(SectionRefill, StopEndsTheGapFiller) {
     FakeSections sections;
     sections.values = {{"k2.1.2", 3}, {"k2.1.9", 1}};
     sections.stopAtWait = 1;
-    EXPECT_EQ(RunRefillPlan(TopicRefillPlan(), sections.Actions()),
+    EXPECT_EQ(RunRefillPlan(TopicHtmlReport().refill, sections.Actions()),
               (std::vector<std::string>{"k3.2.1"}));
     EXPECT_EQ(sections.waits, 1);
 }
