@@ -1,6 +1,5 @@
 #include "reportengine/TrendTables.h"
 
-#include "platform/MemTable.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
 #include "reportmodel/ReportFragments.h"
@@ -81,26 +80,6 @@ bool ReadTrendRows(std::string_view reply, std::vector<TrendRow>& rows) {
         rows.push_back({count, IntToStr(cumulative)});
     }
     return true;
-}
-
-std::vector<TrendRow> TrendRowsOf(const TMemTable& yearTable) {
-    std::vector<TrendRow> rows;
-    for (int row = 0; row < yearTable.RecordCount(); ++row)
-        rows.push_back(
-            {yearTable.AsString(row, "TSWenXNum"), yearTable.AsString(row, "tsLeiJNum")});
-    return rows;
-}
-
-void FillYearTable(TMemTable& yearTable, const std::vector<TrendRow>& rows) {
-    yearTable.ClearFields();
-    yearTable.AddField("TSWenXNum", TFieldType::ftString, 2000);
-    yearTable.AddField("tsLeiJNum", TFieldType::ftString, 2000);
-    yearTable.AddField("MID_DATE", TFieldType::ftString, 100);
-    for (const TrendRow& r : rows) {
-        const int row = yearTable.Append();
-        yearTable.SetString(row, "TSWenXNum", r.Count);
-        yearTable.SetString(row, "tsLeiJNum", r.Cumulative);
-    }
 }
 
 std::string TrendGrowth(std::string_view count, std::string_view previousCumulative) {

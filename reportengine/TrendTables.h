@@ -8,8 +8,6 @@
 
 namespace korim {
 
-class TMemTable;
-
 // One year of a trend: its count and the cumulative count up to it (decimal).
 struct TrendRow {
     std::string Count;
@@ -21,11 +19,6 @@ struct TrendRow {
 // when the reply is no XML or holds a count that is no number; the rows then
 // hold what was read before.
 bool ReadTrendRows(std::string_view reply, std::vector<TrendRow>& rows);
-
-// The rows of the scratch year table (TSWenXNum, tsLeiJNum), and the rows
-// written into it (the table is defined anew first).
-std::vector<TrendRow> TrendRowsOf(const TMemTable& yearTable);
-void FillYearTable(TMemTable& yearTable, const std::vector<TrendRow>& rows);
 
 // The growth of a year: its count divided by the cumulative count of the year
 // before, as a whole percent ("167%"); "0%" below half a percent and where

@@ -3,12 +3,12 @@
 // the all-pages fetch and the record-link rewrite.
 #include "common/settings/Settings.h"
 #include "common/text/TextHelpers.h"
-#include "platform/MemTable.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
 #include "reportengine/SearchContent.h"
 #include "reportengine/ThesaurusSections.h"
 #include "reportengine/TrendTables.h"
+#include "tests/reportengine/TrendTestData.h"
 #include "tests/reportmodel/WordTableReader.h"
 #include "tests/support/PlatformOverrides.h"
 #include "testservice/SearchReplies.h"
@@ -23,6 +23,8 @@ namespace korim {
 namespace {
 
 using test::ReadWordTable;
+using test::TenYearReply;
+using test::TrendHtmlRows;
 using Row = std::vector<std::string>;
 
 // Sets SearchLinkBase for a test and puts it back.
@@ -37,37 +39,13 @@ private:
     std::string saved_;
 };
 
-// A ten-year cluster reply of the given years and counts (program text).
-std::string TenYearReply(int firstYear, const std::vector<std::string>& counts) {
-    std::string items;
-    for (size_t i = 0; i < counts.size(); ++i)
-        items += "<TermName><![CDATA[" + IntToStr(firstYear + static_cast<long long>(i)) +
-                 "]]></TermName><TP><![CDATA[" + counts[i] + "]]></TP>";
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><RMSCluster><result>" +
-           IntToStr(static_cast<long long>(counts.size())) + "</result><Termset>" + items +
-           "</Termset></RMSCluster>";
-}
-
-std::vector<Row> HtmlRows(const std::string& html) {
-    XmlDocument doc;
-    EXPECT_TRUE(doc.LoadXml(html)) << doc.ErrorText();
-    std::vector<Row> rows;
-    for (const XmlNode& tr : doc.SelectNodes("//table[@class='table4']/tr")) {
-        Row row;
-        for (const XmlNode& cell : tr.ChildNodes())
-            row.push_back(cell.Text());
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 TEST(TrendTables, RunningTotalsAndGrowth) {
     std::vector<TrendRow> rows;
     ASSERT_TRUE(ReadTrendRows(TenYearReply(2001, {"3", "5", "2"}), rows));
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1].Cumulative, "8");
     EXPECT_EQ(rows[2].Cumulative, "10");
-    const std::vector<Row> html = HtmlRows(TrendTableHtml(2001, rows));
+    const std::vector<Row> html = TrendHtmlRows(TrendTableHtml(2001, rows));
     ASSERT_EQ(html.size(), 11u);
     EXPECT_EQ(html[0], (Row{"年代", "文献量", "累积量", "增长率"}));
     EXPECT_EQ(html[1], (Row{"2001", "3", "3", "0%"}));
@@ -92,9 +70,9 @@ TEST(TrendTables, RunningTotalsAndGrowth) {
     // A year that starts with no documents: the next year's growth has no
     // cumulative count to divide by.
     ASSERT_TRUE(ReadTrendRows(TenYearReply(2001, {"0", "4", "", "4"}), rows));
-    EXPECT_EQ(HtmlRows(TrendTableHtml(2001, rows))[2], (Row{"2002", "4", "4", "0%"}));
-    EXPECT_EQ(HtmlRows(TrendTableHtml(2001, rows))[3], (Row{"2003", "0", "4", "0%"}));
-    EXPECT_EQ(HtmlRows(TrendTableHtml(2001, rows))[4], (Row{"2004", "4", "8", "100%"}));
+    EXPECT_EQ(TrendHtmlRows(TrendTableHtml(2001, rows))[2], (Row{"2002", "4", "4", "0%"}));
+    EXPECT_EQ(TrendHtmlRows(TrendTableHtml(2001, rows))[3], (Row{"2003", "0", "4", "0%"}));
+    EXPECT_EQ(TrendHtmlRows(TrendTableHtml(2001, rows))[4], (Row{"2004", "4", "8", "100%"}));
 }
 
 TEST(TrendTables, UnreadableRepliesKeepWhatWasRead) {
@@ -106,7 +84,7 @@ TEST(TrendTables, UnreadableRepliesKeepWhatWasRead) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].Count, "3");
     // No rows: ten empty years.
-    const std::vector<Row> html = HtmlRows(TrendTableHtml(1999, {}));
+    const std::vector<Row> html = TrendHtmlRows(TrendTableHtml(1999, {}));
     ASSERT_EQ(html.size(), 11u);
     EXPECT_EQ(html[1], (Row{"1999", "", "", ""}));
 }
@@ -122,17 +100,6 @@ TEST(TrendTables, WordTableHasOneRowPerYearFromTheSectionsFirstYear) {
     EXPECT_EQ(table.rows[2], (Row{"2005", "5", "8", "167%"}));
     EXPECT_EQ(table.rows[10], (Row{"2013", "1", "17", "6%"}));
     EXPECT_EQ(ReadWordTable(TrendTableWord(2004, {})).rows.size(), 1u);
-}
-
-TEST(TrendTables, YearTableHoldsTheRows) {
-    TMemTable table;
-    FillYearTable(table, {{"3", "3"}, {"5", "8"}});
-    EXPECT_EQ(table.RecordCount(), 2);
-    EXPECT_EQ(table.AsString(1, "tsLeiJNum"), "8");
-    EXPECT_GE(table.FieldIndex("MID_DATE"), 0);
-    const std::vector<TrendRow> back = TrendRowsOf(table);
-    ASSERT_EQ(back.size(), 2u);
-    EXPECT_EQ(back[1].Count, "5");
 }
 
 // --- thesaurus card, trend chart, co-occurring words ---
