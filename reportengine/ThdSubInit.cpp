@@ -1,14 +1,15 @@
 #include "reportengine/ThdSubInit.h"
 
+#include "common/mainwindow/ReportRunBase.h"
+
 #include <stdexcept>
 #include <string>
 
 namespace korim {
 
-void TThdSubInit::InitSubLists(std::atomic<int>& classicFinishedCount,
-                               std::atomic<int>& progressBase) {
-    classicFinishedCount = 0;
-    progressBase = 0;
+void TThdSubInit::InitSubLists(ReportRunBase& run) {
+    run.ClassicFinishedCount = 0;
+    run.RptProgressBase = 0;
     for (Group& group : groups_)
         for (TStringList& list : group)
             list.Clear();

@@ -4,9 +4,10 @@
 #include "platform/StringList.h"
 
 #include <array>
-#include <atomic>
 
 namespace korim {
+
+class ReportRunBase;
 
 inline constexpr int ClassicWorkerCount = 9;
 
@@ -20,10 +21,9 @@ public:
         TStringList& D;
     };
 
-    // Every list empty; the pass's finished-worker count and the progress
-    // base of the finished sections back to 0, so the next finished worker
-    // takes a new base.
-    void InitSubLists(std::atomic<int>& classicFinishedCount, std::atomic<int>& progressBase);
+    // Every list empty; the run's finished-worker count and progress base
+    // back to 0, so the next finished worker takes a new base.
+    void InitSubLists(ReportRunBase& run);
 
     // Worker numbers outside 1 to 9 throw std::out_of_range.
     WorkerLists ListsOf(int worker);

@@ -3,6 +3,8 @@
 #include "platform/Regex.h"
 #include "platform/Text.h"
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -20,6 +22,15 @@ bool IsVoidElement(const std::string& name) {
                                                 "hr",    "img",    "input", "link", "meta",
                                                 "param", "source", "wbr"};
     return voids.count(name) > 0;
+}
+
+// Elements a browser closes by itself when an enclosing element ends or the
+// page ends (formatting and list elements, paragraphs, table parts).
+bool ClosesImplicitly(const std::string& name) {
+    static const std::set<std::string> names = {"a",  "b",    "dd",   "dt",     "font", "i",
+                                                "li", "p",    "span", "td",     "th",   "tr",
+                                                "u",  "body", "html", "option", "tbody"};
+    return names.count(name) > 0;
 }
 
 } // namespace
@@ -77,10 +88,13 @@ std::string TagBalanceProblem(std::string_view page) {
             continue; // a "<" of text, as a browser reads it
         const std::string name = LowerCase(rest.substr(0, n));
         if (ending) {
-            if (open.empty() || open.back() != name)
-                return "</" + name + "> closes " +
-                       (open.empty() ? "nothing" : "<" + open.back() + ">");
-            open.pop_back();
+            const auto at = std::find(open.rbegin(), open.rend(), name);
+            if (at == open.rend())
+                return "</" + name + "> without <" + name + ">";
+            for (auto inner = open.rbegin(); inner != at; ++inner)
+                if (!ClosesImplicitly(*inner))
+                    return "</" + name + "> ends <" + name + "> inside <" + *inner + ">";
+            open.erase(std::next(at).base(), open.end());
             continue;
         }
         if (IsVoidElement(name) || tag.back() == '/')
@@ -93,7 +107,10 @@ std::string TagBalanceProblem(std::string_view page) {
         }
         open.push_back(name);
     }
-    return open.empty() ? std::string() : "<" + open.back() + "> not closed";
+    for (const std::string& name : open)
+        if (!ClosesImplicitly(name))
+            return "<" + name + "> not closed";
+    return {};
 }
 
 std::string ProgramFolder() {

@@ -16,9 +16,12 @@ int CountBlockOpenings(std::string_view page, std::string_view code);
 
 // A lenient reading of the page's tags, as a browser makes of them: void
 // elements and "/>" need no end, an end tag may carry attributes ("</div
-// name=...>"), names ignore case; comments, the doctype and the content of
-// script and style are skipped. "" when every element is closed in order;
-// otherwise what is wrong.
+// name=...>"), names ignore case, formatting, list and table-cell elements
+// are closed by the end of an enclosing element or of the page; comments,
+// the doctype and the content of script and style are skipped. "" when the
+// page's structure holds; otherwise what is wrong: an end tag without its
+// element, or ending one inside an element that needs its own end, or such
+// an element left open.
 std::string TagBalanceProblem(std::string_view page);
 
 // The program folder of the build, where the templates are installed.

@@ -194,3 +194,30 @@ TEST(HtmlReportBlocks, EmptyTopicReportChangesOnlyTheMadeBlocks) {
 
 } // namespace
 } // namespace korim
+
+namespace korim {
+namespace {
+
+// The page check the report tests rely on finds what a browser would repair
+// and lets pass what it reads as intended.
+TEST(HtmlPageChecks, TagBalance) {
+    struct Case {
+        const char* page;
+        bool sound;
+    };
+    const Case cases[] = {
+        {"<html><body><div name=\"k1\"><p>a<br><img src=x></div name=\"k1\"></body></html>", true},
+        {"<div><font size=4>profile</div><ul><li>a<li>b</ul>", true},
+        {"<object><param name=a /><embed src=b /></object >", true},
+        {"<style>div > p { }</style><!-- <div> --><p>1 < 2</p>", true},
+        {"<div><table><tr><td>x</div></table>", false},
+        {"<div>open", false},
+        {"</div>", false},
+        {"<div><span>x</div", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(test::TagBalanceProblem(c.page).empty(), c.sound) << c.page;
+}
+
+} // namespace
+} // namespace korim

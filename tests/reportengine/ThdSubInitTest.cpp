@@ -1,8 +1,9 @@
 #include "reportengine/ThdSubInit.h"
 
+#include "common/mainwindow/ReportRunBase.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <set>
 #include <stdexcept>
 
@@ -21,11 +22,12 @@ TEST(ThdSubInit, InitSubListsEmptiesEveryListAndResetsTheCounters) {
     }
     EXPECT_EQ(lists.size(), 36u) << "every worker has four lists of its own";
 
-    std::atomic<int> finished{7};
-    std::atomic<int> progressBase{42};
-    holder.InitSubLists(finished, progressBase);
-    EXPECT_EQ(finished, 0);
-    EXPECT_EQ(progressBase, 0);
+    ReportRunBase run(ReportRunStart{});
+    run.ClassicFinishedCount = 7;
+    run.RptProgressBase = 42;
+    holder.InitSubLists(run);
+    EXPECT_EQ(run.ClassicFinishedCount, 0);
+    EXPECT_EQ(run.RptProgressBase, 0);
     for (const TStringList* list : lists)
         EXPECT_EQ(list->Count(), 0);
     EXPECT_THROW(holder.ListsOf(0), std::out_of_range);
