@@ -19,7 +19,6 @@ struct DefaultAnswer {
 // failure.
 constexpr DefaultAnswer DefaultAnswers[] = {
     {"/es/GuidanceFactory.ashx", ""},
-    {"/es/UserFactory.ashx", ""},
     {"/zz/XmlFactoryOrg.ashx", ""},
     {"/es/MetaLiveFactory.ashx", "<MetaLive>0</MetaLive>"},
 };
