@@ -7,10 +7,13 @@
 #include "platform/Files.h"
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
+#include "reportengine/CreatRpt.h"
+#include "reportengine/HtmlReportBuilders.h"
 #include "reportengine/HtmlReportTemplate.h"
 #include "reportengine/MyFunRptMain3Key.h"
 #include "reportengine/MyFunRptMain3Org.h"
 #include "reportengine/OpeMyGuanZ.h"
+#include "reportengine/ReportDispatch.h"
 #include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "tests/reportengine/HtmlPageChecks.h"
@@ -343,6 +346,33 @@ TEST_F(HtmlReportTest, MissingTemplateOrUnwritableFileFailsTheReport) {
     EXPECT_THROW(Make<TMyFunRptMain3Key>(Start(ReportKind::Topic, "3"),
                                          reports_.path() + "no/such/folder/b.htm"),
                  std::runtime_error);
+}
+
+// The report-run thread dispatches a topic report in format "3" to the real
+// builder: the tab shows the filled template and every section's preview.
+TEST_F(HtmlReportTest, TopicReportThroughTheReportRunThread) {
+    RegisterHtmlReportBuilders();
+    ReportRunFields fields;
+    fields.Kind = ReportKind::Topic;
+    fields.Topic = "储能";
+    fields.OutputFile = reports_.path() + "TempRpt1.htm";
+    fields.TabTag = "1";
+    fields.TabState = "0";
+    window_->RptFormat.Set("3");
+    window_->BeginReportBusy(fields.Kind);
+    window_->SetTabState(fields.TabTag, TabStateGenerating);
+    const auto thread = TCreatRpt::Start(fields, window_);
+    ASSERT_TRUE(loop_.PumpUntil([&] { return thread->Finished(); }));
+    RegisterReportBuilder("TMyFunRptMain3Key", nullptr);
+    RegisterReportBuilder("TMyFunRptMain3Org", nullptr);
+
+    EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
+    EXPECT_EQ(window_->TabState("1"), TabStateHtmlFinished);
+    const std::string page = ReadFileBytes(fields.OutputFile).value_or("");
+    CheckPage(page, TopicHtmlReport(), {});
+    EXPECT_FALSE(thread->Run()->State().DbQuery(0).empty());
+    for (int row = 1; row < window_->AdvStringGrid1.RowCount(); ++row)
+        EXPECT_EQ(window_->AdvStringGrid1.Cell(2, row), GridPreviewLink) << row;
 }
 
 } // namespace
