@@ -22,7 +22,7 @@ ServiceReply AnswerWatchRequest(const ServiceRequest& request) {
         !Trim(request.field("AKeywords")).empty() && IsValidUtf8(request.field("AKeywords")) &&
         IsValidUtf8(request.field("ExpandStr"));
     ServiceReply reply;
-    reply.body = added ? "1" : "0";
+    reply.body.assign(1, added ? '1' : '0');
     return reply;
 }
 
