@@ -116,7 +116,7 @@ size_t CharStartAtOrBefore(std::string_view s, size_t i, size_t known = 0) {
 class MarkerSearch {
 public:
     // `known` is a character start found earlier; a start asked for before it
-    // makes the search find its bearings from byte 0.
+    // makes the search find its bearings without it.
     MarkerSearch(std::string_view text, std::string_view marker, bool ignoreCase, size_t known = 0)
         : text_(text), marker_(marker), ignoreCase_(ignoreCase), known_(known) {
         // A marker whose last character is a lone lead byte would cut a text
