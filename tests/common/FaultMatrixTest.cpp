@@ -35,7 +35,11 @@ using Stopwatch = std::chrono::steady_clock;
 
 constexpr const char* DownloadPath = "/ini3.0/korim.ini";
 constexpr const char* OldFileContent = "[Ver]\r\nVer=5.0.0.1\r\n";
-constexpr int TestDeadlineMs = 300;
+// The deadline that ends a stalled server's cell. The other cells get a
+// roomy one: the stand-in's pages take a while to make under the sanitizers,
+// and a good reply must not be cut.
+constexpr int StallDeadlineMs = 300;
+constexpr int RoomyDeadlineMs = 5000;
 constexpr int TestReadTimeoutMs = 200;        // downloads; the service table's stay as they are
 constexpr int TestMaxReplySize = 1024 * 1024; // room for a page of 200 records
 // What a cell may take: the deadline, the quick attempts around it, and room
@@ -52,7 +56,7 @@ protected:
         SearchServiceFixture::SetUp();
         saved_ = {RequestDeadline.load(), MaxReplySize.load(), DownloadReadTimeout.load()};
         MaxErrCount = 1;
-        RequestDeadline = TestDeadlineMs;
+        RequestDeadline = RoomyDeadlineMs;
         MaxReplySize = TestMaxReplySize;
         DownloadReadTimeout = TestReadTimeoutMs;
         service.serveBytes(DownloadPath, GoodDownload(), "text/plain");
@@ -198,6 +202,8 @@ TEST_P(FaultMatrixTest, EndsInTimeWithTheTruthAndNoDamage) {
     const ServiceFault served = fault.make(good);
     if (fault.bad)
         service.setFault(entry.path, served);
+    if (served.kind == ServiceFault::Kind::StallMidBody)
+        RequestDeadline = StallDeadlineMs;
     const bool failureExpected = fault.bad && std::find(entry.takes.begin(), entry.takes.end(),
                                                         fault.name) == entry.takes.end();
 
