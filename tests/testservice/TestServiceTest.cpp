@@ -213,17 +213,6 @@ TEST_F(TestServiceTest, BodyFaultsShowOnTheWire) {
     EXPECT_NE(RawReply("/es/Echo.ashx").find("Transfer-Encoding: chunked"), std::string::npos);
 }
 
-TEST_F(TestServiceTest, StopEndsAStallMidBody) {
-    service.setFault("/es/Echo.ashx", ServiceFault::StallMidBody("abcdef", 3, 60000));
-    std::thread caller([this] { RawReply("/es/Echo.ashx"); });
-    while (service.requests().empty())
-        Sleep(5);
-    const auto start = std::chrono::steady_clock::now();
-    service.stop();
-    caller.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
-}
-
 TEST_F(TestServiceTest, FaultForTheNextRequestsOnly) {
     service.setFault("/es/Echo.ashx", ServiceFault::HttpStatus(500).times(2));
     std::vector<int> statuses;
@@ -233,15 +222,23 @@ TEST_F(TestServiceTest, FaultForTheNextRequestsOnly) {
     EXPECT_EQ(service.requestsTo("/es/Echo.ashx").size(), 4u);
 }
 
-TEST_F(TestServiceTest, StopEndsAPendingDelay) {
-    service.setFault("/es/Echo.ashx", ServiceFault::Delay(60000));
-    std::thread caller([this] { StatusOfPost("/es/Echo.ashx"); });
-    while (service.requests().empty())
-        Sleep(5);
-    const auto start = std::chrono::steady_clock::now();
-    service.stop();
-    caller.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+TEST_F(TestServiceTest, StopEndsAPendingDelayOrStall) {
+    const ServiceFault faults[] = {ServiceFault::Delay(60000),
+                                   ServiceFault::StallMidBody("abcdef", 3, 60000)};
+    for (const ServiceFault& fault : faults) {
+        SCOPED_TRACE(static_cast<int>(fault.kind));
+        if (!service.running())
+            service.start();
+        service.clearRequests();
+        service.setFault("/es/Echo.ashx", fault);
+        std::thread caller([this] { RawReply("/es/Echo.ashx"); });
+        while (service.requests().empty())
+            Sleep(5);
+        const auto start = std::chrono::steady_clock::now();
+        service.stop();
+        caller.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    }
 }
 
 TEST_F(TestServiceTest, ServesBytesAndFolders) {
