@@ -164,7 +164,10 @@ void OverrideExecutableFolder(std::string folder) {
     o.folder = std::move(folder);
 }
 
-std::string CacheTmpFolder() {
+namespace {
+
+// ${XDG_CACHE_HOME:-~/.cache}/korim/ + name + "/".
+std::string CacheFolder(std::string_view name) {
     std::string base;
     // The XDG rule: a relative XDG_CACHE_HOME is ignored.
     if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/')
@@ -173,7 +176,17 @@ std::string CacheTmpFolder() {
         base = HomeFolder() + "/.cache";
     if (base.empty() || base.back() != '/')
         base += '/';
-    return FromSystemPath(base + "korim/tmp/");
+    return FromSystemPath(base + "korim/" + std::string(name) + "/");
+}
+
+} // namespace
+
+std::string CacheTmpFolder() {
+    return CacheFolder("tmp");
+}
+
+std::string CacheTraceFolder() {
+    return CacheFolder("trace");
 }
 
 bool FileExists(std::string_view path) {

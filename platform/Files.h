@@ -27,6 +27,9 @@ void OverrideExecutableFolder(std::string folder);
 // Where the program keeps the files that lived in the Windows folder's "tmp":
 // ${XDG_CACHE_HOME:-~/.cache}/korim/tmp/ (not created here).
 std::string CacheTmpFolder();
+// The private folder of the trace files: ${XDG_CACHE_HOME:-~/.cache}/korim/trace/
+// (not created here).
+std::string CacheTraceFolder();
 
 bool FileExists(std::string_view path);      // a plain file: no folder, device or pipe
 bool DirectoryExists(std::string_view path); // a folder

@@ -45,6 +45,12 @@ protected:
 // A mutex as the system's: the owning thread may wait on it again (it counts),
 // Release by another thread does nothing, and a thread that ends while owning
 // it leaves it abandoned (the next wait returns wrAbandoned and owns it).
+//
+// The request routines make a fresh unnamed mutex for each attempt and wait on
+// it before posting. Nobody else can see that mutex, so the wait always
+// succeeds at once: requests of different threads never wait for each other,
+// and the section workers of a run keep asking the service side by side. One
+// shared mutex would queue every request of the process behind the slowest.
 class TMutex : public THandleObjectEx {
 public:
     // The security attributes mean nothing inside one process and are not

@@ -645,6 +645,41 @@ int HexDigitValue(char c) {
     return -1;
 }
 
+std::string PercentEncode(std::string_view bytes, bool (*keep)(unsigned char c),
+                          bool plusForBlank) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == ' ' && plusForBlank)
+            out += '+';
+        else if (keep(c))
+            out += ch;
+        else
+            out += "%" + HexByte(c);
+    }
+    return out;
+}
+
+std::string PercentDecode(std::string_view text, bool plusAsBlank) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        int hi = -1, lo = -1;
+        if (text[i] == '+' && plusAsBlank) {
+            out += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size() &&
+                   (hi = HexDigitValue(text[i + 1])) >= 0 &&
+                   (lo = HexDigitValue(text[i + 2])) >= 0) {
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 std::string EscapeMarkup(std::string_view text) {
     // The four characters are ASCII below 0x40, so they never stand inside a
     // double-byte character and a byte-wise pass is safe.

@@ -127,4 +127,17 @@ std::string HexByte(unsigned char c);
 // Value of a hexadecimal digit (either case); -1 for any other character.
 int HexDigitValue(char c);
 
+// --- percent encoding ---
+// The one percent encoder; the named encoders are its rules: UrlEncode and
+// FormEncode (common/text/TextHelpers.h) for values inside links and chart
+// data, EncodeFormValue (common/service/ServicePoster.h) for the values of
+// every form request body, and the page savers' address cleaners.
+// Every byte that `keep` refuses becomes "%" and two upper-case hexadecimal
+// digits; with plusForBlank a blank becomes "+" instead.
+std::string PercentEncode(std::string_view bytes, bool (*keep)(unsigned char c),
+                          bool plusForBlank = false);
+// "%" and two hexadecimal digits (either case) become their byte; with
+// plusAsBlank every "+" becomes a blank. A "%" without two digits stays.
+std::string PercentDecode(std::string_view text, bool plusAsBlank = false);
+
 } // namespace korim

@@ -1,7 +1,7 @@
 #include "reportmodel/DisciplineSections.h"
 
-#include "reportmodel/MyFunFlash.h"
 #include "reportmodel/RptAnalyseGVar.h"
+#include "reportmodel/SharedSectionFills.h"
 #include "reportmodel/TopOutputTables.h"
 
 #include <vector>
@@ -9,6 +9,42 @@
 namespace korim {
 
 namespace {
+
+constexpr SectionTriggerRow kSubjectTriggers[] = {
+    {"s1.1", "s1.1", "完成学科简介内容下载", kBothEditions},
+    {"s2.1.9", "s2.1.9", "完成学科相关科研产出总体分析_文献总体产出统计内容下载", kBothEditions},
+    {"s3.1.1", "s3.1.1", "完成中文期刊论文_近十年中文期刊论文分布列表内容下载", kBothEditions},
+    {"s3.1.1", "s3.1.2", "完成中文期刊论文_期刊论文增长趋势内容下载", kBothEditions},
+    {"s3.1.3", "s3.1.3", "完成中文期刊论文_期刊论文学科分布内容下载", kBothEditions},
+    {"s3.1.3", "s3.1.4", "完成中文期刊论文_发文较多的人物内容下载", kBothEditions},
+    {"s3.2.1", "s3.2.1", "完成学位论文_近十年学位论文年代分布列表内容下载", kBothEditions},
+    {"s3.2.1", "s3.2.2", "完成学位论文_学位论文增长趋势内容下载", kBothEditions},
+    {"s3.2.3", "s3.2.3", "完成学位论文_硕博学位论文数量对比内容下载", kBothEditions},
+    {"s3.2.4", "s3.2.4", "完成学位论文_发文较多的机构内容下载", kBothEditions},
+    {"s3.2.4", "s3.2.5", "完成学位论文_发文较多的人物内容下载", kBothEditions},
+    {"s3.3.1", "s3.3.1", "完成中文会议论文_近十年中文会议论文年代分布列表内容下载", kBothEditions},
+    {"s3.3.1", "s3.3.2", "完成中文会议论文_中文会议论文增长趋势分布列表内容下载", kBothEditions},
+    {"s3.3.3", "s3.3.3", "完成中文会议论文_中文会议论文主办单位分布内容下载", kBothEditions},
+    {"s3.3.4", "s3.3.4", "完成中文会议论文_发文较多的机构内容下载", kBothEditions},
+    {"s3.3.4", "s3.3.5", "完成中文会议论文_发文较多的人物内容下载", kBothEditions},
+    {"s4.1", "s4.1", "完成学科相关科技成果产出分析_近十年专利情况内容下载", kBothEditions},
+    {"s4.2", "s4.2", "完成学科相关科技成果产出分析_科技成果地区分布内容下载", kBothEditions},
+    {"s4.3", "s4.3", "完成学科相关科技成果产出分析_科技成果类别分布内容下载", kBothEditions},
+    {"s4.4", "s4.4", "完成学科相关科技成果产出分析_科技成果水平分布内容下载", kBothEditions},
+    {"s4.5", "s4.5", "完成学科相关科技成果产出分析_获得科技成果较多的机构内容下载", kBothEditions},
+    {"s4.5", "s4.6", "完成学科相关科技成果产出分析_获得科技成果较多的人物内容下载", kBothEditions},
+    {"s4.7", "s4.7", "完成学科相关专利及科技成果产出状况_最新科技成果内容下载", kBothEditions},
+    {"s5.1", "s5.1", "完成学科相关中外标准分析_近十年中外标准情况内容下载", kBothEditions},
+    {"s5.2", "s5.2", "完成学科相关中外标准分析_中外标准国家分布内容下载", kBothEditions},
+    {"s5.3", "s5.3", "完成学科相关中外标准分析_中外标准类别分布内容下载", kBothEditions},
+    {"s5.3", "s5.4", "完成学科相关中外标准分析_中外标准类型分布内容下载", kBothEditions},
+    {"s5.5", "s5.5", "完成学科相关中外标准分析_中外标准主要起草单位内容下载", kBothEditions},
+    {"s5.6", "s5.6", "完成学科相关中外标准分析_最新中外标准内容下载", kBothEditions},
+    {"s6.1", "s6.1", "完成学科相关发文期刊分析_主要发文期刊分布内容下载", kBothEditions},
+    {"s6.2", "s6.2", "完成学科相关发文期刊分析_基金论文主要发文期刊分布内容下载", kBothEditions},
+    {"s6.2", "s10.1", "完成学科研究领域创新实体_研究领域推荐机构内容下载", kBothEditions},
+    {"s6.2", "s10.2", "完成学科研究领域创新实体_研究领域推荐人物内容下载", kBothEditions},
+};
 
 // Picture chart of the Word edition.
 ChartRecipe Picture(std::string_view type, std::string_view ids = {},
@@ -29,22 +65,6 @@ SectionContentRow TermChartRow(std::vector<std::string> codes, std::string_view 
             StoredTermChart(Flash(type, "1", caption))};
 }
 
-// The document-type counts: the Word chart keeps the trigger's own code; the
-// HTML document holds the total table and the chart as two blocks.
-SectionRendering DocTypeWord() {
-    return {{}, [](SectionDocument& doc, const TRptAnalyseGVar& run, const std::string& code) {
-                doc.FillChart(code, TMyFunFlash::DocTypeChartXml(run, "s"), Picture("2", "1", "1"));
-            }};
-}
-
-SectionRendering DocTypeHtml() {
-    return {{"s2.1.a", "s2.1.b"},
-            [](SectionDocument& doc, const TRptAnalyseGVar& run, const std::string&) {
-                doc.FillHtmlBlock("s2.1.a", TMyFunFlash::SectionTotalTableHtml(run, "s"), true);
-                doc.FillChart("s2.1.b", TMyFunFlash::DocTypeChartXml(run, "s"), Flash("2"));
-            }};
-}
-
 std::vector<SectionContentRow> MakeDisciplineContents() {
     const SectionRendering wordText = WordText("<w:p>");
     const SectionRendering htmlText = HtmlText();
@@ -55,7 +75,8 @@ std::vector<SectionContentRow> MakeDisciplineContents() {
 
     return {
         {{"s1.1"}, wordText, HtmlText(nullptr, true)},
-        {{"s2.1.9"}, DocTypeWord(), DocTypeHtml()},
+        // The Word chart keeps the trigger's own code.
+        {{"s2.1.9"}, DocTypeWord("s"), DocTypeHtml("s", true)},
         {{"s3.1.1", "s3.2.1", "s3.3.1"}, wordText, htmlText},
         {{"s3.1.2", "s3.2.2", "s3.3.2"}, growthWord, growthHtml},
         {{"s3.1.3", "s3.1.4"}, wordText, htmlText},
@@ -83,24 +104,20 @@ std::vector<SectionContentRow> MakeDisciplineContents() {
         TermChartRow({"s6.1"}, "3", "主要研究期刊"),
         TermChartRow({"s6.2"}, "3", "基金论文分布期刊"),
         {{"s10.1"},
-         MadeText([](const TRptAnalyseGVar& run) {
-             return TopOutputTableWord(OrgRankings(run), ReportElements(run));
-         }),
-         MadeText([](const TRptAnalyseGVar& run) {
-             return TopOutputTableHtml(OrgRankings(run), ReportElements(run));
-         })},
+         RankingText(OrgRankings, TopOutputTableWord),
+         RankingText(OrgRankings, TopOutputTableHtml)},
         // The HTML persons table is made like the organisations one.
         {{"s10.2"},
-         MadeText([](const TRptAnalyseGVar& run) {
-             return TopAuthorTableWord(PersonRankings(run), ReportElements(run));
-         }),
-         MadeText([](const TRptAnalyseGVar& run) {
-             return TopOutputTableHtml(PersonRankings(run), ReportElements(run));
-         })},
+         RankingText(PersonRankings, TopAuthorTableWord),
+         RankingText(PersonRankings, TopOutputTableHtml)},
     };
 }
 
 } // namespace
+
+std::span<const SectionTriggerRow> SubjectSectionTriggers() {
+    return kSubjectTriggers;
+}
 
 std::span<const SectionContentRow> DisciplineSectionContents() {
     static const std::vector<SectionContentRow> table = MakeDisciplineContents();
@@ -117,9 +134,12 @@ void BuildSubjectSectionHtml(const TRptAnalyseGVar& run, const std::string& code
     BuildSectionFromTable(DisciplineSectionContents(), HtmlDocEdition, run, code, fileName);
 }
 
+SectionKindDocuments DisciplineSectionDocuments() {
+    return {kSubjectTriggers, &BuildSubjectSectionWord, &BuildSubjectSectionHtml};
+}
+
 void InstallDisciplineSectionDocuments() {
-    InstallSectionDocuments(
-        5, {SubjectSectionTriggers(), BuildSubjectSectionWord, BuildSubjectSectionHtml});
+    InstallSectionDocuments(5, DisciplineSectionDocuments());
 }
 
 } // namespace korim

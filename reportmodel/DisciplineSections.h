@@ -1,7 +1,7 @@
 #pragma once
-// What each section document of the discipline report (codes "s...") holds,
-// in the Word edition ("5") and the HTML edition ("3"), as a table of section
-// code to renderer.
+// The discipline report's section documents (codes "s..."): which stored code
+// renders which documents (the trigger table) and what each document holds in
+// the Word edition ("5") and the HTML edition ("3") (the content table).
 #include "reportmodel/SectionContentTable.h"
 
 #include <span>
@@ -11,6 +11,7 @@ namespace korim {
 
 class TRptAnalyseGVar;
 
+std::span<const SectionTriggerRow> SubjectSectionTriggers();
 std::span<const SectionContentRow> DisciplineSectionContents();
 
 // The builders of the discipline kind's section documents: write the document
@@ -21,8 +22,9 @@ void BuildSubjectSectionWord(const TRptAnalyseGVar& run, const std::string& code
 void BuildSubjectSectionHtml(const TRptAnalyseGVar& run, const std::string& code,
                              const std::string& fileName);
 
-// Hands the discipline trigger table and the two builders to the
-// section-document drivers (report kind 5). Calling again changes nothing.
+// The discipline kind's part for the drivers, and its installation as kind 5.
+// Installing again changes nothing.
+SectionKindDocuments DisciplineSectionDocuments();
 void InstallDisciplineSectionDocuments();
 
 } // namespace korim

@@ -11,6 +11,7 @@
 #include "platform/Guarded.h"
 #include "platform/Http.h"
 #include "platform/MemTable.h"
+#include "platform/StatusSink.h"
 #include "platform/StringList.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
@@ -145,16 +146,16 @@ std::optional<std::string> FetchPicture(const std::string& url) {
 constexpr const char* WordBorderAttributes =
     " w:val=\"single\" w:sz=\"6\" w:space=\"0\" w:color=\"4F81BD\"/>";
 
+constexpr int WordCellWidth = 1667; // a third of the table
+
+// Full width and therefore not aligned (see WordTableBorderedStart).
 std::string WordTableStart(int columns) {
-    std::string t = "<w:tbl><w:tblPr><w:tblW w:w=\"5000\" w:type=\"pct\"/><w:jc w:val=\"center\"/>"
-                    "<w:tblBorders>";
+    std::string t = "<w:tbl><w:tblPr><w:tblW w:w=\"5000\" w:type=\"pct\"/><w:tblBorders>";
     for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
         t += std::string("<w:") + side + WordBorderAttributes;
     t += "</w:tblBorders><w:tblCellMar><w:left w:w=\"0\" w:type=\"dxa\"/>"
-         "<w:right w:w=\"0\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr><w:tblGrid>";
-    for (int i = 0; i < columns; ++i)
-        t += "<w:gridCol w:w=\"1667\"/>";
-    return t + "</w:tblGrid>";
+         "<w:right w:w=\"0\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr>";
+    return t + WordTableGrid(std::vector<int>(static_cast<size_t>(columns), WordCellWidth), "");
 }
 
 struct WordCellStyle {
@@ -164,14 +165,15 @@ struct WordCellStyle {
 };
 
 std::string WordCell(std::string_view text, const WordCellStyle& style) {
-    std::string c = "<w:tc><w:tcPr><w:tcW w:w=\"1667\" w:type=\"pct\"/>";
+    std::string c = "<w:tc><w:tcPr><w:tcW w:w=\"" + IntToStr(WordCellWidth) + "\" w:type=\"pct\"/>";
+    // The cell properties' order is fixed: shading before margins.
+    if (style.fill)
+        c += std::string("<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"") + style.fill + "\"/>";
     if (style.sideMargin >= 0) {
         const std::string w = IntToStr(style.sideMargin);
         c += "<w:tcMar><w:left w:w=\"" + w + "\" w:type=\"dxa\"/><w:right w:w=\"" + w +
              "\" w:type=\"dxa\"/></w:tcMar>";
     }
-    if (style.fill)
-        c += std::string("<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"") + style.fill + "\"/>";
     c += "<w:vAlign w:val=\"center\"/></w:tcPr><w:p><w:pPr><w:jc w:val=\"";
     c += style.align;
     return c + "\"/></w:pPr><w:r><w:t>" + CDataSection(text) + "</w:t></w:r></w:p></w:tc>";
@@ -360,10 +362,13 @@ std::string TMyFunFlash::FlashChartObject(const TChartParams& chart) {
 }
 
 std::string TMyFunFlash::PngChartImg(const TChartParams& chart) {
-    RequestFlashChartUtf8(ChartRequestUrl(), chart.fvType, chart.fvCategory, chart.fvTitle,
-                          chart.fvTitleCaption, chart.fvXmlStr, chart.fvChartWidth,
-                          chart.fvChartHight, chart.fvPlotRight, chart.fvPlotLeft,
-                          chart.fvFileName);
+    const std::string answer = RequestFlashChartUtf8(
+        ChartRequestUrl(), chart.fvType, chart.fvCategory, chart.fvTitle, chart.fvTitleCaption,
+        chart.fvXmlStr, chart.fvChartWidth, chart.fvChartHight, chart.fvPlotRight, chart.fvPlotLeft,
+        chart.fvFileName);
+    // The element stays, so the page keeps its layout; the missing picture is told.
+    if (answer.empty())
+        ReportFailure("图表图片未能生成：" + PictureName(chart));
     return "<img src=\"http://" + PictureHost.Get() + PicturePath + PictureName(chart) +
            "\"></img>";
 }
@@ -376,9 +381,21 @@ std::string TMyFunFlash::PngChartWord(const TChartParams& chart) {
                       chart.fvPlotRight, chart.fvPlotLeft, chart.fvFileName);
     const std::optional<std::string> picture =
         FetchPicture("http://" + ChartHost.Get() + PicturePath + PictureName(chart));
+    if (!picture) {
+        ReportFailure("图表图片未能取得：" + chart.fvFileName);
+        return {};
+    }
+    // Only a PNG picture of a chart's size goes into the document: an error
+    // page or a runaway body would make a broken picture or a huge file.
+    constexpr std::string_view PngSignature = "\x89PNG\r\n\x1A\n";
+    constexpr size_t MaxChartPictureBytes = 4 * 1024 * 1024;
+    if (!picture->starts_with(PngSignature) || picture->size() >= MaxChartPictureBytes) {
+        ReportFailure("图表图片无效，未嵌入：" + chart.fvFileName);
+        return {};
+    }
     // Two defaults tell a number from a text that is none.
     const double hight = StrToFloatDef(chart.fvChartHight, 0);
-    if (!picture || hight != StrToFloatDef(chart.fvChartHight, 1))
+    if (hight != StrToFloatDef(chart.fvChartHight, 1))
         return {};
     const std::string shapeHeight = FormatFloat(static_cast<double>(DelphiRound(hight * 0.754)), 2);
     std::string p = "<w:p><w:pPr><w:ind w:first-line-chars=\"1\"/><w:jc w:val=\"center\"/>"

@@ -69,11 +69,13 @@ public:
     // The object element that plays KorimChart.swf with the chart's variables.
     static std::string FlashChartObject(const TChartParams& chart);
     // Asks the chart host to draw the picture and returns the picture element
-    // that loads it from the picture host (also when the host did not answer).
+    // that loads it from the picture host, also when the host did not answer;
+    // that failure is reported to the status sink.
     static std::string PngChartImg(const TChartParams& chart);
     // Asks the chart host to draw the picture, fetches it and returns a WordML
-    // paragraph holding it; "" for empty chart data, a failed fetch or a
-    // height that is no number.
+    // paragraph holding it; "" for empty chart data or a height that is no
+    // number, and, reported as a failure, for a failed fetch or a body that
+    // is no PNG or too large.
     static std::string PngChartWord(const TChartParams& chart);
     // The picture file name of a section's chart: the user id, the code, the
     // local time as "YYYYMMDDHHMMSS" and ".png".

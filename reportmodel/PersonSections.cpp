@@ -9,14 +9,12 @@
 #include "reportmodel/CitationIndicators.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/MyFunRptMain3Common.h"
-#include "reportmodel/OrgSections.h"
 #include "reportmodel/ReportFragments.h"
 #include "reportmodel/RptAnalyseGVar.h"
-#include "reportmodel/RptModelGVar.h"
+#include "reportmodel/SharedSectionFills.h"
 
-#include <algorithm>
 #include <array>
-#include <iterator>
+#include <vector>
 
 namespace korim {
 
@@ -26,204 +24,45 @@ Guarded<std::string> CitingAuthorsDocFile;
 
 namespace {
 
-constexpr unsigned kBoth = kWordEdition | kHtmlEdition;
-
 constexpr const char* CitationIndicatorsTitle = "完成学术网络_学术引用指标";
 constexpr const char* CitedPapersTitle = "学术网络_高被引论文";
 constexpr const char* CitedAuthorsTitle = "学术引用关系_被引作者";
 constexpr const char* CitingAuthorsTitle = "学术引用关系_引用作者";
 
 constexpr SectionTriggerRow kPersonTriggers[] = {
-    {"p0.3", "p0.3", "完成报告核心要素内容下载", kBoth},
-    {"p1.1", "p1.1", "完成人物简介内容下载", kBoth},
-    {"p2.1.9", "p2.1.9", "完成文献类型产出总量表内容下载", kBoth},
-    {"p3.1.1", "p3.1.1", "完成中文期刊论文_中文期刊论文年度发文量内容下载", kBoth},
-    {"p3.1.2", "p3.1.2", "完成中文期刊论文_中文期刊论文产出表下载", kBoth},
-    {"p3.1.3", "p3.1.3", "完成中文期刊论文_所发表中文期刊论文所分布刊情况内容下载", kBoth},
-    {"p3.1.4", "p3.1.4", "完成中文期刊论文_最近发表中文期刊论文情况内容下载", kBoth},
-    {"p3.2.1", "p3.2.1", "完成学位论文_学位论文年度指导数量内容下载", kBoth},
-    {"p3.2.2", "p3.2.2", "完成学位论文_所导硕博论文数量饼状图内容下载", kBoth},
-    {"p3.2.3", "p3.2.3", "完成学位论文_所导学位论文内容下载", kBoth},
-    {"p3.3.1", "p3.3.1", "完成中文会议论文_会议论文年度发文量内容下载", kBoth},
-    {"p3.3.2", "p3.3.2", "完成中文会议论文_所发表的中文会议论文内容下载", kBoth},
-    {"p3.4.1", "p3.4.1", "完成外文期刊论文_外文期刊论文年度发文量内容下载", kBoth},
-    {"p3.4.2", "p3.4.2", "完成外文期刊论文_所发表的外文期刊论文内容下载", kBoth},
-    {"p3.5.1", "p3.5.1", "完成外文会议论文_外文会议论文年发文量内容下载", kBoth},
+    {"p0.3", "p0.3", "完成报告核心要素内容下载", kBothEditions},
+    {"p1.1", "p1.1", "完成人物简介内容下载", kBothEditions},
+    {"p2.1.9", "p2.1.9", "完成文献类型产出总量表内容下载", kBothEditions},
+    {"p3.1.1", "p3.1.1", "完成中文期刊论文_中文期刊论文年度发文量内容下载", kBothEditions},
+    {"p3.1.2", "p3.1.2", "完成中文期刊论文_中文期刊论文产出表下载", kBothEditions},
+    {"p3.1.3", "p3.1.3", "完成中文期刊论文_所发表中文期刊论文所分布刊情况内容下载", kBothEditions},
+    {"p3.1.4", "p3.1.4", "完成中文期刊论文_最近发表中文期刊论文情况内容下载", kBothEditions},
+    {"p3.2.1", "p3.2.1", "完成学位论文_学位论文年度指导数量内容下载", kBothEditions},
+    {"p3.2.2", "p3.2.2", "完成学位论文_所导硕博论文数量饼状图内容下载", kBothEditions},
+    {"p3.2.3", "p3.2.3", "完成学位论文_所导学位论文内容下载", kBothEditions},
+    {"p3.3.1", "p3.3.1", "完成中文会议论文_会议论文年度发文量内容下载", kBothEditions},
+    {"p3.3.2", "p3.3.2", "完成中文会议论文_所发表的中文会议论文内容下载", kBothEditions},
+    {"p3.4.1", "p3.4.1", "完成外文期刊论文_外文期刊论文年度发文量内容下载", kBothEditions},
+    {"p3.4.2", "p3.4.2", "完成外文期刊论文_所发表的外文期刊论文内容下载", kBothEditions},
+    {"p3.5.1", "p3.5.1", "完成外文会议论文_外文会议论文年发文量内容下载", kBothEditions},
     {"p3.5.1", "p3.5.2", "完成外文会议论文_所发表的外文会议论文内容下载", kWordEdition},
-    {"p4.1.1", "p4.1.1", "完成人物相关专利及科技成果产出情况_所获得专利内容下载", kBoth},
-    {"p4.2.1", "p4.2.1", "完成人物相关专利及科技成果产出情况_所获得科技成果", kBoth},
+    {"p4.1.1", "p4.1.1", "完成人物相关专利及科技成果产出情况_所获得专利内容下载", kBothEditions},
+    {"p4.2.1", "p4.2.1", "完成人物相关专利及科技成果产出情况_所获得科技成果", kBothEditions},
     {"t5.1_J", "t5.1_J", CitationIndicatorsTitle, kWordEdition},
     {"t5.1_J", "p11.1", CitedPapersTitle, kWordEdition},
     {"t5.1_J", "p11.2", CitedAuthorsTitle, kWordEdition},
     {"t5.1_J", "p11.3", CitingAuthorsTitle, kWordEdition},
-    {"p10.1", "p10.1", "媒体相关报道_媒体年度关注曲线图", kBoth},
-    {"p10.2", "p10.2", "媒体相关报道 近3年媒体报道情况", kBoth},
-    {"p10.2", "p6.1", "人物科研合作关系", kBoth},
-    {"p10.2", "p7.1", "人物学科渗透性", kBoth},
-    {"p10.2", "p8.1", "人物相关关键词", kBoth},
-};
-
-enum class PersonContent {
-    TitleBlock,   // the report's elements
-    Intro,        // introduction; Word also gets the count links
-    DocTypes,     // totals table and document-type chart
-    YearTable,    // yearly counts of a term reply
-    FirstAuthor,  // total and first-author counts
-    TermChart,    // stored is a term reply
-    StoredChart,  // stored is the chart XML
-    Stored,       // stored, cut
-    Whole,        // stored, uncut
-    Network,      // Word: stored, uncut; HTML: the co-operation network
-    MediaReports, // stored with its link targets escaped
-    Citations,    // Word only: the citation step
-};
-
-struct PersonContentRule {
-    const char* code;
-    PersonContent content;
-    ChartCell chart = {};
-    bool htmlChartPlain = false; // the Flash chart gets no caption nor series
-    bool wordWhole = false;      // Word puts the content uncut
-    bool testStored = false;     // HTML: an empty stored value gives an empty chart
-};
-
-constexpr PersonContentRule kPersonContents[] = {
-    {"p0.3", PersonContent::TitleBlock},
-    {"p1.1", PersonContent::Intro},
-    {"p2.1.9", PersonContent::DocTypes},
-    {"p3.1.1", PersonContent::YearTable, {}, false, true},
-    {"p3.2.1", PersonContent::YearTable},
-    {"p3.3.1", PersonContent::YearTable},
-    {"p3.4.1", PersonContent::YearTable},
-    {"p3.5.1", PersonContent::YearTable},
-    {"p3.1.2", PersonContent::FirstAuthor},
-    {"p3.1.3", PersonContent::TermChart, {"2", "3", "期刊分布及发文量", "1"}},
-    {"p3.2.2", PersonContent::TermChart, {"2", "2", "1", "1"}, true},
-    {"p3.1.4", PersonContent::Stored},
-    {"p3.2.3", PersonContent::Stored},
-    {"p3.3.2", PersonContent::Stored},
-    {"p3.4.2", PersonContent::Stored},
-    {"p3.5.2", PersonContent::Stored},
-    {"p4.1.1", PersonContent::Stored},
-    {"p4.2.1", PersonContent::Stored},
-    {"p6.1", PersonContent::Network},
-    {"p7.1", PersonContent::StoredChart, {"2", "3", "学科分布及发文量", "1"}, false, false, true},
-    {"p8.1", PersonContent::Whole},
-    {"p10.1", PersonContent::StoredChart, {"2", "1", "年发文量", "1"}},
-    {"p10.2", PersonContent::MediaReports},
-    {"t5.1_J", PersonContent::Citations},
+    {"p10.1", "p10.1", "媒体相关报道_媒体年度关注曲线图", kBothEditions},
+    {"p10.2", "p10.2", "媒体相关报道 近3年媒体报道情况", kBothEditions},
+    {"p10.2", "p6.1", "人物科研合作关系", kBothEditions},
+    {"p10.2", "p7.1", "人物学科渗透性", kBothEditions},
+    {"p10.2", "p8.1", "人物相关关键词", kBothEditions},
 };
 
 constexpr const char* ExpertCountStart = "<meta name=\"DbnameCount\" content=\"MDS_Experts=";
 constexpr const char* ExpertCountEnd = ",\">";
 constexpr const char* RptTypeMarker = "<!--RptType-->";
-constexpr const char* LinkTargetStart = "w:dest=\"";
-constexpr const char* LinkTargetEnd = "\">";
 constexpr const char* CrLf = "\r\n";
-
-const PersonContentRule* FindPersonContent(std::string_view code) {
-    const auto it = std::find_if(std::begin(kPersonContents), std::end(kPersonContents),
-                                 [&](const PersonContentRule& rule) { return code == rule.code; });
-    return it == std::end(kPersonContents) ? nullptr : &*it;
-}
-
-void FillUncut(SectionDocument& doc, std::string_view code, std::string_view content) {
-    if (IsWordEdition(doc.Edition()))
-        doc.FillWordPlaceholderWhole(code, content);
-    else
-        doc.FillHtmlBlock(code, content, false);
-}
-
-void FillPersonContent(const TRptAnalyseGVar& run, const PersonContentRule& rule,
-                       SectionDocument& doc) {
-    const bool word = IsWordEdition(doc.Edition());
-    const std::string code = rule.code;
-    const std::string stored = run.Content(code);
-    ChartCell cell = rule.chart;
-    if (!word && rule.htmlChartPlain)
-        cell.caption = cell.series = "";
-    switch (rule.content) {
-    case PersonContent::TitleBlock:
-        FillTitleBlock(doc, code, run);
-        break;
-    case PersonContent::Intro:
-        if (word) {
-            // The links go into the introduction as the document shows it.
-            const std::string cut = TMyFunRptMain3Common::SkipReplyHeader(PersonIntroduction(run),
-                                                                          "meta name=", "<w:p>");
-            doc.FillWordPlaceholderWhole(
-                code, FillDocTypeLinksWord(cut, run, "p", CurrentMainWindow()->RptKind.load()));
-        } else {
-            doc.FillHtmlBlock(code, PersonIntroduction(run), false);
-        }
-        break;
-    case PersonContent::DocTypes:
-        break; // the document was made whole by DocTypeSectionDocument
-    case PersonContent::YearTable:
-        if (word) {
-            const std::string table = TMyFunFlash::YearCountTableWord(stored);
-            if (rule.wordWhole)
-                doc.FillWordPlaceholderWhole(code, table);
-            else
-                doc.FillWordPlaceholder(code, table, "<w:p>");
-        } else {
-            doc.FillHtmlBlock(code, TMyFunFlash::YearCountTableHtml(stored), true);
-        }
-        break;
-    case PersonContent::FirstAuthor: {
-        const std::string total = run.Content("p2.1.1");
-        FillUncut(doc, code,
-                  word ? TMyFunFlash::FirstAuthorTableWord(total, stored)
-                       : TMyFunFlash::FirstAuthorTableHtml(total, stored));
-        break;
-    }
-    case PersonContent::TermChart:
-        FillStoredTermChart(doc, code, stored, TMyFunFlash::TermChartXml(stored), cell);
-        break;
-    case PersonContent::StoredChart:
-        if (rule.testStored)
-            FillStoredTermChart(doc, code, stored, stored, cell);
-        else
-            doc.FillChart(code, stored, ChartCellRecipe(cell, doc.Edition()));
-        break;
-    case PersonContent::Stored:
-        FillReplyContent(doc, code, stored);
-        break;
-    case PersonContent::Whole:
-        FillUncut(doc, code, stored);
-        break;
-    case PersonContent::Network:
-        if (word)
-            doc.FillWordPlaceholderWhole(code, stored);
-        else
-            doc.FillHtmlBlock(code, TMyFunFlash::PersonNetworkIframe(run.OrgText, run.PersonText),
-                              true);
-        break;
-    case PersonContent::MediaReports:
-        FillReplyContent(doc, code, EscapeMarkedSegments(stored, LinkTargetStart, LinkTargetEnd));
-        break;
-    case PersonContent::Citations:
-        break; // BuildCitationSections writes its own documents
-    }
-}
-
-void BuildPersonSection(const TRptAnalyseGVar& run, const std::string& code,
-                        const std::string& fileName, std::string_view edition) {
-    RptModelGVar().SetCurrentSection(code);
-    const PersonContentRule* rule = FindPersonContent(code);
-    if (rule == nullptr)
-        return;
-    if (rule->content == PersonContent::Citations) {
-        if (IsWordEdition(edition))
-            BuildCitationSections(run, fileName);
-        return;
-    }
-    SectionDocument doc = rule->content == PersonContent::DocTypes
-                              ? DocTypeSectionDocument(run, "p", edition)
-                              : SectionDocument(edition, {code});
-    FillPersonContent(run, *rule, doc);
-    doc.Save(fileName);
-}
 
 // The suffix and extension of a file name made from a title; a name of
 // another making gets a suffix of its own.
@@ -240,6 +79,68 @@ void SaveRankingDocument(std::string_view code, const std::string& table,
     doc.Save(fileName);
 }
 
+// The introduction with the document-type count links, as the Word
+// document shows it: the links go into the text left after the reply header.
+std::string IntroductionWithLinksWord(const TRptAnalyseGVar& run) {
+    const std::string cut =
+        TMyFunRptMain3Common::SkipReplyHeader(PersonIntroduction(run), "meta name=", "<w:p>");
+    return FillDocTypeLinksWord(cut, run, "p", CurrentMainWindow()->RptKind.load());
+}
+
+// Total and first-author counts of the Chinese journal papers.
+RunText FirstAuthors(std::string (*table)(std::string_view total, std::string_view first)) {
+    return [table](const TRptAnalyseGVar& run) {
+        return table(run.Content("p2.1.1"), run.Content("p3.1.2"));
+    };
+}
+
+constexpr ChartCell kJournals = {"2", "3", "期刊分布及发文量", "1"};
+constexpr ChartCell kSubjects = {"2", "3", "学科分布及发文量", "1"};
+constexpr ChartCell kYearly = {"2", "1", "年发文量", "1"};
+
+std::vector<SectionContentRow> MakePersonContents() {
+    const SectionRendering wordText = WordText("<w:p>");
+    const SectionRendering htmlText = HtmlText();
+    const SectionRendering htmlYears = HtmlText(TMyFunFlash::YearCountTableHtml);
+    const SectionRendering none;
+
+    return {
+        {{"p0.3"}, TitleBlock(WordDocEdition), TitleBlock(HtmlDocEdition)},
+        {{"p1.1"}, MadeText(IntroductionWithLinksWord, true), MadeText(PersonIntroduction, true)},
+        {{"p2.1.9"}, DocTypeWord("p", "p2.1.b"), DocTypeHtml("p", true)},
+        {{"p3.1.1"}, WordWhole(TMyFunFlash::YearCountTableWord), htmlYears},
+        {{"p3.2.1", "p3.3.1", "p3.4.1", "p3.5.1"},
+         WordText("<w:p>", TMyFunFlash::YearCountTableWord),
+         htmlYears},
+        {{"p3.1.2"},
+         MadeText(FirstAuthors(TMyFunFlash::FirstAuthorTableWord), true),
+         MadeText(FirstAuthors(TMyFunFlash::FirstAuthorTableHtml), true)},
+        {{"p3.1.3"}, StoredTermChart(PictureOf(kJournals)), StoredTermChart(FlashOf(kJournals))},
+        {{"p3.2.2"}, StoredTermChart(PictureOf(PieCell)), StoredTermChart(FlashOf(PieCell))},
+        {{"p3.1.4", "p3.2.3", "p3.3.2", "p3.4.2", "p3.5.2", "p4.1.1", "p4.2.1"},
+         wordText,
+         htmlText},
+        // Word: the stored co-operation table; HTML: the person's network.
+        {{"p6.1"}, WordWhole(), MadeText([](const TRptAnalyseGVar& run) {
+             return TMyFunFlash::PersonNetworkIframe(run.OrgText, run.PersonText);
+         })},
+        {{"p7.1"},
+         StoredChart(PictureOf(kSubjects), EmptyChart::StoredEmpty),
+         StoredChart(FlashOf(kSubjects), EmptyChart::StoredEmpty)},
+        {{"p8.1"}, WordWhole(), HtmlText(nullptr, true)},
+        {{"p10.1"}, StoredChart(PictureOf(kYearly)), StoredChart(FlashOf(kYearly))},
+        {{"p10.2"}, WordText("<w:p>", EscapeMediaLinks), HtmlText(EscapeMediaLinks)},
+        // The citation step writes its four documents itself.
+        {{"t5.1_J"},
+         {{},
+          {},
+          [](const TRptAnalyseGVar& run, const std::string&, const std::string& fileName) {
+              BuildCitationSections(run, fileName);
+          }},
+         none},
+    };
+}
+
 } // namespace
 
 std::span<const SectionTriggerRow> PersonSectionTriggers() {
@@ -248,12 +149,17 @@ std::span<const SectionTriggerRow> PersonSectionTriggers() {
 
 void BuildPersonSectionWord(const TRptAnalyseGVar& run, const std::string& code,
                             const std::string& fileName) {
-    BuildPersonSection(run, code, fileName, WordDocEdition);
+    BuildSectionFromTable(PersonSectionContents(), WordDocEdition, run, code, fileName);
 }
 
 void BuildPersonSectionHtml(const TRptAnalyseGVar& run, const std::string& code,
                             const std::string& fileName) {
-    BuildPersonSection(run, code, fileName, HtmlDocEdition);
+    BuildSectionFromTable(PersonSectionContents(), HtmlDocEdition, run, code, fileName);
+}
+
+std::span<const SectionContentRow> PersonSectionContents() {
+    static const std::vector<SectionContentRow> table = MakePersonContents();
+    return table;
 }
 
 SectionKindDocuments PersonSectionDocuments() {

@@ -1,11 +1,11 @@
 #pragma once
-// What each section document of the person report holds, in both editions:
-// the trigger and content tables, the introduction with its document-type
+// The person report's section documents (codes "p..."): the trigger and
+// content tables of both editions, the introduction with its document-type
 // count links (Word), and the citation step that the stored paper list
 // completes in the Word edition: the indicator document and the three
 // citation ranking documents.
 #include "platform/Guarded.h"
-#include "reportmodel/SectionDocuments.h"
+#include "reportmodel/SectionContentTable.h"
 
 #include <span>
 #include <string>
@@ -16,9 +16,10 @@ namespace korim {
 class TRptAnalyseGVar;
 
 std::span<const SectionTriggerRow> PersonSectionTriggers();
+std::span<const SectionContentRow> PersonSectionContents();
 
 // Build and save one document (file name without folder) of a person code;
-// a code without a content rule (p11.1 to p11.3 among them) only becomes the
+// a code without a content row (p11.1 to p11.3 among them) only becomes the
 // current section. Building "t5.1_J" in Word is the citation step.
 void BuildPersonSectionWord(const TRptAnalyseGVar& run, const std::string& code,
                             const std::string& fileName);

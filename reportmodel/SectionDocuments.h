@@ -46,8 +46,6 @@ struct SectionTriggerRow {
     const char* title; // completion title: the file name's start
     unsigned editions;
 };
-std::span<const SectionTriggerRow> TopicSectionTriggers();
-std::span<const SectionTriggerRow> SubjectSectionTriggers();
 
 // --- file names ---
 // "_", the clock's milliseconds since start and a random number from 0 to
@@ -72,8 +70,8 @@ struct SectionKindDocuments {
 };
 
 // The kinds' parts, installed by their content code before a report runs
-// (kinds 1 organisation, 2 person, 3 topic, 5 discipline). Until then the
-// topic and discipline kinds hold their trigger tables and no builders.
+// (kinds 1 organisation, 2 person, 3 topic, 5 discipline). Until then a kind
+// makes no documents.
 void InstallSectionDocuments(int kind, SectionKindDocuments documents);
 SectionKindDocuments InstalledSectionDocuments(int kind);
 

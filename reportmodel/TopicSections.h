@@ -1,17 +1,17 @@
 #pragma once
-// What each section document of the topic report (codes "k...") holds, in
-// the Word edition ("5") and the HTML edition ("3"), as a table of section
-// code to renderer.
+// The topic report's section documents (codes "k..."): which stored code
+// renders which documents (the trigger table) and what each document holds in
+// the Word edition ("5") and the HTML edition ("3") (the content table).
 #include "reportmodel/SectionContentTable.h"
 
 #include <span>
 #include <string>
-#include <string_view>
 
 namespace korim {
 
 class TRptAnalyseGVar;
 
+std::span<const SectionTriggerRow> TopicSectionTriggers();
 std::span<const SectionContentRow> TopicSectionContents();
 
 // The builders of the topic kind's section documents: write the document of
@@ -21,13 +21,9 @@ void BuildKeySectionWord(const TRptAnalyseGVar& run, const std::string& code,
 void BuildKeySectionHtml(const TRptAnalyseGVar& run, const std::string& code,
                          const std::string& fileName);
 
-// Hands the topic trigger table and the two builders to the section-document
-// drivers (report kind 3). Call once before a topic report runs; calling again
-// changes nothing.
+// The topic kind's part for the drivers, and its installation as kind 3.
+// Installing again changes nothing.
+SectionKindDocuments TopicSectionDocuments();
 void InstallTopicSectionDocuments();
-
-// The patent-type chart's category codes as captions ("myCategory="FMZL"" gives
-// "myCategory="发明专利" "), ignoring case.
-std::string PatentTypeCaptions(std::string_view chartXml);
 
 } // namespace korim

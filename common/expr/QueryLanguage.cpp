@@ -16,13 +16,6 @@ constexpr std::string_view BlankGuard = "@*@";
 // ("N", "AN", "OR", ...), never a single term.
 constexpr std::string_view OperatorText = "NOT\r\nOR\r\nAND\r\n";
 
-// Pieces between separators, empty pieces included; an empty text has none.
-std::vector<std::string> SplitKeepingEmpty(std::string_view text, std::string_view sep) {
-    if (text.empty())
-        return {};
-    return Split(text, sep);
-}
-
 bool Tracing() {
     return LoadTrace.load() == 1;
 }
@@ -153,7 +146,8 @@ std::string FieldQuoteTerms(std::string_view field, std::string_view text) {
     if (text.find(' ') == std::string_view::npos && Pos(text, OperatorText) == 0)
         return FieldTerm(field, text);
     std::string out;
-    for (const std::string& rawPiece : SplitKeepingEmpty(text, " ")) {
+    const TStringList pieces = SplitToList(text, " ");
+    for (const std::string& rawPiece : pieces.Lines()) {
         const std::string piece = Trim(rawPiece);
         // Doubled blanks would otherwise ask for an empty term.
         if (piece.empty())
@@ -167,7 +161,8 @@ std::string FieldQuoteTerms(std::string_view field, std::string_view text) {
             out +=
                 "(" + FieldTerm(field, std::string_view(piece).substr(1, piece.size() - 2)) + ")";
         else if (!opens && !closes)
-            out += "(" + FieldTerm(field, piece) + ")";
+            // An unfielded term needs no group: the quotes alone delimit it.
+            out += field.empty() ? FieldTerm(field, piece) : "(" + FieldTerm(field, piece) + ")";
         else if (opens)
             out += ReplaceAll(piece, "(", "(\"") + Quote;
         else
@@ -181,13 +176,14 @@ std::string FieldQuoteTermsOr(std::string_view field, std::string_view text) {
     const std::string s = UpperOperatorWords(text);
     std::vector<std::string> items;
     if (s.find('+') != std::string::npos) {
-        for (std::string& piece : SplitKeepingEmpty(s, "+")) {
+        const TStringList pieces = SplitToList(s, "+");
+        for (const std::string& piece : pieces.Lines()) {
             if (!items.empty())
                 items.push_back("OR");
-            items.push_back(std::move(piece));
+            items.push_back(piece);
         }
     } else {
-        items = SplitKeepingEmpty(s, " ");
+        items = SplitToList(s, " ").Lines();
     }
     std::string out;
     for (const std::string& item : items)
@@ -274,7 +270,7 @@ std::string KeywordCombinations(const std::vector<std::string>& items, int k) {
 std::string RewriteFieldTerm(std::string_view piece) {
     if (piece.empty())
         return {};
-    const std::vector<std::string> parts = SplitKeepingEmpty(piece, ":");
+    const std::vector<std::string> parts = SplitToList(piece, ":").Lines();
     std::string field = Trim(parts[0]);
     std::string value = parts.size() > 1 ? Trim(parts[1]) : std::string();
     value = Trim(ReplaceAll(value, "\"", "*"));

@@ -20,8 +20,9 @@ bool IsOperatorWord(std::string_view word);
 // "+"-separated OR list.
 std::string QualifyTerms(std::string_view text, std::string_view field);
 
-// Quotes blank-separated terms one by one: " (F:\"a\") (F:\"b\")", operator
-// words as written, "(" and ")" of groups kept. A single term is F:"a".
+// Quotes blank-separated terms one by one: " (F:\"a\") (F:\"b\")", or
+// " \"a\" \"b\"" without a field; operator words as written, "(" and ")" of
+// groups kept. A single term is F:"a" ("a" without a field).
 std::string FieldQuoteTerms(std::string_view field, std::string_view text);
 
 // Quotes a text as one phrase (F:"a b") or a "+"-separated OR list

@@ -208,7 +208,7 @@ void PublishRptFunction(std::shared_ptr<TRptFunction> builder) {
 }
 
 TStringList TRptFunction::SplitToList(std::string_view text, std::string_view separator) {
-    return MainWindow::SplitToList(text, separator);
+    return korim::SplitToList(text, separator);
 }
 
 std::string TRptFunction::NameToPinyin(std::string_view name) {

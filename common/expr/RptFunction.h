@@ -137,7 +137,8 @@ public:
 
     // --- term expansion (requests to the service) ---
     // The English equivalent of a Chinese word or the Chinese of an English
-    // one; "" when the thesaurus knows none or the request fails.
+    // one; "" when the thesaurus knows none, the request fails or the answer
+    // is no term (markup, several lines, too long: reported as a failure).
     std::string LookupTerm(std::string_view word);
     // (CN:c) OR (EN:"e") of a subject word.
     std::string ThesaurusTermExpr(std::string_view word);
@@ -152,7 +153,9 @@ public:
     // spellings from the author profiles; kept in EnglishAuthorExpansion.
     std::string ExpandEnglishAuthor(std::string_view person);
     // The service's keyword expansion of a topic; kept in KeywordExpansion. An
-    // empty or failed answer keeps the topic as typed.
+    // empty or failed answer keeps the topic as typed. An answer that is no
+    // expression (markup, several lines, too long) is reported as a failure
+    // and not kept: the topic is used as typed and the next call asks again.
     std::string ExpandExpr(std::string_view text);
 
 private:

@@ -12,8 +12,10 @@
 #include "common/settings/Settings.h"
 #include "common/text/TextHelpers.h"
 #include "platform/Http.h"
+#include "platform/StatusSink.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -26,6 +28,31 @@ namespace {
 // The thesaurus is asked on this path, double slash included.
 constexpr const char* ThesaurusPath = "/es//DataFactory.ashx";
 constexpr int ThesaurusReadTimeoutMs = 30000;
+// The longest answers taken as a thesaurus term and as a keyword expansion;
+// anything longer is no answer to these questions.
+constexpr size_t MaxTermReplyBytes = 512;
+constexpr size_t MaxExpansionReplyBytes = 32768;
+
+// A trimmed answer that can be a term or an expression: one line of text of
+// bounded length, without control characters or tags. An error page or a
+// record listing from a confused server must not become a search term.
+bool IsPlainAnswer(std::string_view text, size_t maxBytes) {
+    if (text.size() > maxBytes)
+        return false;
+    // None of these bytes is ever the trail byte of a double-byte character.
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F)
+            return false;
+        if (c == '<' && i + 1 < text.size()) {
+            const char next = text[i + 1];
+            if ((next >= 'A' && next <= 'Z') || (next >= 'a' && next <= 'z') || next == '/' ||
+                next == '!' || next == '?')
+                return false;
+        }
+    }
+    return true;
+}
 
 std::string Quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
@@ -89,11 +116,14 @@ std::string OrWithEnglish(std::string expr, const std::string& english) {
 } // namespace
 
 std::string TRptFunction::LookupTerm(std::string_view word) {
-    std::string w = Trim(ReplaceAll(ReplaceAll(ReplaceAll(word, "(", ""), ")", ""), "\"", ""));
+    std::string w = ReplaceAll(ReplaceAll(ReplaceAll(word, "(", ""), ")", ""), "\"", "");
+    // The capital goes to the first character as typed, before the trim: a
+    // word typed after a blank is asked as it was typed.
+    if (!HasDoubleByteChars(w) && !w.empty() && w[0] >= 'a' && w[0] <= 'z')
+        w[0] = static_cast<char>(w[0] - 'a' + 'A');
+    w = Trim(w);
     if (w.empty())
         return {};
-    if (!HasDoubleByteChars(w) && w[0] >= 'a' && w[0] <= 'z')
-        w[0] = static_cast<char>(w[0] - 'a' + 'A');
     // One attempt of its own: no retry and no request mutex, so look-ups of
     // several threads overlap.
     try {
@@ -103,8 +133,13 @@ std::string TRptFunction::LookupTerm(std::string_view word) {
         HttpClient client;
         client.SetReadTimeout(ThesaurusReadTimeoutMs);
         ApplyProxySettings(client);
-        return Utf8Decode(client.Post("http://" + ServiceHost.Get() + ThesaurusPath,
-                                      FormBody(lines), FormContentType));
+        std::string answer = Utf8Decode(client.Post("http://" + ServiceHost.Get() + ThesaurusPath,
+                                                    FormBody(lines), FormContentType));
+        if (!IsPlainAnswer(Trim(answer), MaxTermReplyBytes)) {
+            ReportFailure("主题词对照查询的应答无法识别，未使用：" + w);
+            return {};
+        }
+        return answer;
     } catch (const std::exception&) {
         return {};
     }
@@ -221,7 +256,14 @@ std::string TRptFunction::ExpandExpr(std::string_view text) {
     if (expansion.empty() && !text.empty()) {
         if (LoadTrace.load() == 1)
             TraceLine("检索式扩展：" + std::string(text));
-        expansion = ReplaceAll(Trim(SearchType3Short(std::string(text))), " . ", " AND ");
+        const std::string answer = Trim(SearchType3Short(std::string(text)));
+        if (!IsPlainAnswer(answer, MaxExpansionReplyBytes)) {
+            // Not kept for the run: a later builder asks again.
+            ReportFailure("关键词扩展的应答无法识别，未扩展：" + std::string(text));
+            SendCaption("关键词扩展：", text);
+            return std::string(text);
+        }
+        expansion = ReplaceAll(answer, " . ", " AND ");
         // Without an answer the topic is searched as typed, never dropped.
         if (Trim(expansion).empty())
             expansion = std::string(text);
@@ -296,14 +338,26 @@ std::string TRptFunction::EnglishPieces(std::string_view text) {
         const std::string piece = Trim(UpperCase(raw));
         if (piece.empty())
             continue;
-        if (HasDoubleByteChars(piece)) {
-            const std::string english = Trim(LookupTerm(piece));
-            out += " " + Quoted(english.empty() ? piece : english);
-        } else if (piece == "AND" || piece == "NOT" || piece == "OR") {
+        if (piece == "AND" || piece == "NOT" || piece == "OR") {
             out += " " + piece;
-        } else {
-            out += " " + Quoted(piece);
+            continue;
         }
+        // The brackets of a group stay outside the quotes of its first and
+        // last term. "(" and ")" are never trail bytes.
+        const size_t leadEnd = std::min(piece.find_first_not_of('('), piece.size());
+        const size_t coreEnd = piece.find_last_not_of(')') + 1;
+        if (coreEnd <= leadEnd) {
+            out += " " + piece;
+            continue;
+        }
+        const std::string core = piece.substr(leadEnd, coreEnd - leadEnd);
+        std::string term = core;
+        if (HasDoubleByteChars(core)) {
+            const std::string english = Trim(LookupTerm(core));
+            if (!english.empty())
+                term = english;
+        }
+        out += " " + piece.substr(0, leadEnd) + Quoted(term) + piece.substr(coreEnd);
     }
     return out;
 }

@@ -1,9 +1,9 @@
 #include "common/files/FileVersion.h"
 
 #include "common/settings/Settings.h"
-#include "common/text/TextHelpers.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "platform/UserPrompts.h"
 #include "platform/VersionStamp.h"
 
 #include <sys/stat.h>

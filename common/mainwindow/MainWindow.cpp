@@ -1,7 +1,9 @@
 #include "common/mainwindow/MainWindow.h"
 
 #include "common/settings/Settings.h"
+#include "common/text/TextHelpers.h"
 #include "platform/Clock.h"
+#include "platform/StatusSink.h"
 #include "platform/Text.h"
 #include "platform/Thread.h"
 
@@ -115,7 +117,11 @@ void MainWindow::NotifyUi(const std::weak_ptr<UiLink>& weakLink, void (*call)(Ma
         UiQueue(run);
 }
 
-void MainWindow::AddInfoLine(TMemo&, std::string_view) {}
+// Every memo of the core stands for the one information memo; the window
+// that shows it is a sink like any other.
+void MainWindow::AddInfoLine(TMemo&, std::string_view text) {
+    ReportStatus(StatusKind::Info, text);
+}
 
 bool MainWindow::IsReportBusy() const {
     for (const auto& flag : ReportBusyFlags)
@@ -125,12 +131,7 @@ bool MainWindow::IsReportBusy() const {
 }
 
 TStringList MainWindow::SplitToList(std::string_view text, std::string_view separator) {
-    TStringList list;
-    if (text.empty())
-        return list;
-    for (const std::string& piece : Split(text, separator))
-        list.Add(piece);
-    return list;
+    return korim::SplitToList(text, separator);
 }
 
 void MainWindow::ShowPopupMessage(const std::string& text) {
@@ -213,9 +214,13 @@ void MainWindow::WriteSection(const std::string& format, const std::string& titl
     const std::string lowerKind = LowerCase(kind);
     if (pageList) {
         // A page that could not be saved is not shown: the view keeps the
-        // last page it had.
-        if (IsPageCheckpoint(RzProgressStatus.Percent()) && pageList->SaveToFile(reportFile))
-            RefreshReportView(tabTag, reportFile);
+        // last page it had, and the failure is told.
+        if (IsPageCheckpoint(RzProgressStatus.Percent())) {
+            if (pageList->SaveToFile(reportFile))
+                RefreshReportView(tabTag, reportFile);
+            else
+                ReportFailure("报告页面无法保存：" + reportFile);
+        }
         RzProgressStatus.StepIfBelow(SectionStepLimit);
     }
     const auto add = [&](const std::string& text) {

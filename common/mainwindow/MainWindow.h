@@ -98,12 +98,12 @@ public:
     TMemTable MemT_MID_Date;
 
     // --- operations ---
-    // The information sink: shows nothing.
+    // A line for the information memo: an Info line of the status sink
+    // (platform/StatusSink.h), which the window, the batch log and tests read.
     void AddInfoLine(TMemo& memo, std::string_view text);
     // True while any busy flag is set.
     bool IsReportBusy() const;
-    // Empty text: no lines; otherwise every piece before a separator (empty
-    // ones too) and the rest after the last one, also when empty. Untrimmed.
+    // SplitToList of the text helpers (TextHelpers.h).
     static TStringList SplitToList(std::string_view text, std::string_view separator);
     void ShowPopupMessage(const std::string& text);
 

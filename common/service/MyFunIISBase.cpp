@@ -205,10 +205,11 @@ std::string TMyFunIISBase::GetDbnameCount(const std::string& code, const std::st
     return DbnameCountTotal(answer);
 }
 
-std::string QueryCountSummary(const std::string& query) {
+std::optional<std::string> RequestCountSummary(const std::string& query) {
     const TStringList lines =
         LinesOf({"type=4", "dbType=315", "fmtType=0", "qstr=" + Utf8Encode(query), "pageno=0",
                  "pagerecno=0", "CacheState=0", "showup=true", UserIdLine()});
+    std::string failure;
     try {
         HttpClient client;
         PrepareServiceClient(client, CountSummaryReadTimeoutMs, ServiceRequestBudget());
@@ -219,11 +220,19 @@ std::string QueryCountSummary(const std::string& query) {
         if (!IsValidUtf8(reply))
             throw std::runtime_error("reply is not valid UTF-8");
         const std::string answer = Utf8Decode(reply);
-        return Trim(answer).empty() ? CountSummaryDefault : answer;
+        if (!Trim(answer).empty())
+            return answer;
+        failure = "空回复";
     } catch (const std::exception& e) {
-        ReportFailure(std::string("检索统计失败：") + e.what());
-        return CountSummaryDefault;
+        failure = e.what();
     }
+    // Without this line a failed count would read as six zeros.
+    ReportFailure("统计数请求失败（" + failure + "）：" + query);
+    return std::nullopt;
+}
+
+std::string QueryCountSummary(const std::string& query) {
+    return RequestCountSummary(query).value_or(CountSummaryDefault);
 }
 
 std::string PostSearch(const std::string& type, const std::string& dbType, const std::string& query,

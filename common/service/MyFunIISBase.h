@@ -9,6 +9,7 @@
 // page, and the service takes 0 and 1 alike.
 #include "common/service/ServicePoster.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,7 +46,10 @@ private:
 };
 
 // The six counts of a query as the service answers them ("a,b,c,d,e,f"),
-// untrimmed; "0,0,0,0,0,0" when the service fails or answers blank.
+// untrimmed; nothing when the service fails or answers blank, which is then
+// reported to the status sink as a Failure line.
+std::optional<std::string> RequestCountSummary(const std::string& query);
+// RequestCountSummary, "0,0,0,0,0,0" when it fails.
 std::string QueryCountSummary(const std::string& query);
 
 // One search request; the fourth and last arguments are not used.

@@ -4,6 +4,7 @@
 #include "common/settings/Settings.h"
 #include "platform/Http.h"
 #include "platform/SecretStore.h"
+#include "platform/StatusSink.h"
 #include "platform/Text.h"
 
 #include <cstdlib>
@@ -100,16 +101,26 @@ void LoadProxySettings() {
     ProxyEnabled = enabled;
 }
 
-bool SaveProxyPassword(const std::string& password) {
+ProxyPasswordStatus SaveProxyPassword(const std::string& password) {
     const std::shared_ptr<SecretStore> store = CurrentSecretStore();
-    if (password.empty())
-        store->Remove(ProxyPasswordSecret);
-    else
-        store->Store(ProxyPasswordSecret, password);
+    const bool stored = password.empty() ? store->Remove(ProxyPasswordSecret)
+                                         : store->Store(ProxyPasswordSecret, password);
     const std::string file = SystemIniFile();
-    if (!ReadIniValue(file, ProxySection, "proxyPassword").empty())
-        WriteIniValue(file, ProxySection, "proxyPassword", "");
-    return store->Persistent();
+    // The file never keeps a password in the clear, whatever the store did.
+    const bool fileClean = ReadIniValue(file, ProxySection, "proxyPassword").empty() ||
+                           WriteIniValue(file, ProxySection, "proxyPassword", "");
+
+    ProxyPasswordStatus status;
+    status.Saved = stored && fileClean;
+    status.Persistent = status.Saved && store->Persistent();
+    if (!stored)
+        status.Message = "代理密码无法保存到密钥环";
+    if (!fileClean)
+        status.Message +=
+            (status.Message.empty() ? "" : "；") + std::string("无法清除") + file + "中的代理密码";
+    if (!status.Saved)
+        ReportFailure(status.Message);
+    return status;
 }
 
 void ApplyProxyToHttp(HttpClient* client, const std::string& server, int port,

@@ -20,11 +20,22 @@ inline constexpr const char* ProxyPasswordSecret = "proxyPassword";
 // Fills the proxy globals from AppPath's system.ini.
 void LoadProxySettings();
 
-// Keeps the proxy password in the secret store and blanks [proxy]
-// proxyPassword in AppPath's system.ini. True when the password outlives the
-// session; false when it is kept for this session only (no keyring), which
-// the place where it was entered tells the user.
-bool SaveProxyPassword(const std::string& password);
+// What became of a saved proxy password.
+struct ProxyPasswordStatus {
+    // The store kept the password (an empty one: forgot it) and system.ini
+    // holds none.
+    bool Saved = false;
+    // It outlives the session (a keyring). When it is saved but not
+    // persistent, the place where it was entered tells the user.
+    bool Persistent = false;
+    // What went wrong, for the user; "" when it was saved.
+    std::string Message;
+};
+
+// Keeps the proxy password in the secret store (an empty one removes it) and
+// blanks [proxy] proxyPassword in AppPath's system.ini, also when the store
+// failed. A failure of either is also reported to the status sink.
+ProxyPasswordStatus SaveProxyPassword(const std::string& password);
 
 // Puts the proxy on the client when ProxyEnabled is on, the server is not
 // empty and the port is above 0; basic authentication only with `basic` and a

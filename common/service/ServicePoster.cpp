@@ -174,8 +174,6 @@ std::string PostChart(const ChartRequest& r, bool utf8) {
             break;
         ++emptyTries;
     } while (emptyTries < maxErrCount && !budget.Spent());
-    if (answer.empty())
-        ReportFailure("图表生成失败：" + r.url);
     return answer;
 }
 
@@ -239,16 +237,7 @@ const ServiceEndpoint* FindServiceEndpoint(int serviceNo) {
 }
 
 std::string EncodeFormValue(std::string_view value) {
-    std::string out;
-    out.reserve(value.size());
-    for (const char ch : value) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (NeedsFormEscape(c))
-            out += "%" + HexByte(c);
-        else
-            out += ch;
-    }
-    return out;
+    return PercentEncode(value, [](unsigned char c) { return !NeedsFormEscape(c); });
 }
 
 std::string FormBody(const TStringList& lines) {

@@ -24,6 +24,8 @@ struct ServiceEndpoint {
 const ServiceEndpoint* FindServiceEndpoint(int serviceNo);
 
 // --- form bodies: the one encoder of every form request ---
+// (FormEncode in common/text/TextHelpers.h is the encoding of chart data and
+// record links inside values, not of bodies.)
 
 // Percent-encodes (upper-case hex) blank, "#", "%", "*", "<", ">", "[", "]",
 // "&", "=", "+", every byte below 33 and every byte of 0x80 and above; the

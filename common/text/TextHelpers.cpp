@@ -1,13 +1,12 @@
 #include "common/text/TextHelpers.h"
 
 #include "platform/Regex.h"
+#include "platform/StatusSink.h"
 #include "platform/StringList.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -141,46 +140,35 @@ size_t LastPosW(std::string_view marker, std::string_view text) {
 
 // --- splitting and joining ---
 
-namespace {
-
-// Splits at the separator; `keep` decides on each piece before the last
-// separator (and may change it); the rest after the last separator is added
-// unchanged when it is not empty.
-template <typename Keep>
-TStringList SplitWith(std::string_view text, std::string_view separator, TStringList list,
-                      Keep keep) {
-    size_t from = 1;
-    TextSearcher search(text);
-    while (!separator.empty()) {
-        size_t p = search.Pos(separator, from);
-        if (p == 0)
-            break;
-        std::string piece =
-            Copy(text, static_cast<long long>(from), static_cast<long long>(p - from));
-        if (keep(piece))
-            list.Add(piece);
-        from = p + separator.size();
-    }
-    std::string rest = CopyFrom(text, static_cast<long long>(from));
-    if (!rest.empty())
-        list.Add(rest);
-    return list;
-}
-
-} // namespace
-
 TStringList SplitText(std::string_view text, std::string_view separator) {
-    return SplitWith(text, separator, TStringList(),
-                     [](std::string& piece) { return !piece.empty(); });
+    TStringList list;
+    for (const std::string& piece : Split(text, separator))
+        if (!piece.empty())
+            list.Add(piece);
+    return list;
 }
 
 TStringList SplitTextEx(std::string_view text, std::string_view separator, bool sorted) {
     TStringList list;
     list.SetSorted(sorted);
-    return SplitWith(text, separator, std::move(list), [](std::string& piece) {
-        piece = Trim(piece);
-        return !piece.empty();
-    });
+    std::vector<std::string> pieces = Split(text, separator);
+    const std::string rest = std::move(pieces.back());
+    pieces.pop_back();
+    for (const std::string& piece : pieces)
+        if (std::string trimmed = Trim(piece); !trimmed.empty())
+            list.Add(trimmed);
+    if (!rest.empty())
+        list.Add(rest);
+    return list;
+}
+
+TStringList SplitToList(std::string_view text, std::string_view separator) {
+    TStringList list;
+    if (text.empty())
+        return list;
+    for (const std::string& piece : Split(text, separator))
+        list.Add(piece);
+    return list;
 }
 
 std::string NthField(std::string_view text, std::string_view separator, int n, int mode) {
@@ -339,28 +327,12 @@ bool IsAsciiAlnum(unsigned char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-template <typename Keep>
-std::string PercentEncode(std::string_view text, const char* blank, Keep keep) {
-    std::string out;
-    out.reserve(text.size());
-    for (char ch : text) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        if (c == ' ')
-            out += blank;
-        else if (keep(c))
-            out += ch;
-        else
-            out += "%" + HexByte(c);
-    }
-    return out;
-}
-
 } // namespace
 
 std::string UrlEncode(std::string_view text, bool plusForBlank) {
-    return PercentEncode(text, plusForBlank ? "+" : "%20", [](unsigned char c) {
-        return IsAsciiAlnum(c) || c == '-' || c == '.' || c == '_';
-    });
+    return PercentEncode(
+        text, [](unsigned char c) { return IsAsciiAlnum(c) || c == '-' || c == '.' || c == '_'; },
+        plusForBlank);
 }
 
 std::string EscapeQueryChars(std::string_view text) {
@@ -374,10 +346,13 @@ std::string EscapeQueryChars(std::string_view text) {
 }
 
 std::string FormEncode(std::string_view bytes) {
-    return PercentEncode(bytes, "+", [](unsigned char c) {
-        return IsAsciiAlnum(c) ||
-               std::string_view("*@._-$!'()").find(static_cast<char>(c)) != std::string_view::npos;
-    });
+    return PercentEncode(
+        bytes,
+        [](unsigned char c) {
+            return IsAsciiAlnum(c) || std::string_view("*@._-$!'()").find(static_cast<char>(c)) !=
+                                          std::string_view::npos;
+        },
+        true);
 }
 
 // --- search answers ---
@@ -490,37 +465,8 @@ bool RegexReplaceInFile(const std::string& fileName, std::string_view pattern,
 
 // --- sinks ---
 
-namespace {
-
-std::mutex& InfoBoxMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-InfoBoxHandler& InstalledInfoBox() {
-    static InfoBoxHandler handler;
-    return handler;
-}
-
-} // namespace
-
-void ShowInfoBox(std::string_view text) {
-    InfoBoxHandler handler;
-    {
-        std::lock_guard<std::mutex> lock(InfoBoxMutex());
-        handler = InstalledInfoBox();
-    }
-    if (handler) {
-        handler(std::string(text));
-        return;
-    }
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
-}
-
-InfoBoxHandler SetInfoBoxHandler(InfoBoxHandler handler) {
-    std::lock_guard<std::mutex> lock(InfoBoxMutex());
-    std::swap(handler, InstalledInfoBox());
-    return handler;
+void TraceLine(std::string_view text) {
+    ReportStatus(StatusKind::Trace, text);
 }
 
 } // namespace korim

@@ -7,7 +7,6 @@
 // string list is new and belongs to the caller.
 #include "platform/StringList.h"
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -53,6 +52,8 @@ int CountParts(std::string_view text, std::string_view marker);
 size_t LastPosW(std::string_view marker, std::string_view text);
 
 // --- splitting and joining ---
+// One splitter per rule, all over Split (platform/Text.h), which keeps every
+// piece and gives one empty piece for an empty text.
 
 // The pieces between separators; empty pieces skipped, nothing trimmed.
 TStringList SplitText(std::string_view text, std::string_view separator);
@@ -60,6 +61,10 @@ TStringList SplitText(std::string_view text, std::string_view separator);
 // untrimmed when it is not empty. Sorted: sorted, duplicates (ignoring ASCII
 // case) dropped.
 TStringList SplitTextEx(std::string_view text, std::string_view separator, bool sorted);
+// Every piece, empty ones too, untrimmed, the rest after the last separator
+// also when empty; an empty text gives no pieces. The main window's and the
+// expression builder's SplitToList.
+TStringList SplitToList(std::string_view text, std::string_view separator);
 // The n-th field (1-based) of the text read as if it ended with a separator.
 // With fewer fields: mode 1 "", mode 2 the whole text, other modes the last
 // field. n < 1 gives "".
@@ -91,14 +96,19 @@ std::string DecodeCharacterReferences(std::string_view text);
 // NormalizeXmlEntities; a start marker without an end marker escapes the rest.
 std::string EscapeMarkedSegments(std::string_view text, std::string_view startMarker,
                                  std::string_view endMarker);
+// The percent encoders of links and chart data, rules of PercentEncode
+// (platform/Text.h). Form request bodies use neither: every value of a body
+// goes through EncodeFormValue (common/service/ServicePoster.h) alone.
+
 // Keeps "-", ".", "_", digits and ASCII letters; a blank becomes "+" or "%20";
 // every other byte "%XX" (upper-case hexadecimal).
 std::string UrlEncode(std::string_view text, bool plusForBlank);
 // On URL-encoded values of record links: "-" "_" "." "!" "*" "'" "(" ")" become
 // "%2D" "%5F" "%2E" "%21" "%2A" "%27" "%28" "%29", and "+" becomes "%20".
 std::string EscapeQueryChars(std::string_view text);
-// Form encoding of a byte string: a blank becomes "+"; letters, digits and
-// "*@._-$!'()" stay; every other byte "%XX".
+// The form encoding of chart data and record links (not of request bodies):
+// a blank becomes "+"; letters, digits and "*@._-$!'()" stay; every other
+// byte "%XX".
 std::string FormEncode(std::string_view bytes);
 
 // --- search answers ---
@@ -135,17 +145,11 @@ bool RegexReplaceInFile(const std::string& fileName, std::string_view pattern,
                         std::string_view replacement, std::string_view prefix);
 
 // --- sinks ---
+// (The information box is ShowInfoBox in platform/UserPrompts.h.)
 
-// A modal information box with the application's title, an OK button and the
-// information icon; returns when it is closed. The application installs the
-// box (it must run it on the user-interface thread); without one the text goes
-// to standard error.
-void ShowInfoBox(std::string_view text);
-using InfoBoxHandler = std::function<void(const std::string& text)>;
-// Installs the box; returns the previous one (tests restore it).
-InfoBoxHandler SetInfoBoxHandler(InfoBoxHandler handler);
-
-// The trace sink: callers pass failure and progress lines; nothing is kept.
-inline void TraceLine(std::string_view) {}
+// A progress or failure line for the trace: a Trace line of the status sink
+// (platform/StatusSink.h). What keeps it is up to the installed sinks; with
+// loadTrace on, the trace file (TraceFile.h).
+void TraceLine(std::string_view text);
 
 } // namespace korim

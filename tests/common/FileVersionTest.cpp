@@ -1,7 +1,7 @@
 #include "common/files/FileVersion.h"
 #include "common/settings/Settings.h"
-#include "common/text/TextHelpers.h"
 #include "platform/Files.h"
+#include "platform/UserPrompts.h"
 #include "platform/VersionStamp.h"
 #include "tests/support/TestSupport.h"
 
@@ -127,13 +127,8 @@ protected:
     void SetUp() override {
         savedAppPath_ = AppPath.Get();
         AppPath.Set(dir.path());
-        previousBox_ =
-            SetInfoBoxHandler([this](const std::string& text) { shown.push_back(text); });
     }
-    void TearDown() override {
-        SetInfoBoxHandler(previousBox_);
-        AppPath.Set(savedAppPath_);
-    }
+    void TearDown() override { AppPath.Set(savedAppPath_); }
 
     void Put(const char* name, const std::string& bytes, mode_t mode) {
         ASSERT_TRUE(WriteFileBytes(dir.path() + name, bytes));
@@ -146,11 +141,10 @@ protected:
     }
 
     test::TempDir dir;
-    std::vector<std::string> shown;
+    PromptScript prompts;
 
 private:
     std::string savedAppPath_;
-    InfoBoxHandler previousBox_;
 };
 
 TEST_F(ReplaceUpdaterTest, ANewerCopyReplacesTheUpdaterAfterTellingTheUser) {
@@ -160,9 +154,10 @@ TEST_F(ReplaceUpdaterTest, ANewerCopyReplacesTheUpdaterAfterTellingTheUser) {
 
     EXPECT_TRUE(ReplaceUpdaterIfNewer());
 
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], "检测到新版本的KORIM在线升级组件，系统将进行升级！\n\r"
-                        "程序已经过杀毒软件安全检测，请放心绝无病毒！");
+    const MessagePrompt told{PromptIcon::Information, PromptButtons::Ok, "",
+                             "检测到新版本的KORIM在线升级组件，系统将进行升级！\n\r"
+                             "程序已经过杀毒软件安全检测，请放心绝无病毒！"};
+    EXPECT_EQ(prompts.Messages(), std::vector<MessagePrompt>{told});
     EXPECT_EQ(ReadFileBytes(dir.path() + "korimliveup"), newer);
     EXPECT_FALSE(FileExists(dir.path() + "korimliveup.tmp"));
     EXPECT_EQ(ModeOf("korimliveup"), 0755u); // still a program that can be started
@@ -196,7 +191,7 @@ TEST_F(ReplaceUpdaterTest, NothingChangesUnlessTheCopyIsNewer) {
 
         EXPECT_FALSE(ReplaceUpdaterIfNewer());
 
-        EXPECT_TRUE(shown.empty());
+        EXPECT_TRUE(prompts.Messages().empty());
         EXPECT_EQ(FileExists(dir.path() + "korimliveup"), c.updater != nullptr);
         if (c.updater) {
             EXPECT_EQ(ReadFileBytes(dir.path() + "korimliveup"), *c.updater);

@@ -2,6 +2,7 @@
 
 #include "common/settings/Settings.h"
 #include "platform/Clock.h"
+#include "platform/StatusSink.h"
 #include "platform/Text.h"
 #include "platform/Thread.h"
 #include "tests/support/FakeMainWindowUi.h"
@@ -144,12 +145,22 @@ TEST_F(MainWindowTest, APageThatCannotBeSavedIsNotShown) {
     ui.activeTab = "7";
     window.RzProgressStatus.SetPercent(30);
     TStringList page;
+    StatusCapture capture;
     window.WriteSection("2", "t", "c", "content", &page, dir.path() + "missing/TempRpt.htm", "7",
                         "");
+    EXPECT_EQ(capture.Texts(StatusKind::Failure),
+              std::vector<std::string>{"报告页面无法保存：" + dir.path() + "missing/TempRpt.htm"});
     EXPECT_TRUE(ui.loads.empty());
     EXPECT_EQ(ui.tabQuestions, 0);
     EXPECT_EQ(window.RzProgressStatus.Percent(), 31);
     EXPECT_EQ(LinesOf(page), (std::vector<std::string>{"t", "c", "<hr>"}));
+}
+
+TEST_F(MainWindowTest, InfoLinesReachTheStatusSink) {
+    StatusCapture capture;
+    window.AddInfoLine(window.InfoMemo, "正在进行期刊数据检索...");
+    EXPECT_EQ(capture.Texts(StatusKind::Info), std::vector<std::string>{"正在进行期刊数据检索..."});
+    EXPECT_EQ(capture.Lines().size(), 1u);
 }
 
 // --- the refresh ---

@@ -4,6 +4,7 @@
 #include "common/settings/IniValues.h"
 #include "common/settings/Settings.h"
 #include "platform/SecretStore.h"
+#include "platform/StatusSink.h"
 #include "platform/StringList.h"
 #include "platform/Text.h"
 #include "tests/support/ServiceFixture.h"
@@ -12,11 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace korim {
@@ -257,11 +260,87 @@ TEST_F(ProxySettingsTest, ThePasswordMovesFromTheFileToTheSecretStore) {
     // Saving a new one keeps it out of the file; the memory store says it is
     // kept for the session only.
     WriteIniValue(IniFile(), "proxy", "proxyPassword", "old");
-    EXPECT_FALSE(SaveProxyPassword("new"));
+    StatusCapture capture;
+    const ProxyPasswordStatus saved = SaveProxyPassword("new");
+    EXPECT_TRUE(saved.Saved);
+    EXPECT_FALSE(saved.Persistent);
+    EXPECT_EQ(saved.Message, "");
     EXPECT_EQ(ReadIniValue(IniFile(), "proxy", "proxyPassword"), "");
     EXPECT_EQ(store->Lookup(ProxyPasswordSecret), std::optional<std::string>("new"));
-    SaveProxyPassword("");
+    EXPECT_TRUE(SaveProxyPassword("").Saved);
     EXPECT_EQ(store->Lookup(ProxyPasswordSecret), std::nullopt);
+    EXPECT_TRUE(capture.Lines().empty());
+}
+
+// A keyring that answers but keeps nothing.
+class RefusingSecretStore : public SecretStore {
+public:
+    bool Persistent() const override { return true; }
+    std::optional<std::string> Lookup(const std::string&) override { return std::nullopt; }
+    bool Store(const std::string&, const std::string&) override { return false; }
+    bool Remove(const std::string&) override { return false; }
+};
+
+// Files of this process cannot grow beyond a few bytes while it lives; this
+// makes a write fail even for root, whom file modes do not stop.
+class ScopedFileSizeLimit {
+public:
+    ScopedFileSizeLimit() {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved_;
+        small.rlim_cur = 8;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~ScopedFileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_F(ProxySettingsTest, AFailedSaveSaysWhatFailedAndReachesTheSink) {
+    struct Case {
+        const char* name;
+        bool storeRefuses;
+        bool fileRefuses;
+        const char* password;
+        std::string message;
+    };
+    const std::string fileMessage = "无法清除" + IniFile() + "中的代理密码";
+    const std::vector<Case> cases = {
+        {"keyring refuses", true, false, "new", "代理密码无法保存到密钥环"},
+        {"keyring refuses to forget", true, false, "", "代理密码无法保存到密钥环"},
+        {"file cannot be written", false, true, "new", fileMessage},
+        {"both", true, true, "new", "代理密码无法保存到密钥环；" + fileMessage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteProxySection({{"proxyPassword", "old"}});
+        if (c.storeRefuses)
+            SetSecretStore(std::make_shared<RefusingSecretStore>());
+        else
+            SetSecretStore(store);
+        StatusCapture capture;
+        ProxyPasswordStatus status;
+        {
+            std::optional<ScopedFileSizeLimit> limit;
+            if (c.fileRefuses)
+                limit.emplace();
+            status = SaveProxyPassword(c.password);
+        }
+        EXPECT_FALSE(status.Saved);
+        EXPECT_FALSE(status.Persistent);
+        EXPECT_EQ(status.Message, c.message);
+        EXPECT_EQ(capture.Texts(StatusKind::Failure), std::vector<std::string>{c.message});
+        // The store's failure alone still leaves no password in the file.
+        EXPECT_EQ(ReadIniValue(IniFile(), "proxy", "proxyPassword"), c.fileRefuses ? "old" : "");
+    }
 }
 
 TEST_F(ProxySettingsTest, DesktopProxyFromTheEnvironment) {

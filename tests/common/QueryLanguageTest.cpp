@@ -66,7 +66,10 @@ TEST_F(QueryLanguage, QualifyTermsPerSearchMode) {
         // Topic and novelty searches: terms quoted one by one.
         {3, "KEYWORD", R"("数据 挖掘")", R"( (KEYWORD:"数据") (KEYWORD:"挖掘"))"},
         {3, "KEYWORD", "数据", R"(KEYWORD:"数据")"},
-        {6, "", "a and b", R"( ("a") and ("b"))"},
+        // Without a field a plain term is its quotes alone.
+        {3, "", R"("数据 挖掘")", R"( "数据" "挖掘")"},
+        {6, "", "a and b", R"( "a" and "b")"},
+        {6, "", "(a OR b) AND c", R"( ("a" OR "b") AND "c")"},
         {3, "KEYWORD", "(a OR b) AND c", R"( ("a" OR "b") AND (KEYWORD:"c"))"},
         // A single operator letter is not a single term.
         {3, "KEYWORD", "T", R"( (KEYWORD:"T"))"},
@@ -81,12 +84,32 @@ TEST_F(QueryLanguage, QualifyTermsPerSearchMode) {
     }
 }
 
-TEST_F(QueryLanguage, FieldQuoteTermsSingleTermsAndOperators) {
-    EXPECT_EQ(FieldQuoteTerms("AU", "OR"), " OR");
-    EXPECT_EQ(FieldQuoteTerms("AU", "张三"), R"(AU:"张三")");
-    EXPECT_EQ(FieldQuoteTerms("", "张三"), R"("张三")");
-    EXPECT_EQ(FieldQuoteTerms("AU", "AN"), R"( (AU:"AN"))");
-    EXPECT_EQ(FieldQuoteTerms("AU", "a NOT (b)"), R"( (AU:"a") NOT (AU:"b"))");
+TEST_F(QueryLanguage, FieldQuoteTermsWithAndWithoutField) {
+    struct Case {
+        const char* text;
+        const char* withField; // field AU
+        const char* withoutField;
+    };
+    const std::vector<Case> cases = {
+        // Operator words as written, whatever the field.
+        {"OR", " OR", " OR"},
+        // A single term: no leading blank, no group.
+        {"张三", R"(AU:"张三")", R"("张三")"},
+        // A piece of an operator word is no single term.
+        {"AN", R"( (AU:"AN"))", R"( "AN")"},
+        {"数据 挖掘", R"( (AU:"数据") (AU:"挖掘"))", R"( "数据" "挖掘")"},
+        {"a  b", R"( (AU:"a") (AU:"b"))", R"( "a" "b")"},
+        // A group of one term keeps its brackets; pieces that open or close a
+        // group never take the field.
+        {"a NOT (b)", R"( (AU:"a") NOT (AU:"b"))", R"( "a" NOT ("b"))"},
+        {"(a or b) and c", R"( ("a" or "b") and (AU:"c"))", R"( ("a" or "b") and "c")"},
+        {"(a b)", R"( ("a" "b"))", R"( ("a" "b"))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FieldQuoteTerms("AU", c.text), c.withField);
+        EXPECT_EQ(FieldQuoteTerms("", c.text), c.withoutField);
+    }
 }
 
 TEST_F(QueryLanguage, FieldQuoteTermsOrWithoutField) {

@@ -204,6 +204,38 @@ TEST_F(RptFunctionBuilders, TopicReportsUnderATopicScope) {
     EXPECT_EQ(f.JournalTopicExpr("", 0), "");
 }
 
+// Topic searches over all fields: each plain term is its quotes alone, and the
+// English form of standards and patents never quotes a bracket into a term.
+TEST_F(RptFunctionBuilders, UnscopedTopicTermsAreQuotedWithoutGroups) {
+    AutoKeyExt.store(0); // the law and product builders take the topic as typed
+    const char* const topic = "数据 mining";
+    const char* const grouped = "data AND (mining OR text)";
+    f.TopicInput.Set(topic);
+    f.TopicExpr.Set(topic);
+    const std::vector<BuilderCase> cases = {
+        {"journal", KORIM_BUILDER(JournalExpr), 3, "", "", topic, "", "", R"(("数据" "mining"))"},
+        {"thesis", KORIM_BUILDER(ThesisExpr), 3, "", "", topic, "", "", R"( "数据" "mining")"},
+        {"conference", KORIM_BUILDER(ConferenceExpr), 3, "", "", topic, "", "",
+         R"( "数据" "mining")"},
+        {"law", KORIM_BUILDER(LawExpr), 3, "", "", topic, "", "", R"( "数据" "mining")"},
+        {"thesis with organisation", KORIM_BUILDER(ThesisExpr), 3, "清华大学", "", topic, "", "",
+         R"(((ORG:"清华大学")) AND  "数据" "mining")"},
+        // The thesaurus is out of reach: the English form says nothing new.
+        {"standard", KORIM_BUILDER(StandardExpr), 3, "", "", topic, "", "", R"(("数据" "MINING"))"},
+        {"patent", KORIM_BUILDER(PatentExpr), 3, "", "", topic, "", "", R"(("数据" "MINING"))"},
+    };
+    RunCases(f, cases);
+    SearchMode.store(3);
+    EXPECT_EQ(f.JournalTopicExpr(topic, 0), R"( "数据" "mining")");
+    EXPECT_EQ(f.EnterpriseProductExpr(topic), R"("数据" "mining")");
+    f.TopicExpr.Set(grouped);
+    EXPECT_EQ(f.PatentExpr("", "", grouped, "", ""), R"(("DATA" AND ("MINING" OR "TEXT")))");
+    EXPECT_EQ(f.StandardExpr("", "", grouped, "", ""), R"(("DATA" AND ("MINING" OR "TEXT")))");
+    SearchMode.store(6);
+    EXPECT_EQ(f.NoveltySearchExpr("", "", topic, "2008", "2009"),
+              R"(("数据" "mining")*(2008/(440)+2009/(440)))");
+}
+
 TEST_F(RptFunctionBuilders, FundJournalTopicPartIsTheScopeForAPlainTopic) {
     ZtSearchFld.Set("1");
     f.TopicInput.Set("储能");

@@ -2,6 +2,7 @@
 
 #include "common/service/Replies.h"
 #include "common/settings/Settings.h"
+#include "platform/StatusSink.h"
 #include "platform/Text.h"
 #include "tests/common/ServiceSettingsFixture.h"
 
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -308,17 +310,37 @@ TEST_F(SearchRequestsTest, CountSummaryFallsBackToZerosOnEveryFailure) {
         SCOPED_TRACE(c.name);
         service.clearRequests();
         service.setFault(DataPath, c.fault);
+        StatusCapture capture;
         const std::string result = QueryCountSummary(Query);
         if (c.expected.empty())
             EXPECT_EQ(result, answer); // the repeated POST got the real answer
         else
             EXPECT_EQ(result, c.expected);
         EXPECT_EQ(service.requestsTo(DataPath).size(), c.posts);
+        // Only a failure reaches the sink, so a real "0" is never mistaken for one.
+        const std::vector<std::string> failures = capture.Texts(StatusKind::Failure);
+        if (c.expected == zeros) {
+            ASSERT_EQ(failures.size(), 1u);
+            EXPECT_EQ(failures[0].find("统计数请求失败"), 0u) << failures[0];
+            EXPECT_NE(failures[0].find(Query), std::string::npos) << failures[0];
+        } else {
+            EXPECT_TRUE(failures.empty());
+        }
         service.clearFaults();
     }
 
     ServiceHost.Set("127.0.0.1:1"); // nobody listens
     EXPECT_EQ(QueryCountSummary(Query), zeros);
+    EXPECT_EQ(RequestCountSummary(Query), std::nullopt);
+}
+
+TEST_F(SearchRequestsTest, CountSummaryTellsAFailureFromZeroCounts) {
+    AnswerAlways(DataPath, "0,0,0,0,0,0");
+    StatusCapture capture;
+    EXPECT_EQ(RequestCountSummary(Query), std::optional<std::string>("0,0,0,0,0,0"));
+    service.setFault(DataPath, ServiceFault::EmptyReply());
+    EXPECT_EQ(RequestCountSummary(Query), std::nullopt);
+    EXPECT_EQ(capture.Texts(StatusKind::Failure).size(), 1u);
 }
 
 TEST_F(SearchRequestsTest, ClusterDataLeavesAcceptanceToTheClusterRule) {

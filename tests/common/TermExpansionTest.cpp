@@ -3,6 +3,7 @@
 // (testservice/ExpansionEndpoints.h lists their data).
 #include "common/expr/RptFunction.h"
 #include "common/settings/Settings.h"
+#include "platform/StatusSink.h"
 #include "platform/Text.h"
 #include "tests/support/ServiceFixture.h"
 #include "testservice/SearchReplies.h"
@@ -109,6 +110,42 @@ TEST_F(TermExpansion, LookupTermIsOneTwoFieldPostOnTheLiteralPath) {
     EXPECT_EQ(f.LookupTerm(R"(("储能"))"), "Energy storage");
     EXPECT_EQ(DataRequests().back().field("qstr"), Utf8Encode("储能"));
     EXPECT_EQ(f.LookupTerm("未知词"), "");
+
+    // The capital goes to the first character as typed, then the word is
+    // trimmed: after a leading blank the letter stays as typed.
+    EXPECT_EQ(f.LookupTerm(" energy storage "), "储能");
+    EXPECT_EQ(Field(DataRequests().back(), "qstr"), "energy storage");
+}
+
+// Answers that cannot be a term or an expression: markup, a body far too long,
+// several lines, control characters.
+std::vector<std::pair<const char*, std::string>> UnreadableAnswers() {
+    return {
+        {"error page", "<html><body><h1>Server Error</h1></body></html>"},
+        {"XML", R"(<?xml version="1.0"?><Termset><TermName>x</TermName></Termset>)"},
+        {"overlong", std::string(100000, 'A')},
+        {"several lines", "Energy storage\r\nBattery"},
+        {"control character", std::string("Energy\0storage", 14)},
+    };
+}
+
+TEST_F(TermExpansion, LookupTermTakesOnlyATermAsAnswer) {
+    for (const auto& [label, body] : UnreadableAnswers()) {
+        SCOPED_TRACE(label);
+        service.setFault(DataPath, ServiceFault::RawReply(body));
+        StatusCapture status;
+        TRptFunction f;
+        EXPECT_EQ(f.LookupTerm("储能"), "");
+        EXPECT_TRUE(status.Has(StatusKind::Failure, "储能"));
+        // No English form is made from it.
+        EXPECT_EQ(f.ThesaurusTermExpr("储能"), "(CN:储能)");
+    }
+    // A comparison sign is no markup.
+    service.setFault(DataPath, ServiceFault::RawReply(" a < b "));
+    StatusCapture status;
+    TRptFunction f;
+    EXPECT_EQ(f.LookupTerm("储能"), " a < b ");
+    EXPECT_TRUE(status.Texts(StatusKind::Failure).empty());
 }
 
 TEST_F(TermExpansion, LookupTermFailureIsEmptyAfterOneAttempt) {
@@ -224,6 +261,24 @@ TEST_F(TermExpansion, NoKeywordExpansionKeepsTheTopicAsTyped) {
     TRptFunction f;
     EXPECT_EQ(f.ExpandExpr("储能"), "储能");
     EXPECT_TRUE(DataRequests().empty());
+}
+
+TEST_F(TermExpansion, UnreadableKeywordExpansionIsNeitherUsedNorKept) {
+    for (const auto& [label, body] : UnreadableAnswers()) {
+        SCOPED_TRACE(label);
+        service.setFault(DataPath, ServiceFault::RawReply(body));
+        StatusCapture status;
+        TRptFunction f;
+        EXPECT_EQ(f.ExpandExpr("储能 电池"), "储能 电池");
+        EXPECT_EQ(f.KeywordExpansion.Get(), "");
+        EXPECT_TRUE(status.Has(StatusKind::Failure, "储能 电池"));
+    }
+    // The next builder asks again and keeps a sound answer.
+    service.setFault(DataPath, ServiceFault::RawReply("<html></html>").times(1));
+    TRptFunction f;
+    EXPECT_EQ(f.ExpandExpr("储能 电池"), "储能 电池");
+    EXPECT_EQ(f.ExpandExpr("储能 电池"), "(储能+蓄能) AND (电池+蓄电池)");
+    EXPECT_EQ(f.KeywordExpansion.Get(), "(储能+蓄能) AND (电池+蓄电池)");
 }
 
 TEST_F(TermExpansion, BuildersThatExpandTheTopic) {
@@ -346,6 +401,16 @@ TEST_F(TermExpansion, StandardsAndPatentsOfTopicReportsAddTheEnglishForm) {
     f.TopicExpr.Set("储能");
     EXPECT_EQ(f.StandardExpr("", "", "储能", "", ""), R"(("储能") OR ("Energy storage"))");
     EXPECT_EQ(f.PatentExpr("", "", "储能", "", ""), R"(("储能") OR ("Energy storage"))");
+    // The brackets of the topic's groups stay outside the quoted terms.
+    const char* const grouped = "储能 AND (电池 OR mining)";
+    f.TopicExpr.Set(grouped);
+    const char* const withEnglish = R"(("储能" AND ("电池" OR "MINING")) OR )"
+                                    R"(("Energy storage" AND ("Battery" OR "MINING")))";
+    EXPECT_EQ(f.StandardExpr("", "", grouped, "", ""), withEnglish);
+    EXPECT_EQ(f.PatentExpr("", "", grouped, "", ""), withEnglish);
+    f.TopicExpr.Set("储能 mining");
+    EXPECT_EQ(f.PatentExpr("", "", "储能 mining", "", ""),
+              R"(("储能" "MINING") OR ("Energy storage" "MINING"))");
     // Nothing new in English: nothing ORed.
     f.TopicExpr.Set("graphene");
     EXPECT_EQ(f.PatentExpr("", "", "graphene", "", ""), R"(("GRAPHENE"))");

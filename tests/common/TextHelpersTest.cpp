@@ -167,26 +167,37 @@ TEST(TextHelpersTest, CountingAndLastPosition) {
     EXPECT_EQ(LastPosW("\\", kTrailBackslash + "\\" + kTrailBackslash), 2u);
 }
 
-TEST(TextHelpersTest, SplitTextAndSplitTextEx) {
+// The three rules side by side on the same texts.
+TEST(TextHelpersTest, SplitTextSplitTextExAndSplitToList) {
     using V = std::vector<std::string>;
     struct Case {
         std::string text, separator;
-        V plain, ex;
+        V plain, ex, list;
     };
     const std::vector<Case> cases = {
-        {"a,,b,", ",", {"a", "b"}, {"a", "b"}},
-        {"", ",", {}, {}},
-        {"a, ,b", ",", {"a", " ", "b"}, {"a", "b"}},
-        {"  x  ", ",", {"  x  "}, {"  x  "}}, // the rest stays untrimmed
-        {" a , b ", ",", {" a ", " b "}, {"a", " b "}},
-        {"a%b%", "%", {"a", "b"}, {"a", "b"}},
-        {kTrailBackslash + "\\x", "\\", {kTrailBackslash, "x"}, {kTrailBackslash, "x"}},
-        {"a|" + kTrailBar + "|b", "|", {"a", kTrailBar, "b"}, {"a", kTrailBar, "b"}},
-        {"abc", "", {"abc"}, {"abc"}},
+        {"a,,b,", ",", {"a", "b"}, {"a", "b"}, {"a", "", "b", ""}},
+        {"", ",", {}, {}, {}},
+        {",", ",", {}, {}, {"", ""}},
+        {"a, ,b", ",", {"a", " ", "b"}, {"a", "b"}, {"a", " ", "b"}},
+        {"  x  ", ",", {"  x  "}, {"  x  "}, {"  x  "}}, // the rest stays untrimmed
+        {" a , b ", ",", {" a ", " b "}, {"a", " b "}, {" a ", " b "}},
+        {"a%b%", "%", {"a", "b"}, {"a", "b"}, {"a", "b", ""}},
+        {kTrailBackslash + "\\x",
+         "\\",
+         {kTrailBackslash, "x"},
+         {kTrailBackslash, "x"},
+         {kTrailBackslash, "x"}},
+        {"a|" + kTrailBar + "|b",
+         "|",
+         {"a", kTrailBar, "b"},
+         {"a", kTrailBar, "b"},
+         {"a", kTrailBar, "b"}},
+        {"abc", "", {"abc"}, {"abc"}, {"abc"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Items(SplitText(c.text, c.separator)), c.plain) << c.text;
         EXPECT_EQ(Items(SplitTextEx(c.text, c.separator, false)), c.ex) << c.text;
+        EXPECT_EQ(Items(SplitToList(c.text, c.separator)), c.list) << c.text;
     }
     EXPECT_EQ(Items(SplitTextEx("b | A|a |c", "|", true)), (V{"A", "b", "c"}));
 }
@@ -384,14 +395,6 @@ TEST_F(RegexReplaceInFileTest, FailuresLeaveTheFile) {
     EXPECT_FALSE(RegexReplaceInFile(file_, "(b", "x", "a "));
     EXPECT_EQ(Read(), "a (b\r\n");
     EXPECT_FALSE(RegexReplaceInFile(dir_.path() + "missing.htm", "a", "b", ""));
-}
-
-TEST(TextHelpersTest, ShowInfoBoxGoesToTheInstalledBox) {
-    std::vector<std::string> shown;
-    InfoBoxHandler previous = SetInfoBoxHandler([&](const std::string& t) { shown.push_back(t); });
-    ShowInfoBox("报告已保存至x");
-    SetInfoBoxHandler(previous);
-    EXPECT_EQ(shown, std::vector<std::string>{"报告已保存至x"});
 }
 
 } // namespace

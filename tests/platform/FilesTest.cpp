@@ -235,6 +235,7 @@ TEST(ProgramFolders, CacheTmpFolderFollowsXdgCacheHome) {
         else
             unsetenv("XDG_CACHE_HOME");
         EXPECT_EQ(CacheTmpFolder(), c.expected);
+        EXPECT_EQ(CacheTraceFolder(), ReplaceAll(c.expected, "/tmp/", "/trace/"));
     }
 
     if (xdg)

@@ -441,6 +441,31 @@ TEST(Numbers, FloatToStrUsesGeneralFormat) {
         EXPECT_EQ(FloatToStr(c.v), c.expected) << c.v;
 }
 
+TEST(PercentEncoding, EncodesRefusedBytesAndDecodesTheirDigits) {
+    const auto keepLetters = [](unsigned char c) { return c >= 'a' && c <= 'z'; };
+    EXPECT_EQ(PercentEncode("ab c/\xD6\xD0", keepLetters), "ab%20c%2F%D6%D0");
+    EXPECT_EQ(PercentEncode("a b+", keepLetters, true), "a+b%2B");
+    EXPECT_EQ(PercentEncode("", keepLetters), "");
+
+    struct Case {
+        std::string text;
+        bool plusAsBlank;
+        std::string decoded;
+    };
+    const std::vector<Case> cases = {
+        {"a%20b%2f%2F", false, "a b//"},
+        {"a+b%2B", false, "a+b+"},
+        {"a+b%2B", true, "a b+"},
+        {"%D6%D0", false, "\xD6\xD0"},
+        {"100%", false, "100%"},     // no digits after it
+        {"%4", false, "%4"},         // one digit only
+        {"%zz%4g", false, "%zz%4g"}, // no hexadecimal digits
+        {"%%41", false, "%A"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PercentDecode(c.text, c.plusAsBlank), c.decoded) << c.text;
+}
+
 TEST(Numbers, HexDigits) {
     EXPECT_EQ(HexByte(0x0A), "0A");
     EXPECT_EQ(HexByte(0xFE), "FE");

@@ -1,6 +1,7 @@
 #include "reportmodel/DisciplineSections.h"
 
 #include "reportmodel/MyFunFlash.h"
+#include "reportmodel/SharedSectionFills.h"
 #include "reportmodel/TopOutputTables.h"
 #include "tests/reportmodel/SectionRenderHarness.h"
 

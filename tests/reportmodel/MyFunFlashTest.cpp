@@ -7,6 +7,7 @@
 #include "common/text/TextHelpers.h"
 #include "platform/Http.h"
 #include "platform/MemTable.h"
+#include "platform/StatusSink.h"
 #include "platform/StringList.h"
 #include "platform/Text.h"
 #include "platform/Thread.h"
@@ -374,14 +375,27 @@ private:
 };
 
 TEST_F(PictureChartTest, HtmlPictureIsDrawnAndNamed) {
+    StatusCapture capture;
     EXPECT_EQ(Flash::PngChartImg(chart), "<img src=\"http://pictures.example/makepng/KorimPng/4711/"
                                          "4711k3.1.420110506140309.png\"></img>");
     ExpectChartRequest();
+    EXPECT_TRUE(capture.Lines().empty());
     // The stand-in keeps the drawn picture where the element points.
     HttpClient client;
     const std::string picture =
         client.Get(url("/makepng/KorimPng/4711/4711k3.1.420110506140309.png"));
     EXPECT_EQ(picture.substr(0, 4), "\x89PNG");
+}
+
+TEST_F(PictureChartTest, AnUndrawnHtmlPictureKeepsItsElementAndIsReported) {
+    const std::string element = Flash::PngChartImg(chart);
+    for (const ServiceFault& fault : {ServiceFault::EmptyReply(), ServiceFault::HttpStatus(500)}) {
+        service.setFault(ChartPath, fault);
+        StatusCapture capture;
+        EXPECT_EQ(Flash::PngChartImg(chart), element);
+        EXPECT_EQ(capture.Texts(StatusKind::Failure),
+                  std::vector<std::string>{"图表图片未能生成：4711/4711k3.1.420110506140309.png"});
+    }
 }
 
 TEST_F(PictureChartTest, WordPictureEmbedsTheDrawnPicture) {
@@ -458,6 +472,32 @@ TEST_F(PictureChartTest, WordPictureIsEmptyWhenItCannotBeShown) {
     service.setFault("/makepng/KorimPng/4711/4711k3.1.420110506140309.png",
                      ServiceFault::EmptyReply());
     EXPECT_EQ(Flash::PngChartWord(chart), "");
+}
+
+TEST_F(PictureChartTest, WordPictureEmbedsOnlyAPngOfBoundedSize) {
+    const std::string picturePath = "/makepng/KorimPng/4711/4711k3.1.420110506140309.png";
+    const std::string signature = "\x89PNG\r\n\x1A\n";
+    const std::vector<std::pair<const char*, ServiceFault>> refused = {
+        {"error page", ServiceFault::RawReply("<html><body>Chart failed</body></html>")},
+        {"another picture format", ServiceFault::RawReply("GIF89a\x01\x01\x01")},
+        {"half a signature", ServiceFault::RawReply("\x89PNG")},
+        {"far too large", ServiceFault::RawReply(signature + std::string(5 * 1024 * 1024, 'x'))},
+        {"not found", ServiceFault::HttpStatus(404)},
+        {"empty", ServiceFault::EmptyReply()},
+    };
+    for (const auto& [label, fault] : refused) {
+        SCOPED_TRACE(label);
+        service.setFault(picturePath, fault);
+        StatusCapture status;
+        EXPECT_EQ(Flash::PngChartWord(chart), "");
+        EXPECT_TRUE(status.Has(StatusKind::Failure, chart.fvFileName));
+    }
+    // A large chart is still a chart.
+    service.setFault(picturePath,
+                     ServiceFault::RawReply(signature + std::string(1024 * 1024, 'x')));
+    StatusCapture status;
+    EXPECT_NE(Flash::PngChartWord(chart).find("<w:binData"), std::string::npos);
+    EXPECT_TRUE(status.Texts(StatusKind::Failure).empty());
 }
 
 // The ten-year steps of several reports share MemT_MID_Date; each fills it,

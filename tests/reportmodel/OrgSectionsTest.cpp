@@ -2,7 +2,7 @@
 
 #include "common/service/Replies.h"
 #include "reportmodel/MyFunFlash.h"
-#include "reportmodel/SectionContentTable.h"
+#include "reportmodel/SharedSectionFills.h"
 #include "reportmodel/TopOutputTables.h"
 #include "tests/reportmodel/OrgPersonSectionsFixture.h"
 

@@ -9,9 +9,11 @@
 #include "platform/Regex.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
+#include "reportmodel/DisciplineSections.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "reportmodel/RptModelGVar.h"
+#include "reportmodel/TopicSections.h"
 #include "tests/support/PlatformOverrides.h"
 #include "tests/support/ReportRunSetup.h"
 #include "tests/support/ServiceFixture.h"
@@ -346,7 +348,7 @@ private:
 };
 
 TEST_F(SectionDocumentTextTest, HeadsPlaceholdersAndTails) {
-    EXPECT_EQ(WordDocumentHead().size(), 720u);
+    EXPECT_EQ(WordDocumentHead().size(), 731u); // with "<w:styles/>" before the body
     EXPECT_EQ(std::string(WordDocumentTail).size(), 27u);
     EXPECT_EQ(SectionDocument(WordDocEdition, {"k1.1"}).Text(),
               WordDocumentHead() + "\r\n<w:p><w:r><w:t>{#k1.1}</w:t></w:r></w:p>\r\n" +

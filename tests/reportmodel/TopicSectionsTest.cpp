@@ -1,6 +1,7 @@
 #include "reportmodel/TopicSections.h"
 
 #include "reportmodel/MyFunFlash.h"
+#include "reportmodel/SharedSectionFills.h"
 #include "reportmodel/TopOutputTables.h"
 #include "tests/reportmodel/SectionRenderHarness.h"
 

@@ -1,0 +1,125 @@
+#include "platform/UserPrompts.h"
+
+#include "platform/Text.h"
+
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <utility>
+
+namespace korim {
+
+namespace {
+
+struct Installed {
+    std::mutex mutex;
+    std::shared_ptr<UserPrompts> prompts;
+};
+
+Installed& InstalledPrompts() {
+    static Installed installed;
+    return installed;
+}
+
+std::shared_ptr<UserPrompts> CurrentPrompts() {
+    Installed& installed = InstalledPrompts();
+    std::lock_guard lock(installed.mutex);
+    return installed.prompts;
+}
+
+} // namespace
+
+std::shared_ptr<UserPrompts> SetUserPrompts(std::shared_ptr<UserPrompts> prompts) {
+    Installed& installed = InstalledPrompts();
+    std::lock_guard lock(installed.mutex);
+    std::swap(installed.prompts, prompts);
+    return prompts;
+}
+
+PromptAnswer CautiousAnswer(PromptButtons buttons) {
+    switch (buttons) {
+    case PromptButtons::Ok:
+        return PromptAnswer::Ok;
+    case PromptButtons::YesNo:
+        return PromptAnswer::No;
+    case PromptButtons::OkCancel:
+    case PromptButtons::YesNoCancel:
+        break;
+    }
+    return PromptAnswer::Cancel;
+}
+
+PromptAnswer ShowMessage(const MessagePrompt& prompt) {
+    if (const std::shared_ptr<UserPrompts> prompts = CurrentPrompts())
+        return prompts->AskMessage(prompt);
+    const std::string line =
+        Utf8Encode(prompt.Title.empty() ? prompt.Text : prompt.Title + ": " + prompt.Text);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    return CautiousAnswer(prompt.Buttons);
+}
+
+std::optional<std::string> AskFileName(const FilePrompt& prompt) {
+    if (const std::shared_ptr<UserPrompts> prompts = CurrentPrompts())
+        return prompts->AskFileName(prompt);
+    return std::nullopt;
+}
+
+void ShowInfoBox(std::string_view text) {
+    ShowMessage({PromptIcon::Information, PromptButtons::Ok, "", std::string(text)});
+}
+
+struct PromptScript::Script : UserPrompts {
+    PromptAnswer AskMessage(const MessagePrompt& prompt) override {
+        std::lock_guard lock(mutex);
+        messages.push_back(prompt);
+        if (answers.empty())
+            return CautiousAnswer(prompt.Buttons);
+        const PromptAnswer answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::optional<std::string> AskFileName(const FilePrompt& prompt) override {
+        std::lock_guard lock(mutex);
+        fileDialogs.push_back(prompt);
+        if (fileNames.empty())
+            return std::nullopt;
+        std::optional<std::string> name = std::move(fileNames.front());
+        fileNames.pop_front();
+        return name;
+    }
+
+    mutable std::mutex mutex;
+    std::deque<PromptAnswer> answers;
+    std::deque<std::optional<std::string>> fileNames;
+    std::vector<MessagePrompt> messages;
+    std::vector<FilePrompt> fileDialogs;
+};
+
+PromptScript::PromptScript()
+    : script_(std::make_shared<Script>()), previous_(SetUserPrompts(script_)) {}
+
+PromptScript::~PromptScript() {
+    SetUserPrompts(previous_);
+}
+
+void PromptScript::QueueAnswer(PromptAnswer answer) {
+    std::lock_guard lock(script_->mutex);
+    script_->answers.push_back(answer);
+}
+
+void PromptScript::QueueFileName(std::optional<std::string> fileName) {
+    std::lock_guard lock(script_->mutex);
+    script_->fileNames.push_back(std::move(fileName));
+}
+
+std::vector<MessagePrompt> PromptScript::Messages() const {
+    std::lock_guard lock(script_->mutex);
+    return script_->messages;
+}
+
+std::vector<FilePrompt> PromptScript::FileDialogs() const {
+    std::lock_guard lock(script_->mutex);
+    return script_->fileDialogs;
+}
+
+} // namespace korim

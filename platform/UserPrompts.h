@@ -1,0 +1,89 @@
+#pragma once
+// Every question the program puts to the person at the screen: message boxes
+// and file dialogs. Code below the windows asks through here and never opens
+// a box itself. The programs install the real boxes (which run them on the
+// user-interface thread and block the caller until answered); batch mode and
+// tests install answers of their own (PromptScript).
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korim {
+
+enum class PromptIcon { Information, Question, Warning, Error };
+enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class PromptAnswer { Ok, Cancel, Yes, No };
+
+// A modal message box. Texts are program text.
+struct MessagePrompt {
+    PromptIcon Icon = PromptIcon::Information;
+    PromptButtons Buttons = PromptButtons::Ok;
+    std::string Title; // "" : the application's title
+    std::string Text;
+    bool operator==(const MessagePrompt&) const = default;
+};
+
+// A file dialog that asks for one file name (program text).
+struct FilePrompt {
+    bool Save = true; // a save dialog; false: an open dialog
+    std::string Title;
+    std::string Folder;   // where the dialog starts; "" : where it last was
+    std::string FileName; // the name it proposes
+    std::string Filter;   // "Word 文档 (*.doc)|*.doc", pairs joined by "|"
+    bool operator==(const FilePrompt&) const = default;
+};
+
+class UserPrompts {
+public:
+    virtual ~UserPrompts() = default;
+    virtual PromptAnswer AskMessage(const MessagePrompt& prompt) = 0;
+    // The chosen file, or nothing when the person cancelled.
+    virtual std::optional<std::string> AskFileName(const FilePrompt& prompt) = 0;
+};
+
+// Installs the process's prompts (nullptr: none); returns the ones before.
+// Thread-safe.
+std::shared_ptr<UserPrompts> SetUserPrompts(std::shared_ptr<UserPrompts> prompts);
+
+// The answer that changes nothing: Ok for a box with OK alone, otherwise No
+// for Yes/No and Cancel for the rest.
+PromptAnswer CautiousAnswer(PromptButtons buttons);
+
+// Asks the installed prompts. Without any, the text goes to standard error and
+// the answer is CautiousAnswer: nobody is there to agree to anything.
+PromptAnswer ShowMessage(const MessagePrompt& prompt);
+// Without prompts installed: nothing, as if cancelled.
+std::optional<std::string> AskFileName(const FilePrompt& prompt);
+
+// The information box: the application's title, an OK button and the
+// information icon; returns when it is closed.
+void ShowInfoBox(std::string_view text);
+
+// Answers every box and dialog while it lives, from answers queued in advance,
+// and records what was asked; the prompts installed before come back when it
+// dies. A box without a queued answer gets CautiousAnswer, a file dialog
+// nothing. For tests and for runs without a person.
+class PromptScript {
+public:
+    PromptScript();
+    ~PromptScript();
+    PromptScript(const PromptScript&) = delete;
+    PromptScript& operator=(const PromptScript&) = delete;
+
+    // The answer of the next message box.
+    void QueueAnswer(PromptAnswer answer);
+    // The answer of the next file dialog (nothing: cancelled).
+    void QueueFileName(std::optional<std::string> fileName);
+
+    std::vector<MessagePrompt> Messages() const;
+    std::vector<FilePrompt> FileDialogs() const;
+
+private:
+    struct Script;
+    std::shared_ptr<Script> script_;
+    std::shared_ptr<UserPrompts> previous_;
+};
+
+} // namespace korim

@@ -1,0 +1,71 @@
+#include "platform/UserPrompts.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace korim {
+namespace {
+
+TEST(UserPrompts, AScriptAnswersQuestionsAndFileDialogsInOrder) {
+    PromptScript script;
+    script.QueueAnswer(PromptAnswer::Yes);
+    script.QueueFileName("/tmp/报告.doc");
+    script.QueueFileName(std::nullopt);
+
+    const MessagePrompt question{PromptIcon::Question, PromptButtons::YesNoCancel, "询问",
+                                 "报告尚未保存，是否保存？"};
+    EXPECT_EQ(ShowMessage(question), PromptAnswer::Yes);
+    // Nothing queued any more: the answer that changes nothing.
+    EXPECT_EQ(ShowMessage(question), PromptAnswer::Cancel);
+    ShowInfoBox("报告已保存");
+
+    const FilePrompt save{true, "保存报告", "/tmp/", "报告.doc", "Word 文档 (*.doc)|*.doc"};
+    EXPECT_EQ(AskFileName(save), std::optional<std::string>("/tmp/报告.doc"));
+    EXPECT_EQ(AskFileName(save), std::nullopt); // cancelled
+    EXPECT_EQ(AskFileName(save), std::nullopt); // nothing queued
+
+    EXPECT_EQ(
+        script.Messages(),
+        (std::vector<MessagePrompt>{
+            question, question, {PromptIcon::Information, PromptButtons::Ok, "", "报告已保存"}}));
+    EXPECT_EQ(script.FileDialogs(), (std::vector<FilePrompt>{save, save, save}));
+}
+
+TEST(UserPrompts, CautiousAnswersAgreeToNothing) {
+    struct Case {
+        PromptButtons buttons;
+        PromptAnswer answer;
+    };
+    const std::vector<Case> cases = {{PromptButtons::Ok, PromptAnswer::Ok},
+                                     {PromptButtons::OkCancel, PromptAnswer::Cancel},
+                                     {PromptButtons::YesNo, PromptAnswer::No},
+                                     {PromptButtons::YesNoCancel, PromptAnswer::Cancel}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(CautiousAnswer(c.buttons), c.answer);
+        // Without prompts installed nobody can agree either.
+        EXPECT_EQ(ShowMessage({PromptIcon::Warning, c.buttons, "提示", "x"}), c.answer);
+    }
+    EXPECT_EQ(AskFileName({}), std::nullopt);
+}
+
+TEST(UserPrompts, ScriptsNestAndPutBackThePromptsBefore) {
+    PromptScript outer;
+    {
+        PromptScript inner;
+        inner.QueueAnswer(PromptAnswer::Ok);
+        EXPECT_EQ(ShowMessage({PromptIcon::Error, PromptButtons::OkCancel, "错误", "a"}),
+                  PromptAnswer::Ok);
+        EXPECT_EQ(inner.Messages().size(), 1u);
+    }
+    // A box asked from another thread reaches the same prompts.
+    std::thread([] { ShowInfoBox("b"); }).join();
+    ASSERT_EQ(outer.Messages().size(), 1u);
+    EXPECT_EQ(outer.Messages()[0].Text, "b");
+}
+
+} // namespace
+} // namespace korim
