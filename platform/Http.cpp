@@ -23,6 +23,37 @@ namespace korim {
 HttpError::HttpError(int statusCode, const std::string& message)
     : std::runtime_error(message), statusCode_(statusCode) {}
 
+RequestBudget::RequestBudget(int64_t totalMs, StopPredicate stop) : stop_(std::move(stop)) {
+    if (totalMs > 0) {
+        hasDeadline_ = true;
+        deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(totalMs);
+    }
+}
+
+bool RequestBudget::Stopped() const {
+    return stop_ && stop_();
+}
+
+bool RequestBudget::Expired() const {
+    return hasDeadline_ && std::chrono::steady_clock::now() >= deadline_;
+}
+
+int64_t RequestBudget::RemainingMs() const {
+    if (!hasDeadline_)
+        return -1;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline_ - std::chrono::steady_clock::now());
+    return std::max<int64_t>(0, left.count());
+}
+
+std::string RequestBudget::SpentReason() const {
+    if (Stopped())
+        return "Request stopped.";
+    if (Expired())
+        return "Request time limit reached.";
+    return {};
+}
+
 namespace {
 
 // Network waits are real time on purpose: the far end does not run on the
@@ -31,6 +62,11 @@ using SteadyClock = std::chrono::steady_clock;
 
 // Receives reply body bytes; false stops the transfer.
 using BodySink = std::function<bool(const char* data, size_t size)>;
+// Told the announced size (0: none) when the body of the final reply begins.
+using BodyBegin = std::function<void(int64_t expectedSize)>;
+
+// How often a request with a stop flag looks at it while the network is quiet.
+constexpr long StopPollMs = 20;
 
 void InitCurlOnce() {
     // Never cleaned up: a client on another thread may still run at exit.
@@ -44,6 +80,9 @@ bool IsRedirectStatus(long status) {
 
 struct TransferState {
     const BodySink* sink = nullptr;
+    const BodyBegin* onBodyBegin = nullptr;
+    int64_t maxReplySize = 0;
+    bool tooLarge = false;
     const HttpClient::WorkBeginHandler* onWorkBegin = nullptr;
     const HttpClient::WorkHandler* onWork = nullptr;
 
@@ -106,8 +145,14 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
         const bool followed = t.sawLocation && IsRedirectStatus(t.status);
         // Bodies of redirects and of error replies are neither kept nor reported.
         if (!interim && !followed && t.status < 400) {
+            if (t.maxReplySize > 0 && t.contentLength > t.maxReplySize) {
+                t.tooLarge = true;
+                return 0;
+            }
             t.bodyWanted = true;
             t.began = true;
+            if (*t.onBodyBegin && !t.Guarded([&] { (*t.onBodyBegin)(t.contentLength); }))
+                return 0;
             if (*t.onWorkBegin && !t.Guarded([&] { (*t.onWorkBegin)(t.contentLength); }))
                 return 0;
         }
@@ -125,6 +170,10 @@ size_t OnBodyData(char* data, size_t size, size_t count, void* user) {
     t.Touch();
     if (!t.bodyWanted || n == 0)
         return n;
+    if (t.maxReplySize > 0 && t.bytesRead + static_cast<int64_t>(n) > t.maxReplySize) {
+        t.tooLarge = true;
+        return 0;
+    }
     bool written = false;
     if (!t.Guarded([&] { written = (*t.sink)(data, n); }))
         return 0;
@@ -184,7 +233,9 @@ void FreeMulti(CURLM* p) {
 
 struct HttpClient::Impl {
     int readTimeoutMs = 0;
-    int connectTimeoutMs = 0;
+    int connectTimeoutMs = DefaultConnectTimeoutMs;
+    RequestBudget budget;
+    int64_t maxReplySize = 0;
     std::string proxyHost;
     int proxyPort = 0;
     std::string proxyUser;
@@ -197,15 +248,38 @@ struct HttpClient::Impl {
 
     // postBody null: GET.
     void Perform(const std::string& url, const std::string_view* postBody,
-                 const std::string& contentType, const BodySink& sink);
+                 const std::string& contentType, const BodySink& sink,
+                 const BodyBegin& onBodyBegin = {});
+    // The reply body in one string, its room taken once from the announced
+    // size (which the size limit has bounded already).
+    std::string ReadReply(const std::string& url, const std::string_view* postBody,
+                          const std::string& contentType) {
+        std::string reply;
+        Perform(
+            url, postBody, contentType,
+            [&](const char* data, size_t size) {
+                reply.append(data, size);
+                return true;
+            },
+            [&](int64_t expectedSize) {
+                if (expectedSize > 0)
+                    reply.reserve(static_cast<size_t>(expectedSize));
+            });
+        return reply;
+    }
 };
 
 void HttpClient::Impl::Perform(const std::string& url, const std::string_view* postBody,
-                               const std::string& contentType, const BodySink& sink) {
+                               const std::string& contentType, const BodySink& sink,
+                               const BodyBegin& onBodyBegin) {
+    if (budget.Spent())
+        throw HttpError(0, budget.SpentReason());
     InitCurlOnce();
     // Declared first: libcurl holds pointers to these until the handles are freed.
     TransferState t;
     t.sink = &sink;
+    t.onBodyBegin = &onBodyBegin;
+    t.maxReplySize = maxReplySize;
     t.onWorkBegin = &onWorkBegin;
     t.onWork = &onWork;
     char errorText[CURL_ERROR_SIZE] = "";
@@ -236,6 +310,7 @@ void HttpClient::Impl::Perform(const std::string& url, const std::string_view* p
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList.p);
+    // The budget is watched in the transfer loop below, also while connecting.
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeoutMs));
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeaderLine);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
@@ -268,15 +343,23 @@ void HttpClient::Impl::Perform(const std::string& url, const std::string_view* p
         curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
     }
 
-    // The multi loop lets the read time-out be measured as idle time to the millisecond.
+    // The multi loop lets the read time-out be measured as idle time to the
+    // millisecond, and the budget end the exchange wherever it stands.
     curl_multi_add_handle(multi.p, e);
     bool readTimedOut = false;
+    std::string budgetSpent;
     CURLMcode multiResult = CURLM_OK;
     for (int running = 1;;) {
         multiResult = curl_multi_perform(multi.p, &running);
         if (multiResult != CURLM_OK || !running)
             break;
-        long waitMs = 1000;
+        budgetSpent = budget.SpentReason();
+        if (!budgetSpent.empty())
+            break;
+        long waitMs = budget.CanStop() ? StopPollMs : 1000;
+        if (const int64_t left = budget.RemainingMs(); left >= 0)
+            waitMs =
+                std::clamp<long>(static_cast<long>(std::min<int64_t>(left, waitMs)), 1, waitMs);
         if (readTimeoutMs > 0 && t.connected) {
             const long idleMs =
                 static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -304,8 +387,12 @@ void HttpClient::Impl::Perform(const std::string& url, const std::string_view* p
         t.Guarded([&] { onWorkEnd(); });
     if (t.failure)
         std::rethrow_exception(t.failure);
+    if (!budgetSpent.empty())
+        throw HttpError(0, budgetSpent);
     if (readTimedOut)
         throw HttpError(0, "Read timed out.");
+    if (t.tooLarge)
+        throw HttpError(0, "Reply larger than " + std::to_string(maxReplySize) + " bytes.");
     if (multiResult != CURLM_OK)
         throw HttpError(0, curl_multi_strerror(multiResult));
     if (t.sinkFailed)
@@ -320,12 +407,7 @@ HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {}
 HttpClient::~HttpClient() = default;
 
 std::string HttpClient::Get(const std::string& url) {
-    std::string reply;
-    impl_->Perform(url, nullptr, {}, [&](const char* data, size_t size) {
-        reply.append(data, size);
-        return true;
-    });
-    return reply;
+    return impl_->ReadReply(url, nullptr, {});
 }
 
 namespace {
@@ -352,7 +434,9 @@ public:
     PartFile& operator=(const PartFile&) = delete;
 
     bool IsOpen() const { return fd_ >= 0; }
+    int64_t Written() const { return written_; }
     bool Write(const char* data, size_t size) {
+        written_ += static_cast<int64_t>(size);
         while (size > 0) {
             ssize_t n = ::write(fd_, data, size);
             if (n < 0 && errno == EINTR)
@@ -377,6 +461,7 @@ private:
     std::string name_;
     int fd_ = -1;
     bool committed_ = false;
+    int64_t written_ = 0;
 };
 
 } // namespace
@@ -388,18 +473,15 @@ void HttpClient::GetToFile(const std::string& url, const std::string& fileName) 
         throw HttpError(0, "Cannot create " + fileName);
     impl_->Perform(url, nullptr, {},
                    [&](const char* data, size_t size) { return part.Write(data, size); });
+    if (part.Written() == 0 && FileExists(fileName))
+        throw HttpError(0, "Empty reply; " + fileName + " kept as it was.");
     if (!part.CommitAs(target))
         throw HttpError(0, "Cannot write " + fileName);
 }
 
 std::string HttpClient::Post(const std::string& url, std::string_view body,
                              const std::string& contentType) {
-    std::string reply;
-    impl_->Perform(url, &body, contentType, [&](const char* data, size_t size) {
-        reply.append(data, size);
-        return true;
-    });
-    return reply;
+    return impl_->ReadReply(url, &body, contentType);
 }
 
 void HttpClient::SetReadTimeout(int ms) {
@@ -409,10 +491,19 @@ int HttpClient::ReadTimeout() const {
     return impl_->readTimeoutMs;
 }
 void HttpClient::SetConnectTimeout(int ms) {
-    impl_->connectTimeoutMs = std::max(0, ms);
+    impl_->connectTimeoutMs = ms > 0 ? ms : DefaultConnectTimeoutMs;
 }
 int HttpClient::ConnectTimeout() const {
     return impl_->connectTimeoutMs;
+}
+void HttpClient::SetBudget(RequestBudget budget) {
+    impl_->budget = std::move(budget);
+}
+void HttpClient::SetMaxReplySize(int64_t bytes) {
+    impl_->maxReplySize = std::max<int64_t>(0, bytes);
+}
+int64_t HttpClient::MaxReplySize() const {
+    return impl_->maxReplySize;
 }
 
 void HttpClient::SetProxy(const std::string& host, int port) {

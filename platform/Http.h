@@ -1,8 +1,10 @@
 #pragma once
 // HTTP client of the program: GET to bytes or to a file, form POST, redirects
-// followed, idle read time-out and connect time-out, an optional proxy with
-// basic authentication, download progress events. Make one client per request;
+// followed, idle read time-out and connect time-out, an overall budget of time
+// with a stop flag, a reply size limit, an optional proxy with basic
+// authentication, download progress events. Make one client per request;
 // clients on different threads never share state.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +26,35 @@ private:
     int statusCode_;
 };
 
+// Asked again and again while a request runs; true ends it at once (the stop
+// flag of a report run).
+using StopPredicate = std::function<bool()>;
+
+// What one logical request may spend over all its attempts: a deadline and
+// the caller's stop flag. Copies share the deadline. The deadline is real
+// time, as every network time-out: the far end does not run on the
+// program's clock, and tests keep it short instead.
+class RequestBudget {
+public:
+    RequestBudget() = default; // no deadline, no stop
+    // totalMs <= 0: no deadline. An empty predicate never stops.
+    RequestBudget(int64_t totalMs, StopPredicate stop);
+
+    bool Stopped() const;
+    bool Expired() const;
+    bool Spent() const { return Stopped() || Expired(); }
+    // Milliseconds left before the deadline (0 once passed); -1 without one.
+    int64_t RemainingMs() const;
+    bool CanStop() const { return static_cast<bool>(stop_); }
+    // Why the budget is spent, for failure lines; "" while it is not.
+    std::string SpentReason() const;
+
+private:
+    bool hasDeadline_ = false;
+    std::chrono::steady_clock::time_point deadline_;
+    StopPredicate stop_;
+};
+
 class HttpClient {
 public:
     // Progress of the reply body being read: begin (expected size, 0 when the
@@ -38,19 +69,31 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // Each throws HttpError on an error status or a failed connection.
+    // Each throws HttpError on an error status, a failed connection, a spent
+    // budget or a reply above the size limit.
     std::string Get(const std::string& url);
     // Writes the reply body to fileName (program text). The file is replaced
-    // only after a complete download; a failure leaves it untouched.
+    // only after a complete download; a failure leaves it untouched. An empty
+    // body never replaces an existing file (a configuration file is never
+    // emptied by a server's hiccup): that is a failure too.
     void GetToFile(const std::string& url, const std::string& fileName);
     std::string Post(const std::string& url, std::string_view body, const std::string& contentType);
 
     // Longest wait without any byte moving once connected, in ms; 0: no limit.
     void SetReadTimeout(int ms);
     int ReadTimeout() const;
-    // Longest wait for the connection to be made, in ms; 0: the library's default.
+    // Longest wait for the connection to be made, in ms; every client has one
+    // (DefaultConnectTimeoutMs unless set; a value <= 0 sets the default).
+    static constexpr int DefaultConnectTimeoutMs = 30000;
     void SetConnectTimeout(int ms);
     int ConnectTimeout() const;
+    // The budget the exchange runs under; it ends the exchange once spent,
+    // and an exchange on a spent budget is not even begun.
+    void SetBudget(RequestBudget budget);
+    // Largest reply body taken, in bytes (0: no limit). A larger one, announced
+    // or arriving, ends the exchange as a failure before more is read.
+    void SetMaxReplySize(int64_t bytes);
+    int64_t MaxReplySize() const;
 
     // Sends every request through this HTTP proxy. Without it the client goes
     // direct, whatever the environment's proxy variables say.

@@ -90,30 +90,35 @@ template <typename Fold> std::string FoldCase(std::string_view s, Fold fold) {
     return out;
 }
 
-// Walks the character starts of a text from its beginning: the only reliable
-// way to tell a trail byte from an ASCII byte in GBK.
-class CharCursor {
-public:
-    explicit CharCursor(std::string_view s) : s_(s) {}
-    // The first character start at or after `target`.
-    size_t SeekAtOrAfter(size_t target) {
-        while (pos_ < target)
-            pos_ += CharSize(s_, pos_);
-        return pos_;
-    }
-    size_t Next() { return SeekAtOrAfter(pos_ + 1); }
+bool IsLeadRange(char c) {
+    return IsGbkLeadByte(static_cast<unsigned char>(c));
+}
 
-private:
-    std::string_view s_;
-    size_t pos_ = 0;
-};
+// The character start at or before byte i (i <= size), found without walking
+// from byte 0. A byte that is no lead byte always ends a character, so the
+// byte after it starts one; behind it only lead-range bytes follow, and those
+// pair up two by two. `known` is a character start at or before i where the
+// backward look may stop, so a caller that moves forwards reads every byte
+// about once.
+size_t CharStartAtOrBefore(std::string_view s, size_t i, size_t known = 0) {
+    const char* data = s.data();
+    size_t run = i;
+    while (run > known && IsLeadRange(data[run - 1]))
+        --run;
+    if ((i - run) % 2 == 0)
+        return i;
+    // An odd run: byte i - 1 stands at a character start as a lead byte.
+    return i < s.size() && IsGbkTrailByte(static_cast<unsigned char>(data[i])) ? i - 1 : i;
+}
 
 // Finds a marker at character starts only, left to right, without overlaps
 // when the caller continues behind each match.
 class MarkerSearch {
 public:
-    MarkerSearch(std::string_view text, std::string_view marker, bool ignoreCase)
-        : text_(text), marker_(marker), ignoreCase_(ignoreCase), cursor_(text) {
+    // `known` is a character start found earlier; a start asked for before it
+    // makes the search find its bearings without it.
+    MarkerSearch(std::string_view text, std::string_view marker, bool ignoreCase, size_t known = 0)
+        : text_(text), marker_(marker), ignoreCase_(ignoreCase), known_(known) {
         // A marker whose last character is a lone lead byte would cut a text
         // character in two where a trail byte follows the match.
         size_t i = 0;
@@ -126,31 +131,44 @@ public:
     // 0-based offset of the next occurrence at or after `from`; npos when none.
     size_t Next(size_t from) {
         const size_t m = marker_.size();
-        if (m == 0)
+        if (m == 0 || from + m > text_.size())
             return std::string_view::npos;
-        size_t p = cursor_.SeekAtOrAfter(from);
+        size_t p = StartAtOrAfter(from);
         while (p + m <= text_.size()) {
             size_t c = p;
             if (!ignoreCase_) {
+                // The byte search runs ahead; only the bytes just before a
+                // hit are looked at again to tell whether it starts a character.
                 c = text_.find(marker_, p);
                 if (c == std::string_view::npos)
                     return c;
-                if (cursor_.SeekAtOrAfter(c) != c) { // starts at a trail byte
-                    p = cursor_.SeekAtOrAfter(c);
+                known_ = CharStartAtOrBefore(text_, c, p);
+                if (known_ != c) { // starts at a trail byte
+                    p = known_ + CharSize(text_, known_);
                     continue;
                 }
             } else if (CompareText(text_.substr(c, m), marker_) != 0) {
-                p = cursor_.Next();
+                p += CharSize(text_, p);
                 continue;
             }
+            known_ = c;
             if (!CutsCharAtEnd(c + m))
                 return c;
-            p = cursor_.Next();
+            p = c + CharSize(text_, c);
         }
         return std::string_view::npos;
     }
 
+    // A character start the search has reached; later searches may resume there.
+    size_t Reached() const { return known_; }
+
 private:
+    // The first character start at or after `from`.
+    size_t StartAtOrAfter(size_t from) {
+        known_ = CharStartAtOrBefore(text_, from, known_ <= from ? known_ : 0);
+        return known_ == from ? from : known_ + CharSize(text_, known_);
+    }
+
     bool CutsCharAtEnd(size_t end) const {
         return endsWithLoneLead_ && end < text_.size() &&
                IsGbkTrailByte(static_cast<unsigned char>(text_[end]));
@@ -160,7 +178,7 @@ private:
     std::string_view marker_;
     bool ignoreCase_;
     bool endsWithLoneLead_ = false;
-    CharCursor cursor_;
+    size_t known_;
 };
 
 std::string Replace(std::string_view s, std::string_view from, std::string_view to, bool ignoreCase,
@@ -178,11 +196,16 @@ std::string Replace(std::string_view s, std::string_view from, std::string_view 
     return out;
 }
 
-size_t PosImpl(std::string_view sub, std::string_view s, size_t from, bool ignoreCase) {
+// One search of Pos and PosI; `known` is a character start an earlier search
+// of the same text reached (0 at first), and on return the one this reached.
+size_t PosImpl(std::string_view sub, std::string_view s, size_t from, bool ignoreCase,
+               size_t& known) {
     from = std::max<size_t>(from, 1);
     if (sub.empty() || from > s.size())
         return 0;
-    const size_t p = MarkerSearch(s, sub, ignoreCase).Next(from - 1);
+    MarkerSearch search(s, sub, ignoreCase, known);
+    const size_t p = search.Next(from - 1);
+    known = search.Reached();
     return p == std::string_view::npos ? 0 : p + 1;
 }
 
@@ -344,7 +367,7 @@ bool HasDoubleByteChars(std::string_view s) {
 }
 
 bool IsCharStart(std::string_view s, size_t i) {
-    return i < s.size() && CharCursor(s).SeekAtOrAfter(i) == i;
+    return i < s.size() && CharStartAtOrBefore(s, i) == i;
 }
 
 std::string CutBytes(std::string_view s, size_t maxBytes) {
@@ -382,11 +405,17 @@ std::string Trim(std::string_view s) {
 }
 
 size_t Pos(std::string_view sub, std::string_view s, size_t from) {
-    return PosImpl(sub, s, from, false);
+    size_t known = 0;
+    return PosImpl(sub, s, from, false, known);
 }
 
 size_t PosI(std::string_view sub, std::string_view s, size_t from) {
-    return PosImpl(sub, s, from, true);
+    size_t known = 0;
+    return PosImpl(sub, s, from, true, known);
+}
+
+size_t TextSearcher::Pos(std::string_view sub, size_t from) {
+    return PosImpl(sub, text_, from, false, known_);
 }
 
 std::string Copy(std::string_view s, long long index, long long count) {

@@ -54,6 +54,20 @@ std::string TrimRight(std::string_view s);
 size_t Pos(std::string_view sub, std::string_view s, size_t from = 1);
 // Same, ignoring ASCII case.
 size_t PosI(std::string_view sub, std::string_view s, size_t from = 1);
+// Pos over one text, called again and again with growing starts (a loop over
+// the sections of a reply): each search resumes from the character start the
+// previous one reached, so the whole loop reads the text once, also where
+// long runs of double-byte characters leave Pos little to go by. The text
+// must outlive the searcher and stay unchanged.
+class TextSearcher {
+public:
+    explicit TextSearcher(std::string_view text) : text_(text) {}
+    size_t Pos(std::string_view sub, size_t from = 1);
+
+private:
+    std::string_view text_;
+    size_t known_ = 0; // a character start the last search reached
+};
 // Delphi Copy: 1-based index, count bytes; clips instead of throwing.
 std::string Copy(std::string_view s, long long index, long long count);
 // Copy from index to the end.

@@ -170,6 +170,28 @@ ServiceFault ServiceFault::RawReply(std::string body) {
     return f;
 }
 
+ServiceFault ServiceFault::Truncated(std::string body, size_t sentBytes) {
+    ServiceFault f = FaultOf(Kind::Truncated);
+    f.body = std::move(body);
+    f.sentBytes = std::min(sentBytes, f.body.size());
+    return f;
+}
+
+ServiceFault ServiceFault::StallMidBody(std::string body, size_t sentBytes, int stallMs) {
+    ServiceFault f = FaultOf(Kind::StallMidBody);
+    f.body = std::move(body);
+    f.sentBytes = std::min(sentBytes, f.body.size());
+    f.stallMs = stallMs;
+    return f;
+}
+
+ServiceFault ServiceFault::HugeBody(size_t bytes, bool announced) {
+    ServiceFault f = FaultOf(Kind::HugeBody);
+    f.hugeBytes = bytes;
+    f.announced = announced;
+    return f;
+}
+
 ServiceFault ServiceFault::times(int n) const {
     ServiceFault f = *this;
     f.remaining = n;
@@ -188,6 +210,10 @@ struct TestService::Impl {
     std::unique_ptr<LoopbackListener> listener;
 
     void Serve(const httplib::Request& in, std::string body, httplib::Response& out);
+    // Waits real time, ended early when the service stops; false once it stops.
+    bool Pause(int ms);
+    // Faults that are told in how the body is sent, not in what it holds.
+    void SendBodyFault(const ServiceFault& fault, httplib::Response& out);
     ServiceReply Answer(const ServiceRequest& request, const ServiceHandler& handler);
     bool ReadFromFolder(const std::string& route, ServiceReply& reply);
 };
@@ -229,10 +255,8 @@ void TestService::Impl::Serve(const httplib::Request& in, std::string body,
         if (auto h = handlers.find(request.route); h != handlers.end())
             handler = h->second;
     }
-    if (fault.delayMs > 0) {
-        std::unique_lock lock(mutex);
-        wake.wait_for(lock, std::chrono::milliseconds(fault.delayMs), [&] { return stopping; });
-    }
+    if (fault.delayMs > 0)
+        Pause(fault.delayMs);
 
     ServiceReply reply;
     switch (fault.kind) {
@@ -254,6 +278,11 @@ void TestService::Impl::Serve(const httplib::Request& in, std::string body,
     case ServiceFault::Kind::RawReply:
         reply.body = fault.body;
         break;
+    case ServiceFault::Kind::Truncated:
+    case ServiceFault::Kind::StallMidBody:
+    case ServiceFault::Kind::HugeBody:
+        SendBodyFault(fault, out);
+        return;
     case ServiceFault::Kind::None:
         reply = Answer(request, handler);
         break;
@@ -262,6 +291,47 @@ void TestService::Impl::Serve(const httplib::Request& in, std::string body,
     for (const auto& [name, value] : reply.headers)
         out.set_header(name, value);
     out.set_content(reply.body, reply.contentType);
+}
+
+bool TestService::Impl::Pause(int ms) {
+    std::unique_lock lock(mutex);
+    return !wake.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stopping; });
+}
+
+void TestService::Impl::SendBodyFault(const ServiceFault& fault, httplib::Response& out) {
+    out.status = 200;
+    const std::string contentType = "text/html; charset=utf-8";
+    if (fault.kind == ServiceFault::Kind::HugeBody) {
+        // Made piece by piece as the client reads, so no test holds it whole.
+        auto provide = [bytes = fault.hugeBytes](size_t offset, httplib::DataSink& sink) {
+            static const std::string piece(64 * 1024, 'x');
+            if (offset >= bytes) {
+                sink.done();
+                return true;
+            }
+            return sink.write(piece.data(), std::min(piece.size(), bytes - offset));
+        };
+        if (fault.announced) {
+            out.set_content_provider(fault.hugeBytes, contentType,
+                                     [provide](size_t offset, size_t, httplib::DataSink& sink) {
+                                         return provide(offset, sink);
+                                     });
+        } else {
+            out.set_chunked_content_provider(contentType, provide);
+        }
+        return;
+    }
+    // The whole length is announced, part of the body sent, and then the
+    // provider gives up, which closes the connection.
+    out.set_content_provider(fault.body.size(), contentType,
+                             [this, fault](size_t offset, size_t, httplib::DataSink& sink) {
+                                 if (offset < fault.sentBytes)
+                                     return sink.write(fault.body.data() + offset,
+                                                       fault.sentBytes - offset);
+                                 if (fault.kind == ServiceFault::Kind::StallMidBody)
+                                     Pause(fault.stallMs);
+                                 return false;
+                             });
 }
 
 ServiceReply TestService::Impl::Answer(const ServiceRequest& request,

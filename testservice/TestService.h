@@ -48,18 +48,31 @@ using ServiceHandler = std::function<ServiceReply(const ServiceRequest&)>;
 
 // A fault an endpoint shows instead of its answer.
 struct ServiceFault {
-    enum class Kind { None, EmptyReply, Status, Drop, RawReply };
+    enum class Kind { None, EmptyReply, Status, Drop, RawReply, Truncated, StallMidBody, HugeBody };
     Kind kind = Kind::None;
-    int delayMs = 0;   // waited before anything else (real time, keep it short)
-    int status = 500;  // Kind::Status
-    std::string body;  // Kind::RawReply
-    int remaining = 0; // requests still affected; 0: until cleared
+    int delayMs = 0;       // waited before anything else (real time, keep it short)
+    int status = 500;      // Kind::Status
+    std::string body;      // Kind::RawReply, Truncated, StallMidBody
+    size_t sentBytes = 0;  // Kind::Truncated, StallMidBody: bytes of the body sent
+    int stallMs = 0;       // Kind::StallMidBody
+    size_t hugeBytes = 0;  // Kind::HugeBody
+    bool announced = true; // Kind::HugeBody: with a Content-Length, else chunked
+    int remaining = 0;     // requests still affected; 0: until cleared
 
     static ServiceFault Delay(int ms); // then the normal answer
     static ServiceFault EmptyReply();  // status 200, empty body
     static ServiceFault HttpStatus(int status = 500);
     static ServiceFault DropConnection();           // closed before a byte of reply
     static ServiceFault RawReply(std::string body); // status 200 with exactly these bytes
+    // Status 200 announcing the whole body's length, then only its first
+    // sentBytes bytes, and the connection closes.
+    static ServiceFault Truncated(std::string body, size_t sentBytes);
+    // The same, but after the first bytes the service falls silent for
+    // stallMs (real time; the service's stop ends it early), then closes.
+    static ServiceFault StallMidBody(std::string body, size_t sentBytes, int stallMs);
+    // Status 200 with a body of that many bytes, made as it is sent (so a
+    // test need not hold it), announced in a Content-Length or chunked.
+    static ServiceFault HugeBody(size_t bytes, bool announced = true);
     // The same fault for the next n requests only.
     ServiceFault times(int n) const;
 };

@@ -17,6 +17,7 @@
 #include <exception>
 #include <initializer_list>
 #include <memory>
+#include <stdexcept>
 
 namespace korim {
 
@@ -64,12 +65,30 @@ TStringList SearchLines(const std::string& type, const std::string& dbType, cons
 }
 
 // Posts under a fresh unnamed mutex; nothing is posted when the wait fails.
-std::string PostUnderMutex(TStringList& lines) {
+PostOutcome PostUnderMutex(TStringList& lines, const RequestBudget& budget) {
     TMutex mutex(nullptr, false, "");
-    if (mutex.WaitFor(SearchMutexWaitMs) != TWaitResult::wrSignaled)
-        return std::string();
+    if (mutex.WaitFor(SearchMutexWaitMs) != TWaitResult::wrSignaled) {
+        PostOutcome outcome;
+        outcome.Failure = "检索请求未能发出";
+        return outcome;
+    }
     MutexHold hold(mutex);
-    return PostToService(DataService, lines);
+    return PostToServiceOutcome(DataService, lines, budget);
+}
+
+PostOutcome SendRawSearchOutcome(const std::string& type, const std::string& dbType,
+                                 const std::string& query, int pageno, int pagerecno,
+                                 const std::string& fmtType, bool showup,
+                                 const RequestBudget& budget) {
+    TStringList lines = SearchLines(type, dbType, query, pageno, pagerecno, fmtType, showup);
+    ProtectPlus(lines);
+    return PostUnderMutex(lines, budget);
+}
+
+std::string SearchKindType(const std::string& kind, int flag) {
+    if (kind != "PageRecXml" && (kind == "2" || kind == "11" || flag == 1))
+        return "1";
+    return "2";
 }
 
 // A search answer the report code can use: it carries the hit count and
@@ -99,36 +118,45 @@ std::string TMyFunIISBase::SearchData(const std::string& type, const std::string
     const int cacheLine = lines.IndexOf("CacheState=1");
 
     // The tries end once MaxErrCount of them failed, and never before the
-    // first: a setting below 1 still makes one try.
+    // first: a setting below 1 still makes one try. All of them share one
+    // budget, which the run's stop flag ends at once.
+    const RequestBudget budget = ServiceRequestBudget(stop_);
     const int maxErrCount = MaxErrCount;
     std::string answer;
+    std::string reason;
     int failures = 0;
     try {
         do {
-            answer = PostToService(DataService, lines);
+            const PostOutcome outcome = PostToServiceOutcome(DataService, lines, budget);
+            answer = outcome.Answer;
             if (IsAcceptedSearchAnswer(answer))
                 break;
+            reason = outcome.Succeeded ? "检索结果缺少命中记录数" : outcome.Failure;
             answer.clear();
             ++failures;
-            if (failures >= maxErrCount) {
+            if (failures >= maxErrCount && !budget.Spent()) {
                 // Asks the service once more past its cache; the answer of
                 // that request is not used.
                 TStringList uncached = lines;
                 uncached.Put(cacheLine, "CacheState=0");
-                PostToService(DataService, uncached);
+                PostToServiceOutcome(DataService, uncached, budget);
             }
             InfoLine(caption + "数据检索失败，第" + IntToStr(failures) + "次重试连接...");
-        } while (failures < maxErrCount);
+        } while (failures < maxErrCount && !budget.Spent());
     } catch (const std::exception& e) {
         TraceLine(std::string("异常出错：") + e.what());
         TraceLine("异常出错：" + lines.Text());
         return answer;
     }
 
-    if (!Trim(answer).empty())
+    if (!Trim(answer).empty()) {
         InfoLine(caption + "数据检索完成");
-    else
+    } else {
         InfoLine(caption + "数据检索失败，" + IntToStr(failures) + "次重试后放弃连接");
+        if (!budget.Stopped())
+            ReportFailure(caption + "数据检索失败，" + IntToStr(failures) + "次重试后放弃连接：" +
+                          (budget.Spent() ? budget.SpentReason() : reason));
+    }
     return answer;
 }
 
@@ -146,7 +174,11 @@ std::string TMyFunIISBase::ClusterData(const std::string& rmsName, const std::st
                          "schStr=" + Utf8Decode(NormalizeRequestValue(schStr)),
                          "sortBool=" + sortBool, "resultNum=" + resultNum, "cType=" + cType});
         ProtectPlus(lines);
-        answer = PostToService(ClusterService, lines);
+        const PostOutcome outcome =
+            PostToServiceOutcome(ClusterService, lines, ServiceRequestBudget(stop_));
+        answer = outcome.Answer;
+        if (!outcome.Succeeded && !outcome.Stopped)
+            ReportFailure(caption + "数据聚类失败：" + outcome.Failure);
     } catch (const std::exception& e) {
         TraceLine(std::string("异常出错：") + e.what());
         TraceLine("异常出错：" + lines.Text());
@@ -180,12 +212,14 @@ std::optional<std::string> RequestCountSummary(const std::string& query) {
     std::string failure;
     try {
         HttpClient client;
-        client.SetReadTimeout(CountSummaryReadTimeoutMs);
-        ApplyProxySettings(client);
+        PrepareServiceClient(client, CountSummaryReadTimeoutMs, ServiceRequestBudget());
         const std::string url =
             "http://" + ServiceHost.Get() + FindServiceEndpoint(DataService)->Path;
         const std::string body = FormBody(lines);
-        const std::string answer = Utf8Decode(PostRepeatingOnce(client, url, body));
+        const std::string reply = PostRepeatingOnce(client, url, body);
+        if (!IsValidUtf8(reply))
+            throw std::runtime_error("reply is not valid UTF-8");
+        const std::string answer = Utf8Decode(reply);
         if (!Trim(answer).empty())
             return answer;
         failure = "空回复";
@@ -219,7 +253,7 @@ std::string SendSearchRequest(const std::string& type, const std::string& dbType
     auto post = [&] {
         TStringList lines =
             SearchLines(type, dbType, Utf8Encode(query), pageno, pagerecno, fmtType, showup);
-        return PostUnderMutex(lines);
+        return ReportedAnswer(PostUnderMutex(lines, ServiceRequestBudget()));
     };
     try {
         return post();
@@ -236,9 +270,8 @@ std::string SendRawSearchRequest(const std::string& type, const std::string& dbT
                                  const std::string& query, int pageno, int pagerecno,
                                  const std::string& fmtType, bool showup) {
     try {
-        TStringList lines = SearchLines(type, dbType, query, pageno, pagerecno, fmtType, showup);
-        ProtectPlus(lines);
-        return PostUnderMutex(lines);
+        return ReportedAnswer(SendRawSearchOutcome(type, dbType, query, pageno, pagerecno, fmtType,
+                                                   showup, ServiceRequestBudget()));
     } catch (const std::exception&) {
         return std::string();
     }
@@ -261,10 +294,16 @@ std::string RawSearchWithRecord(const std::string& type, const std::string& dbNa
 std::string SearchByKind(const std::string& kind, const std::string& dbName,
                          const std::string& query, int pageno, int pagesize,
                          const std::string& formatMarker, bool showup, int flag) {
-    std::string type = "2";
-    if (kind != "PageRecXml" && (kind == "2" || kind == "11" || flag == 1))
-        type = "1";
-    return RawSearchWithRecord(type, dbName, query, pageno, pagesize, formatMarker, showup);
+    return RawSearchWithRecord(SearchKindType(kind, flag), dbName, query, pageno, pagesize,
+                               formatMarker, showup);
+}
+
+PostOutcome SearchByKindOutcome(const std::string& kind, const std::string& dbName,
+                                const std::string& query, int pageno, int pagesize,
+                                const std::string& formatMarker, bool showup,
+                                const RequestBudget& budget, int flag) {
+    return SendRawSearchOutcome(SearchKindType(kind, flag), DbNameToCodeEx(dbName), query, pageno,
+                                pagesize, FormatMarkerToFmtType(formatMarker), showup, budget);
 }
 
 std::string SearchType1(const std::string& dbCode, const std::string& query, int pageno,

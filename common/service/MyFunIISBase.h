@@ -7,16 +7,22 @@
 // Queries are program text. Where said, every "+" of the request goes out as
 // "~^~", which the service reads as "+". Page numbers: 0 asks for the first
 // page, and the service takes 0 and 1 alike.
+#include "common/service/ServicePoster.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace korim {
 
-// The run's search and cluster questions; a plain object without state, so
-// one instance serves every thread of a run.
+// The run's search and cluster questions. Its one piece of state is the run's
+// stop flag, which ends a question at once; one instance serves every thread
+// of a run. Each question runs under a budget of RequestDeadline over all its
+// tries; a question that fails tells the status sink.
 class TMyFunIISBase {
 public:
+    explicit TMyFunIISBase(StopPredicate stop = {}) : stop_(std::move(stop)) {}
+
     // A search whose answer must carry the TotalHitRec meta and a non-blank
     // DbnameCount meta. Up to MaxErrCount tries (at least one); after the last
     // failed one the request goes once more with "CacheState=0" (its answer is
@@ -34,6 +40,9 @@ public:
     std::string GetDbnameCount(const std::string& code, const std::string& query);
     // Caption of a database code for status lines; "" for an unknown code.
     static std::string GetDbTypeCaption(std::string_view code);
+
+private:
+    StopPredicate stop_;
 };
 
 // The six counts of a query as the service answers them ("a,b,c,d,e,f"),
@@ -71,6 +80,12 @@ std::string SendRawSearchRequest(const std::string& type, const std::string& dbT
 std::string SearchByKind(const std::string& kind, const std::string& dbName,
                          const std::string& query, int pageno, int pagesize,
                          const std::string& formatMarker, bool showup, int flag = 0);
+// The same under the caller's budget, with the whole outcome of the post and
+// nothing told to the status sink.
+PostOutcome SearchByKindOutcome(const std::string& kind, const std::string& dbName,
+                                const std::string& query, int pageno, int pagesize,
+                                const std::string& formatMarker, bool showup,
+                                const RequestBudget& budget, int flag = 0);
 // A type-1 search over a database code.
 std::string SearchType1(const std::string& dbCode, const std::string& query, int pageno,
                         int pagesize, const std::string& formatMarker, bool showup);

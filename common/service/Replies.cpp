@@ -5,7 +5,9 @@
 #include "platform/Text.h"
 #include "platform/Xml.h"
 
+#include <algorithm>
 #include <functional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -28,10 +30,11 @@ void AppendPercentItem(std::string& list, const std::string& text) {
 // after it; an open marker without a close marker ends the walk.
 void ForEachSection(std::string_view text, std::string_view open, std::string_view close,
                     const std::function<void(std::string_view)>& visit) {
+    TextSearcher search(text);
     size_t from = 1;
-    while (size_t start = Pos(open, text, from)) {
+    while (size_t start = search.Pos(open, from)) {
         const size_t contentStart = start + open.size(); // 1-based
-        const size_t end = Pos(close, text, contentStart);
+        const size_t end = search.Pos(close, contentStart);
         if (end == 0)
             return;
         visit(text.substr(contentStart - 1, end - contentStart));
@@ -69,16 +72,54 @@ Pieces WindowedPieces(std::string_view content) {
     return pieces;
 }
 
-void AddIfNew(TStringList& list, const std::string& piece) {
-    if (list.IndexOf(piece) < 0)
-        list.Add(piece);
-}
+// Lines that IndexOf takes as equal (SameText) hash alike: every ASCII
+// letter is folded, which is coarser than SameText and so safe.
+struct FoldedHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const {
+        size_t hash = 14695981039346656037ull;
+        for (char c : text) {
+            hash ^= static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+            hash *= 1099511628211ull;
+        }
+        return hash;
+    }
+};
+struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return SameText(a, b); }
+};
 
-// Adds a piece that is not blank and not yet listed, as it stands.
-void AddPiece(TStringList& list, const std::string& piece) {
-    if (!Trim(piece).empty())
-        AddIfNew(list, piece);
-}
+// Fills a reader's list and keeps an index of the lines it holds: a reply
+// with many pieces would make the list's own linear look-up quadratic. Lines
+// compare as IndexOf does, ignoring ASCII case.
+class ListedOnce {
+public:
+    explicit ListedOnce(TStringList& list) : list_(list) {}
+    bool Has(std::string_view piece) const { return keys_.find(piece) != keys_.end(); }
+    void Add(const std::string& piece) {
+        keys_.insert(piece);
+        list_.Add(piece);
+    }
+    void AddIfNew(const std::string& piece) {
+        if (keys_.insert(piece).second)
+            list_.Add(piece);
+    }
+    // Adds a piece that is not blank and not yet listed, as it stands.
+    void AddPiece(const std::string& piece) {
+        if (!IsBlank(piece))
+            AddIfNew(piece);
+    }
+
+private:
+    static bool IsBlank(std::string_view text) {
+        return std::all_of(text.begin(), text.end(),
+                           [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+    }
+
+    TStringList& list_;
+    std::unordered_set<std::string, FoldedHash, FoldedEqual> keys_;
+};
 
 // The trimmed text of a REC's child; "" when there is no such child.
 std::string FieldText(const XmlNode& rec, size_t position) {
@@ -216,16 +257,18 @@ std::string FilterRecFieldByList(std::string_view xmlText, const TStringList& li
 // --- CDATA lists ---
 
 TStringList CDataValues(std::string_view text) {
-    TStringList list;
+    TStringList result;
+    ListedOnce list(result);
     ForEachSection(text, "<![CDATA[", "]]>", [&](std::string_view section) {
         for (const std::string& piece : WindowedPieces(Trim(section)).items)
-            AddPiece(list, piece);
+            list.AddPiece(piece);
     });
-    return list;
+    return result;
 }
 
 TStringList UnitNameValues(std::string_view text) {
-    TStringList list;
+    TStringList result;
+    ListedOnce list(result);
     ForEachSection(text, "<单位名称><![CDATA[", "]]></单位名称>", [&](std::string_view section) {
         Pieces pieces = WindowedPieces(Trim(section));
         // The section's last piece is a name list, when the window kept it.
@@ -235,30 +278,31 @@ TStringList UnitNameValues(std::string_view text) {
             pieces.items.pop_back();
         }
         for (const std::string& piece : pieces.items)
-            AddPiece(list, piece);
-        if (Trim(nameList).empty() || list.IndexOf(nameList) >= 0)
+            list.AddPiece(piece);
+        if (Trim(nameList).empty() || list.Has(nameList))
             return;
         const TStringList names = MainWindow::SplitToList(ReplaceAll(nameList, "@@", "@"), "@");
         for (const std::string& name : names.Lines())
             if (!Trim(name).empty())
                 list.Add(Trim(name));
     });
-    return list;
+    return result;
 }
 
 TStringList SplitSections(std::string_view text, std::string_view secondSeparator) {
-    TStringList list;
+    TStringList result;
+    ListedOnce list(result);
     ForEachSection(text, "CDATA[", "]]", [&](std::string_view section) {
         const std::string content = Trim(section);
         if (secondSeparator.empty()) {
             for (const std::string& piece : Split(content, "%"))
-                AddPiece(list, Trim(piece));
+                list.AddPiece(Trim(piece));
         } else {
             for (const std::string& piece : Split(content, secondSeparator))
-                AddIfNew(list, piece);
+                list.AddIfNew(piece);
         }
     });
-    return list;
+    return result;
 }
 
 } // namespace korim

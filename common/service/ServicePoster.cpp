@@ -7,6 +7,7 @@
 #include "common/text/TextHelpers.h"
 #include "platform/HandleObject.h"
 #include "platform/Http.h"
+#include "platform/StatusSink.h"
 #include "platform/StringList.h"
 #include "platform/Text.h"
 
@@ -132,10 +133,10 @@ std::string PostChart(const ChartRequest& r, bool utf8) {
     }
     const std::string body = FormBody(lines);
 
+    const RequestBudget budget = ServiceRequestBudget();
     auto postOnce = [&]() -> std::string {
         HttpClient client;
-        client.SetReadTimeout(ChartReadTimeoutMs);
-        ApplyProxySettings(client);
+        PrepareServiceClient(client, ChartReadTimeoutMs, budget);
         return utf8 ? PostRepeatingOnce(client, r.url, body)
                     : client.Post(r.url, body, FormContentType);
     };
@@ -172,8 +173,37 @@ std::string PostChart(const ChartRequest& r, bool utf8) {
         if (!answer.empty())
             break;
         ++emptyTries;
-    } while (emptyTries < maxErrCount);
+    } while (emptyTries < maxErrCount && !budget.Spent());
     return answer;
+}
+
+// Trim without a copy of a text that may be large.
+void TrimInPlace(std::string& text) {
+    size_t end = text.size();
+    while (end > 0 && static_cast<unsigned char>(text[end - 1]) <= ' ')
+        --end;
+    text.erase(end);
+    size_t begin = 0;
+    while (begin < text.size() && static_cast<unsigned char>(text[begin]) <= ' ')
+        ++begin;
+    text.erase(0, begin);
+}
+
+// The answer of an attempt as program text, or why it is no answer. The
+// reply's bytes go as soon as they are decoded, so a large reply is held
+// twice at most for a moment.
+bool DecodeAnswer(std::string reply, std::string& answer, std::string& failure) {
+    if (!IsValidUtf8(reply)) {
+        failure = "reply is not valid UTF-8";
+        return false;
+    }
+    std::string text = Utf8Decode(reply);
+    reply = std::string();
+    TrimInPlace(text);
+    answer = PosI("<FONT COLOR=RED>", text) != 0 || PosI("</FONT>", text) != 0
+                 ? RemoveRedFontMarks(text)
+                 : std::move(text);
+    return true;
 }
 
 } // namespace
@@ -184,6 +214,18 @@ std::string PostRepeatingOnce(HttpClient& client, const std::string& url, const 
     } catch (const std::exception&) {
         return client.Post(url, body, FormContentType);
     }
+}
+
+RequestBudget ServiceRequestBudget(StopPredicate stop) {
+    return RequestBudget(RequestDeadline.load(), std::move(stop));
+}
+
+void PrepareServiceClient(HttpClient& client, int readTimeoutMs, const RequestBudget& budget) {
+    client.SetReadTimeout(readTimeoutMs);
+    client.SetConnectTimeout(ConnectTimeout.load());
+    client.SetMaxReplySize(MaxReplySize.load());
+    client.SetBudget(budget);
+    ApplyProxySettings(client);
 }
 
 const ServiceEndpoint* FindServiceEndpoint(int serviceNo) {
@@ -254,10 +296,13 @@ FailureLineWatcher SetFailureLineWatcher(FailureLineWatcher watcher) {
     return watcher;
 }
 
-std::string PostToService(int ServiceNo, TStringList& lines) {
+PostOutcome PostToServiceOutcome(int ServiceNo, TStringList& lines, const RequestBudget& budget) {
+    PostOutcome outcome;
     const ServiceEndpoint* endpoint = FindServiceEndpoint(ServiceNo);
-    if (endpoint == nullptr)
-        return std::string();
+    if (endpoint == nullptr) {
+        outcome.Failure = "服务" + IntToStr(ServiceNo) + "不存在";
+        return outcome;
+    }
     const std::string host = endpoint->SecondHost ? SecondServiceHost.Get() : ServiceHost.Get();
     const std::string url = "http://" + host + endpoint->Path;
 
@@ -270,39 +315,63 @@ std::string PostToService(int ServiceNo, TStringList& lines) {
     const std::string schStr = lines.Values("schStr");
     const std::string query = Utf8Decode(schStr.empty() ? lines.Values("qstr") : schStr);
     const std::string requestText = lines.Text();
+    const std::string serviceName = DbTypeCaption(dbType) + endpoint->Name;
 
     // Counters are compared with "at least", so a MaxErrCount below 1 still
-    // makes exactly one attempt.
+    // makes exactly one attempt; the budget ends the attempts early.
     const int maxErrCount = MaxErrCount;
-    std::string answer;
+    std::string& answer = outcome.Answer;
+    std::string reason;
     int failures = 0;
-    bool success = false;
     do {
         Verdict verdict = Verdict::Failed;
         try {
             HttpClient client;
-            client.SetReadTimeout(endpoint->ReadTimeoutMs);
-            ApplyProxySettings(client);
+            PrepareServiceClient(client, endpoint->ReadTimeoutMs, budget);
             const std::string body = FormBody(lines);
             TMutex mutex(nullptr, false, "");
             if (mutex.WaitFor(WaitInfinite) == TWaitResult::wrSignaled) {
                 MutexHold hold(mutex);
-                const std::string reply = PostRepeatingOnce(client, url, body);
-                answer = RemoveRedFontMarks(Trim(Utf8Decode(reply)));
-                verdict = JudgeAnswer(ServiceNo, answer);
+                // An undecodable reply received nothing: the answer keeps
+                // what an earlier attempt received.
+                std::string decoded;
+                if (DecodeAnswer(PostRepeatingOnce(client, url, body), decoded, reason)) {
+                    answer = std::move(decoded);
+                    verdict = JudgeAnswer(ServiceNo, answer);
+                    reason = "answer not accepted";
+                }
             }
-        } catch (const std::exception&) {
-            verdict = Verdict::Failed; // the answer keeps what an earlier attempt received
+        } catch (const std::exception& e) {
+            reason = e.what(); // the answer keeps what an earlier attempt received
         }
-        success = verdict == Verdict::Success;
-        if (!success) {
+        outcome.Succeeded = verdict == Verdict::Success;
+        if (!outcome.Succeeded) {
             failures += verdict == Verdict::FailedTwice ? 2 : 1;
-            SendFailureLine(DbTypeCaption(dbType) + endpoint->Name + "服务失败，第" +
-                            IntToStr(failures) + "次取数据异常...\r\n检索条件为:" + query +
+            SendFailureLine(serviceName + "服务失败，第" + IntToStr(failures) +
+                            "次取数据异常...\r\n检索条件为:" + query +
                             "\r\n全部提交Text为:" + requestText);
         }
-    } while (!success && failures <= maxErrCount);
-    return answer;
+    } while (!outcome.Succeeded && failures <= maxErrCount && !budget.Spent());
+
+    if (!outcome.Succeeded) {
+        outcome.Stopped = budget.Stopped();
+        if (budget.Spent())
+            reason = budget.SpentReason();
+        outcome.Failure = serviceName + "服务失败，" + IntToStr(failures) + "次取数据异常后放弃：" +
+                          reason + "\r\n检索条件为:" + query;
+    }
+    return outcome;
+}
+
+std::string ReportedAnswer(const PostOutcome& outcome) {
+    if (!outcome.Succeeded && !outcome.Stopped)
+        ReportFailure(outcome.Failure);
+    return outcome.Answer;
+}
+
+std::string PostToService(int ServiceNo, TStringList& lines, StopPredicate stop) {
+    return ReportedAnswer(
+        PostToServiceOutcome(ServiceNo, lines, ServiceRequestBudget(std::move(stop))));
 }
 
 std::string RequestFlashChart(const std::string& chartUrl, const std::string& fvType,

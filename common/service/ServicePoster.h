@@ -2,6 +2,8 @@
 // The form POSTs to the report web service's numbered endpoints and the chart
 // picture requests. None of them raises: a failure is answered with an empty
 // text or with the last unusable answer.
+#include "platform/Http.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -35,10 +37,18 @@ std::string EncodeFormValue(std::string_view value);
 std::string FormBody(const TStringList& lines);
 inline constexpr const char* FormContentType = "application/x-www-form-urlencoded";
 
-class HttpClient;
 // One form POST of the body, repeated once at once when it raises; the
-// second failure raises.
+// second failure raises. A spent budget is not tried again.
 std::string PostRepeatingOnce(HttpClient& client, const std::string& url, const std::string& body);
+
+// --- bounds of every request to the outside services ---
+
+// RequestDeadline over all attempts of one logical request; `stop` (a report
+// run's stop flag) ends it at once.
+RequestBudget ServiceRequestBudget(StopPredicate stop = {});
+// A client for one attempt: the read time-out given, the connect time-out
+// and reply size limit of the settings, the proxy settings and the budget.
+void PrepareServiceClient(HttpClient& client, int readTimeoutMs, const RequestBudget& budget);
 
 // --- the poster ---
 
@@ -46,11 +56,26 @@ std::string PostRepeatingOnce(HttpClient& client, const std::string& url, const 
 // text, UTF-8 or doubly encoded UTF-8. A non-empty value never becomes empty.
 std::string NormalizeRequestValue(std::string_view value);
 
-// Posts the request lines to service ServiceNo and returns the answer as
-// program text, trimmed, without red-font marks. Normalises schStr (or, when
-// that is empty, qstr), cName and sconf in the caller's list. Makes up to
-// MaxErrCount + 1 attempts, at least one.
-std::string PostToService(int ServiceNo, TStringList& lines);
+// How a post ended. Answer is what PostToService returns.
+struct PostOutcome {
+    std::string Answer;
+    bool Succeeded = false; // an attempt was accepted
+    bool Stopped = false;   // the caller's stop flag ended it
+    std::string Failure;    // why no attempt was accepted; "" on success
+};
+
+// Posts the request lines to service ServiceNo: the answer as program text,
+// trimmed, without red-font marks. Normalises schStr (or, when that is
+// empty, qstr), cName and sconf in the caller's list. Makes up to
+// MaxErrCount + 1 attempts, at least one, while the budget lasts. A reply
+// that is not UTF-8 or is above the size limit is a failed attempt. Tells
+// the status sink nothing: the caller decides what its failure is.
+PostOutcome PostToServiceOutcome(int ServiceNo, TStringList& lines, const RequestBudget& budget);
+// The same under a budget of its own; a failure (not a stop) goes to the
+// status sink.
+std::string PostToService(int ServiceNo, TStringList& lines, StopPredicate stop = {});
+// The answer of an outcome, its failure (not a stop) sent to the status sink.
+std::string ReportedAnswer(const PostOutcome& outcome);
 
 // The answer of an attempt without its "<FONT COLOR=RED>" and "</FONT>" marks,
 // in any letter case.

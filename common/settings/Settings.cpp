@@ -98,6 +98,12 @@ const IntSetting kIntSettings[] = {
     {"IsShow", "ReportType", &ReportType, 2},
 };
 
+const IntSetting kRequestBoundSettings[] = {
+    {"IsShow", "connectTimeout", &ConnectTimeout, DefaultConnectTimeoutMs},
+    {"IsShow", "requestDeadline", &RequestDeadline, DefaultRequestDeadlineMs},
+    {"IsShow", "maxReplySize", &MaxReplySize, DefaultMaxReplySize},
+};
+
 struct HostSetting {
     const char* key;
     Guarded<std::string>* global;
@@ -117,6 +123,11 @@ const HostSetting kHostSettings[] = {
 void LoadSystemSettings(const std::string& systemIniFile) {
     for (const IntSetting& s : kIntSettings)
         s.global->store(StrToIntDef(ReadIniValue(systemIniFile, s.section, s.key), s.defaultValue));
+    for (const IntSetting& s : kRequestBoundSettings) {
+        const int value =
+            StrToIntDef(ReadIniValue(systemIniFile, s.section, s.key), s.defaultValue);
+        s.global->store(value > 0 ? value : s.defaultValue);
+    }
 
     std::string filter = ReadIniValue(systemIniFile, "DisplayPara", "filter");
     StopWordFilter.Set(filter.empty() ? std::string(DefaultStopWordFilter) : filter);
@@ -129,5 +140,9 @@ void LoadSystemSettings(const std::string& systemIniFile) {
         h.global->Set(host);
     }
 }
+
+std::atomic<int> ConnectTimeout{DefaultConnectTimeoutMs};
+std::atomic<int> RequestDeadline{DefaultRequestDeadlineMs};
+std::atomic<int> MaxReplySize{DefaultMaxReplySize};
 
 } // namespace korim

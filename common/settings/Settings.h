@@ -103,4 +103,16 @@ int ScaleToFormDpi(int size, const FormDpi* form);
 // globals have their own loader.
 void LoadSystemSettings(const std::string& systemIniFile);
 
+// --- bounds of every request to the outside services: system.ini [IsShow] ---
+// A missing, non-numeric, zero or negative value takes the default: the
+// bounds cannot be switched off.
+inline constexpr int DefaultConnectTimeoutMs = 30000;
+// Longer than the longest read time-out (clustering's 8 minutes), so one
+// slow but live answer still arrives; a stalled server costs no more.
+inline constexpr int DefaultRequestDeadlineMs = 600000;
+inline constexpr int DefaultMaxReplySize = 64 * 1024 * 1024;
+extern std::atomic<int> ConnectTimeout;  // connectTimeout: wait for a connection, ms
+extern std::atomic<int> RequestDeadline; // requestDeadline: one request, all attempts, ms
+extern std::atomic<int> MaxReplySize;    // maxReplySize: largest reply taken, bytes
+
 } // namespace korim

@@ -14,11 +14,20 @@ namespace korim {
 
 // --- markers and positions ---
 
-size_t PosNth(std::string_view marker, std::string_view text, int n) {
-    size_t p = Pos(marker, text);
+namespace {
+
+size_t PosNthWith(TextSearcher& search, std::string_view marker, int n) {
+    size_t p = search.Pos(marker);
     for (int i = 2; i <= n && p != 0; ++i)
-        p = Pos(marker, text, p + marker.size());
+        p = search.Pos(marker, p + marker.size());
     return p;
+}
+
+} // namespace
+
+size_t PosNth(std::string_view marker, std::string_view text, int n) {
+    TextSearcher search(text);
+    return PosNthWith(search, marker, n);
 }
 
 std::string TextBetween(std::string_view startMarker, std::string_view endMarker,
@@ -75,9 +84,10 @@ std::string TextBetweenNth(std::string_view startMarker, std::string_view endMar
     // Searching the text behind the start marker keeps the characters of the
     // whole text in step (a marker never starts at a trail byte).
     size_t from = p + startMarker.size();
-    size_t q = Pos(endMarker, text, from);
+    TextSearcher search(text);
+    size_t q = search.Pos(endMarker, from);
     for (int i = 2; i <= m && q != 0; ++i)
-        q = Pos(endMarker, text, q + endMarker.size());
+        q = search.Pos(endMarker, q + endMarker.size());
     if (q == 0)
         return {};
     std::string segment =
@@ -89,9 +99,10 @@ std::string TextBetweenNth(std::string_view startMarker, std::string_view endMar
 
 void CutBetween(std::string_view startMarker, std::string_view endMarker, std::string& text,
                 std::string& segment, int n) {
-    size_t p = PosNth(startMarker, text, n);
+    TextSearcher search(text);
+    size_t p = PosNthWith(search, startMarker, n);
     size_t from = p == 0 ? 1 : p + startMarker.size();
-    size_t q = Pos(endMarker, text, from);
+    size_t q = search.Pos(endMarker, from);
     if (q == 0) {
         segment = CopyFrom(text, static_cast<long long>(from));
         text.clear();
@@ -289,13 +300,14 @@ std::string EscapeMarkedSegments(std::string_view text, std::string_view startMa
         return std::string(text);
     std::string out;
     size_t from = 1;
+    TextSearcher search(text);
     while (true) {
-        size_t p = Pos(startMarker, text, from);
+        size_t p = search.Pos(startMarker, from);
         if (p == 0)
             break;
         size_t segmentFrom = p + startMarker.size();
         out += Copy(text, static_cast<long long>(from), static_cast<long long>(segmentFrom - from));
-        size_t q = endMarker.empty() ? 0 : Pos(endMarker, text, segmentFrom);
+        size_t q = endMarker.empty() ? 0 : search.Pos(endMarker, segmentFrom);
         if (q == 0) {
             out += NormalizeXmlEntities(CopyFrom(text, static_cast<long long>(segmentFrom)));
             return out;

@@ -1,6 +1,8 @@
 #include "common/files/Downloads.h"
 #include "common/settings/Settings.h"
+#include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/StatusSink.h"
 #include "tests/support/ScopedSettings.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/TestSupport.h"
@@ -8,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 namespace korim {
@@ -48,6 +52,7 @@ protected:
         ServiceFixture::SetUp();
         MaxErrCount = 2;
         DownloadReadTimeout = kWorkingReadTimeout;
+        MaxReplySize = 64 * 1024;
     }
     std::string target() const { return dir.path() + "korimlu.ini"; }
 
@@ -95,6 +100,11 @@ TEST_F(DownloadsTest, FailedAttemptsAreRetriedAndNeverLeaveAPartialFile) {
         {"one error, then the file", ServiceFault::HttpStatus(503).times(1), 10, 2, true},
         {"connection dropped every time", ServiceFault::DropConnection(), 3, 4, false},
         {"server stalls every time", ServiceFault::Delay(10000), 1, 2, false},
+        {"stalls in the middle of the body", ServiceFault::StallMidBody("[Ver]\r\n", 3, 10000), 1,
+         2, false},
+        {"body cut short", ServiceFault::Truncated("[Ver]\r\nVer=5.0.0.2\r\n", 9), 1, 2, false},
+        {"empty body where the file exists", ServiceFault::EmptyReply(), 1, 2, false},
+        {"body above the size limit", ServiceFault::HugeBody(1 << 20), 1, 2, false},
         {"maxErrCount 0: one attempt", ServiceFault::HttpStatus(500), 0, 1, false},
         {"negative maxErrCount: one attempt", ServiceFault::HttpStatus(500), -5, 1, false},
     };
@@ -107,8 +117,10 @@ TEST_F(DownloadsTest, FailedAttemptsAreRetriedAndNeverLeaveAPartialFile) {
         service.setFault(path, c.fault);
         MaxErrCount = c.maxErrCount;
         DownloadReadTimeout = c.fault.delayMs > 0 ? kStallReadTimeout : kWorkingReadTimeout;
+        StatusCapture sink;
 
         EXPECT_EQ(DownloadToFile(url(path), target()), c.written);
+        EXPECT_EQ(sink.Has(StatusKind::Failure, url(path)), !c.written);
 
         EXPECT_EQ(service.requestsTo(path).size(), c.attempts);
         EXPECT_EQ(ReadFileBytes(target()), c.written ? SampleBytes() : "old content");
@@ -130,6 +142,43 @@ TEST_F(DownloadsTest, AStalledServerIsCutByTheReadTimeOut) {
     const long long elapsed = MillisecondsSince(start);
     EXPECT_GE(elapsed, 300);
     EXPECT_LT(elapsed, 3000);
+    EXPECT_FALSE(FileExists(target()));
+}
+
+TEST_F(DownloadsTest, AnEmptyBodyStillMakesAFileThatWasNotThere) {
+    service.serveBytes("/ini3.0/empty.ini", "");
+    EXPECT_TRUE(DownloadToFile(url("/ini3.0/empty.ini"), target()));
+    EXPECT_EQ(ReadFileBytes(target()), "");
+}
+
+// With many attempts against a stalled server, the deadline over all of them
+// ends the download, and the stop flag ends it at once and quietly.
+TEST_F(DownloadsTest, TheDeadlineAndTheStopFlagEndAllAttempts) {
+    const std::string path = "/ini3.0/czlys.htm";
+    service.setFault(path, ServiceFault::StallMidBody("<html>", 2, 10000));
+    MaxErrCount = 10;
+    DownloadReadTimeout = 150; // eleven attempts would take 1650 ms
+    RequestDeadline = 400;
+    StatusCapture sink;
+    auto start = Stopwatch::now();
+    EXPECT_FALSE(DownloadToFile(url(path), target()));
+    EXPECT_LT(MillisecondsSince(start), 1200);
+    EXPECT_LE(service.requestsTo(path).size(), 3u);
+    EXPECT_TRUE(sink.Has(StatusKind::Failure, "Request time limit reached."));
+
+    RequestDeadline = DefaultRequestDeadlineMs;
+    DownloadReadTimeout = 60000;
+    std::atomic<bool> stop{false};
+    std::thread stopper([&] {
+        Sleep(150);
+        stop = true;
+    });
+    const size_t failuresBefore = sink.Texts(StatusKind::Failure).size();
+    start = Stopwatch::now();
+    EXPECT_FALSE(DownloadToFile(url(path), target(), [&] { return stop.load(); }));
+    stopper.join();
+    EXPECT_LT(MillisecondsSince(start), 1200);
+    EXPECT_EQ(sink.Texts(StatusKind::Failure).size(), failuresBefore);
     EXPECT_FALSE(FileExists(target()));
 }
 
@@ -189,6 +238,11 @@ TEST_F(DownloadsTest, HttpGetTextDecodesUtf8AndAnswersEmptyOnFailure) {
     const auto start = Stopwatch::now();
     EXPECT_EQ(HttpGetText(url("/tip/ver.html")), "");
     EXPECT_LT(MillisecondsSince(start), 3000);
+
+    StatusCapture sink;
+    service.setFault("/tip/ver.html", ServiceFault::RawReply("5.0 \xFF\xFE"));
+    EXPECT_EQ(HttpGetText(url("/tip/ver.html")), "");
+    EXPECT_TRUE(sink.Has(StatusKind::Failure, "not valid UTF-8"));
 }
 
 } // namespace

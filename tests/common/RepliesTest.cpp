@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -163,6 +169,47 @@ TEST(RepliesTest, CDataListsOfGuidanceReplies) {
     EXPECT_EQ(CDataValues("<![CDATA[a%b%a]]>").Lines(), (Lines{"a", "b"}));
     EXPECT_EQ(UnitNameValues("<单位名称><![CDATA[甲@乙]]></单位名称>").Lines(),
               (Lines{"甲", "乙"}));
+}
+
+TEST(RepliesTest, CDataListsCompareLikeTheirListIgnoringAsciiCase) {
+    EXPECT_EQ(CDataValues("<![CDATA[Tp18%tp18%TP18%x]]>").Lines(), (Lines{"Tp18", "x"}));
+    EXPECT_EQ(SplitSections("CDATA[Ab]]CDATA[aB%c]]").Lines(), (Lines{"Ab", "c"}));
+    // A name list that equals a listed piece is skipped as a whole.
+    EXPECT_EQ(UnitNameValues("<单位名称><![CDATA[甲@乙%甲@乙]]></单位名称>").Lines(),
+              (Lines{"甲@乙"}));
+}
+
+// Guidance replies of megabytes: each reader reads the text once and looks
+// every piece up in constant time. Quadratic work, in the searches or in the
+// look-ups of thousands of long names, would take minutes here.
+TEST(RepliesTest, MegabyteRepliesAreReadInLinearTime) {
+    std::string longName;
+    while (longName.size() < 400)
+        longName += "科技文献检索与知识发现";
+    std::string cdata, units;
+    int sections = 0;
+    for (; cdata.size() < (3u << 20); ++sections) {
+        const std::string n = IntToStr(sections);
+        cdata += "<![CDATA[" + longName + n + "%" + n + longName + "]]>\r\n";
+        units += "<单位名称><![CDATA[" + longName + n + "%" + n + longName + "@分部]]></单位名称>";
+    }
+    struct Reader {
+        const char* name;
+        std::function<int()> count;
+        int expected;
+    };
+    const Reader readers[] = {
+        {"CDataValues", [&] { return CDataValues(cdata).Count(); }, 2 * sections},
+        {"SplitSections", [&] { return SplitSections(cdata).Count(); }, 2 * sections},
+        {"SplitSections at %", [&] { return SplitSections(cdata, "%").Count(); }, 2 * sections},
+        // The name lists' names are added as they come, repeated ones too.
+        {"UnitNameValues", [&] { return UnitNameValues(units).Count(); }, 3 * sections},
+    };
+    for (const Reader& reader : readers) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(reader.count(), reader.expected) << reader.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << reader.name;
+    }
 }
 
 TEST(RepliesTest, CDataListsOfBrokenReplies) {

@@ -1,12 +1,15 @@
 #include "common/service/SearchPaging.h"
 
 #include "common/service/Replies.h"
+#include "platform/StatusSink.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
 #include "tests/common/ServiceSettingsFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -58,7 +61,13 @@ TEST_F(SearchPagingTest, FetchesEveryPageAndEveryRecordOnce) {
         SCOPED_TRACE(c.hits);
         service.clearRequests();
         FixHits(c.hits);
-        const std::string wrapped = FetchAllPages("mds_org", Query, "@-JG", false);
+        StatusCapture sink;
+        const FetchedPages fetched = FetchAllPages("mds_org", Query, "@-JG", false);
+        const std::string& wrapped = fetched.Records;
+        EXPECT_TRUE(fetched.Complete);
+        EXPECT_EQ(fetched.PagesWanted, static_cast<int>(c.pagenos.size()));
+        EXPECT_EQ(fetched.Failure, "");
+        EXPECT_TRUE(sink.Texts(StatusKind::Failure).empty());
         EXPECT_EQ(FieldOf(DataPath, "pageno"), c.pagenos);
         for (const std::string& size : FieldOf(DataPath, "pagerecno"))
             EXPECT_EQ(size, "200");
@@ -75,7 +84,7 @@ TEST_F(SearchPagingTest, FetchesEveryPageAndEveryRecordOnce) {
 
 TEST_F(SearchPagingTest, RecordsKeepTheirFieldsAsProgramText) {
     FixHits(3);
-    const std::string wrapped = FetchAllPages("MDS_QIKAN", Query, "@-xml", true);
+    const std::string wrapped = FetchAllPages("MDS_QIKAN", Query, "@-xml", true).Records;
     XmlDocument doc;
     ASSERT_TRUE(doc.LoadXml(wrapped));
     const std::vector<XmlNode> recs = doc.SelectNodes(RecPagePath);
@@ -90,18 +99,25 @@ TEST_F(SearchPagingTest, RecordsKeepTheirFieldsAsProgramText) {
     EXPECT_EQ(FieldOf(DataPath, "showup"), std::vector<std::string>{"true"});
 }
 
-TEST_F(SearchPagingTest, NothingFoundGivesAnEmptyText) {
+TEST_F(SearchPagingTest, NothingFoundIsCompleteAndAFailedFirstPageIsNot) {
+    StatusCapture sink;
     FixHits(0);
-    EXPECT_EQ(FetchAllPages("mds_qikan", Query, "@-xml", false), "");
+    FetchedPages fetched = FetchAllPages("mds_qikan", Query, "@-xml", false);
+    EXPECT_EQ(fetched.Records, "");
+    EXPECT_TRUE(fetched.Complete);
     EXPECT_EQ(service.requestsTo(DataPath).size(), 1u);
+    EXPECT_TRUE(sink.Texts(StatusKind::Failure).empty());
 
-    service.clearRequests();
     ServiceHost.Set("127.0.0.1:1");
     MaxErrCount = 0;
-    EXPECT_EQ(FetchAllPages("mds_qikan", Query, "@-xml", false), "");
+    fetched = FetchAllPages("mds_qikan", Query, "@-xml", false);
+    EXPECT_EQ(fetched.Records, "");
+    EXPECT_FALSE(fetched.Complete);
+    EXPECT_EQ(fetched.PagesFailed, 1);
+    EXPECT_TRUE(sink.Has(StatusKind::Failure, "数据获取不完整"));
 }
 
-TEST_F(SearchPagingTest, BrokenPagesAddNothing) {
+TEST_F(SearchPagingTest, AFailedPageMakesTheResultSaySo) {
     // The second page is an error page; the first and the third still count.
     service.handle(DataPath, [](const ServiceRequest& request) {
         if (request.field("pageno") == "2") {
@@ -111,9 +127,17 @@ TEST_F(SearchPagingTest, BrokenPagesAddNothing) {
         }
         return standin::DataFactoryReplyWithHits(request, 401);
     });
+    StatusCapture sink;
+    FetchedPages fetched = FetchAllPages("mds_qikan", Query, "@-xml", false);
     std::vector<int> expected = Range(0, 200);
     expected.push_back(400);
-    EXPECT_EQ(RecordIds(FetchAllPages("mds_qikan", Query, "@-xml", false)), ExpectedIds(expected));
+    EXPECT_EQ(RecordIds(fetched.Records), ExpectedIds(expected));
+    EXPECT_FALSE(fetched.Complete);
+    EXPECT_EQ(fetched.PagesWanted, 3);
+    EXPECT_EQ(fetched.PagesFetched, 2);
+    EXPECT_EQ(fetched.PagesFailed, 1);
+    EXPECT_NE(fetched.Failure, "");
+    EXPECT_EQ(sink.Texts(StatusKind::Failure), std::vector<std::string>{fetched.Failure});
 
     // A first page without its hit count: only that page is used.
     service.handle(DataPath, [](const ServiceRequest& request) {
@@ -122,13 +146,79 @@ TEST_F(SearchPagingTest, BrokenPagesAddNothing) {
         return reply;
     });
     service.clearRequests();
-    EXPECT_EQ(RecordIds(FetchAllPages("mds_qikan", Query, "@-xml", false)),
-              ExpectedIds(Range(0, 200)));
+    fetched = FetchAllPages("mds_qikan", Query, "@-xml", false);
+    EXPECT_EQ(RecordIds(fetched.Records), ExpectedIds(Range(0, 200)));
     EXPECT_EQ(FieldOf(DataPath, "pageno"), std::vector<std::string>{"0"});
 
-    // An answer that is no search answer at all gives nothing.
+    // An answer that is no search answer at all gives nothing, and says so.
     AnswerAlways(DataPath, "<html><body>Server busy</body></html>");
-    EXPECT_EQ(FetchAllPages("mds_qikan", Query, "@-xml", false), "");
+    fetched = FetchAllPages("mds_qikan", Query, "@-xml", false);
+    EXPECT_EQ(fetched.Records, "");
+    EXPECT_FALSE(fetched.Complete);
+}
+
+// A first page claiming two thousand million hits: the fetch asks for the
+// pages of MaxFetchedRecords only, and says that the result is cut.
+TEST_F(SearchPagingTest, AnAbsurdHitCountIsCapped) {
+    service.handle(DataPath, [](const ServiceRequest& request) {
+        ServiceReply reply;
+        reply.body = standin::SearchHead("mds_qikan", 2000000000, 10000000) + "<REC><ID>R" +
+                     request.field("pageno") + "</ID></REC>";
+        return reply;
+    });
+    StatusCapture sink;
+    const auto start = std::chrono::steady_clock::now();
+    const FetchedPages fetched = FetchAllPages("mds_qikan", Query, "@-xml", false);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(fetched.Hits, 2000000000);
+    EXPECT_EQ(fetched.PagesWanted, MaxFetchedRecords / PageSize);
+    EXPECT_EQ(service.requestsTo(DataPath).size(), static_cast<size_t>(fetched.PagesWanted));
+    EXPECT_EQ(fetched.PagesFetched, fetched.PagesWanted);
+    EXPECT_FALSE(fetched.Complete);
+    EXPECT_TRUE(sink.Has(StatusKind::Failure, "只取前"));
+}
+
+TEST_F(SearchPagingTest, FailedPagesInARowEndTheFetch) {
+    // Ten pages; from page 3 on the service fails every request.
+    service.handle(DataPath, [](const ServiceRequest& request) {
+        if (StrToIntDef(request.field("pageno"), 0) >= 3) {
+            ServiceReply reply;
+            reply.status = 500;
+            return reply;
+        }
+        return standin::DataFactoryReplyWithHits(request, 2000);
+    });
+    MaxErrCount = 0;
+    StatusCapture sink;
+    const FetchedPages fetched = FetchAllPages("mds_qikan", Query, "@-xml", false);
+    std::vector<std::string> asked;
+    for (const std::string& page : FieldOf(DataPath, "pageno"))
+        if (asked.empty() || asked.back() != page)
+            asked.push_back(page);
+    EXPECT_EQ(asked, (std::vector<std::string>{"0", "2", "3", "4", "5"}));
+    EXPECT_EQ(RecordIds(fetched.Records), ExpectedIds(Range(0, 400)));
+    EXPECT_EQ(fetched.PagesWanted, 10);
+    EXPECT_EQ(fetched.PagesFetched, 2);
+    EXPECT_EQ(fetched.PagesFailed, MaxConsecutiveFailedPages);
+    EXPECT_FALSE(fetched.Complete);
+    EXPECT_TRUE(sink.Has(StatusKind::Failure, "取到2页"));
+}
+
+TEST_F(SearchPagingTest, TheStopFlagEndsTheFetchWithoutAFailure) {
+    FixHits(2000);
+    std::atomic<bool> stop{false};
+    service.handle(DataPath, [&](const ServiceRequest& request) {
+        if (request.field("pageno") == "3")
+            stop = true; // the user stops while the third page is on its way
+        return standin::DataFactoryReplyWithHits(request, 2000);
+    });
+    StatusCapture sink;
+    const FetchedPages fetched =
+        FetchAllPages("mds_qikan", Query, "@-xml", false, [&] { return stop.load(); });
+    EXPECT_TRUE(fetched.Stopped);
+    EXPECT_FALSE(fetched.Complete);
+    EXPECT_LE(service.requestsTo(DataPath).size(), 4u);
+    EXPECT_TRUE(sink.Texts(StatusKind::Failure).empty());
 }
 
 } // namespace

@@ -99,6 +99,24 @@ TEST_F(IniValuesTest, LoadSystemSettingsTakesValuesAndDefaults) {
     EXPECT_EQ(StopWordFilter.Get(), DefaultStopWordFilter);
 }
 
+TEST_F(IniValuesTest, RequestBoundsCannotBeSwitchedOff) {
+    Write("[IsShow]\r\nconnectTimeout=1500\r\nrequestDeadline=0\r\nmaxReplySize=-4\r\n");
+    LoadSystemSettings(file_);
+    EXPECT_EQ(ConnectTimeout.load(), 1500);
+    EXPECT_EQ(RequestDeadline.load(), DefaultRequestDeadlineMs);
+    EXPECT_EQ(MaxReplySize.load(), DefaultMaxReplySize);
+
+    Write("[IsShow]\r\nconnectTimeout=x\r\nrequestDeadline=90000\r\nmaxReplySize=1048576\r\n");
+    LoadSystemSettings(file_);
+    EXPECT_EQ(ConnectTimeout.load(), DefaultConnectTimeoutMs);
+    EXPECT_EQ(RequestDeadline.load(), 90000);
+    EXPECT_EQ(MaxReplySize.load(), 1048576);
+
+    LoadSystemSettings(dir_.path() + "none.ini");
+    EXPECT_EQ(RequestDeadline.load(), DefaultRequestDeadlineMs);
+    EXPECT_EQ(MaxReplySize.load(), 64 * 1024 * 1024);
+}
+
 TEST(SettingsTest, DefaultStopListHoldsItsQuotesAndBackslash) {
     const std::string filter = DefaultStopWordFilter;
     EXPECT_EQ(filter.substr(0, 12), ",+.+/+(+)+\"+");

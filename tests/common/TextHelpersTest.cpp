@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,32 @@ TEST(TextHelpersTest, SplitTextSplitTextExAndSplitToList) {
         EXPECT_EQ(Items(SplitToList(c.text, c.separator)), c.list) << c.text;
     }
     EXPECT_EQ(Items(SplitTextEx("b | A|a |c", "|", true)), (V{"A", "b", "c"}));
+}
+
+// Texts of megabytes, one of them a single run of double-byte characters
+// between its separators: the helpers that walk a text marker by marker
+// read it once.
+TEST(TextHelpersTest, MarkerWalksThroughMegabytesStayLinear) {
+    std::string name;
+    while (name.size() < 100)
+        name += "科技文献检索";
+    std::string names, links;
+    int count = 0;
+    for (; names.size() < (2u << 20); ++count) {
+        names += name + "，";
+        links += "<a w:dest=\"x&y\">" + name + "</a>";
+    }
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SplitTextEx(names, "，", false).Count(), count);
+    EXPECT_EQ(SplitText(names, "，").Count(), count);
+    EXPECT_EQ(PosNth("，", names, count), names.size() - 1);
+    EXPECT_EQ(TextAfterNth("，", "，", names, count - 1), name);
+    EXPECT_EQ(CountSubstr(EscapeMarkedSegments(links, "w:dest=\"", "\">"), "&amp;"), count);
+    std::string rest = names, segment;
+    CutBetween("，", "，", rest, segment, count - 1);
+    EXPECT_EQ(segment, name);
+    EXPECT_EQ(rest, "，");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 TEST(TextHelpersTest, NthField) {

@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -321,11 +322,21 @@ TEST_F(HttpClientTest, FailedDownloadLeavesTheFileUntouched) {
     const std::string target = dir.path() + "korimlu.ini";
     ASSERT_TRUE(WriteFileBytes(target, "old"));
     service.serveBytes("/ini3.0/korimlu.htm", "new");
-    const std::vector<ServiceFault> faults = {ServiceFault::HttpStatus(500),
-                                              ServiceFault::DropConnection()};
+    const std::vector<ServiceFault> faults = {
+        ServiceFault::HttpStatus(500),
+        ServiceFault::DropConnection(),
+        ServiceFault::EmptyReply(), // never empties a file that is there
+        ServiceFault::Truncated("[Ver]\r\nVer=5.0.0.9\r\n", 8),
+        ServiceFault::StallMidBody("[Ver]\r\nVer=5.0.0.9\r\n", 8, 5000),
+        ServiceFault::HugeBody(1 << 20),
+        ServiceFault::HugeBody(1 << 20, false),
+    };
     for (const ServiceFault& fault : faults) {
+        SCOPED_TRACE(static_cast<int>(fault.kind));
         service.setFault("/ini3.0/korimlu.htm", fault);
         HttpClient client;
+        client.SetReadTimeout(200);
+        client.SetMaxReplySize(64 * 1024);
         Failure([&] { client.GetToFile(url("/ini3.0/korimlu.htm"), target); });
         EXPECT_EQ(ReadFileBytes(target), "old");
     }
@@ -333,6 +344,112 @@ TEST_F(HttpClientTest, FailedDownloadLeavesTheFileUntouched) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+TEST_F(HttpClientTest, AnEmptyBodyMakesANewFileOnly) {
+    test::TempDir dir;
+    service.serveBytes("/empty", "");
+    HttpClient client;
+    client.GetToFile(url("/empty"), dir.path() + "new.txt");
+    EXPECT_EQ(ReadFileBytes(dir.path() + "new.txt"), "");
+    const HttpError error =
+        Failure([&] { client.GetToFile(url("/empty"), dir.path() + "new.txt"); });
+    EXPECT_EQ(error.StatusCode(), 0);
+}
+
+TEST_F(HttpClientTest, RepliesAboveTheSizeLimitFailBeforeTheyAreRead) {
+    struct Case {
+        const char* name;
+        ServiceFault fault;
+        int64_t limit;
+        bool fails;
+    };
+    const std::vector<Case> cases = {
+        {"announced, too large", ServiceFault::HugeBody(50 << 20), 64 * 1024, true},
+        {"chunked, too large", ServiceFault::HugeBody(50 << 20, false), 64 * 1024, true},
+        {"announced, exactly the limit", ServiceFault::HugeBody(64 * 1024), 64 * 1024, false},
+        {"chunked, exactly the limit", ServiceFault::HugeBody(64 * 1024, false), 64 * 1024, false},
+        {"no limit", ServiceFault::HugeBody(1 << 20), 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.setFault("/echo", c.fault);
+        HttpClient client;
+        client.SetMaxReplySize(c.limit);
+        const auto start = Stopwatch::now();
+        if (c.fails) {
+            const HttpError error = Failure([&] { client.Post(url("/echo"), "a=1", kForm); });
+            EXPECT_EQ(error.StatusCode(), 0);
+            EXPECT_STREQ(error.what(), "Reply larger than 65536 bytes.");
+            // 50 MB were never read.
+            EXPECT_LT(MillisecondsSince(start), 2000);
+        } else {
+            EXPECT_EQ(client.Post(url("/echo"), "a=1", kForm).size(), c.fault.hugeBytes);
+        }
+    }
+}
+
+TEST_F(HttpClientTest, EveryClientHasAConnectTimeout) {
+    HttpClient client;
+    EXPECT_EQ(client.ConnectTimeout(), HttpClient::DefaultConnectTimeoutMs);
+    client.SetConnectTimeout(0);
+    EXPECT_EQ(client.ConnectTimeout(), HttpClient::DefaultConnectTimeoutMs);
+    client.SetConnectTimeout(250);
+    EXPECT_EQ(client.ConnectTimeout(), 250);
+}
+
+// The budget ends an exchange wherever it stands: before the connection is
+// made, while the server says nothing, and in the middle of a body.
+TEST_F(HttpClientTest, TheBudgetsDeadlineEndsTheExchange) {
+    RawListener silent(0);
+    silent.FillAcceptQueue();
+    struct Case {
+        const char* name;
+        std::function<std::string()> url;
+        std::function<void()> arrange;
+    };
+    const std::vector<Case> cases = {
+        {"connect never answered", [&] { return silent.url(); }, [] {}},
+        {"no reply", [&] { return url("/echo"); },
+         [&] { service.setFault("/echo", ServiceFault::Delay(5000)); }},
+        {"stall mid-body", [&] { return url("/echo"); },
+         [&] { service.setFault("/echo", ServiceFault::StallMidBody("abcdef", 3, 5000)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        HttpClient client; // no read time-out: only the budget can end it
+        client.SetBudget(RequestBudget(250, {}));
+        const auto start = Stopwatch::now();
+        const HttpError error = Failure([&] { client.Get(c.url()); });
+        const long long elapsed = MillisecondsSince(start);
+        EXPECT_STREQ(error.what(), "Request time limit reached.");
+        EXPECT_GE(elapsed, 200);
+        EXPECT_LT(elapsed, 1500);
+    }
+}
+
+TEST_F(HttpClientTest, TheStopFlagEndsTheExchangeAtOnce) {
+    service.setFault("/echo", ServiceFault::StallMidBody("abcdef", 3, 60000));
+    std::atomic<bool> stop{false};
+    HttpClient client;
+    client.SetBudget(RequestBudget(0, [&] { return stop.load(); }));
+    std::thread stopper([&] {
+        while (service.requests().empty())
+            Sleep(5);
+        Sleep(100);
+        stop = true;
+    });
+    const auto start = Stopwatch::now();
+    const HttpError error = Failure([&] { client.Get(url("/echo")); });
+    stopper.join();
+    EXPECT_STREQ(error.what(), "Request stopped.");
+    EXPECT_LT(MillisecondsSince(start), 1500);
+
+    // A spent budget sends nothing at all.
+    service.clearRequests();
+    Failure([&] { client.Get(url("/echo")); });
+    EXPECT_TRUE(service.requests().empty());
 }
 
 TEST_F(HttpClientTest, RequestHeadersAreSentOnceWithTheLastValue) {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 using namespace korim;
 
@@ -128,6 +132,94 @@ TEST(DelphiBasics, PosFindsMarkersOnlyAtCharacterStarts) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Pos(c.sub, c.s, c.from), c.expected) << c.sub << " in " << c.s;
+}
+
+// Character starts found the slow, sure way: walking from byte 0.
+std::vector<bool> CharStartsFromByteZero(const std::string& s) {
+    std::vector<bool> starts(s.size() + 1, false);
+    for (size_t i = 0; i < s.size();) {
+        starts[i] = true;
+        const bool pair = IsGbkLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() &&
+                          IsGbkTrailByte(static_cast<unsigned char>(s[i + 1]));
+        i += pair ? 2 : 1;
+    }
+    starts[s.size()] = true;
+    return starts;
+}
+
+// Pos as the rule states it: a match starts and ends at character bounds.
+size_t ReferencePos(const std::string& sub, const std::string& s, size_t from) {
+    from = std::max<size_t>(from, 1);
+    if (sub.empty())
+        return 0;
+    const std::vector<bool> starts = CharStartsFromByteZero(s);
+    for (size_t p = from - 1; p + sub.size() <= s.size(); ++p) {
+        if (starts[p] && starts[p + sub.size()] && s.compare(p, sub.size(), sub) == 0)
+            return p + 1;
+    }
+    return 0;
+}
+
+// Texts of lead-range bytes, trail bytes that are ASCII markers, lone bytes
+// that end runs, and markers cut from them: every way a start can fall into
+// the middle of a run of double-byte characters.
+TEST(DelphiBasics, PosAgreesWithAWalkFromByteZero) {
+    const char alphabet[] = {'\x81', '\xB0', '\xA1', '\xFE', '\\', '@',
+                             'a',    '%',    '\x7F', '\xFF', ' '};
+    std::mt19937 random(20240611);
+    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    for (int round = 0; round < 200; ++round) {
+        std::string s;
+        const size_t length = 1 + pick(40);
+        for (size_t i = 0; i < length; ++i)
+            s += alphabet[pick(sizeof alphabet)];
+        std::vector<std::string> markers = {"\\", "@", "%", "\xB0\xA1", "\x81", "a%"};
+        for (int k = 0; k < 4; ++k) {
+            const size_t at = pick(s.size());
+            markers.push_back(s.substr(at, 1 + pick(3)));
+        }
+        for (const std::string& marker : markers) {
+            TextSearcher growing(s);
+            for (size_t from = 0; from <= s.size() + 1; ++from) {
+                const size_t expected = ReferencePos(marker, s, from);
+                ASSERT_EQ(Pos(marker, s, from), expected)
+                    << "text " << ::testing::PrintToString(s) << " marker "
+                    << ::testing::PrintToString(marker) << " from " << from;
+                ASSERT_EQ(growing.Pos(marker, from), expected) << from;
+            }
+            // Starts that jump backwards make the searcher find its bearings anew.
+            TextSearcher jumping(s);
+            for (size_t k = 0; k < 20; ++k) {
+                const size_t from = pick(s.size() + 2);
+                ASSERT_EQ(jumping.Pos(marker, from), ReferencePos(marker, s, from)) << from;
+            }
+        }
+        for (size_t i = 0; i < s.size(); ++i)
+            ASSERT_EQ(IsCharStart(s, i), CharStartsFromByteZero(s)[i]) << i;
+    }
+}
+
+// A reply of several megabytes: loops that search it again and again from
+// growing starts read it once. Quadratic work would take minutes here.
+TEST(DelphiBasics, RepeatedSearchesThroughMegabytesStayLinear) {
+    std::string ascii, doubleByte;
+    while (ascii.size() < (2u << 20))
+        ascii += "<item>科技文献 abc</item>%";
+    while (doubleByte.size() < (2u << 20))
+        doubleByte += "科技文献检索，"; // one run of double-byte characters
+
+    const auto start = std::chrono::steady_clock::now();
+    size_t found = 0;
+    for (size_t p = Pos("%", ascii); p != 0; p = Pos("%", ascii, p + 1))
+        ++found;
+    EXPECT_EQ(found, FindAll(ascii, "%").size());
+
+    TextSearcher search(doubleByte);
+    found = 0;
+    for (size_t p = search.Pos("，"); p != 0; p = search.Pos("，", p + 2))
+        ++found;
+    EXPECT_EQ(found, FindAll(doubleByte, "，").size());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 TEST(DelphiBasics, PosIFoldsAsciiLettersButNeverTrailBytes) {

@@ -22,18 +22,19 @@ template <typename T> std::function<void()> Saved(Guarded<T>& setting) {
 
 ScopedSettings::ScopedSettings()
     : restore_{
-          Saved(AppPath),        Saved(UpdateTempDir),       Saved(MaxErrCount),
-          Saved(ProxyEnabled),   Saved(ProxyServer),         Saved(ProxyPort),
-          Saved(ProxyBasicAuth), Saved(ProxyUser),           Saved(ProxyPassword),
-          Saved(DisplayNum),     Saved(LoadTrace),           Saved(StopWordFilter),
-          Saved(AutoKeyExt),     Saved(AutoEnPersonExtInt),  Saved(BestTop),
-          Saved(ZtSearchFld),    Saved(SearchLinkBase),      Saved(AutoOrgExt),
-          Saved(AutoEnDictExt),  Saved(AutoEnOrgExt),        Saved(AutoRwOrgExt),
-          Saved(ReportType),     Saved(ServiceHost),         Saved(SecondServiceHost),
-          Saved(ChartHost),      Saved(PictureHost),         Saved(NetworkHost),
-          Saved(SiteHost),       Saved(ConfigServer),        Saved(UpdateServer),
-          Saved(MailServer),     Saved(FilterWordList),      Saved(SysUserInfoRec),
-          Saved(SearchMode),     Saved(DownloadReadTimeout),
+          Saved(AppPath),         Saved(UpdateTempDir),       Saved(MaxErrCount),
+          Saved(ProxyEnabled),    Saved(ProxyServer),         Saved(ProxyPort),
+          Saved(ProxyBasicAuth),  Saved(ProxyUser),           Saved(ProxyPassword),
+          Saved(DisplayNum),      Saved(LoadTrace),           Saved(StopWordFilter),
+          Saved(AutoKeyExt),      Saved(AutoEnPersonExtInt),  Saved(BestTop),
+          Saved(ZtSearchFld),     Saved(SearchLinkBase),      Saved(AutoOrgExt),
+          Saved(AutoEnDictExt),   Saved(AutoEnOrgExt),        Saved(AutoRwOrgExt),
+          Saved(ReportType),      Saved(ServiceHost),         Saved(SecondServiceHost),
+          Saved(ChartHost),       Saved(PictureHost),         Saved(NetworkHost),
+          Saved(SiteHost),        Saved(ConfigServer),        Saved(UpdateServer),
+          Saved(MailServer),      Saved(FilterWordList),      Saved(SysUserInfoRec),
+          Saved(SearchMode),      Saved(DownloadReadTimeout), Saved(ConnectTimeout),
+          Saved(RequestDeadline), Saved(MaxReplySize),
       } {}
 
 ScopedSettings::~ScopedSettings() {

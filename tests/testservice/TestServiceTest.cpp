@@ -40,8 +40,8 @@ const char* const kForm = "application/x-www-form-urlencoded";
 class TestServiceTest : public ServiceFixture {
 protected:
     // Sends a request line as it stands (a client library would tidy the
-    // path) and answers the reply's status line.
-    std::string RawStatusLine(const std::string& target) {
+    // path) and answers every byte of the reply until the service closes.
+    std::string RawReply(const std::string& target) {
         const int fd = test::ConnectLoopback(service.port());
         if (fd < 0)
             return "no connection";
@@ -55,6 +55,10 @@ protected:
                 reply.append(buffer, static_cast<size_t>(n));
         }
         ::close(fd);
+        return reply;
+    }
+    std::string RawStatusLine(const std::string& target) {
+        const std::string reply = RawReply(target);
         return reply.substr(0, reply.find("\r\n"));
     }
 
@@ -185,6 +189,47 @@ TEST_F(TestServiceTest, FaultsChangeTheAnswerOfTheirEndpointOnly) {
     EXPECT_EQ(StatusOfPost("/es/Echo.ashx"), 200);
 }
 
+// Faults in how a body is sent, seen on the wire: what the head announces,
+// which bytes come, and how long until the service closes.
+TEST_F(TestServiceTest, BodyFaultsShowOnTheWire) {
+    const std::string body = "<meta name=\"TotalHitRec\" content=\"12\">";
+    struct Case {
+        const char* name;
+        ServiceFault fault;
+        const char* headMark; // a header the head must hold
+        size_t bodyBytes;     // bytes after the head
+        long long minMs;      // the close comes no earlier
+    };
+    const std::vector<Case> cases = {
+        {"truncated", ServiceFault::Truncated(body, 10), "Content-Length: 38", 10, 0},
+        {"stalled mid-body", ServiceFault::StallMidBody(body, 7, 300), "Content-Length: 38", 7,
+         280},
+        {"huge, announced", ServiceFault::HugeBody(300000), "Content-Length: 300000", 300000, 0},
+    };
+    ASSERT_EQ(body.size(), 38u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.setFault("/es/Echo.ashx", c.fault);
+        const auto start = std::chrono::steady_clock::now();
+        const std::string reply = RawReply("/es/Echo.ashx");
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        const size_t headEnd = reply.find("\r\n\r\n");
+        ASSERT_NE(headEnd, std::string::npos) << reply;
+        EXPECT_NE(reply.substr(0, headEnd).find(c.headMark), std::string::npos) << reply;
+        const std::string received = reply.substr(headEnd + 4);
+        EXPECT_EQ(received.size(), c.bodyBytes);
+        if (c.fault.kind != ServiceFault::Kind::HugeBody) {
+            EXPECT_EQ(received, body.substr(0, c.bodyBytes));
+        }
+        EXPECT_GE(elapsed, std::chrono::milliseconds(c.minMs));
+    }
+    // Without a length the huge body comes in chunks.
+    service.setFault("/es/Echo.ashx", ServiceFault::HugeBody(200000, false));
+    HttpClient client;
+    EXPECT_EQ(client.Get(url("/es/Echo.ashx")), std::string(200000, 'x'));
+    EXPECT_NE(RawReply("/es/Echo.ashx").find("Transfer-Encoding: chunked"), std::string::npos);
+}
+
 TEST_F(TestServiceTest, FaultForTheNextRequestsOnly) {
     service.setFault("/es/Echo.ashx", ServiceFault::HttpStatus(500).times(2));
     std::vector<int> statuses;
@@ -194,26 +239,34 @@ TEST_F(TestServiceTest, FaultForTheNextRequestsOnly) {
     EXPECT_EQ(service.requestsTo("/es/Echo.ashx").size(), 4u);
 }
 
-TEST_F(TestServiceTest, StopEndsAPendingDelay) {
-    service.setFault("/es/Echo.ashx", ServiceFault::Delay(60000));
-    // The address is read before the caller starts: the caller's thread must
-    // not read the service while this one stops it.
-    const std::string address = url("/es/Echo.ashx");
-    std::thread caller([address] {
-        try {
-            HttpClient client;
-            client.SetReadTimeout(5000);
-            client.Post(address, "echo=ok", kForm);
-        } catch (const HttpError&) {
-            // the stop ends the request; how is not the question here
-        }
-    });
-    while (service.requests().empty())
-        Sleep(5);
-    const auto start = std::chrono::steady_clock::now();
-    service.stop();
-    caller.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+TEST_F(TestServiceTest, StopEndsAPendingDelayOrStall) {
+    const ServiceFault faults[] = {ServiceFault::Delay(60000),
+                                   ServiceFault::StallMidBody("abcdef", 3, 60000)};
+    for (const ServiceFault& fault : faults) {
+        SCOPED_TRACE(static_cast<int>(fault.kind));
+        if (!service.running())
+            service.start();
+        service.clearRequests();
+        service.setFault("/es/Echo.ashx", fault);
+        // The address is read before the caller starts: the caller's thread
+        // must not read the service while this one stops it.
+        const std::string address = url("/es/Echo.ashx");
+        std::thread caller([address] {
+            try {
+                HttpClient client;
+                client.SetReadTimeout(5000);
+                client.Post(address, "echo=ok", kForm);
+            } catch (const HttpError&) {
+                // the stop ends the request; how is not the question here
+            }
+        });
+        while (service.requests().empty())
+            Sleep(5);
+        const auto start = std::chrono::steady_clock::now();
+        service.stop();
+        caller.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    }
 }
 
 TEST_F(TestServiceTest, ServesBytesAndFolders) {
