@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test asan-test service format clean
+.PHONY: deps configure build test asan-test service run format clean
 
 deps:
 	scripts/install-deps
@@ -25,6 +25,16 @@ asan-test: deps
 # Runs the stand-in service on the port the client's default hosts name.
 service: build
 	$(BUILD)/testservice/testservice --port 8731
+
+# Runs the client's window on the stand-in service, which stops when the window
+# closes. The embedded browser refuses to run as root inside its sandbox.
+run: build
+	@$(BUILD)/testservice/testservice --port 8731 > $(BUILD)/testservice.out & svc=$$!; \
+	trap 'kill $$svc 2>/dev/null' EXIT; \
+	for i in $$(seq 50); do [ -s $(BUILD)/testservice.out ] && break; sleep 0.1; done; \
+	kill -0 $$svc 2>/dev/null || { echo "the stand-in service did not start"; exit 1; }; \
+	if [ "$$(id -u)" = 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi; \
+	$(BUILD)/app/korim
 
 # Formats the sources by .clang-format (the generated pinyin table stays as written).
 format:

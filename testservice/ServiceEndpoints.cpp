@@ -1,6 +1,7 @@
 // The six endpoints of the report web service's table. Searches and clusters
 // answer with the synthetic data of the section replies; the others with small
 // fixed answers. Tests that need other answers install their own handlers.
+#include "testservice/AccountEndpoints.h"
 #include "testservice/EndpointRegistry.h"
 #include "testservice/SectionReplies.h"
 #include "testservice/SectionRepliesOrgPerson.h"
@@ -19,7 +20,6 @@ struct DefaultAnswer {
 // failure.
 constexpr DefaultAnswer DefaultAnswers[] = {
     {"/es/GuidanceFactory.ashx", ""},
-    {"/es/UserFactory.ashx", ""},
     {"/zz/XmlFactoryOrg.ashx", ""},
     {"/es/MetaLiveFactory.ashx", "<MetaLive>0</MetaLive>"},
 };
@@ -32,6 +32,9 @@ void RegisterServiceTableEndpoints(TestService& service) {
             return reply;
         });
     }
+    service.handle("/es/UserFactory.ashx", [](const ServiceRequest& request) {
+        return standin::AnswerAccountRequest(request).value_or(ServiceReply{});
+    });
     service.handle("/es/DataFactory.ashx", standin::OrgPersonSectionReply);
     service.handle("/es/RMSClusterFactory.ashx", standin::SectionClusterReply);
 }
