@@ -28,8 +28,11 @@ std::string IndicatorCell(size_t index) {
     return "<w:t>{#" + IndicatorKey(index) + "}</w:t>";
 }
 
+constexpr int CellWidth = 2500; // two cells fill the table
+
 std::string PlainCell(std::string_view runs) {
-    return "<w:tc><w:tcPr><w:tcW w:w=\"2500\" w:type=\"pct\"/><w:vAlign w:val=\"center\"/>"
+    return "<w:tc><w:tcPr><w:tcW w:w=\"" + IntToStr(CellWidth) +
+           "\" w:type=\"pct\"/><w:vAlign w:val=\"center\"/>"
            "</w:tcPr><w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r>" +
            std::string(runs) + "</w:r></w:p></w:tc>";
 }
@@ -141,7 +144,8 @@ std::string FillCitationIndicatorCells(std::string_view text,
 }
 
 std::string CitationIndicatorTableWord() {
-    std::string table = WordTableBorderedStart("") + "</w:tblPr>";
+    std::string table =
+        WordTableBorderedStart("") + "</w:tblPr>" + WordTableGrid({CellWidth, CellWidth}, "");
     for (size_t i = 0; i < IndicatorCaptions.size(); ++i)
         table += "<w:tr>" + PlainCell(std::string("<w:t>") + IndicatorCaptions[i] + "</w:t>") +
                  PlainCell(IndicatorCell(i)) + "</w:tr>";

@@ -146,16 +146,16 @@ std::optional<std::string> FetchPicture(const std::string& url) {
 constexpr const char* WordBorderAttributes =
     " w:val=\"single\" w:sz=\"6\" w:space=\"0\" w:color=\"4F81BD\"/>";
 
+constexpr int WordCellWidth = 1667; // a third of the table
+
+// Full width and therefore not aligned (see WordTableBorderedStart).
 std::string WordTableStart(int columns) {
-    std::string t = "<w:tbl><w:tblPr><w:tblW w:w=\"5000\" w:type=\"pct\"/><w:jc w:val=\"center\"/>"
-                    "<w:tblBorders>";
+    std::string t = "<w:tbl><w:tblPr><w:tblW w:w=\"5000\" w:type=\"pct\"/><w:tblBorders>";
     for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
         t += std::string("<w:") + side + WordBorderAttributes;
     t += "</w:tblBorders><w:tblCellMar><w:left w:w=\"0\" w:type=\"dxa\"/>"
-         "<w:right w:w=\"0\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr><w:tblGrid>";
-    for (int i = 0; i < columns; ++i)
-        t += "<w:gridCol w:w=\"1667\"/>";
-    return t + "</w:tblGrid>";
+         "<w:right w:w=\"0\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr>";
+    return t + WordTableGrid(std::vector<int>(static_cast<size_t>(columns), WordCellWidth), "");
 }
 
 struct WordCellStyle {
@@ -165,14 +165,15 @@ struct WordCellStyle {
 };
 
 std::string WordCell(std::string_view text, const WordCellStyle& style) {
-    std::string c = "<w:tc><w:tcPr><w:tcW w:w=\"1667\" w:type=\"pct\"/>";
+    std::string c = "<w:tc><w:tcPr><w:tcW w:w=\"" + IntToStr(WordCellWidth) + "\" w:type=\"pct\"/>";
+    // The cell properties' order is fixed: shading before margins.
+    if (style.fill)
+        c += std::string("<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"") + style.fill + "\"/>";
     if (style.sideMargin >= 0) {
         const std::string w = IntToStr(style.sideMargin);
         c += "<w:tcMar><w:left w:w=\"" + w + "\" w:type=\"dxa\"/><w:right w:w=\"" + w +
              "\" w:type=\"dxa\"/></w:tcMar>";
     }
-    if (style.fill)
-        c += std::string("<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"") + style.fill + "\"/>";
     c += "<w:vAlign w:val=\"center\"/></w:tcPr><w:p><w:pPr><w:jc w:val=\"";
     c += style.align;
     return c + "\"/></w:pPr><w:r><w:t>" + CDataSection(text) + "</w:t></w:r></w:p></w:tc>";

@@ -245,11 +245,16 @@ std::string TMyFunRptMain3Common::SubjectOutputTableHtml(const TRecXKData& rows)
 }
 
 std::string TMyFunRptMain3Common::SubjectOutputTableWord(const TRecXKData& rows) {
-    std::string xml =
-        "<w:tbl><w:tblPr><w:tblW w:w=\"5000\" w:type=\"pct\"/><w:jc w:val=\"center\"/>" +
-        WordBorders("single", " w:sz=\"4\" w:space=\"0\" w:color=\"548DD4\"") +
-        "<w:tblLayout w:type=\"Fixed\"/></w:tblPr><w:tr>";
-    xml += WordCell(1755, "pct", "C6D9F1", WordParagraph("", "center"));
+    constexpr int captionWidth = 1755, countWidth = 540;
+    // Full width and therefore not aligned (see WordTableBorderedStart).
+    std::string xml = "<w:tbl><w:tblPr><w:tblW w:w=\"5000\" w:type=\"pct\"/>" +
+                      WordBorders("single", " w:sz=\"4\" w:space=\"0\" w:color=\"548DD4\"") +
+                      "<w:tblLayout w:type=\"Fixed\"/></w:tblPr>" +
+                      WordTableGrid({captionWidth, countWidth, countWidth, countWidth, countWidth,
+                                     countWidth, countWidth},
+                                    "") +
+                      "<w:tr>";
+    xml += WordCell(captionWidth, "pct", "C6D9F1", WordParagraph("", "center"));
     for (const char* source : kSubjectSources) {
         const std::string text = source;
         // "外文期刊" and "外文会议" stand in two lines: "外文" over the rest.
@@ -260,14 +265,14 @@ std::string TMyFunRptMain3Common::SubjectOutputTableWord(const TRecXKData& rows)
             twoLines ? WordParagraph(foreign, "center", true) +
                            WordParagraph(text.substr(foreign.size()), "center", true)
                      : WordParagraph(text, "center", true);
-        xml += WordCell(540, "pct", "C6D9F1", paragraphs);
+        xml += WordCell(countWidth, "pct", "C6D9F1", paragraphs);
     }
     xml += "</w:tr>";
     for (size_t c = 0; c < kClcClasses.size(); ++c) {
-        xml += "<w:tr>" +
-               WordCell(1755, "pct", nullptr, WordParagraph(kClcClasses[c].caption, "left"));
+        xml += "<w:tr>" + WordCell(captionWidth, "pct", nullptr,
+                                   WordParagraph(kClcClasses[c].caption, "left"));
         for (size_t r = 0; r < kSubjectSources.size(); ++r)
-            xml += WordCell(540, "pct", nullptr, WordParagraph(Cell(rows, r, c), "right"));
+            xml += WordCell(countWidth, "pct", nullptr, WordParagraph(Cell(rows, r, c), "right"));
         xml += "</w:tr>";
     }
     return xml + "</w:tbl>";

@@ -161,13 +161,15 @@ std::string NameTitle(std::string_view kind) {
 
 using Lines = std::vector<std::string>;
 
-constexpr const char* kCellWidth = "<w:tcW w:w=\"1667\" w:type=\"pct\"/>";
+constexpr int kCellPct = 1667; // a third of the table
+const std::string kCellWidth = "<w:tcW w:w=\"" + IntToStr(kCellPct) + "\" w:type=\"pct\"/>";
 
 void AddWordTableHead(Lines& out, std::string_view kind) {
     out.push_back(WordTableBorderedStart("\r\n"));
     out.insert(out.end(), {"<w:tblCellMar>", "<w:left w:w=\"0\" w:type=\"dxa\"/>",
                            "<w:right w:w=\"0\" w:type=\"dxa\"/>", "</w:tblCellMar>",
-                           "<w:tblLook w:val=\"04A0\"/>", "</w:tblPr>", "<w:tr>"});
+                           "<w:tblLook w:val=\"04A0\"/>", "</w:tblPr>",
+                           WordTableGrid({kCellPct, kCellPct, kCellPct}, "\r\n"), "<w:tr>"});
     for (const std::string& title : {std::string("序号"), NameTitle(kind), std::string("数量")})
         out.insert(out.end(),
                    {"<w:tc>", "<w:tcPr>", kCellWidth,
@@ -198,7 +200,7 @@ void AddWordDataRow(Lines& out, int number, const std::string& link, const std::
                 "</w:tc>"});
     // Count cell.
     out.insert(out.end(),
-               {"<w:tc>", "<w:tcPr>", kCellWidth, "<w:vAlign w:val=\"right\"/>", "</w:tcPr>",
+               {"<w:tc>", "<w:tcPr>", kCellWidth, "<w:vAlign w:val=\"center\"/>", "</w:tcPr>",
                 "<w:p>", "<w:pPr>", "<w:ind w:first-line=\"420\"/>", "<w:jc w:val=\"right\"/>",
                 "</w:pPr>", "<w:r>", "<w:t>" + CDataSection(count) + "</w:t>", "</w:r>", "</w:p>",
                 "</w:tc>"});

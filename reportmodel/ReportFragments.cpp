@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace korim {
 
@@ -72,14 +73,26 @@ std::string CDataSection(std::string_view text) {
 
 std::string WordTableBorderedStart(std::string_view lineEnd) {
     const std::string e(lineEnd);
+    // No w:jc: a full-width table has nothing to centre, and LibreOffice
+    // shrinks an aligned table to nothing, as it reads every width as zero.
     std::string start = "<w:tbl>" + e + "<w:tblPr>" + e + "<w:tblW w:w=\"5000\" w:type=\"pct\"/>" +
-                        e + "<w:jc w:val=\"center\"/>" + e + "<w:tblBorders>" + e;
+                        e + "<w:tblBorders>" + e;
     for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
         start += std::string("<w:") + side +
                  " w:val=\"single\" w:sz=\"6\" wx:bdrwidth=\"15\" w:space=\"0\" "
                  "w:color=\"4F81BD\"/>" +
                  e;
     return start + "</w:tblBorders>";
+}
+
+std::string WordTableGrid(const std::vector<int>& cellWidths, std::string_view lineEnd) {
+    const std::string e(lineEnd);
+    std::string grid = "<w:tblGrid>" + e;
+    for (int width : cellWidths) {
+        const long long twips = std::llround(width * (WordTextWidthTwips / 5000.0));
+        grid += "<w:gridCol w:w=\"" + IntToStr(twips) + "\"/>" + e;
+    }
+    return grid + "</w:tblGrid>";
 }
 
 } // namespace korim

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korim {
 
@@ -36,9 +37,20 @@ std::string TextToWordParagraphs(std::string_view wordTemplate, std::string_view
 // cannot end the section early.
 std::string CDataSection(std::string_view text);
 
-// The start of a centred, full-width WordML table with thin blue borders on
-// every side, up to and including "</w:tblBorders>"; every tag before that one
-// is followed by lineEnd.
+// The start of a full-width WordML table with thin blue borders on every
+// side, up to and including "</w:tblBorders>"; every tag before that one is
+// followed by lineEnd.
 std::string WordTableBorderedStart(std::string_view lineEnd);
+
+// The text width (twips) that table grids are laid out for: A4 less the
+// margins of 3.17 cm Word gives a Chinese document.
+inline constexpr int WordTextWidthTwips = 8306;
+
+// The grid that follows a WordML table's "</w:tblPr>": one w:gridCol per cell
+// of a row, each the cell's width (fiftieths of a percent of the table's full
+// width) in twips of the text width; every tag but the last is followed by
+// lineEnd. Readers lay a table out by its grid: without one LibreOffice shows
+// only the first column.
+std::string WordTableGrid(const std::vector<int>& cellWidths, std::string_view lineEnd);
 
 } // namespace korim

@@ -149,7 +149,10 @@ const std::string& WordDocumentHead() {
         "xmlns:dt=\"uuid:C2F41010-65B3-11d1-A29F-00AA00C14882\" "
         "xmlns:ns0=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
         "w:macrosPresent=\"no\" w:embeddedObjPresent=\"no\" w:ocxPresent=\"no\" "
-        "xml:space=\"preserve\"><w:body>";
+        "xml:space=\"preserve\">"
+        // LibreOffice draws no table borders or cell shading in a document
+        // without a styles element; an empty one leaves Word's defaults.
+        "<w:styles/><w:body>";
     return head;
 }
 

@@ -42,11 +42,12 @@ std::optional<long long> ReadCount(std::string_view text) {
     return value;
 }
 
-std::string TableHead() {
+std::string TableHead(const std::array<int, 3>& widths) {
     return WordTableBorderedStart("\r\n") +
            "\r\n<w:tblCellMar>\r\n<w:left w:w=\"0\" w:type=\"dxa\"/>\r\n"
            "<w:right w:w=\"0\" w:type=\"dxa\"/>\r\n</w:tblCellMar>\r\n"
-           "<w:tblLook w:val=\"04A0\"/>\r\n</w:tblPr>\r\n";
+           "<w:tblLook w:val=\"04A0\"/>\r\n</w:tblPr>\r\n" +
+           WordTableGrid({widths.begin(), widths.end()}, "\r\n") + "\r\n";
 }
 
 std::string Cell(int width, bool shaded, std::string_view indent, std::string_view align,
@@ -125,7 +126,7 @@ std::string PlainTextRuns(std::string_view text) {
 std::string RankingTableWord(const RankingTableLayout& layout,
                              const std::vector<RankingTableRow>& rows) {
     const auto& w = layout.Widths;
-    std::string table = TableHead();
+    std::string table = TableHead(w);
     table += "<w:tr>\r\n";
     table += Cell(w[0], true, NoFirstLine, "center", PlainTextRuns("序号"));
     table += Cell(w[1], true, NoFirstLine, layout.CentreNameHeading ? "center" : "left",

@@ -100,14 +100,19 @@ std::string CellStart(int width, bool shaded) {
            "<w:ind w:first-line-chars=\"1\"/>\r\n";
 }
 
+// Cell widths of the data rows: the name, then the six values. The title row's
+// differ a little; the grid follows the data rows, whose widths fill the table.
+constexpr std::array<int, 7> DataCellWidths = {1240, 731, 470, 471, 696, 696, 696};
+
 std::string WordTableHead(std::string_view firstTitle) {
     static constexpr std::array<int, 7> widths = {1265, 698, 470, 470, 698, 698, 698};
     std::string head =
         WordTableBorderedStart("\r\n") +
         "\r\n<w:tblLayout w:type=\"Fixed\"/>\r\n<w:tblCellMar>\r\n"
         "<w:left w:w=\"0\" w:type=\"dxa\"/>\r\n<w:right w:w=\"0\" w:type=\"dxa\"/>\r\n"
-        "</w:tblCellMar>\r\n</w:tblPr>\r\n<w:tr>\r\n<w:trPr>\r\n<w:jc w:val=\"center\"/>\r\n"
-        "</w:trPr>\r\n";
+        "</w:tblCellMar>\r\n</w:tblPr>\r\n" +
+        WordTableGrid({DataCellWidths.begin(), DataCellWidths.end()}, "\r\n") +
+        "\r\n<w:tr>\r\n<w:trPr>\r\n<w:jc w:val=\"center\"/>\r\n</w:trPr>\r\n";
     for (size_t column = 0; column < widths.size(); ++column) {
         const std::string title(column == 0 ? firstTitle : ColumnTitles[column - 1]);
         head += CellStart(widths[column], true) + "<w:jc w:val=\"center\"/>\r\n" +
@@ -128,13 +133,12 @@ std::string WordHyperlink(std::string_view name, std::string_view encodedQuery) 
 }
 
 std::string WordDataRow(std::string_view hyperlink, const std::array<std::string, 6>& values) {
-    static constexpr std::array<int, 6> widths = {731, 470, 471, 696, 696, 696};
     const std::string r = RunProperties("Times New Roman", false);
     std::string row = "<w:tr>\r\n<w:trPr>\r\n<w:jc w:val=\"center\"/>\r\n</w:trPr>\r\n" +
-                      CellStart(1240, false) + r + "</w:pPr>\r\n" + std::string(hyperlink) +
-                      "\r\n</w:p>\r\n</w:tc>\r\n";
-    for (size_t column = 0; column < widths.size(); ++column) {
-        row += CellStart(widths[column], false) + "<w:jc w:val=\"right\"/>\r\n" + r +
+                      CellStart(DataCellWidths[0], false) + r + "</w:pPr>\r\n" +
+                      std::string(hyperlink) + "\r\n</w:p>\r\n</w:tc>\r\n";
+    for (size_t column = 0; column < values.size(); ++column) {
+        row += CellStart(DataCellWidths[column + 1], false) + "<w:jc w:val=\"right\"/>\r\n" + r +
                "</w:pPr>\r\n<w:r>\r\n" + r + "<w:t>" + CDataSection(values[column]) +
                "</w:t>\r\n</w:r>\r\n</w:p>\r\n</w:tc>\r\n";
     }

@@ -23,6 +23,9 @@ namespace korim {
 
 namespace {
 
+// The largest request body taken; the client's longest (chart data) is far below.
+constexpr size_t MaxRequestBody = size_t{64} << 20;
+
 // Byte-wise: form values are UTF-8, where a GBK-aware search would misread bytes.
 std::string ReplaceBytes(std::string s, std::string_view from, std::string_view to) {
     for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
@@ -184,14 +187,14 @@ struct TestService::Impl {
 
     std::unique_ptr<LoopbackListener> listener;
 
-    void Serve(const httplib::Request& in, httplib::Response& out);
+    void Serve(const httplib::Request& in, std::string body, httplib::Response& out);
     ServiceReply Answer(const ServiceRequest& request, const ServiceHandler& handler);
     bool ReadFromFolder(const std::string& route, ServiceReply& reply);
 };
 
 namespace {
 
-ServiceRequest MakeRequest(const httplib::Request& in) {
+ServiceRequest MakeRequest(const httplib::Request& in, std::string body) {
     ServiceRequest r;
     r.method = in.method;
     const size_t question = in.target.find('?');
@@ -200,7 +203,7 @@ ServiceRequest MakeRequest(const httplib::Request& in) {
         r.query = in.target.substr(question + 1);
     r.route = NormalizeRoute(r.path);
     r.queryFields = DecodeForm(r.query);
-    r.body = in.body;
+    r.body = std::move(body);
     if (StartsText("application/x-www-form-urlencoded", in.get_header_value("Content-Type")))
         r.fields = DecodeForm(r.body);
     for (const auto& [name, value] : in.headers)
@@ -210,8 +213,9 @@ ServiceRequest MakeRequest(const httplib::Request& in) {
 
 } // namespace
 
-void TestService::Impl::Serve(const httplib::Request& in, httplib::Response& out) {
-    ServiceRequest request = MakeRequest(in);
+void TestService::Impl::Serve(const httplib::Request& in, std::string body,
+                              httplib::Response& out) {
+    ServiceRequest request = MakeRequest(in, std::move(body));
     ServiceFault fault;
     ServiceHandler handler;
     {
@@ -313,12 +317,30 @@ void TestService::start(int port) {
     auto server = std::make_unique<httplib::Server>();
     Impl* impl = impl_.get();
     auto serve = [impl](const httplib::Request& in, httplib::Response& out) {
-        impl->Serve(in, out);
+        impl->Serve(in, in.body, out);
     };
+    // Bodies are read here rather than by the library, whose own reading
+    // refuses form bodies over 8 KB (a limit built into it); the client posts
+    // chart data far longer than that.
+    auto serveBody = [impl](const httplib::Request& in, httplib::Response& out,
+                            const httplib::ContentReader& read) {
+        std::string body;
+        const auto append = [&body](const char* data, size_t size) {
+            body.append(data, size);
+            return true;
+        };
+        if (in.is_multipart_form_data()) // nothing the client sends; its parts are not kept
+            read([](const httplib::MultipartFormData&) { return true; },
+                 [](const char*, size_t) { return true; });
+        else
+            read(append);
+        impl->Serve(in, std::move(body), out);
+    };
+    server->set_payload_max_length(MaxRequestBody);
     server->Get(".*", serve);
-    server->Post(".*", serve);
-    server->Put(".*", serve);
-    server->Patch(".*", serve);
+    server->Post(".*", serveBody);
+    server->Put(".*", serveBody);
+    server->Patch(".*", serveBody);
     server->Delete(".*", serve);
     server->Options(".*", serve);
     {

@@ -21,38 +21,59 @@ namespace {
 // deep; a page that nests further (or endlessly) is saved down to that depth.
 constexpr int MaxNesting = 8;
 
+// A local page and its files are saved under addresses of this base, not as
+// file addresses: browsers do not use the parts of an archive that carry file
+// addresses. ".invalid" names no server anywhere.
+constexpr std::string_view LocalFileBase = "http://localfile.invalid";
+
 std::string PercentEncodePath(std::string_view path) {
+    // A backslash would be a slash to a browser.
     return PercentEncode(path, [](unsigned char b) {
         return b > 0x20 && b < 0x7F &&
-               std::string_view("%#?\"<>").find(static_cast<char>(b)) == std::string_view::npos;
+               std::string_view("%#?\"<>\\").find(static_cast<char>(b)) == std::string_view::npos;
     });
-}
-
-// A local page's address: file addresses spell the path in UTF-8.
-std::string LocalPathToFileUrl(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(ToSystemPath(path), error);
-    return "file://" + PercentEncodePath(error ? ToSystemPath(path) : absolute.string());
-}
-
-// The program-text path of a file address ("file:///dir/x" or "file://localhost/dir/x").
-std::string FileUrlToPath(std::string_view url) {
-    std::string_view rest = url.substr(5); // after "file:"
-    if (rest.substr(0, 2) == "//") {
-        const size_t slash = rest.find('/', 2);
-        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
-    }
-    rest = rest.substr(0, rest.find('?'));
-    return FromSystemPath(PercentDecode(rest));
 }
 
 bool IsFileUrl(const std::string& url) {
     return LowerCase(url.substr(0, url.find(':'))) == "file";
 }
 
+bool IsLocalUrl(std::string_view url) {
+    return url.size() > LocalFileBase.size() &&
+           url.substr(0, LocalFileBase.size()) == LocalFileBase && url[LocalFileBase.size()] == '/';
+}
+
+// The address of a local file (program-text path), its path spelt in UTF-8
+// as the file system has it.
+std::string LocalPathToUrl(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(ToSystemPath(path), error);
+    return std::string(LocalFileBase) +
+           PercentEncodePath(error ? ToSystemPath(path) : absolute.string());
+}
+
+// "file:///dir/x" or "file://localhost/dir/x" as an address of the local base.
+std::string FileUrlToLocalUrl(std::string_view url) {
+    std::string_view rest = url.substr(5); // after "file:"
+    if (rest.substr(0, 2) == "//") {
+        const size_t slash = rest.find('/', 2);
+        rest = slash == std::string_view::npos ? std::string_view("/") : rest.substr(slash);
+    }
+    return std::string(LocalFileBase) + std::string(rest);
+}
+
+// The program-text path of an address of the local base.
+std::string LocalUrlToPath(std::string_view url) {
+    std::string_view path = url.substr(LocalFileBase.size());
+    path = path.substr(0, path.find('?'));
+    return FromSystemPath(PercentDecode(path));
+}
+
 std::optional<std::string> Fetch(const std::string& url) {
+    if (IsLocalUrl(url))
+        return ReadFileBytes(LocalUrlToPath(url));
     if (IsFileUrl(url))
-        return ReadFileBytes(FileUrlToPath(url));
+        return std::nullopt; // never read directly: only through the local base
     try {
         HttpClient client;
         PrepareDownloadClient(client);
@@ -143,14 +164,17 @@ MhtSaveResult SaveBrowserAsMht(const std::string& location, const std::string& f
     }
     std::string pageUrl = ResolveUrl("", trimmed);
     if (pageUrl.empty())
-        pageUrl = LocalPathToFileUrl(trimmed);
+        pageUrl = LocalPathToUrl(trimmed);
+    else if (IsFileUrl(pageUrl))
+        pageUrl = FileUrlToLocalUrl(pageUrl);
 
     struct Pending {
         PageResourceKind kind;
         std::string url;
         int depth;
+        PageCharset charset; // a style sheet's, unless it names its own
     };
-    std::deque<Pending> queue{{PageResourceKind::Frame, pageUrl, 0}};
+    std::deque<Pending> queue{{PageResourceKind::Frame, pageUrl, 0, PageCharset::Gbk}};
     std::set<std::string> seen{pageUrl};
     std::vector<Part> parts;
     while (!queue.empty()) {
@@ -165,19 +189,33 @@ MhtSaveResult SaveBrowserAsMht(const std::string& location, const std::string& f
             result.missing.push_back(item.url);
             continue;
         }
+        const bool local = IsLocalUrl(item.url);
+        // A local page's file addresses name local files: they go under the
+        // local base, in the page's text as well, so that the text and the
+        // parts agree.
+        const ReferenceRewrite localAddress = [local](const std::string& url) {
+            return local && IsFileUrl(url) ? FileUrlToLocalUrl(url) : std::string();
+        };
         Part part{item.url, {}, std::move(*bytes)};
         std::vector<PageReference> references;
+        PageCharset charset = item.charset;
         switch (item.kind) {
         case PageResourceKind::Frame: {
-            const std::string charset = HtmlDeclaredCharset(part.bytes);
+            const std::string declared = HtmlDeclaredCharset(part.bytes);
             part.contentType =
-                charset.empty() ? "text/html" : "text/html; charset=\"" + charset + "\"";
+                declared.empty() ? "text/html" : "text/html; charset=\"" + declared + "\"";
+            charset = HtmlPageCharset(part.bytes);
             references = FindHtmlReferences(part.bytes, item.url);
+            if (local)
+                part.bytes = RewriteHtmlReferences(part.bytes, item.url, localAddress);
             break;
         }
         case PageResourceKind::StyleSheet:
             part.contentType = "text/css";
-            references = FindCssReferences(part.bytes, item.url);
+            charset = CssSheetCharset(part.bytes, item.charset);
+            references = FindCssReferences(part.bytes, item.url, charset);
+            if (local)
+                part.bytes = RewriteCssReferences(part.bytes, item.url, charset, localAddress);
             break;
         case PageResourceKind::Picture:
             part.contentType = PictureType(part.bytes, item.url);
@@ -185,15 +223,20 @@ MhtSaveResult SaveBrowserAsMht(const std::string& location, const std::string& f
         }
         if (item.depth < MaxNesting) {
             for (PageReference& reference : references) {
-                // A served page may not pull local files into the archive, as a
-                // browser never shows them to it.
-                if (IsFileUrl(reference.url) && !IsFileUrl(item.url)) {
-                    if (seen.insert(reference.url).second)
-                        result.missing.push_back(std::move(reference.url));
-                    continue;
+                std::string url = std::move(reference.url);
+                if (IsFileUrl(url) || IsLocalUrl(url)) {
+                    // A served page may not pull local files into the archive,
+                    // as a browser never shows them to it.
+                    if (!local) {
+                        if (seen.insert(url).second)
+                            result.missing.push_back(std::move(url));
+                        continue;
+                    }
+                    if (IsFileUrl(url))
+                        url = FileUrlToLocalUrl(url);
                 }
-                if (seen.insert(reference.url).second)
-                    queue.push_back({reference.kind, std::move(reference.url), item.depth + 1});
+                if (seen.insert(url).second)
+                    queue.push_back({reference.kind, std::move(url), item.depth + 1, charset});
             }
         }
         parts.push_back(std::move(part));

@@ -17,10 +17,14 @@ struct MhtSaveResult {
 // Saves the page at the browser's current location: an http or https address
 // (fetched through the HTTP client with the proxy settings), a file address or
 // a local path (read directly). Resources are fetched the same way; one that
-// cannot be had is left out and listed in `missing`, as is a file address
-// referenced by a served (non-file) page. An empty location (the
-// browser shows no document) saves nothing. The file is replaced only by a
-// complete archive.
+// cannot be had is left out and listed in `missing`, as is a local file
+// referenced by a served page. A local page and its local files are labelled
+// with http addresses of the host "localfile.invalid" and their path, as
+// browsers use no archive part labelled with a file address; file addresses
+// in the local page's text are rewritten to match. Non-ASCII characters of
+// addresses are sent and labelled as browsers send them (a path in UTF-8). An
+// empty location (the browser shows no document) saves nothing. The file is
+// replaced only by a complete archive.
 MhtSaveResult SaveBrowserAsMht(const std::string& location, const std::string& fileName);
 
 } // namespace korim

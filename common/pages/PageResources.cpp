@@ -4,6 +4,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -53,17 +54,32 @@ std::string TrimBlanks(std::string_view s) {
     return std::string(s);
 }
 
-struct HtmlTag {
-    std::string name;                                            // lower case
-    std::vector<std::pair<std::string, std::string>> attributes; // names lower case, values decoded
-    std::string rawText;                                         // the content of a <style> element
+struct HtmlAttribute {
+    std::string name;  // lower case
+    std::string value; // character references decoded
+    // Where the value stands in the page as written (npos: no value), and
+    // whether quotes enclose it there.
+    size_t rawBegin = std::string_view::npos;
+    size_t rawLength = 0;
+    bool quoted = false;
+};
 
-    const std::string* Attribute(std::string_view attributeName) const {
-        for (const auto& [attribute, value] : attributes) {
-            if (attribute == attributeName)
-                return &value;
+struct HtmlTag {
+    std::string name; // lower case
+    std::vector<HtmlAttribute> attributes;
+    std::string rawText; // the content of a <style> element, as written
+    size_t rawTextBegin = 0;
+
+    const HtmlAttribute* Find(std::string_view attributeName) const {
+        for (const HtmlAttribute& attribute : attributes) {
+            if (attribute.name == attributeName)
+                return &attribute;
         }
         return nullptr;
+    }
+    const std::string* Attribute(std::string_view attributeName) const {
+        const HtmlAttribute* attribute = Find(attributeName);
+        return attribute ? &attribute->value : nullptr;
     }
 };
 
@@ -109,7 +125,8 @@ template <typename OnTag> void ForEachTag(std::string_view html, OnTag&& onTag) 
                 name += LowerAscii(html[p++]);
             while (p < n && IsBlank(html[p]))
                 ++p;
-            std::string value;
+            HtmlAttribute attribute;
+            attribute.name = std::move(name);
             if (p < n && html[p] == '=') {
                 ++p;
                 while (p < n && IsBlank(html[p]))
@@ -117,19 +134,23 @@ template <typename OnTag> void ForEachTag(std::string_view html, OnTag&& onTag) 
                 if (p < n && (html[p] == '"' || html[p] == '\'')) {
                     const size_t close = html.find(html[p], p + 1);
                     const size_t end = close == std::string_view::npos ? n : close;
-                    value = html.substr(p + 1, end - p - 1);
+                    attribute.rawBegin = p + 1;
+                    attribute.rawLength = end - p - 1;
+                    attribute.quoted = true;
                     p = close == std::string_view::npos ? n : close + 1;
                 } else {
-                    const size_t start = p;
+                    attribute.rawBegin = p;
                     while (p < n && !IsBlank(html[p]) && html[p] != '>')
                         ++p;
-                    value = html.substr(start, p - start);
+                    attribute.rawLength = p - attribute.rawBegin;
                 }
-            } else if (name.empty()) {
+                attribute.value =
+                    DecodeCharacterReferences(html.substr(attribute.rawBegin, attribute.rawLength));
+            } else if (attribute.name.empty()) {
                 ++p; // a stray byte such as a quote: step over it
                 continue;
             }
-            tag.attributes.emplace_back(std::move(name), DecodeCharacterReferences(value));
+            tag.attributes.push_back(std::move(attribute));
         }
         static const std::string_view rawTextElements[] = {"style", "script", "textarea", "title",
                                                            "xmp"};
@@ -137,8 +158,10 @@ template <typename OnTag> void ForEachTag(std::string_view html, OnTag&& onTag) 
             std::end(rawTextElements)) {
             const size_t end = FindNoCase(html, "</" + tag.name, p);
             const size_t stop = end == std::string_view::npos ? n : end;
-            if (tag.name == "style")
+            if (tag.name == "style") {
                 tag.rawText = html.substr(p, stop - p);
+                tag.rawTextBegin = p;
+            }
             p = stop;
         }
         i = p;
@@ -146,46 +169,96 @@ template <typename OnTag> void ForEachTag(std::string_view html, OnTag&& onTag) 
     }
 }
 
-// Collects references, each address once.
-class ReferenceList {
+// Where a reference stands in the scanned text, and in which syntax, so that
+// it can be written anew.
+struct ReferenceSpan {
+    size_t begin = std::string_view::npos; // npos: not to be rewritten
+    size_t length = 0;
+    bool css = false;         // a CSS url(...) or @import, else an HTML attribute value
+    char quote = 0;           // the quote around it, 0 for none
+    bool inAttribute = false; // CSS inside a "style" attribute
+};
+
+struct FoundReference {
+    std::string url;
+    ReferenceSpan span;
+};
+
+// Collects the references of a page or style sheet: the resources, each
+// address once, and every place an address stands (resources and the base).
+class PageScan {
 public:
-    void Add(PageResourceKind kind, std::string_view base, std::string_view reference) {
-        std::string url = ResolveUrl(base, reference);
+    explicit PageScan(PageCharset charset) : charset_(charset) {}
+
+    PageCharset Charset() const { return charset_; }
+
+    // kind: the resource's; none for an address that is no resource (<base>).
+    void Add(std::optional<PageResourceKind> kind, std::string_view base,
+             std::string_view reference, const ReferenceSpan& span) {
+        std::string url = ResolveUrl(base, reference, charset_);
         if (url.empty())
+            return;
+        found_.push_back({url, span});
+        if (!kind)
             return;
         const std::string scheme = LowerCase(url.substr(0, url.find(':')));
         if (scheme != "http" && scheme != "https" && scheme != "file")
             return; // data:, javascript:, about: and the like need no fetching
         if (seen_.insert(url).second)
-            list_.push_back({kind, std::move(url)});
+            list_.push_back({*kind, std::move(url)});
     }
-    std::vector<PageReference> Take() { return std::move(list_); }
+    std::vector<PageReference> TakeReferences() { return std::move(list_); }
+    const std::vector<FoundReference>& Found() const { return found_; }
 
 private:
+    PageCharset charset_;
     std::set<std::string> seen_;
     std::vector<PageReference> list_;
+    std::vector<FoundReference> found_;
 };
 
-// The address inside "url(" ... ")" starting at `at` (after the parenthesis);
+// An address inside CSS: its text and where it stands.
+struct CssAddress {
+    std::string value;
+    size_t begin = 0;
+    size_t length = 0;
+    char quote = 0;
+};
+
+// The address of "url(" ... ")" starting at `at` (after the parenthesis);
 // `end` is set after the closing parenthesis.
-std::string ReadCssUrl(std::string_view css, size_t at, size_t& end) {
+CssAddress ReadCssUrl(std::string_view css, size_t at, size_t& end) {
     while (at < css.size() && IsBlank(css[at]))
         ++at;
-    std::string value;
+    CssAddress address;
     if (at < css.size() && (css[at] == '"' || css[at] == '\'')) {
         const size_t close = css.find(css[at], at + 1);
         const size_t stop = close == std::string_view::npos ? css.size() : close;
-        value = css.substr(at + 1, stop - at - 1);
+        address = {std::string(css.substr(at + 1, stop - at - 1)), at + 1, stop - at - 1, css[at]};
         at = stop;
     }
     const size_t paren = css.find(')', at);
-    if (value.empty() && paren != std::string_view::npos)
-        value = css.substr(at, paren - at);
     end = paren == std::string_view::npos ? css.size() : paren + 1;
-    return TrimBlanks(value);
+    if (address.quote == 0 && paren != std::string_view::npos) {
+        size_t stop = paren;
+        while (stop > at && IsBlank(css[stop - 1]))
+            --stop;
+        address = {std::string(css.substr(at, stop - at)), at, stop - at, 0};
+    }
+    return address;
 }
 
-void ScanCss(std::string_view css, std::string_view base, ReferenceList& out) {
+// Scans CSS that stands at `offset` of the scanned text; spanned: whether its
+// positions are those of the scanned text (not so for a "style" attribute
+// whose character references were decoded).
+void ScanCss(std::string_view css, std::string_view base, PageScan& out, size_t offset = 0,
+             bool spanned = true, bool inAttribute = false) {
+    const auto add = [&](PageResourceKind kind, const CssAddress& address) {
+        ReferenceSpan span;
+        if (spanned)
+            span = {offset + address.begin, address.length, true, address.quote, inAttribute};
+        out.Add(kind, base, address.value, span);
+    };
     for (size_t i = 0; i < css.size();) {
         if (css.compare(i, 2, "/*") == 0) {
             const size_t end = css.find("*/", i + 2);
@@ -195,20 +268,21 @@ void ScanCss(std::string_view css, std::string_view base, ReferenceList& out) {
             while (p < css.size() && IsBlank(css[p]))
                 ++p;
             size_t end = p;
-            std::string sheet;
+            CssAddress sheet;
             if (StartsNoCaseAt(css, p, "url(")) {
                 sheet = ReadCssUrl(css, p + 4, end);
             } else if (p < css.size() && (css[p] == '"' || css[p] == '\'')) {
                 const size_t close = css.find(css[p], p + 1);
                 end = close == std::string_view::npos ? css.size() : close + 1;
-                sheet = css.substr(p + 1, end - p - 2);
+                const size_t length =
+                    (close == std::string_view::npos ? css.size() : close) - p - 1;
+                sheet = {std::string(css.substr(p + 1, length)), p + 1, length, css[p]};
             }
-            out.Add(PageResourceKind::StyleSheet, base, sheet);
+            add(PageResourceKind::StyleSheet, sheet);
             i = std::max(end, i + 7);
         } else if (StartsNoCaseAt(css, i, "url(")) {
             size_t end = i + 4;
-            const std::string picture = ReadCssUrl(css, i + 4, end);
-            out.Add(PageResourceKind::Picture, base, picture);
+            add(PageResourceKind::Picture, ReadCssUrl(css, i + 4, end));
             i = end;
         } else {
             ++i;
@@ -222,6 +296,131 @@ bool HasToken(std::string_view list, std::string_view token) {
             return true;
     }
     return false;
+}
+
+void ScanHtml(std::string_view html, const std::string& pageUrl, PageScan& out) {
+    std::string base = pageUrl;
+    bool baseSeen = false;
+    const auto spanOf = [](const HtmlAttribute& attribute) {
+        return ReferenceSpan{attribute.rawBegin, attribute.rawLength, false,
+                             attribute.quoted ? '"' : '\0', false};
+    };
+    ForEachTag(html, [&](const HtmlTag& tag) {
+        const auto add = [&](PageResourceKind kind, const char* name) {
+            if (const HtmlAttribute* attribute = tag.Find(name);
+                attribute && attribute->rawBegin != std::string_view::npos)
+                out.Add(kind, base, attribute->value, spanOf(*attribute));
+        };
+        if (tag.name == "base") {
+            const HtmlAttribute* href = tag.Find("href");
+            if (!baseSeen && href && !ResolveUrl(pageUrl, href->value, out.Charset()).empty()) {
+                out.Add(std::nullopt, pageUrl, href->value, spanOf(*href));
+                base = ResolveUrl(pageUrl, href->value, out.Charset());
+                baseSeen = true;
+            }
+        } else if (tag.name == "img") {
+            add(PageResourceKind::Picture, "src");
+        } else if (tag.name == "input") {
+            const std::string* type = tag.Attribute("type");
+            if (type && SameText(TrimBlanks(*type), "image"))
+                add(PageResourceKind::Picture, "src");
+        } else if (tag.name == "link") {
+            const std::string* rel = tag.Attribute("rel");
+            if (rel && HasToken(*rel, "stylesheet"))
+                add(PageResourceKind::StyleSheet, "href");
+        } else if (tag.name == "frame" || tag.name == "iframe") {
+            add(PageResourceKind::Frame, "src");
+        } else if (tag.name == "style") {
+            ScanCss(tag.rawText, base, out, tag.rawTextBegin);
+        }
+        add(PageResourceKind::Picture, "background");
+        if (const HtmlAttribute* style = tag.Find("style");
+            style && style->rawBegin != std::string_view::npos) {
+            // Positions in the decoded value are those of the page only where
+            // nothing was decoded.
+            const bool spanned = html.substr(style->rawBegin, style->rawLength) == style->value;
+            ScanCss(style->value, base, out, style->rawBegin, spanned, true);
+        }
+    });
+}
+
+// Escaped for an attribute value in either quotes.
+std::string EscapeAttributeValue(std::string_view text) {
+    return ReplaceAll(EscapeMarkup(text), "'", "&#39;");
+}
+
+// The address as it is to stand at the reference's place.
+std::string WrittenAddress(const std::string& url, const ReferenceSpan& span) {
+    if (!span.css) {
+        const std::string value = EscapeAttributeValue(url);
+        return span.quote ? value : "\"" + value + "\"";
+    }
+    const char quote = span.quote ? span.quote : '"';
+    std::string css;
+    for (char c : url) {
+        if (c == '\\' || c == quote)
+            css += '\\';
+        css += c;
+    }
+    if (!span.quote)
+        css = quote + css + quote;
+    return span.inAttribute ? EscapeAttributeValue(css) : css;
+}
+
+std::string Rewrite(std::string_view text, const PageScan& scan, const ReferenceRewrite& rewrite) {
+    std::vector<std::pair<const ReferenceSpan*, std::string>> changes;
+    for (const FoundReference& found : scan.Found()) {
+        if (found.span.begin == std::string_view::npos)
+            continue;
+        std::string url = rewrite(found.url);
+        if (!url.empty())
+            changes.emplace_back(&found.span, WrittenAddress(url, found.span));
+    }
+    std::sort(changes.begin(), changes.end(),
+              [](const auto& a, const auto& b) { return a.first->begin < b.first->begin; });
+    std::string out;
+    size_t at = 0;
+    for (const auto& [span, written] : changes) {
+        if (span->begin < at)
+            continue; // never twice over the same text
+        out.append(text.substr(at, span->begin - at));
+        out += written;
+        at = span->begin + span->length;
+    }
+    out.append(text.substr(at));
+    return out;
+}
+
+// A charset name of UTF-8 or of the GBK family; nullptr for any other.
+const PageCharset* KnownCharset(std::string_view name) {
+    static constexpr PageCharset utf8 = PageCharset::Utf8, gbk = PageCharset::Gbk;
+    static const std::pair<std::string_view, const PageCharset*> names[] = {
+        {"utf-8", &utf8},  {"utf8", &utf8},    {"gb2312", &gbk},  {"gbk", &gbk},
+        {"gb18030", &gbk}, {"x-gbk", &gbk},    {"cp936", &gbk},   {"windows-936", &gbk},
+        {"euc-cn", &gbk},  {"x-euc-cn", &gbk}, {"csgb2312", &gbk}};
+    for (const auto& [known, charset] : names) {
+        if (SameText(name, known))
+            return charset;
+    }
+    return nullptr;
+}
+
+// GBK text with every well-formed double-byte character as UTF-8; other bytes
+// stay as they are (they are percent-encoded later, never turned into "?").
+std::string GbkToUtf8Keeping(std::string_view gbk) {
+    std::string out;
+    for (size_t i = 0; i < gbk.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(gbk[i]);
+        if (i + 1 < gbk.size() && IsGbkLeadByte(lead) &&
+            IsGbkTrailByte(static_cast<unsigned char>(gbk[i + 1]))) {
+            const std::string utf8 = Utf8Encode(gbk.substr(i, 2));
+            out += utf8 == "?" ? std::string(gbk.substr(i, 2)) : utf8;
+            ++i;
+        } else {
+            out += gbk[i];
+        }
+    }
+    return out;
 }
 
 // --- addresses ---
@@ -299,7 +498,7 @@ std::string PercentEncodeUnsafe(std::string_view s) {
 
 } // namespace
 
-std::string ResolveUrl(std::string_view base, std::string_view reference) {
+std::string ResolveUrl(std::string_view base, std::string_view reference, PageCharset charset) {
     // Browsers drop blanks around an address and line breaks and tabs inside it.
     std::string ref;
     for (char c : TrimBlanks(reference)) {
@@ -309,6 +508,13 @@ std::string ResolveUrl(std::string_view base, std::string_view reference) {
     ref = ref.substr(0, ref.find('#'));
     if (ref.empty())
         return {};
+    // They send an address's path in UTF-8 and its query in the page's own
+    // character set; neither '?' nor '#' can be part of a GBK character.
+    if (charset == PageCharset::Gbk) {
+        const size_t question = ref.find('?');
+        ref = GbkToUtf8Keeping(std::string_view(ref).substr(0, question)) +
+              (question == std::string::npos ? std::string() : ref.substr(question));
+    }
     const UrlParts r = SplitUrl(ref);
     const UrlParts b = SplitUrl(std::string_view(base).substr(0, base.find('#')));
     UrlParts t;
@@ -363,46 +569,50 @@ std::string ResolveUrl(std::string_view base, std::string_view reference) {
 }
 
 std::vector<PageReference> FindHtmlReferences(std::string_view html, const std::string& pageUrl) {
-    ReferenceList out;
-    std::string base = pageUrl;
-    bool baseSeen = false;
-    ForEachTag(html, [&](const HtmlTag& tag) {
-        const auto add = [&](PageResourceKind kind, const char* attribute) {
-            if (const std::string* value = tag.Attribute(attribute))
-                out.Add(kind, base, *value);
-        };
-        if (tag.name == "base") {
-            const std::string* href = tag.Attribute("href");
-            if (!baseSeen && href && !ResolveUrl(pageUrl, *href).empty()) {
-                base = ResolveUrl(pageUrl, *href);
-                baseSeen = true;
-            }
-        } else if (tag.name == "img") {
-            add(PageResourceKind::Picture, "src");
-        } else if (tag.name == "input") {
-            const std::string* type = tag.Attribute("type");
-            if (type && SameText(TrimBlanks(*type), "image"))
-                add(PageResourceKind::Picture, "src");
-        } else if (tag.name == "link") {
-            const std::string* rel = tag.Attribute("rel");
-            if (rel && HasToken(*rel, "stylesheet"))
-                add(PageResourceKind::StyleSheet, "href");
-        } else if (tag.name == "frame" || tag.name == "iframe") {
-            add(PageResourceKind::Frame, "src");
-        } else if (tag.name == "style") {
-            ScanCss(tag.rawText, base, out);
-        }
-        add(PageResourceKind::Picture, "background");
-        if (const std::string* style = tag.Attribute("style"))
-            ScanCss(*style, base, out);
-    });
-    return out.Take();
+    PageScan scan(HtmlPageCharset(html));
+    ScanHtml(html, pageUrl, scan);
+    return scan.TakeReferences();
 }
 
-std::vector<PageReference> FindCssReferences(std::string_view css, const std::string& sheetUrl) {
-    ReferenceList out;
-    ScanCss(css, sheetUrl, out);
-    return out.Take();
+std::vector<PageReference> FindCssReferences(std::string_view css, const std::string& sheetUrl,
+                                             PageCharset charset) {
+    PageScan scan(charset);
+    ScanCss(css, sheetUrl, scan);
+    return scan.TakeReferences();
+}
+
+std::string RewriteHtmlReferences(std::string_view html, const std::string& pageUrl,
+                                  const ReferenceRewrite& rewrite) {
+    PageScan scan(HtmlPageCharset(html));
+    ScanHtml(html, pageUrl, scan);
+    return Rewrite(html, scan, rewrite);
+}
+
+std::string RewriteCssReferences(std::string_view css, const std::string& sheetUrl,
+                                 PageCharset charset, const ReferenceRewrite& rewrite) {
+    PageScan scan(charset);
+    ScanCss(css, sheetUrl, scan);
+    return Rewrite(css, scan, rewrite);
+}
+
+PageCharset HtmlPageCharset(std::string_view html) {
+    if (const PageCharset* declared = KnownCharset(HtmlDeclaredCharset(html)))
+        return *declared;
+    return IsValidUtf8(html) ? PageCharset::Utf8 : PageCharset::Gbk;
+}
+
+PageCharset CssSheetCharset(std::string_view css, PageCharset referrer) {
+    if (css.substr(0, 3) == "\xEF\xBB\xBF")
+        return PageCharset::Utf8;
+    // The rule counts only at the very start, written exactly so.
+    constexpr std::string_view rule = "@charset \"";
+    if (css.substr(0, rule.size()) != rule)
+        return referrer;
+    const size_t close = css.find('"', rule.size());
+    if (close == std::string_view::npos)
+        return referrer;
+    const PageCharset* named = KnownCharset(css.substr(rule.size(), close - rule.size()));
+    return named ? *named : referrer;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #include "common/pages/MimeEncoding.h"
 #include "common/pages/PageResources.h"
 #include "platform/Files.h"
+#include "platform/Text.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -215,7 +216,10 @@ TEST(PageResourcesTest, ResolveUrlAsABrowserDoes) {
         {"g/../h", "http://a/b/c/h"},
         {"HTTP://Pic.Host:8731/makepng/x.png", "http://pic.host:8731/makepng/x.png"},
         {"  pic/a b.png \n", "http://a/b/c/pic/a%20b.png"},
-        {"图.png", "http://a/b/c/%CD%BC.png"},
+        // A path goes in UTF-8, a query in the page's own character set.
+        {"图.png?q=图", "http://a/b/c/%E5%9B%BE.png?q=%CD%BC"},
+        {"/%E5%9B%BE.png", "http://a/%E5%9B%BE.png"},
+        {"a\x81.png", "http://a/b/c/a%81.png"}, // a broken character stays a byte
         {"#top", ""},
         {"", ""},
     };
@@ -226,6 +230,73 @@ TEST(PageResourcesTest, ResolveUrlAsABrowserDoes) {
     EXPECT_EQ(ResolveUrl("file:///home/u/projtemp/r.htm", "../projmodel/a.css"),
               "file:///home/u/projmodel/a.css");
     EXPECT_EQ(ResolveUrl("", "pic.png"), "");
+    // A UTF-8 page's characters are already what goes out.
+    EXPECT_EQ(ResolveUrl(base, Utf8Encode("图.png?q=图"), PageCharset::Utf8),
+              "http://a/b/c/%E5%9B%BE.png?q=%E5%9B%BE");
+}
+
+TEST(PageResourcesTest, CharacterSetsOfPagesAndStyleSheets) {
+    struct Case {
+        const char* name;
+        std::string html;
+        PageCharset charset;
+    };
+    const std::vector<Case> pages = {
+        {"declared GB2312", "<meta charset=GB2312><p>" + Utf8Encode("图") + "</p>",
+         PageCharset::Gbk},
+        {"declared UTF-8",
+         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"
+         "<p>图</p>",
+         PageCharset::Utf8},
+        {"undeclared UTF-8", "<p>" + Utf8Encode("图") + "</p>", PageCharset::Utf8},
+        {"undeclared program text", "<p>报告</p>", PageCharset::Gbk},
+        {"another declared charset", "<meta charset=big5><p>报告</p>", PageCharset::Gbk},
+    };
+    for (const Case& c : pages)
+        EXPECT_EQ(HtmlPageCharset(c.html), c.charset) << c.name;
+    EXPECT_EQ(CssSheetCharset("@charset \"UTF-8\"; a{}", PageCharset::Gbk), PageCharset::Utf8);
+    EXPECT_EQ(CssSheetCharset("@charset \"gbk\"; a{}", PageCharset::Utf8), PageCharset::Gbk);
+    EXPECT_EQ(CssSheetCharset("\xEF\xBB\xBF a{}", PageCharset::Gbk), PageCharset::Utf8);
+    EXPECT_EQ(CssSheetCharset(" @charset \"UTF-8\";", PageCharset::Gbk), PageCharset::Gbk);
+    EXPECT_EQ(CssSheetCharset("a{}", PageCharset::Utf8), PageCharset::Utf8);
+}
+
+TEST(PageResourcesTest, RewritesReferencesWhereverTheyStand) {
+    const std::string page =
+        "<html><head><base href=file:///old/><style>@import 'a.css'; p{background:url( b.png )}"
+        "</style><link rel=stylesheet href=\"c.css\"></head>"
+        "<body style=\"background:url(d.png)\"><div style=\"background:url(&quot;e.png&quot;)\">"
+        "<img src=f.png><img src='http://other/g.png'><a href=h.htm>h</a></div></body></html>";
+    const auto rewrite = [](const std::string& url) {
+        return url.rfind("file:///old/", 0) == 0 ? "http://new/x(" + url.substr(12) + ")?a&b"
+                                                 : std::string();
+    };
+    EXPECT_EQ(RewriteHtmlReferences(page, "file:///page.htm", rewrite),
+              "<html><head><base href=\"http://new/x()?a&amp;b\"><style>"
+              "@import 'http://new/x(a.css)?a&b'; p{background:url( \"http://new/x(b.png)?a&b\" )}"
+              "</style><link rel=stylesheet href=\"http://new/x(c.css)?a&amp;b\"></head>"
+              "<body style=\"background:url(&quot;http://new/x(d.png)?a&amp;b&quot;)\">"
+              // Character references in a style attribute: left as written.
+              "<div style=\"background:url(&quot;e.png&quot;)\">"
+              "<img src=\"http://new/x(f.png)?a&amp;b\"><img src='http://other/g.png'>"
+              "<a href=h.htm>h</a></div></body></html>");
+    // What the rewritten page references is exactly what it was rewritten to.
+    const std::string rewritten = RewriteHtmlReferences(page, "file:///page.htm", rewrite);
+    const std::vector<PageReference> found = FindHtmlReferences(rewritten, "file:///page.htm");
+    ASSERT_EQ(found.size(), 7u);
+    EXPECT_EQ(found[0].url, "http://new/x(a.css)?a&b");
+    EXPECT_EQ(found[1].url, "http://new/x(b.png)?a&b");
+    EXPECT_EQ(found[3].url, "http://new/x(d.png)?a&b");
+    EXPECT_EQ(RewriteHtmlReferences(page, "file:///page.htm",
+                                    [](const std::string&) { return std::string(); }),
+              page);
+
+    // Quotes and backslashes of a new address are escaped for CSS.
+    EXPECT_EQ(RewriteCssReferences("@import url(\"a.css\");\nb{background:url('q.png')}",
+                                   "file:///old/s.css", PageCharset::Gbk,
+                                   [](const std::string& url) { return url + "'\"\\"; }),
+              "@import url(\"file:///old/a.css'\\\"\\\\\");\n"
+              "b{background:url('file:///old/q.png\\'\"\\\\')}");
 }
 
 TEST(PageResourcesTest, FindsPicturesStyleSheetsAndFramesOnce) {
@@ -265,7 +336,7 @@ TEST(PageResourcesTest, FindsPicturesStyleSheetsAndFramesOnce) {
     };
     EXPECT_EQ(FindCssReferences("@import \"base.css\";\n.bar{background:url(../img/bar.png)}"
                                 ".x{background:url(\"../img/bar.png\")}",
-                                "http://h/css/report.css"),
+                                "http://h/css/report.css", PageCharset::Gbk),
               css);
 }
 
@@ -360,48 +431,89 @@ TEST_F(MhtSaveTest, FramesAndStylePicturesAreSavedAndMissingOnesListed) {
     EXPECT_EQ(service.requestsTo("/rpt/pic/chart.png").size(), 1u);
 }
 
-TEST_F(MhtSaveTest, ALocalPageIsReadDirectlyWithItsPictures) {
+TEST_F(MhtSaveTest, ALocalPageIsSavedUnderAnHttpBaseWithItsFiles) {
     const std::string local = PictureBytes("\x89PNG\r\n\x1A\n", 9);
+    const std::string logo = PictureBytes("GIF89a", 4);
     const std::string remote = PictureBytes("\xFF\xD8\xFF\xE0", 5);
     service.serveBytes("/makepng/KorimPng/7/c.jpg", remote);
-    const std::string page = "<html><body><img src=\"img/本地.png\"><img src=\"" +
-                             url("/makepng/KorimPng/7/c.jpg") + "\"></body></html>";
+    const std::string folder = ToSystemPath(dir.path());
+    // A file address in the page and one in its style sheet.
+    const std::string css = "td{background:url(file://" + folder + "projmodel/logo.gif)}";
+    const std::string page =
+        "<html><head><meta charset=gb2312><link rel=stylesheet href=\"file://" + folder +
+        "projmodel/r.css\"></head><body><img src=\"img/本地.png\"><img src=\"" +
+        url("/makepng/KorimPng/7/c.jpg") + "\"></body></html>";
     ASSERT_TRUE(ForceDirectories(dir.path() + "projtemp/img"));
+    ASSERT_TRUE(ForceDirectories(dir.path() + "projmodel"));
     ASSERT_TRUE(WriteFileBytes(dir.path() + "projtemp/报告.htm", page));
     ASSERT_TRUE(WriteFileBytes(dir.path() + "projtemp/img/本地.png", local));
+    ASSERT_TRUE(WriteFileBytes(dir.path() + "projmodel/r.css", css));
+    ASSERT_TRUE(WriteFileBytes(dir.path() + "projmodel/logo.gif", logo));
 
     const MhtSaveResult result = SaveBrowserAsMht(dir.path() + "projtemp/报告.htm", target);
 
     ASSERT_TRUE(result.saved) << result.error;
-    EXPECT_TRUE(result.missing.empty());
+    EXPECT_TRUE(result.missing.empty()) << result.missing.front();
     const Archive archive = ReadArchive(Saved());
-    ASSERT_EQ(archive.parts.size(), 3u);
-    const std::string folderUrl = "file://" + ToSystemPath(dir.path());
-    // File addresses spell the path in UTF-8.
-    EXPECT_EQ(archive.parts[0].headers.at("content-location"),
-              folderUrl + "projtemp/%E6%8A%A5%E5%91%8A.htm");
-    EXPECT_EQ(archive.parts[0].bytes, page);
-    const MimePart* picture = PartAt(archive, folderUrl + "projtemp/img/%B1%BE%B5%D8.png");
+    ASSERT_EQ(archive.parts.size(), 5u);
+    // Browsers take no part labelled with a file address: local files go
+    // under an http base, their paths spelt in UTF-8 as browsers send them.
+    const std::string base = "http://localfile.invalid" + folder;
+    const std::string pageUrl = base + "projtemp/%E6%8A%A5%E5%91%8A.htm";
+    EXPECT_EQ(archive.parts[0].headers.at("content-location"), pageUrl);
+    EXPECT_EQ(archive.headers.at("snapshot-content-location"), pageUrl);
+    // The page's own file address is rewritten to the base; the rest stays.
+    EXPECT_EQ(archive.parts[0].bytes,
+              ReplaceAll(page, "file://" + folder, "http://localfile.invalid" + folder));
+    const MimePart* picture = PartAt(archive, base + "projtemp/img/%E6%9C%AC%E5%9C%B0.png");
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->bytes, local);
+    const MimePart* sheet = PartAt(archive, base + "projmodel/r.css");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->bytes, "td{background:url(\"" + base + "projmodel/logo.gif\")}");
+    ASSERT_NE(PartAt(archive, base + "projmodel/logo.gif"), nullptr);
+    EXPECT_EQ(PartAt(archive, base + "projmodel/logo.gif")->bytes, logo);
     ASSERT_NE(PartAt(archive, url("/makepng/KorimPng/7/c.jpg")), nullptr);
     EXPECT_EQ(PartAt(archive, url("/makepng/KorimPng/7/c.jpg"))->bytes, remote);
+}
+
+TEST_F(MhtSaveTest, AServedPageAsksForChineseFileNamesInUtf8) {
+    const std::string picture = PictureBytes("\x89PNG\r\n\x1A\n", 6);
+    service.serveBytes("/rpt/%E5%9B%BE%E7%89%87.png", picture);
+    service.serveBytes("/rpt/page.htm",
+                       "<html><head><meta charset=gb2312></head><body><img src=\"图片.png\">"
+                       "</body></html>",
+                       "text/html; charset=gb2312");
+
+    const MhtSaveResult result = SaveBrowserAsMht(url("/rpt/page.htm"), target);
+
+    ASSERT_TRUE(result.saved) << result.error;
+    EXPECT_TRUE(result.missing.empty());
+    EXPECT_EQ(service.requestsTo("/rpt/%E5%9B%BE%E7%89%87.png").size(), 1u);
+    const Archive archive = ReadArchive(Saved());
+    const MimePart* part = PartAt(archive, url("/rpt/%E5%9B%BE%E7%89%87.png"));
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->bytes, picture);
 }
 
 TEST_F(MhtSaveTest, AServedPageCannotPullInLocalFiles) {
     const std::string secret = "local secret";
     ASSERT_TRUE(WriteFileBytes(dir.path() + "secret.png", secret));
     const std::string fileUrl = "file://" + ToSystemPath(dir.path()) + "secret.png";
+    // Nor through the addresses local files are saved under.
+    const std::string baseUrl =
+        "http://localfile.invalid" + ToSystemPath(dir.path()) + "secret.png";
     service.serveBytes("/rpt/page.htm", "<html><body><img src=\"" + fileUrl + "\"><iframe src=\"" +
-                                            fileUrl + "\"></iframe></body></html>");
+                                            fileUrl + "\"></iframe><img src=\"" + baseUrl +
+                                            "\"></body></html>");
 
     const MhtSaveResult result = SaveBrowserAsMht(url("/rpt/page.htm"), target);
 
     ASSERT_TRUE(result.saved) << result.error;
-    EXPECT_EQ(result.missing, std::vector<std::string>{fileUrl});
+    EXPECT_EQ(result.missing, (std::vector<std::string>{fileUrl, baseUrl}));
     const Archive archive = ReadArchive(Saved());
     ASSERT_EQ(archive.parts.size(), 1u);
-    EXPECT_EQ(PartAt(archive, fileUrl), nullptr);
+    EXPECT_EQ(Saved().find(Base64Encode(secret).substr(0, 12)), std::string::npos);
 }
 
 TEST_F(MhtSaveTest, NothingIsSavedWithoutADocumentOrWhenThePageFails) {

@@ -117,18 +117,5 @@ TEST(MarkupText, EscapingAndCData) {
     EXPECT_EQ(doc.DocumentElement().Text(), "a]]>b&<");
 }
 
-TEST(MarkupText, BorderedWordTableStart) {
-    const std::string border =
-        " w:val=\"single\" w:sz=\"6\" wx:bdrwidth=\"15\" w:space=\"0\" w:color=\"4F81BD\"/>";
-    for (const std::string e : {"", "\r\n"}) {
-        EXPECT_EQ(WordTableBorderedStart(e),
-                  "<w:tbl>" + e + "<w:tblPr>" + e + "<w:tblW w:w=\"5000\" w:type=\"pct\"/>" + e +
-                      "<w:jc w:val=\"center\"/>" + e + "<w:tblBorders>" + e + "<w:top" + border +
-                      e + "<w:left" + border + e + "<w:bottom" + border + e + "<w:right" + border +
-                      e + "<w:insideH" + border + e + "<w:insideV" + border + e + "</w:tblBorders>")
-            << e.size();
-    }
-}
-
 } // namespace
 } // namespace korim

@@ -348,7 +348,7 @@ private:
 };
 
 TEST_F(SectionDocumentTextTest, HeadsPlaceholdersAndTails) {
-    EXPECT_EQ(WordDocumentHead().size(), 720u);
+    EXPECT_EQ(WordDocumentHead().size(), 731u); // with "<w:styles/>" before the body
     EXPECT_EQ(std::string(WordDocumentTail).size(), 27u);
     EXPECT_EQ(SectionDocument(WordDocEdition, {"k1.1"}).Text(),
               WordDocumentHead() + "\r\n<w:p><w:r><w:t>{#k1.1}</w:t></w:r></w:p>\r\n" +

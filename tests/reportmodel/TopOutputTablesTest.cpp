@@ -9,6 +9,7 @@
 #include "tests/support/ServiceFixture.h"
 #include "testservice/SearchReplies.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -316,6 +317,7 @@ TEST_F(TopOutputWord, OrganisationTableFromFixtureReplies) {
 
     const test::WordTable table = ReadWordTable(text);
     ASSERT_TRUE(table.parsed) << table.error;
+    EXPECT_THAT(test::WordTableProblems(text), ::testing::IsEmpty());
     const std::vector<Row> expected = {
         {"机构名称", "科技成果", "标准", "专利", "学位论文", "期刊论文", "会议论文"},
         {"清华大学", "12", "3", "4", "5", "6", "7"},

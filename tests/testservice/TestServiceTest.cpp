@@ -1,6 +1,7 @@
 #include "testservice/TestService.h"
 #include "platform/Clock.h"
 #include "platform/Http.h"
+#include "platform/Text.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/TestSupport.h"
 #include "testservice/EndpointRegistry.h"
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -114,6 +116,21 @@ TEST_F(TestServiceTest, FormBodiesAreDecodedAndTildeCaretTildeIsPlus) {
     ASSERT_EQ(last.size(), cases.size());
     EXPECT_EQ(last[7].fields, (FieldList{{"x", "1"}, {"echo", "b=c"}, {"y", ""}}));
     EXPECT_EQ(last[7].body, "x=1&echo=b=c&y");
+}
+
+TEST_F(TestServiceTest, LongFormBodiesArriveWhole) {
+    // Chart data runs to many kilobytes; a megabyte of it must still arrive.
+    std::string value;
+    for (int i = 0; value.size() < (size_t{1} << 20); ++i)
+        value += "<set value=\"" + std::to_string(i) + "\"/>";
+    std::string encoded;
+    for (unsigned char c : value)
+        encoded += std::isalnum(c) ? std::string(1, static_cast<char>(c)) : "%" + HexByte(c);
+    EXPECT_EQ(Post("/es/Echo.ashx", "echo=" + encoded + "&tail=1"), value);
+    const auto received = service.requestsTo("/es/Echo.ashx");
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].field("tail"), "1");
+    EXPECT_EQ(received[0].body.size(), encoded.size() + 12);
 }
 
 TEST_F(TestServiceTest, RequestsAreRecordedUntilCleared) {
