@@ -526,7 +526,10 @@ void TMainForm::ConnectControls() {
         timer.SetEnabled(false);
         RunBatch();
     };
-    tmr_Tip->OnTimer = [](TTimer& timer) { timer.SetEnabled(false); };
+    // Each fires once after the start; the first display and the mini portal
+    // have nothing more to do in this window yet.
+    for (TTimer* once : {tmr_Tip, tmrFromShow, tmrMINI})
+        once->OnTimer = [](TTimer& timer) { timer.SetEnabled(false); };
 }
 
 } // namespace korim

@@ -194,6 +194,13 @@ std::string TMainForm::CurrentTabTag() const {
     return tab ? IntToStr(tab->property("tag").toInt()) : std::string();
 }
 
+// The first layout for display runs the one-time initialisation.
+void TMainForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!initialised_)
+        HintRzPanelResize();
+}
+
 void TMainForm::closeEvent(QCloseEvent* event) {
     if (closing_ || FormCloseQuery()) {
         closing_ = true;

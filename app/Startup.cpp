@@ -153,7 +153,6 @@ StartupOutcome StartKorim(const StartupOptions& options) {
     } else {
         form.tmr_Tip->SetEnabled(true);
         form.show();
-        form.HintRzPanelResize();
     }
     outcome.runLoop = true;
     return outcome;

@@ -62,9 +62,13 @@ TEST_F(StartupTest, TheAccountComesFromTheServiceBeforeTheWindowShows) {
     EXPECT_EQ(form.SysUnitNameRzLabel->text(), ToQString("单位名称：星河理工大学图书馆"));
     EXPECT_EQ(form.SysUnitAddRzLabel->text(), ToQString("单位地址：北京市海淀区学院路37号"));
     EXPECT_EQ(form.SysRegDateRzLabel->text(), ToQString("注册日期：2010-03-15"));
-    EXPECT_TRUE(form.tmrFromShow->Enabled() || form.tmrFromShow->Ticks() > 0);
-    EXPECT_TRUE(form.tmrMINI->Enabled());
+    for (TTimer* timer : {form.tmr_Tip, form.tmrFromShow, form.tmrMINI})
+        EXPECT_TRUE(timer->Enabled()) << timer->Name();
     EXPECT_FALSE(form.runOnDosTimer->Enabled());
+    // They fire once.
+    ASSERT_TRUE(PumpQtUntil([&] { return !form.tmrMINI->Enabled(); }));
+    for (TTimer* timer : {form.tmr_Tip, form.tmrFromShow, form.tmrMINI})
+        EXPECT_EQ(timer->Ticks(), 1) << timer->Name();
     EXPECT_EQ(SearchLinkBase.Get(), "http://" + service.hostAndPort() + "/s/R.aspx?src=1001&c=");
     EXPECT_TRUE(DirectoryExists(dir.path() + "projtemp/"));
     EXPECT_TRUE(DirectoryExists(dir.path() + "Report/"));
