@@ -14,10 +14,11 @@ void RunGuarded(const char* where, const std::function<void()>& fn) noexcept;
 
 // A slot body wrapped by RunGuarded; it takes the signal's arguments, or none.
 template <typename F> auto SafeSlot(const char* where, F fn) {
-    return [where, fn = std::move(fn)](auto&&... args) mutable {
+    return [ where, fn = std::move(fn) ]<typename... Args>(Args && ... args) mutable requires(
+        std::is_invocable_v<F&, Args...> || std::is_invocable_v<F&>) {
         RunGuarded(where, [&] {
-            if constexpr (std::is_invocable_v<F&, decltype(args)...>)
-                fn(std::forward<decltype(args)>(args)...);
+            if constexpr (std::is_invocable_v<F&, Args...>)
+                fn(std::forward<Args>(args)...);
             else
                 fn();
         });

@@ -296,6 +296,25 @@ TEST_F(MainFormTest, InformationLinesOfAnyThreadReachTheMemo) {
     CurrentMainWindow()->ReportBusyFlags[BusyTopic] = false;
 }
 
+TEST_F(MainFormTest, LiveReportTextIsWrittenAsMarkupNeverAsScript) {
+    WebBrowser* browser = form->WbMain();
+    ASSERT_TRUE(PumpQtUntil([&] { return browser->LoadsEnded() > 0 && !browser->Loading(); }));
+    form->WriteLiveDocument("<p id=\"w\">主题报告');document.title='hijacked';//</p>"
+                            "<script>document.title='ran';</script>");
+    QString text;
+    bool answered = false;
+    browser->page()->runJavaScript(
+        QStringLiteral("(document.getElementById('w') || {}).textContent + '|' + document.title"),
+        [&](const QVariant& value) {
+            text = value.toString();
+            answered = true;
+        });
+    ASSERT_TRUE(PumpQtUntil([&] { return answered; }));
+    EXPECT_TRUE(text.startsWith(ToQString("主题报告');document.title='hijacked';//|")));
+    EXPECT_FALSE(text.endsWith(QStringLiteral("hijacked")));
+    EXPECT_FALSE(text.endsWith(QStringLiteral("ran")));
+}
+
 TEST_F(MainFormTest, ScreenshotOfTheMainWindow) {
     form->setGeometry(40, 40, 1000, 600);
     form->HomeTBtn->click();
