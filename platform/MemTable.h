@@ -8,8 +8,8 @@
 // a double-byte character.
 //
 // Not thread-safe: the table carries no lock, so its owner's lock guards every
-// use, reads included (the main window's MemT_MID_Date is used only inside
-// ClusterTrendLock).
+// use, reads included (a report run's MemT_MID_Date is used only inside the
+// run's ClusterTrendLock).
 #include <string>
 #include <string_view>
 #include <vector>

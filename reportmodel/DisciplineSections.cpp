@@ -46,13 +46,13 @@ constexpr SectionTriggerRow kSubjectTriggers[] = {
     {"s6.2", "s10.2", "完成学科研究领域创新实体_研究领域推荐人物内容下载", kBothEditions},
 };
 
-// Picture chart of the Word edition.
+// Picture chart of the Word format.
 ChartRecipe Picture(std::string_view type, std::string_view ids = {},
                     std::string_view caption = {}) {
     return Chart(type, ids, caption);
 }
 
-// Flash chart of the HTML edition: the discipline's chart data also passes
+// Flash chart of the HTML format: the discipline's chart data also passes
 // through EscapeQueryChars.
 ChartRecipe Flash(std::string_view type, std::string_view ids = {}, std::string_view caption = {}) {
     return Chart(type, ids, caption, true);
@@ -126,12 +126,12 @@ std::span<const SectionContentRow> DisciplineSectionContents() {
 
 void BuildSubjectSectionWord(const TRptAnalyseGVar& run, const std::string& code,
                              const std::string& fileName) {
-    BuildSectionFromTable(DisciplineSectionContents(), WordDocEdition, run, code, fileName);
+    BuildSectionFromTable(DisciplineSectionContents(), FormatWord, run, code, fileName);
 }
 
 void BuildSubjectSectionHtml(const TRptAnalyseGVar& run, const std::string& code,
                              const std::string& fileName) {
-    BuildSectionFromTable(DisciplineSectionContents(), HtmlDocEdition, run, code, fileName);
+    BuildSectionFromTable(DisciplineSectionContents(), FormatHtmlFlash, run, code, fileName);
 }
 
 SectionKindDocuments DisciplineSectionDocuments() {
@@ -139,7 +139,7 @@ SectionKindDocuments DisciplineSectionDocuments() {
 }
 
 void InstallDisciplineSectionDocuments() {
-    InstallSectionDocuments(5, DisciplineSectionDocuments());
+    InstallSectionDocuments(ReportKind::Discipline, DisciplineSectionDocuments());
 }
 
 } // namespace korim

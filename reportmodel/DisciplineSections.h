@@ -1,7 +1,7 @@
 #pragma once
 // The discipline report's section documents (codes "s..."): which stored code
 // renders which documents (the trigger table) and what each document holds in
-// the Word edition ("5") and the HTML edition ("3") (the content table).
+// the Word format ("5") and the HTML format ("3") (the content table).
 #include "reportmodel/SectionContentTable.h"
 
 #include <span>

@@ -22,9 +22,6 @@ const std::array<DocumentDatabase, 9> DocumentDatabases = {{
     {"MDS_enps_huiyi", "外文会议", "111"},
 }};
 
-Guarded<FiveYearCountTable> LastFiveYearCounts;
-Guarded<FiveYearQueryTable> LastFiveYearQueries;
-
 namespace {
 
 constexpr int kSlots = 5;
@@ -61,10 +58,10 @@ int CurrentYear() {
     return StrToIntDef(Copy(DateToStr(Now()), 1, 4), 0);
 }
 
-std::array<std::int32_t, 9> CountsOfSlot(int slot) {
+std::array<std::int32_t, 9> CountsOfSlot(const FiveYearTables& tables, int slot) {
     std::array<std::int32_t, 9> counts{};
     for (size_t d = 0; d < DocumentDatabases.size(); ++d)
-        counts[d] = GetFiveYearCount(DocumentDatabases[d].name, slot);
+        counts[d] = GetFiveYearCount(tables, DocumentDatabases[d].name, slot);
     return counts;
 }
 
@@ -96,24 +93,26 @@ void ClearFiveYearData(Guarded<FiveYearCountTable>& table) {
     table.Set(FiveYearCountTable{});
 }
 
-void SetFiveYearCounts(std::string_view dbName, std::int32_t count1, std::int32_t count2,
-                       std::int32_t count3, std::int32_t count4, std::int32_t count5) {
+void SetFiveYearCounts(FiveYearTables& tables, std::string_view dbName, std::int32_t count1,
+                       std::int32_t count2, std::int32_t count3, std::int32_t count4,
+                       std::int32_t count5) {
     const int index = DatabaseIndex(dbName);
     if (index < 0)
         return;
-    LastFiveYearCounts.Update([&](FiveYearCountTable& table) {
+    tables.LastFiveYearCounts.Update([&](FiveYearCountTable& table) {
         lastFiveYearData& entry = table[static_cast<size_t>(index)];
         entry.DbName = LowerCase(DocumentDatabases[static_cast<size_t>(index)].name);
         entry.Counts = {count1, count2, count3, count4, count5};
     });
 }
 
-void SetFiveYearQueries(std::string_view dbName, std::string_view query1, std::string_view query2,
-                        std::string_view query3, std::string_view query4, std::string_view query5) {
+void SetFiveYearQueries(FiveYearTables& tables, std::string_view dbName, std::string_view query1,
+                        std::string_view query2, std::string_view query3, std::string_view query4,
+                        std::string_view query5) {
     const int index = DatabaseIndex(dbName);
     if (index < 0)
         return;
-    LastFiveYearQueries.Update([&](FiveYearQueryTable& table) {
+    tables.LastFiveYearQueries.Update([&](FiveYearQueryTable& table) {
         lastFiveYearDataQry& entry = table[static_cast<size_t>(index)];
         entry.DbName = LowerCase(DocumentDatabases[static_cast<size_t>(index)].name);
         entry.Queries = {std::string(query1), std::string(query2), std::string(query3),
@@ -121,47 +120,33 @@ void SetFiveYearQueries(std::string_view dbName, std::string_view query1, std::s
     });
 }
 
-std::int32_t GetFiveYearCount(std::string_view dbName, int slot) {
+std::int32_t GetFiveYearCount(const FiveYearTables& tables, std::string_view dbName, int slot) {
     size_t index = 0;
     if (!SlotIndex(slot, index))
         return 0;
     const std::string name = LowerCase(dbName);
-    std::int32_t count = 0;
-    LastFiveYearCounts.Update([&](const FiveYearCountTable& table) {
-        for (const lastFiveYearData& entry : table) {
-            if (entry.DbName == name) {
-                count = entry.Counts[index];
-                return;
-            }
-        }
-    });
-    return count == -1 ? 0 : count;
+    for (const lastFiveYearData& entry : tables.LastFiveYearCounts.Get())
+        if (entry.DbName == name)
+            return entry.Counts[index] == -1 ? 0 : entry.Counts[index];
+    return 0;
 }
 
-std::string GetFiveYearQuery(std::string_view dbName, int slot) {
+std::string GetFiveYearQuery(const FiveYearTables& tables, std::string_view dbName, int slot) {
     size_t index = 0;
     if (!SlotIndex(slot, index))
         return "0";
     const std::string name = LowerCase(dbName);
-    std::string query = "0";
-    LastFiveYearQueries.Update([&](const FiveYearQueryTable& table) {
-        for (const lastFiveYearDataQry& entry : table) {
-            if (entry.DbName == name) {
-                query = entry.Queries[index];
-                return;
-            }
-        }
-    });
-    return query == "-1" ? "0" : query;
+    for (const lastFiveYearDataQry& entry : tables.LastFiveYearQueries.Get())
+        if (entry.DbName == name)
+            return entry.Queries[index] == "-1" ? "0" : entry.Queries[index];
+    return "0";
 }
 
-std::int32_t MaxFiveYearCount() {
+std::int32_t MaxFiveYearCount(const FiveYearTables& tables) {
     std::int32_t largest = 0;
-    LastFiveYearCounts.Update([&](const FiveYearCountTable& table) {
-        for (const lastFiveYearData& entry : table)
-            for (std::int32_t count : entry.Counts)
-                largest = std::max(largest, count);
-    });
+    for (const lastFiveYearData& entry : tables.LastFiveYearCounts.Get())
+        for (std::int32_t count : entry.Counts)
+            largest = std::max(largest, count);
     return largest > 0 ? largest : 1;
 }
 
@@ -191,8 +176,9 @@ std::string CountLinkCell(std::string_view query, std::string_view dbCode,
            std::string(countText) + "</a>";
 }
 
-std::string YearBarChartHtml(const std::array<std::int32_t, 9>& counts) {
-    const std::int32_t scale = ChartScale(MaxFiveYearCount());
+std::string YearBarChartHtml(const FiveYearTables& tables,
+                             const std::array<std::int32_t, 9>& counts) {
+    const std::int32_t scale = ChartScale(MaxFiveYearCount(tables));
     std::string s = "<table class=\"table3\" border=\"0\" cellpadding=\"0\" cellspacing=\"0\"> "
                     "\r\n<tr valign=\"top\" style=\"height:120px;\">";
     for (size_t d = 0; d < DocumentDatabases.size(); ++d) {
@@ -205,12 +191,12 @@ std::string YearBarChartHtml(const std::array<std::int32_t, 9>& counts) {
     return s + "</tr>  </table>";
 }
 
-std::string FiveYearBarChartHtml(std::string_view caption) {
+std::string FiveYearBarChartHtml(const FiveYearTables& tables, std::string_view caption) {
     const int year = CurrentYear();
     std::string s = "<table class=\"tableall\">   <tr>      <td><table class=\"table2\" "
                     "border=\"0\" cellpadding=\"0\" cellspacing=\"0\"><tr valign=\"top\">";
     for (int slot = 1; slot <= kSlots; ++slot)
-        s += "<td class=\"td2\">" + YearBarChartHtml(CountsOfSlot(slot)) + "</td>";
+        s += "<td class=\"td2\">" + YearBarChartHtml(tables, CountsOfSlot(tables, slot)) + "</td>";
 
     // The legend is written as three lines.
     s += "<td rowspan=\"2\"></td><td rowspan=\"2\" valign=\"middle\">";
@@ -231,7 +217,7 @@ std::string FiveYearBarChartHtml(std::string_view caption) {
     return s + "</table>";
 }
 
-std::string FiveYearTableHtml(std::string_view caption) {
+std::string FiveYearTableHtml(const FiveYearTables& tables, std::string_view caption) {
     const int year = CurrentYear();
     std::string s = "<div name=\"TableFiveYear\" style=\"display:block\" >" + CountTableHead();
     for (int n = kSlots; n >= 1; --n) {
@@ -239,8 +225,8 @@ std::string FiveYearTableHtml(std::string_view caption) {
         s += "<tr><td class=\"time\">" + IntToStr(year - n + 1) + "年</td>";
         for (const DocumentDatabase& db : DocumentDatabases)
             s += "<td>" +
-                 CountLinkCell(GetFiveYearQuery(db.name, slot), db.code,
-                               IntToStr(GetFiveYearCount(db.name, slot))) +
+                 CountLinkCell(GetFiveYearQuery(tables, db.name, slot), db.code,
+                               IntToStr(GetFiveYearCount(tables, db.name, slot))) +
                  "</td>";
         s += "</tr>";
     }

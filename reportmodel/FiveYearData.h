@@ -37,28 +37,33 @@ struct lastFiveYearDataQry {
 using FiveYearCountTable = std::array<lastFiveYearData, 9>;
 using FiveYearQueryTable = std::array<lastFiveYearDataQry, 9>;
 
-// Entry i belongs to DocumentDatabases[i]. The workers of a pass store their
-// own entries at once, so both tables sit behind a lock.
-extern Guarded<FiveYearCountTable> LastFiveYearCounts;
-extern Guarded<FiveYearQueryTable> LastFiveYearQueries;
+// The two tables of one report run. Entry i belongs to DocumentDatabases[i].
+// The workers of a pass store their own entries at once, so both tables sit
+// behind a lock.
+struct FiveYearTables {
+    Guarded<FiveYearCountTable> LastFiveYearCounts;
+    Guarded<FiveYearQueryTable> LastFiveYearQueries;
+};
 
 // Every entry gets an empty name and five counts 0.
 void ClearFiveYearData(Guarded<FiveYearCountTable>& table);
 // Store under the database the name names (lower-cased, cut at the first ",");
 // a name outside the nine changes nothing.
-void SetFiveYearCounts(std::string_view dbName, std::int32_t count1, std::int32_t count2,
-                       std::int32_t count3, std::int32_t count4, std::int32_t count5);
-void SetFiveYearQueries(std::string_view dbName, std::string_view query1, std::string_view query2,
-                        std::string_view query3, std::string_view query4, std::string_view query5);
+void SetFiveYearCounts(FiveYearTables& tables, std::string_view dbName, std::int32_t count1,
+                       std::int32_t count2, std::int32_t count3, std::int32_t count4,
+                       std::int32_t count5);
+void SetFiveYearQueries(FiveYearTables& tables, std::string_view dbName, std::string_view query1,
+                        std::string_view query2, std::string_view query3, std::string_view query4,
+                        std::string_view query5);
 
 // Year slots run in calendar order: slot 1 is the oldest year (count 5), slot 5
 // the current one (count 1). A name no entry holds or a slot outside 1..5 gives
 // 0 / "0"; a stored -1 reads as 0 / "0".
-std::int32_t GetFiveYearCount(std::string_view dbName, int slot);
-std::string GetFiveYearQuery(std::string_view dbName, int slot);
+std::int32_t GetFiveYearCount(const FiveYearTables& tables, std::string_view dbName, int slot);
+std::string GetFiveYearQuery(const FiveYearTables& tables, std::string_view dbName, int slot);
 
 // The largest stored count, at least 1.
-std::int32_t MaxFiveYearCount();
+std::int32_t MaxFiveYearCount(const FiveYearTables& tables);
 bool AnyNonZero(const std::array<std::int32_t, 9>& counts);
 
 // CSS height of a bar: "1px" for a zero scale or a bar that rounds to 0,
@@ -73,12 +78,14 @@ std::string SearchPageLink(std::string_view linkCode, std::string_view query);
 std::string CountLinkCell(std::string_view query, std::string_view dbCode,
                           std::string_view countText);
 
-// Bar chart of one year: the nine counts in database order.
-std::string YearBarChartHtml(const std::array<std::int32_t, 9>& counts);
+// Bar chart of one year: the nine counts in database order, scaled by the
+// largest stored five-year count.
+std::string YearBarChartHtml(const FiveYearTables& tables,
+                             const std::array<std::int32_t, 9>& counts);
 // Five-year bar chart and table of the stored counts and queries; an empty
 // caption adds no caption row.
-std::string FiveYearBarChartHtml(std::string_view caption);
-std::string FiveYearTableHtml(std::string_view caption);
+std::string FiveYearBarChartHtml(const FiveYearTables& tables, std::string_view caption);
+std::string FiveYearTableHtml(const FiveYearTables& tables, std::string_view caption);
 
 // The classic generator keeps a subject's nine totals in report order:
 // achievements, patents, journals, theses, conferences, standards, laws,

@@ -18,6 +18,7 @@
 #include "reportmodel/FiveYearData.h"
 #include "reportmodel/MyFunRptMain3Common.h"
 #include "reportmodel/ReportFragments.h"
+#include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 
 #include <array>
@@ -216,9 +217,6 @@ std::string Iframe(std::string_view page, const std::string& query, const char* 
 std::string FormEncodeUtf8(std::string_view text) {
     return FormEncode(Utf8Encode(text));
 }
-
-// Report threads read it while the next run's thread may publish its own.
-Guarded<std::shared_ptr<TMyFunFlash>> published;
 
 } // namespace
 
@@ -491,11 +489,8 @@ std::string TMyFunFlash::PersonNetworkIframe(std::string_view org, std::string_v
 }
 
 std::shared_ptr<TMyFunFlash> MyFunFlash() {
-    return published.Get();
-}
-
-void PublishMyFunFlash(std::shared_ptr<TMyFunFlash> flash) {
-    published.Set(std::move(flash));
+    const std::shared_ptr<ReportRun> run = CurrentReportRun();
+    return run ? run->FlashPtr() : nullptr;
 }
 
 } // namespace korim

@@ -94,8 +94,7 @@ public:
     static std::string PersonNetworkIframe(std::string_view org, std::string_view person);
 };
 
-// The instance that the report-run thread published for the current run.
+// The instance of the current report run (CurrentReportRun), or null.
 std::shared_ptr<TMyFunFlash> MyFunFlash();
-void PublishMyFunFlash(std::shared_ptr<TMyFunFlash> flash);
 
 } // namespace korim

@@ -5,6 +5,7 @@
 #include "platform/Text.h"
 #include "platform/Xml.h"
 #include "reportmodel/ReportFragments.h"
+#include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 
 #include <array>
@@ -157,13 +158,9 @@ std::string Cell(const TRecXKData& rows, size_t row, size_t column) {
     return row < rows.size() && column < rows[row].size() ? rows[row][column] : std::string();
 }
 
-// Report threads read it while the next run's thread may publish its own.
-Guarded<std::shared_ptr<TMyFunRptMain3Common>> published;
-
 } // namespace
 
-TMyFunRptMain3Common::TMyFunRptMain3Common(std::shared_ptr<TRptAnalyseGVar> run)
-    : run_(std::move(run)) {}
+TMyFunRptMain3Common::TMyFunRptMain3Common(ReportRun* run) : run_(run) {}
 
 std::string TMyFunRptMain3Common::PercentText(int part, int whole) {
     if (whole == 0)
@@ -348,11 +345,8 @@ std::string TMyFunRptMain3Common::ExtractTotalHitRec(std::string_view reply) {
 }
 
 std::shared_ptr<TMyFunRptMain3Common> MyFunRptMain3Common() {
-    return published.Get();
-}
-
-void PublishMyFunRptMain3Common(std::shared_ptr<TMyFunRptMain3Common> common) {
-    published.Set(std::move(common));
+    const std::shared_ptr<ReportRun> run = CurrentReportRun();
+    return run ? run->CommonPtr() : nullptr;
 }
 
 } // namespace korim

@@ -10,21 +10,23 @@
 
 namespace korim {
 
-class TRptAnalyseGVar;
+class ReportRun;
 class TThread;
 
 class TMyFunRptMain3Common {
 public:
-    // The run whose section threads this instance counts; none for an instance
-    // used only for its fragments.
-    explicit TMyFunRptMain3Common(std::shared_ptr<TRptAnalyseGVar> run = nullptr);
+    // The run that owns this instance and whose section threads it counts;
+    // none for an instance used only for its fragments.
+    explicit TMyFunRptMain3Common(ReportRun* run = nullptr);
+    TMyFunRptMain3Common(const TMyFunRptMain3Common&) = delete;
+    TMyFunRptMain3Common& operator=(const TMyFunRptMain3Common&) = delete;
 
-    const std::shared_ptr<TRptAnalyseGVar>& Run() const { return run_; }
+    ReportRun* Run() const { return run_; }
 
     // End handler of every section thread of the run, on the user-interface
     // thread, also for a thread whose work threw: counts the end into this
-    // instance's run and advances the status-bar progress while that run is
-    // the current one. The sender is not used.
+    // instance's run (a listed sender once only) and advances the status-bar
+    // progress while that run is the current one.
     void ReportProgressTick(TThread* sender = nullptr);
 
     // "0" for a whole of 0 or a rounded percentage of 0, else e.g. "25%".
@@ -58,15 +60,15 @@ public:
     static std::string ExtractTotalHitRec(std::string_view reply);
 
 private:
-    std::shared_ptr<TRptAnalyseGVar> run_;
+    ReportRun* const run_;
 };
 
 // The OnTerminate handler of a section thread: ReportProgressTick of the
-// instance of the thread's own run, which it keeps alive until it ran.
+// instance of the thread's own run, which it keeps alive (and with it the
+// run) until it ran.
 std::function<void(TThread&)> BindReportProgressTick(std::shared_ptr<TMyFunRptMain3Common> common);
 
-// The instance that the report-run thread published for the current run.
+// The instance of the current report run (CurrentReportRun), or null.
 std::shared_ptr<TMyFunRptMain3Common> MyFunRptMain3Common();
-void PublishMyFunRptMain3Common(std::shared_ptr<TMyFunRptMain3Common> common);
 
 } // namespace korim

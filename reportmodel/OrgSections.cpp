@@ -120,7 +120,7 @@ std::vector<SectionContentRow> MakeOrgContents() {
     const SectionRendering htmlText = HtmlText();
 
     return {
-        {{"o0.3"}, TitleBlock(WordDocEdition), TitleBlock(HtmlDocEdition), kJoined},
+        {{"o0.3"}, TitleBlock(FormatWord), TitleBlock(FormatHtmlFlash), kJoined},
         {{"o1.1"}, wordText, HtmlText(nullptr, false, "<font size=4>"), kJoined},
         {{"o2.1.9"}, DocTypeWord("o", "o2.1.b"), DocTypeHtml("o", true), kJoined},
         {{"o2.2"},
@@ -182,12 +182,12 @@ std::span<const SectionContentRow> OrgSectionContents() {
 
 void BuildOrgSectionWord(const TRptAnalyseGVar& run, const std::string& code,
                          const std::string& fileName) {
-    BuildSectionFromTable(OrgSectionContents(), WordDocEdition, run, code, fileName);
+    BuildSectionFromTable(OrgSectionContents(), FormatWord, run, code, fileName);
 }
 
 void BuildOrgSectionHtml(const TRptAnalyseGVar& run, const std::string& code,
                          const std::string& fileName) {
-    BuildSectionFromTable(OrgSectionContents(), HtmlDocEdition, run, code, fileName);
+    BuildSectionFromTable(OrgSectionContents(), FormatHtmlFlash, run, code, fileName);
 }
 
 SectionKindDocuments OrgSectionDocuments() {
@@ -195,7 +195,7 @@ SectionKindDocuments OrgSectionDocuments() {
 }
 
 void InstallOrgSectionDocuments() {
-    InstallSectionDocuments(1, OrgSectionDocuments());
+    InstallSectionDocuments(ReportKind::Organisation, OrgSectionDocuments());
 }
 
 } // namespace korim

@@ -1,7 +1,7 @@
 #pragma once
 // The organisation report's section documents (codes "o..."): which stored
 // code renders which documents under which file title (the trigger table) and
-// what each document holds in the Word edition ("5") and the HTML edition
+// what each document holds in the Word format ("5") and the HTML format
 // ("3") (the content table).
 #include "reportmodel/SectionContentTable.h"
 

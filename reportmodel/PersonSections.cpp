@@ -1,6 +1,5 @@
 #include "reportmodel/PersonSections.h"
 
-#include "common/mainwindow/MainWindow.h"
 #include "common/service/DbCodes.h"
 #include "common/service/Replies.h"
 #include "common/settings/Settings.h"
@@ -10,6 +9,7 @@
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/MyFunRptMain3Common.h"
 #include "reportmodel/ReportFragments.h"
+#include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "reportmodel/SharedSectionFills.h"
 
@@ -17,10 +17,6 @@
 #include <vector>
 
 namespace korim {
-
-Guarded<std::string> CitedPapersDocFile;
-Guarded<std::string> CitedAuthorsDocFile;
-Guarded<std::string> CitingAuthorsDocFile;
 
 namespace {
 
@@ -72,11 +68,11 @@ std::string FileNameTail(const std::string& fileName, std::string_view title) {
     return SectionFileSuffix() + ".doc";
 }
 
-void SaveRankingDocument(std::string_view code, const std::string& table,
-                         const std::string& fileName) {
-    SectionDocument doc(WordDocEdition, {std::string(code)});
+void SaveRankingDocument(const TRptAnalyseGVar& run, std::string_view code,
+                         const std::string& table, const std::string& fileName) {
+    SectionDocument doc(FormatWord, {std::string(code)});
     doc.FillWordPlaceholder(code, table, "<w:p>");
-    doc.Save(fileName);
+    doc.Save(run, fileName);
 }
 
 // The introduction with the document-type count links, as the Word
@@ -84,7 +80,7 @@ void SaveRankingDocument(std::string_view code, const std::string& table,
 std::string IntroductionWithLinksWord(const TRptAnalyseGVar& run) {
     const std::string cut =
         TMyFunRptMain3Common::SkipReplyHeader(PersonIntroduction(run), "meta name=", "<w:p>");
-    return FillDocTypeLinksWord(cut, run, "p", CurrentMainWindow()->RptKind.load());
+    return FillDocTypeLinksWord(cut, run, "p", KindCode(RunOf(run).Kind));
 }
 
 // Total and first-author counts of the Chinese journal papers.
@@ -105,7 +101,7 @@ std::vector<SectionContentRow> MakePersonContents() {
     const SectionRendering none;
 
     return {
-        {{"p0.3"}, TitleBlock(WordDocEdition), TitleBlock(HtmlDocEdition)},
+        {{"p0.3"}, TitleBlock(FormatWord), TitleBlock(FormatHtmlFlash)},
         {{"p1.1"}, MadeText(IntroductionWithLinksWord, true), MadeText(PersonIntroduction, true)},
         {{"p2.1.9"}, DocTypeWord("p", "p2.1.b"), DocTypeHtml("p", true)},
         {{"p3.1.1"}, WordWhole(TMyFunFlash::YearCountTableWord), htmlYears},
@@ -149,12 +145,12 @@ std::span<const SectionTriggerRow> PersonSectionTriggers() {
 
 void BuildPersonSectionWord(const TRptAnalyseGVar& run, const std::string& code,
                             const std::string& fileName) {
-    BuildSectionFromTable(PersonSectionContents(), WordDocEdition, run, code, fileName);
+    BuildSectionFromTable(PersonSectionContents(), FormatWord, run, code, fileName);
 }
 
 void BuildPersonSectionHtml(const TRptAnalyseGVar& run, const std::string& code,
                             const std::string& fileName) {
-    BuildSectionFromTable(PersonSectionContents(), HtmlDocEdition, run, code, fileName);
+    BuildSectionFromTable(PersonSectionContents(), FormatHtmlFlash, run, code, fileName);
 }
 
 std::span<const SectionContentRow> PersonSectionContents() {
@@ -167,7 +163,7 @@ SectionKindDocuments PersonSectionDocuments() {
 }
 
 void InstallPersonSectionDocuments() {
-    InstallSectionDocuments(2, PersonSectionDocuments());
+    InstallSectionDocuments(ReportKind::Person, PersonSectionDocuments());
 }
 
 std::string PersonIntroduction(const TRptAnalyseGVar& run) {
@@ -212,10 +208,11 @@ std::string FillDocTypeLinksWord(std::string_view text, const TRptAnalyseGVar& r
 }
 
 void BuildCitationSections(const TRptAnalyseGVar& run, const std::string& fileName) {
+    ReportRun& owner = RunOf(run);
     const std::string tail = FileNameTail(fileName, CitationIndicatorsTitle);
-    CitedPapersDocFile.Set(CitedPapersTitle + tail);
-    CitedAuthorsDocFile.Set(CitedAuthorsTitle + tail);
-    CitingAuthorsDocFile.Set(CitingAuthorsTitle + tail);
+    owner.CitedPapersDocFile.Set(CitedPapersTitle + tail);
+    owner.CitedAuthorsDocFile.Set(CitedAuthorsTitle + tail);
+    owner.CitingAuthorsDocFile.Set(CitingAuthorsTitle + tail);
 
     const TStringList titles = PaperTitleList(run.Content("t5.1_J"));
     const std::string citedRecords = StripDbnameCountMeta(run.Content("p11.1"));
@@ -231,17 +228,20 @@ void BuildCitationSections(const TRptAnalyseGVar& run, const std::string& fileNa
     const CitationIndicatorValues values =
         SectionCitationIndicators(run.PersonText, citedPapers, titles.Count(),
                                   StrToInt64Def(Trim(run.Content("p11.3_1")), 0));
-    SectionDocument indicators(WordDocEdition, {"t5.1_J"});
+    SectionDocument indicators(FormatWord, {"t5.1_J"});
     indicators.FillWordPlaceholder(
         "t5.1_J", FillCitationIndicatorCells(CitationIndicatorTableWord(), values), "<w:p>");
-    indicators.Save(fileName);
+    indicators.Save(run, fileName);
 
-    SaveRankingDocument("p11.1", CitationRankTableWord(citedPapers, "论文题目", "被引次数", 20),
-                        CitedPapersDocFile.Get());
-    SaveRankingDocument("p11.2", CitationRankTableWord(citedAuthors, "被引作者", "被引次数", 20),
-                        CitedAuthorsDocFile.Get());
-    SaveRankingDocument("p11.3", CitationRankTableWord(citingAuthors, "引用作者", "引用次数", 20),
-                        CitingAuthorsDocFile.Get());
+    SaveRankingDocument(run, "p11.1",
+                        CitationRankTableWord(citedPapers, "论文题目", "被引次数", 20),
+                        owner.CitedPapersDocFile.Get());
+    SaveRankingDocument(run, "p11.2",
+                        CitationRankTableWord(citedAuthors, "被引作者", "被引次数", 20),
+                        owner.CitedAuthorsDocFile.Get());
+    SaveRankingDocument(run, "p11.3",
+                        CitationRankTableWord(citingAuthors, "引用作者", "引用次数", 20),
+                        owner.CitingAuthorsDocFile.Get());
 }
 
 } // namespace korim

@@ -2,7 +2,7 @@
 // The person report's section documents (codes "p..."): the trigger and
 // content tables of both editions, the introduction with its document-type
 // count links (Word), and the citation step that the stored paper list
-// completes in the Word edition: the indicator document and the three
+// completes in the Word format: the indicator document and the three
 // citation ranking documents.
 #include "platform/Guarded.h"
 #include "reportmodel/SectionContentTable.h"
@@ -48,13 +48,7 @@ std::string CountLinkCellWord(std::string_view text, std::string_view cellName,
 
 // The citation step: writes the t5.1_J document (a table of the eight
 // indicators) under fileName, and the three ranking documents under the names
-// below, made from fileName's suffix.
+// it gives the run's citation document files, made from fileName's suffix.
 void BuildCitationSections(const TRptAnalyseGVar& run, const std::string& fileName);
-
-// File names of the three citation ranking documents, set by the last
-// citation step.
-extern Guarded<std::string> CitedPapersDocFile;   // p11.1
-extern Guarded<std::string> CitedAuthorsDocFile;  // p11.2
-extern Guarded<std::string> CitingAuthorsDocFile; // p11.3
 
 } // namespace korim

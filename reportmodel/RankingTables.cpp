@@ -9,6 +9,7 @@
 #include "platform/Xml.h"
 #include "reportmodel/FiveYearData.h"
 #include "reportmodel/ReportFragments.h"
+#include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 
 #include <algorithm>
@@ -22,7 +23,6 @@ namespace {
 
 constexpr const char* kOrgKind = "Org";
 constexpr const char* kPersonKind = "person";
-constexpr const char* kWordFormat = "5";
 
 struct DbKeyRow {
     const char* key;
@@ -100,9 +100,10 @@ void StoreRanking(const RankingRead& read, TStringList& names, TStringList& coun
 
 using StoreFn = std::function<void(const RankingRead&)>;
 
-std::string RankingTable(std::string_view reply, int block, const char* subject,
-                         std::string_view dbKey, std::string_view kind, std::string_view searchName,
-                         std::string_view baseQuery, const StoreFn& store) {
+std::string RankingTable(std::string_view format, std::string_view reply, int block,
+                         const char* subject, std::string_view dbKey, std::string_view kind,
+                         std::string_view searchName, std::string_view baseQuery,
+                         const StoreFn& store) {
     const RankingRead read = ReadRanking(reply, block);
     if (read.state != RankingRead::NoData && block >= 1) {
         const std::shared_ptr<MainWindow> window = CurrentMainWindow();
@@ -118,7 +119,7 @@ std::string RankingTable(std::string_view reply, int block, const char* subject,
     for (size_t i = 0; i < shown; ++i)
         rows.Add(DatabaseResultRow(dbKey, read.entries[i].name, read.entries[i].count, kind,
                                    static_cast<int>(i) + 1, searchName, baseQuery));
-    if (CurrentMainWindow()->RptFormat.Get() == kWordFormat)
+    if (format == FormatWord)
         return NameCountTableWord(kind, rows);
     return NameCountTableHtml(kind, rows);
 }
@@ -214,32 +215,32 @@ std::string DbKeyCaption(std::string_view dbKey) {
     return row ? row->caption : "";
 }
 
-std::string TopTermsTable(std::string_view reply, std::string_view dbKey, std::string_view kind,
-                          TStringList& names, TStringList& counts, std::string_view searchName,
-                          std::string_view baseQuery) {
-    return RankingTable(reply, TermsBlockOf(kind), TermsSubject(kind), dbKey, kind, searchName,
-                        baseQuery, StoreInLists(names, counts));
-}
-
-std::string TopTermsTable(std::string_view reply, std::string_view dbKey, std::string_view kind,
-                          TRptAnalyseGVar& run, RankingPair pair, int database,
+std::string TopTermsTable(std::string_view format, std::string_view reply, std::string_view dbKey,
+                          std::string_view kind, TStringList& names, TStringList& counts,
                           std::string_view searchName, std::string_view baseQuery) {
-    return RankingTable(reply, TermsBlockOf(kind), TermsSubject(kind), dbKey, kind, searchName,
-                        baseQuery, StoreInRun(run, pair, database));
+    return RankingTable(format, reply, TermsBlockOf(kind), TermsSubject(kind), dbKey, kind,
+                        searchName, baseQuery, StoreInLists(names, counts));
 }
 
-std::string TopPersonsTable(std::string_view reply, std::string_view dbKey, std::string_view kind,
-                            TStringList& names, TStringList& counts, std::string_view searchName,
-                            std::string_view baseQuery) {
-    return RankingTable(reply, 1, kPersonsSubject, dbKey, kind, searchName, baseQuery,
+std::string TopTermsTable(std::string_view reply, std::string_view dbKey, std::string_view kind,
+                          ReportRun& run, RankingPair pair, int database,
+                          std::string_view searchName, std::string_view baseQuery) {
+    return RankingTable(run.Format, reply, TermsBlockOf(kind), TermsSubject(kind), dbKey, kind,
+                        searchName, baseQuery, StoreInRun(run.State(), pair, database));
+}
+
+std::string TopPersonsTable(std::string_view format, std::string_view reply, std::string_view dbKey,
+                            std::string_view kind, TStringList& names, TStringList& counts,
+                            std::string_view searchName, std::string_view baseQuery) {
+    return RankingTable(format, reply, 1, kPersonsSubject, dbKey, kind, searchName, baseQuery,
                         StoreInLists(names, counts));
 }
 
 std::string TopPersonsTable(std::string_view reply, std::string_view dbKey, std::string_view kind,
-                            TRptAnalyseGVar& run, RankingPair pair, int database,
+                            ReportRun& run, RankingPair pair, int database,
                             std::string_view searchName, std::string_view baseQuery) {
-    return RankingTable(reply, 1, kPersonsSubject, dbKey, kind, searchName, baseQuery,
-                        StoreInRun(run, pair, database));
+    return RankingTable(run.Format, reply, 1, kPersonsSubject, dbKey, kind, searchName, baseQuery,
+                        StoreInRun(run.State(), pair, database));
 }
 
 std::string DatabaseResultRow(std::string_view dbKey, std::string_view name, std::string_view count,

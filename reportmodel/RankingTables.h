@@ -10,7 +10,7 @@
 
 namespace korim {
 
-class TRptAnalyseGVar;
+class ReportRun;
 
 // Which pair of a run state's ranking lists a table fills.
 enum class RankingPair { Organisations, Persons };
@@ -18,28 +18,29 @@ enum class RankingPair { Organisations, Persons };
 // Caption of a cluster database key ("literInfo" gives "中文期刊"); "" for others.
 std::string DbKeyCaption(std::string_view dbKey);
 
-// Ranking table of one database. kind "Org" reads the reply's first Termset
-// block (organisations), "person" the second (persons); any other kind gives an
-// empty table. The lists then hold the block's names and counts, line i of one
-// belonging to line i of the other; a section that runs again replaces what
-// it stored before. A reply without "CDATA[" empties the lists; a block that is
+// Ranking table of one database, WordML for the format code "5", HTML for any
+// other. kind "Org" reads the reply's first Termset block (organisations),
+// "person" the second (persons); any other kind gives an empty table. The lists then hold the
+// block's names and counts, line i of one belonging to line i of the other; a section that runs
+// again replaces what it stored before. A reply without "CDATA[" empties the lists; a block that is
 // not XML leaves them as they were. Both give an empty table.
+std::string TopTermsTable(std::string_view format, std::string_view reply, std::string_view dbKey,
+                          std::string_view kind, TStringList& names, TStringList& counts,
+                          std::string_view searchName, std::string_view baseQuery);
+// The same in the run's format, on one database's pair of the run state's
+// ranking lists (database: its index in RankingDatabases), changed under the
+// run state's lock.
 std::string TopTermsTable(std::string_view reply, std::string_view dbKey, std::string_view kind,
-                          TStringList& names, TStringList& counts, std::string_view searchName,
-                          std::string_view baseQuery);
-// The same on one database's pair of the run's ranking lists (database: its
-// index in RankingDatabases), changed under the run's lock.
-std::string TopTermsTable(std::string_view reply, std::string_view dbKey, std::string_view kind,
-                          TRptAnalyseGVar& run, RankingPair pair, int database,
+                          ReportRun& run, RankingPair pair, int database,
                           std::string_view searchName, std::string_view baseQuery);
 
 // As TopTermsTable, but always the first Termset block; the kind only chooses
 // the form of the rows and the table.
+std::string TopPersonsTable(std::string_view format, std::string_view reply, std::string_view dbKey,
+                            std::string_view kind, TStringList& names, TStringList& counts,
+                            std::string_view searchName, std::string_view baseQuery);
 std::string TopPersonsTable(std::string_view reply, std::string_view dbKey, std::string_view kind,
-                            TStringList& names, TStringList& counts, std::string_view searchName,
-                            std::string_view baseQuery);
-std::string TopPersonsTable(std::string_view reply, std::string_view dbKey, std::string_view kind,
-                            TRptAnalyseGVar& run, RankingPair pair, int database,
+                            ReportRun& run, RankingPair pair, int database,
                             std::string_view searchName, std::string_view baseQuery);
 
 // One HTML ranking row: row number, the name linked to the search of the base

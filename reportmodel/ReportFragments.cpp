@@ -1,6 +1,6 @@
 #include "reportmodel/ReportFragments.h"
 
-#include "common/mainwindow/MainWindow.h"
+#include "common/settings/ReportCodes.h"
 #include "common/text/TextHelpers.h"
 #include "platform/Text.h"
 #include "reportmodel/FiveYearData.h"
@@ -16,34 +16,35 @@ namespace {
 constexpr std::array<const char*, 6> kReportKindNames = {"组合报告", "机构", "人物",
                                                          "主题",     "基金", "学科"};
 
-// The format whose count lines show the total alone.
-constexpr const char* kTotalOnlyFormat = "1";
-
-std::string CountLine(std::string_view prefix, std::string_view heading, std::string_view linkUtf8,
-                      int total, int shown, std::string_view unit) {
+std::string CountLine(std::string_view format, std::string_view prefix, std::string_view heading,
+                      std::string_view linkUtf8, int total, int shown, std::string_view unit) {
     std::string line = std::string(prefix) + std::string(heading) +
                        "(共计 <span class=\"number\"> <a HREF=" + Utf8Decode(linkUtf8) +
                        " TARGET=_BLANK> " + IntToStr(total) + "</a> </span>" + std::string(unit);
-    if (total != 0 && CurrentMainWindow()->RptFormat.Get() != kTotalOnlyFormat)
+    // The simple format shows the total alone.
+    if (total != 0 && format != FormatSimple)
         line += "，以下是前" + IntToStr(std::min(total, shown)) + std::string(unit);
     return line + ")";
 }
 
 } // namespace
 
-std::string CountLinePapers(std::string_view prefix, std::string_view heading,
-                            std::string_view linkUtf8, int total, int shown) {
-    return CountLine(prefix, heading, linkUtf8, total, shown, "篇");
+std::string CountLinePapers(std::string_view format, std::string_view prefix,
+                            std::string_view heading, std::string_view linkUtf8, int total,
+                            int shown) {
+    return CountLine(format, prefix, heading, linkUtf8, total, shown, "篇");
 }
 
-std::string CountLineItems(std::string_view prefix, std::string_view heading,
-                           std::string_view linkUtf8, int total, int shown) {
-    return CountLine(prefix, heading, linkUtf8, total, shown, "项");
+std::string CountLineItems(std::string_view format, std::string_view prefix,
+                           std::string_view heading, std::string_view linkUtf8, int total,
+                           int shown) {
+    return CountLine(format, prefix, heading, linkUtf8, total, shown, "项");
 }
 
-std::string CountLineItems2(std::string_view prefix, std::string_view heading,
-                            std::string_view linkUtf8, int total, int shown) {
-    return CountLineItems(prefix, heading, linkUtf8, total, shown);
+std::string CountLineItems2(std::string_view format, std::string_view prefix,
+                            std::string_view heading, std::string_view linkUtf8, int total,
+                            int shown) {
+    return CountLineItems(format, prefix, heading, linkUtf8, total, shown);
 }
 
 std::string ReportKindName(int kind) {

@@ -11,15 +11,18 @@
 namespace korim {
 
 // prefix + heading + "(共计 " and the total N linked to the search page, then
-// the unit ("篇" or "项"); when N > 0 and the format code is not "1", also
-// "，以下是前" and the number of entries shown, min(N, shown), with the unit.
-// The link comes as UTF-8.
-std::string CountLinePapers(std::string_view prefix, std::string_view heading,
-                            std::string_view linkUtf8, int total, int shown);
-std::string CountLineItems(std::string_view prefix, std::string_view heading,
-                           std::string_view linkUtf8, int total, int shown);
-std::string CountLineItems2(std::string_view prefix, std::string_view heading,
-                            std::string_view linkUtf8, int total, int shown);
+// the unit ("篇" or "项"); when N > 0 and the format code (the report's) is not
+// "1", also "，以下是前" and the number of entries shown, min(N, shown), with
+// the unit. The link comes as UTF-8.
+std::string CountLinePapers(std::string_view format, std::string_view prefix,
+                            std::string_view heading, std::string_view linkUtf8, int total,
+                            int shown);
+std::string CountLineItems(std::string_view format, std::string_view prefix,
+                           std::string_view heading, std::string_view linkUtf8, int total,
+                           int shown);
+std::string CountLineItems2(std::string_view format, std::string_view prefix,
+                            std::string_view heading, std::string_view linkUtf8, int total,
+                            int shown);
 
 // Report kind code 0..5 ("组合报告" ... "学科"); "" for any other.
 std::string ReportKindName(int kind);

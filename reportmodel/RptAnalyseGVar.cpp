@@ -1,9 +1,9 @@
 #include "reportmodel/RptAnalyseGVar.h"
 
 #include "platform/Clock.h"
-#include "platform/Guarded.h"
 #include "platform/Text.h"
 #include "platform/Thread.h"
+#include "reportmodel/ReportRun.h"
 
 #include <string>
 
@@ -39,8 +39,9 @@ void ForEachBetween(std::string_view text, std::string_view startMarker, std::st
     }
 }
 
-// Report threads read it while the next run's thread may publish its own.
-Guarded<std::shared_ptr<TRptAnalyseGVar>> published;
+// The pause between two section starts, and between two checks of a wait.
+constexpr int64_t SectionStartPauseMs = 500;
+constexpr int64_t WaitPollMs = 1000;
 
 } // namespace
 
@@ -72,7 +73,7 @@ int TotalHitRecValue(std::string_view reply) {
     return result;
 }
 
-TRptAnalyseGVar::TRptAnalyseGVar() = default;
+TRptAnalyseGVar::TRptAnalyseGVar(ReportRun* owner) : owner_(owner) {}
 TRptAnalyseGVar::~TRptAnalyseGVar() = default;
 
 void TRptAnalyseGVar::ResetAnalyseState() {
@@ -93,20 +94,80 @@ void TRptAnalyseGVar::ResetAnalyseState() {
 void TRptAnalyseGVar::IncSearchThreads() {
     ++RunningCount;
     // Spaces out the section threads' starts, and so their requests.
-    Sleep(500);
+    if (owner_)
+        owner_->Pause(SectionStartPauseMs);
+    else
+        Sleep(SectionStartPauseMs);
 }
 
-void TRptAnalyseGVar::WaitSearchThreads() {
-    while (RunningCount > 0)
-        Sleep(1000);
+bool TRptAnalyseGVar::WaitSearchThreads() {
+    const auto allEnded = [this] {
+        CountUnreportedSectionEnds();
+        return RunningCount <= 0;
+    };
+    if (owner_)
+        return owner_->PollUntil(allEnded, WaitPollMs);
+    while (!allEnded())
+        Sleep(WaitPollMs);
+    return true;
 }
 
-int TRptAnalyseGVar::CountSectionEnd() {
+int TRptAnalyseGVar::CountEnd() {
     const int before = FinishedCount.fetch_add(1);
     int running = RunningCount.load();
     while (running > 0 && !RunningCount.compare_exchange_weak(running, running - 1)) {
     }
     return before;
+}
+
+int TRptAnalyseGVar::CountSectionEnd() {
+    return CountEnd();
+}
+
+int TRptAnalyseGVar::CountSectionEnd(TThread& sender) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ListedThread* own = nullptr;
+        for (ListedThread& entry : threads_) {
+            // The sender is alive here: an entry that still reaches it is its
+            // own. One that reaches nothing any more but had its address is
+            // taken only while uncounted (the thread object may be going
+            // already); either way each end is counted once.
+            const std::shared_ptr<TThread> listed = entry.thread.lock();
+            if (listed.get() == &sender) {
+                own = &entry;
+                break;
+            }
+            if (!listed && entry.address == &sender && !entry.counted && !own)
+                own = &entry;
+        }
+        if (own && own->counted)
+            return FinishedCount.load();
+        if (own)
+            own->counted = true;
+        else // ended before it was listed: AddThread then adds no entry
+            threads_.push_back({sender.weak_from_this(), &sender, true});
+    }
+    return CountEnd();
+}
+
+int TRptAnalyseGVar::CountUnreportedSectionEnds() {
+    int counted = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (ListedThread& entry : threads_) {
+            if (entry.counted)
+                continue;
+            const std::shared_ptr<TThread> thread = entry.thread.lock();
+            if (thread && !thread->Finished())
+                continue;
+            entry.counted = true;
+            ++counted;
+        }
+    }
+    for (int i = 0; i < counted; ++i)
+        CountEnd();
+    return counted;
 }
 
 std::string TRptAnalyseGVar::Content(std::string_view code) const {
@@ -138,14 +199,17 @@ void TRptAnalyseGVar::SortLists() {
 void TRptAnalyseGVar::AddThread(std::string_view code, const std::shared_ptr<TThread>& thread) {
     std::lock_guard<std::mutex> lock(mutex_);
     lists_.ThreadList.Add(code);
-    threads_.push_back(thread);
+    for (const ListedThread& entry : threads_)
+        if (entry.thread.lock() == thread)
+            return;
+    threads_.push_back({thread, thread.get(), false});
 }
 
 std::vector<std::shared_ptr<TThread>> TRptAnalyseGVar::Threads() const {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<std::shared_ptr<TThread>> alive;
-    for (const std::weak_ptr<TThread>& thread : threads_)
-        if (std::shared_ptr<TThread> t = thread.lock())
+    for (const ListedThread& entry : threads_)
+        if (std::shared_ptr<TThread> t = entry.thread.lock())
             alive.push_back(std::move(t));
     return alive;
 }
@@ -206,11 +270,8 @@ std::array<std::string, 9> TRptAnalyseGVar::DbQueries() const {
 }
 
 std::shared_ptr<TRptAnalyseGVar> RptAnalyseGVar() {
-    return published.Get();
-}
-
-void PublishRptAnalyseGVar(std::shared_ptr<TRptAnalyseGVar> run) {
-    published.Set(std::move(run));
+    const std::shared_ptr<ReportRun> run = CurrentReportRun();
+    return run ? run->StatePtr() : nullptr;
 }
 
 } // namespace korim

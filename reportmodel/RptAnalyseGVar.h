@@ -18,6 +18,7 @@
 
 namespace korim {
 
+class ReportRun;
 class TThread;
 
 // Cluster databases in the order of the ranking lists.
@@ -31,7 +32,9 @@ inline constexpr std::array<const char*, 9> DocTypeDatabases = {"204", "102", "1
 
 class TRptAnalyseGVar {
 public:
-    TRptAnalyseGVar();
+    // owner: the run this state belongs to (it lives inside it); none for a
+    // state of its own, whose waits cannot be stopped.
+    explicit TRptAnalyseGVar(ReportRun* owner = nullptr);
     ~TRptAnalyseGVar();
     TRptAnalyseGVar(const TRptAnalyseGVar&) = delete;
     TRptAnalyseGVar& operator=(const TRptAnalyseGVar&) = delete;
@@ -71,15 +74,28 @@ public:
         return f(static_cast<const Lists&>(lists_));
     }
 
+    ReportRun* Owner() const { return owner_; }
+
     // Counters 0, base year empty, all lists empty; elements and DbQueries kept.
     void ResetAnalyseState();
-    // RunningCount + 1, then the calling thread pauses 500 ms.
+    // RunningCount + 1, then the calling thread pauses 500 ms (less when the
+    // owning run is stopped meanwhile).
     void IncSearchThreads();
-    // Returns once RunningCount is 0 or less, checking every 1000 ms.
-    void WaitSearchThreads();
+    // Returns once RunningCount is 0 or less, checking every 1000 ms; false
+    // when it returned because the owning run was stopped.
+    bool WaitSearchThreads();
     // One section thread ended: FinishedCount + 1; RunningCount - 1, never
     // below 0. Returns FinishedCount as it was before.
     int CountSectionEnd();
+    // The same for a thread's end handler: a listed thread is counted once,
+    // and a thread counted here before it was listed is not counted again.
+    int CountSectionEnd(TThread& sender);
+    // Counts the listed threads that have ended without their end handler
+    // having counted them (it is dropped when no user-interface dispatcher
+    // runs calls any more: the program is ending, or a run without one).
+    // Every poll of the run calls it, so no wait on the counters hangs.
+    // Returns how many it counted.
+    int CountUnreportedSectionEnds();
 
     // Lookups of the content store and the request list: the value of the last
     // line of the code ("" when none); codes ignore ASCII case.
@@ -91,7 +107,7 @@ public:
     // of two lines of one code the empty content comes first.
     void SortLists();
     // Lists a started section thread under its code. The thread is not kept
-    // alive by the list (it holds this run state itself and frees itself).
+    // alive by the list (it holds its run itself and frees itself).
     void AddThread(std::string_view code, const std::shared_ptr<TThread>& thread);
     // The listed threads that still exist, in start order.
     std::vector<std::shared_ptr<TThread>> Threads() const;
@@ -117,16 +133,23 @@ public:
     std::array<std::string, 9> DbQueries() const;
 
 private:
+    struct ListedThread {
+        std::weak_ptr<TThread> thread;
+        const TThread* address = nullptr;
+        bool counted = false;
+    };
+    int CountEnd();
+
+    ReportRun* const owner_;
     mutable std::mutex mutex_;
     Lists lists_;
     std::array<std::string, 9> dbQueries_;
-    std::vector<std::weak_ptr<TThread>> threads_;
+    std::vector<ListedThread> threads_;
 };
 
-// The run state that the report-run thread published last. Section threads
-// must not use it: they keep the run state handed to them when they started.
+// The run state of the current report run (CurrentReportRun), or null.
+// Section threads must not use it: they keep the run that started them.
 std::shared_ptr<TRptAnalyseGVar> RptAnalyseGVar();
-void PublishRptAnalyseGVar(std::shared_ptr<TRptAnalyseGVar> run);
 
 // Readers of stored texts, usable on any text (the run state applies them to
 // a section's content). A missing marker gives the reader's default.

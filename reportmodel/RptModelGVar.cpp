@@ -7,10 +7,10 @@ namespace korim {
 
 namespace {
 
-THashedStringList LoadTable(std::span<const SectionRow> rows, unsigned edition) {
+THashedStringList LoadTable(std::span<const SectionRow> rows, unsigned flag) {
     THashedStringList table;
     for (const SectionRow& row : rows)
-        if (row.editions & edition)
+        if (row.editions & flag)
             table.Add(row.line);
     return table;
 }
@@ -50,22 +50,25 @@ TRptModelGVar::TRptModelGVar()
 
 TRptModelGVar::~TRptModelGVar() = default;
 
-const THashedStringList* TRptModelGVar::SectionTable(int kind, std::string_view edition) const {
-    const bool word = edition == "5";
-    if (!word && edition != "3")
+const THashedStringList* TRptModelGVar::SectionTable(ReportKind kind,
+                                                     std::string_view format) const {
+    const bool word = format == FormatWord;
+    if (!word && format != FormatHtmlFlash)
         return nullptr;
     switch (kind) {
-    case 1:
+    case ReportKind::Organisation:
         return word ? &OrgWordModel : &OrgHtmlModel;
-    case 2:
+    case ReportKind::Person:
         return word ? &PersonWordModel : &PersonHtmlModel;
-    case 3:
+    case ReportKind::Topic:
         return word ? &KeyWordModel : &KeyHtmlModel;
-    case 5:
+    case ReportKind::Discipline:
         return word ? &SubjectWordModel : &SubjectHtmlModel;
-    default:
-        return nullptr;
+    case ReportKind::Combined:
+    case ReportKind::Fund:
+        break;
     }
+    return nullptr;
 }
 
 void TRptModelGVar::SetCurrentSection(std::string_view code) {
@@ -84,8 +87,8 @@ TRptModelGVar& RptModelGVar() {
 }
 
 void InstallSectionTables() {
-    SetSectionTableLookup([](int kind, const std::string& edition) -> const TStringList* {
-        return RptModelGVar().SectionTable(kind, edition);
+    SetSectionTableLookup([](ReportKind kind, const std::string& format) -> const TStringList* {
+        return RptModelGVar().SectionTable(kind, format);
     });
 }
 

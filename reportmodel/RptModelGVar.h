@@ -1,7 +1,8 @@
 #pragma once
-// The section tables, one per report kind and edition, which define the
+// The section tables, one per report kind and format, which define the
 // sections of each report and the rows of the process grid. They never change
 // after creation, so any thread may read them.
+#include "common/settings/ReportCodes.h"
 #include "platform/StringList.h"
 
 #include <mutex>
@@ -17,18 +18,19 @@ public:
     TRptModelGVar(const TRptModelGVar&) = delete;
     TRptModelGVar& operator=(const TRptModelGVar&) = delete;
 
-    const THashedStringList KeyWordModel;     // topic, edition "5"
-    const THashedStringList KeyHtmlModel;     // topic, edition "3"
-    const THashedStringList OrgWordModel;     // organisation, edition "5"
-    const THashedStringList OrgHtmlModel;     // organisation, edition "3"
-    const THashedStringList PersonWordModel;  // person, edition "5"
-    const THashedStringList PersonHtmlModel;  // person, edition "3"
-    const THashedStringList SubjectWordModel; // discipline, edition "5"
-    const THashedStringList SubjectHtmlModel; // discipline, edition "3"
+    const THashedStringList KeyWordModel;     // topic, format "5"
+    const THashedStringList KeyHtmlModel;     // topic, format "3"
+    const THashedStringList OrgWordModel;     // organisation, format "5"
+    const THashedStringList OrgHtmlModel;     // organisation, format "3"
+    const THashedStringList PersonWordModel;  // person, format "5"
+    const THashedStringList PersonHtmlModel;  // person, format "3"
+    const THashedStringList SubjectWordModel; // discipline, format "5"
+    const THashedStringList SubjectHtmlModel; // discipline, format "3"
 
-    // Kind 1 organisation, 2 person, 3 topic, 5 discipline; edition "5" Word,
-    // "3" HTML. Any other kind or edition has no table (nullptr).
-    const THashedStringList* SectionTable(int kind, std::string_view edition) const;
+    // The organisation, person, topic and discipline kinds have tables in the
+    // format codes "5" (Word) and "3" (HTML); any other kind or format code has
+    // none (nullptr).
+    const THashedStringList* SectionTable(ReportKind kind, std::string_view format) const;
 
     // The code most recently rendered by a section-document builder. Nothing
     // decides by it; the code travels with the calls.

@@ -13,24 +13,24 @@ const SectionContentRow* FindContentRow(std::span<const SectionContentRow> table
     return nullptr;
 }
 
-void BuildSectionFromTable(std::span<const SectionContentRow> table, std::string_view edition,
+void BuildSectionFromTable(std::span<const SectionContentRow> table, std::string_view format,
                            const TRptAnalyseGVar& run, const std::string& code,
                            const std::string& fileName) {
     RptModelGVar().SetCurrentSection(code);
     const SectionContentRow* row = FindContentRow(table, code);
-    if (!row || (edition != WordDocEdition && edition != HtmlDocEdition))
+    if (!row || (format != FormatWord && format != FormatHtmlFlash))
         return;
-    const SectionRendering& rendering = edition == WordDocEdition ? row->word : row->html;
+    const SectionRendering& rendering = format == FormatWord ? row->word : row->html;
     if (rendering.write) {
         rendering.write(run, code, fileName);
         return;
     }
     if (!rendering.fill)
         return;
-    SectionDocument doc(edition, rendering.placeholders.empty() ? std::vector<std::string>{code}
-                                                                : rendering.placeholders);
+    SectionDocument doc(format, rendering.placeholders.empty() ? std::vector<std::string>{code}
+                                                               : rendering.placeholders);
     rendering.fill(doc, run, code);
-    doc.Save(fileName, row->lineBreak);
+    doc.Save(run, fileName, row->lineBreak);
 }
 
 } // namespace korim

@@ -1,7 +1,6 @@
 #include "reportmodel/SectionDocuments.h"
 
 #include "common/files/Utf8Files.h"
-#include "common/mainwindow/MainWindow.h"
 #include "common/text/TextHelpers.h"
 #include "platform/Clock.h"
 #include "platform/Guarded.h"
@@ -10,6 +9,7 @@
 #include "platform/Text.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/MyFunRptMain3Common.h"
+#include "reportmodel/ReportRun.h"
 #include "reportmodel/SectionProgress.h"
 
 #include <array>
@@ -42,7 +42,7 @@ std::string BlockPattern(std::string_view code) {
     return BlockOpening(code) + "[\\s\\S]*" + BlockClosing(code);
 }
 
-using KindTable = std::array<SectionKindDocuments, 6>; // by report kind 0..5
+using KindTable = std::array<SectionKindDocuments, 6>; // by report kind code
 
 Guarded<KindTable>& InstalledKinds() {
     static Guarded<KindTable> kinds;
@@ -56,78 +56,76 @@ std::string SectionFileSuffix() {
 }
 
 std::string SectionFileName(std::string_view title, std::string_view suffix,
-                            std::string_view edition) {
-    return std::string(title) + std::string(suffix) + (IsWordEdition(edition) ? ".doc" : ".htm");
+                            std::string_view format) {
+    return std::string(title) + std::string(suffix) + (IsWordFormat(format) ? ".doc" : ".htm");
 }
 
-void InstallSectionDocuments(int kind, SectionKindDocuments documents) {
-    if (kind < 0 || kind >= static_cast<int>(std::tuple_size_v<KindTable>))
-        return;
-    InstalledKinds().Update([&](KindTable& table) { table[kind] = std::move(documents); });
+void InstallSectionDocuments(ReportKind kind, SectionKindDocuments documents) {
+    InstalledKinds().Update(
+        [&](KindTable& table) { table[KindCode(kind)] = std::move(documents); });
 }
 
-SectionKindDocuments InstalledSectionDocuments(int kind) {
-    if (kind < 0 || kind >= static_cast<int>(std::tuple_size_v<KindTable>))
-        return {};
+SectionKindDocuments InstalledSectionDocuments(ReportKind kind) {
     SectionKindDocuments documents;
-    InstalledKinds().Update([&](const KindTable& table) { documents = table[kind]; });
+    InstalledKinds().Update([&](const KindTable& table) { documents = table[KindCode(kind)]; });
     return documents;
 }
 
-void SectionDone(const SectionKindDocuments& kind, std::string_view edition,
-                 const TRptAnalyseGVar& run, std::string_view code) {
-    const bool word = IsWordEdition(edition);
+void SectionDone(const SectionKindDocuments& kind, std::string_view format, ReportRun& run,
+                 std::string_view code) {
+    const bool word = IsWordFormat(format);
     const SectionBuilder& build = word ? kind.buildWord : kind.buildHtml;
     if (!build)
         return;
     // One suffix for every document of the call: they differ by title only.
     const std::string suffix = SectionFileSuffix();
     const unsigned flag = word ? kWordEdition : kHtmlEdition;
-    const std::shared_ptr<MainWindow> window = CurrentMainWindow();
     for (const SectionTriggerRow& row : kind.triggers) {
         if (code != row.trigger || (row.editions & flag) == 0)
             continue;
-        const std::string fileName = SectionFileName(row.title, suffix, edition);
-        build(run, row.code, fileName);
+        if (run.StopRequested())
+            return;
+        const std::string fileName = SectionFileName(row.title, suffix, format);
+        build(run.State(), row.code, fileName);
         // The rendered code travels with the call; the section tables' current
         // section may already belong to another thread's document.
-        ShowSectionReady(window->AdvStringGrid1, row.code, fileName);
+        ShowSectionReady(run, row.code, fileName);
     }
 }
 
-void KeySectionDoneWord(const TRptAnalyseGVar& run, std::string_view code) {
-    SectionDone(InstalledSectionDocuments(3), WordDocEdition, run, code);
+void KeySectionDoneWord(ReportRun& run, std::string_view code) {
+    SectionDone(InstalledSectionDocuments(ReportKind::Topic), FormatWord, run, code);
 }
-void KeySectionDoneHtml(const TRptAnalyseGVar& run, std::string_view code) {
-    SectionDone(InstalledSectionDocuments(3), HtmlDocEdition, run, code);
+void KeySectionDoneHtml(ReportRun& run, std::string_view code) {
+    SectionDone(InstalledSectionDocuments(ReportKind::Topic), FormatHtmlFlash, run, code);
 }
-void PersonSectionDoneWord(const TRptAnalyseGVar& run, std::string_view code) {
-    SectionDone(InstalledSectionDocuments(2), WordDocEdition, run, code);
+void PersonSectionDoneWord(ReportRun& run, std::string_view code) {
+    SectionDone(InstalledSectionDocuments(ReportKind::Person), FormatWord, run, code);
 }
-void PersonSectionDoneHtml(const TRptAnalyseGVar& run, std::string_view code) {
-    SectionDone(InstalledSectionDocuments(2), HtmlDocEdition, run, code);
+void PersonSectionDoneHtml(ReportRun& run, std::string_view code) {
+    SectionDone(InstalledSectionDocuments(ReportKind::Person), FormatHtmlFlash, run, code);
 }
-void OrgSectionDoneWord(const TRptAnalyseGVar& run, std::string_view code) {
-    SectionDone(InstalledSectionDocuments(1), WordDocEdition, run, code);
+void OrgSectionDoneWord(ReportRun& run, std::string_view code) {
+    SectionDone(InstalledSectionDocuments(ReportKind::Organisation), FormatWord, run, code);
 }
-void OrgSectionDoneHtml(const TRptAnalyseGVar& run, std::string_view code) {
-    SectionDone(InstalledSectionDocuments(1), HtmlDocEdition, run, code);
+void OrgSectionDoneHtml(ReportRun& run, std::string_view code) {
+    SectionDone(InstalledSectionDocuments(ReportKind::Organisation), FormatHtmlFlash, run, code);
 }
-void SubjectSectionDoneWord(const TRptAnalyseGVar& run, std::string_view code) {
-    SectionDone(InstalledSectionDocuments(5), WordDocEdition, run, code);
+void SubjectSectionDoneWord(ReportRun& run, std::string_view code) {
+    SectionDone(InstalledSectionDocuments(ReportKind::Discipline), FormatWord, run, code);
 }
-void SubjectSectionDoneHtml(const TRptAnalyseGVar& run, std::string_view code) {
-    SectionDone(InstalledSectionDocuments(5), HtmlDocEdition, run, code);
+void SubjectSectionDoneHtml(ReportRun& run, std::string_view code) {
+    SectionDone(InstalledSectionDocuments(ReportKind::Discipline), FormatHtmlFlash, run, code);
 }
 
-void RenderSectionDocuments(const TRptAnalyseGVar& run, std::string_view code) {
-    const std::string format = CurrentMainWindow()->RptFormat.Get();
-    if (format == WordDocEdition) {
+void RenderSectionDocuments(ReportRun& run, std::string_view code) {
+    const std::string& format = run.Format;
+    if (format == FormatWord) {
         KeySectionDoneWord(run, code);
         PersonSectionDoneWord(run, code);
         OrgSectionDoneWord(run, code);
         SubjectSectionDoneWord(run, code);
-    } else if (format == HtmlDocEdition) {
+    } else if (format == FormatHtmlFlash) {
         KeySectionDoneHtml(run, code);
         PersonSectionDoneHtml(run, code);
         OrgSectionDoneHtml(run, code);
@@ -156,10 +154,9 @@ const std::string& WordDocumentHead() {
     return head;
 }
 
-SectionDocument::SectionDocument(std::string_view edition,
-                                 std::vector<std::string> placeholderCodes)
-    : edition_(edition) {
-    const bool word = IsWordEdition(edition);
+SectionDocument::SectionDocument(std::string_view format, std::vector<std::string> placeholderCodes)
+    : format_(format) {
+    const bool word = IsWordFormat(format);
     TStringList lines;
     lines.Add(word ? WordDocumentHead() : std::string(HtmlDocumentHead));
     for (const std::string& code : placeholderCodes)
@@ -211,7 +208,7 @@ void SectionDocument::FillChart(std::string_view code, std::string_view chartXml
     chart.fvType = recipe.chartType;
     chart.fvTitle = recipe.seriesIds;
     chart.fvTitleCaption = recipe.seriesCaption;
-    if (!IsWordEdition(edition_)) {
+    if (!IsWordFormat(format_)) {
         if (recipe.escapeQueryChars)
             data = EscapeQueryChars(data);
         chart.fvXmlStr = data;
@@ -234,15 +231,16 @@ void SectionDocument::FillChart(std::string_view code, std::string_view chartXml
 
 void SectionDocument::FillTermChart(std::string_view code, std::string_view reply,
                                     const ChartRecipe& recipe) {
-    if (!IsWordEdition(edition_) && reply.empty()) {
+    if (!IsWordFormat(format_) && reply.empty()) {
         FillHtmlChartBlock(code, "", TMyFunFlash::ChartCssClass("", recipe.chartType));
         return;
     }
     FillChart(code, TMyFunFlash::TermChartXml(reply), recipe);
 }
 
-void SectionDocument::Save(const std::string& fileName, std::string_view lineBreak) const {
-    const std::string folder = CurrentMainWindow()->WinTmpPath.Get();
+void SectionDocument::Save(const TRptAnalyseGVar& run, const std::string& fileName,
+                           std::string_view lineBreak) const {
+    const std::string folder = RunOf(run).WinTmpPath;
     if (folder.empty())
         throw std::runtime_error("no folder for section documents");
     // A lone CR or LF left in the content still breaks the line.

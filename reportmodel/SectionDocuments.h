@@ -1,19 +1,20 @@
 #pragma once
 // Section documents: while an analysis report runs in format "3" (HTML) or "5"
 // (Word), every stored section is rendered as a small document of its own in
-// the main window's WinTmpPath, and its row in the process grid then offers a
+// the run's WinTmpPath, and its row in the run's process grid then offers a
 // preview of it.
 //
 // A driver maps a stored section code through its kind's trigger table to the
 // documents to render, names each file, has the kind's builder write it and
 // marks the grid row. Builders use SectionDocument: the document text of an
-// edition with its placeholders, the fill steps, the two chart recipes and the
+// format with its placeholders, the fill steps, the two chart recipes and the
 // one-line UTF-8 save.
 //
 // Drivers and builders run on the section threads, many at once; they share
 // nothing but what they read. An error while a document is built or written
 // throws out of the builder and the driver, leaving the later documents of
 // that call unmade and their rows unmarked, for the section thread to handle.
+#include "common/settings/ReportCodes.h"
 #include "reportmodel/SectionTables.h"
 
 #include <functional>
@@ -24,13 +25,13 @@
 
 namespace korim {
 
+class ReportRun;
 class TRptAnalyseGVar;
 
-inline constexpr const char* WordDocEdition = "5"; // WordprocessingML 2003, ".doc"
-inline constexpr const char* HtmlDocEdition = "3"; // HTML, ".htm"
-
-inline bool IsWordEdition(std::string_view edition) {
-    return edition == WordDocEdition;
+// Section documents exist in two format codes: FormatWord (WordprocessingML
+// 2003, ".doc") and FormatHtmlFlash (HTML, ".htm").
+inline bool IsWordFormat(std::string_view format) {
+    return format == FormatWord;
 }
 
 // Where a WordML document's content has nothing to show.
@@ -51,9 +52,9 @@ struct SectionTriggerRow {
 // "_", the clock's milliseconds since start and a random number from 0 to
 // 999999, both decimal without leading zeros. One per driver call.
 std::string SectionFileSuffix();
-// title + suffix + ".doc" (edition "5") or ".htm" (edition "3").
+// title + suffix + ".doc" (format "5") or ".htm" (format "3").
 std::string SectionFileName(std::string_view title, std::string_view suffix,
-                            std::string_view edition);
+                            std::string_view format);
 
 // --- drivers ---
 // Builds and saves the document of a code under a file name (without folder).
@@ -61,8 +62,8 @@ std::string SectionFileName(std::string_view title, std::string_view suffix,
 using SectionBuilder = std::function<void(const TRptAnalyseGVar& run, const std::string& code,
                                           const std::string& fileName)>;
 
-// A report kind's part: its trigger table and its builder per edition (an
-// edition without builder makes no documents).
+// A report kind's part: its trigger table and its builder per format (an
+// format without builder makes no documents).
 struct SectionKindDocuments {
     std::span<const SectionTriggerRow> triggers;
     SectionBuilder buildWord;
@@ -70,32 +71,31 @@ struct SectionKindDocuments {
 };
 
 // The kinds' parts, installed by their content code before a report runs
-// (kinds 1 organisation, 2 person, 3 topic, 5 discipline). Until then a kind
+// (the organisation, person, topic and discipline kinds). Until then a kind
 // makes no documents.
-void InstallSectionDocuments(int kind, SectionKindDocuments documents);
-SectionKindDocuments InstalledSectionDocuments(int kind);
+void InstallSectionDocuments(ReportKind kind, SectionKindDocuments documents);
+SectionKindDocuments InstalledSectionDocuments(ReportKind kind);
 
 // The driver: one suffix for the call; for each document of the code's
-// trigger in the edition: file name, builder, then the grid row of that
-// document's code is marked (ShowSectionReady). A code that is no trigger does
-// nothing.
-void SectionDone(const SectionKindDocuments& kind, std::string_view edition,
-                 const TRptAnalyseGVar& run, std::string_view code);
+// trigger in the format: file name, builder (with the run's state), then the
+// grid row of that document's code is marked (ShowSectionReady). A code that
+// is no trigger does nothing, and so does a stopped run.
+void SectionDone(const SectionKindDocuments& kind, std::string_view format, ReportRun& run,
+                 std::string_view code);
 
-void KeySectionDoneWord(const TRptAnalyseGVar& run, std::string_view code);
-void KeySectionDoneHtml(const TRptAnalyseGVar& run, std::string_view code);
-void PersonSectionDoneWord(const TRptAnalyseGVar& run, std::string_view code);
-void PersonSectionDoneHtml(const TRptAnalyseGVar& run, std::string_view code);
-void OrgSectionDoneWord(const TRptAnalyseGVar& run, std::string_view code);
-void OrgSectionDoneHtml(const TRptAnalyseGVar& run, std::string_view code);
-void SubjectSectionDoneWord(const TRptAnalyseGVar& run, std::string_view code);
-void SubjectSectionDoneHtml(const TRptAnalyseGVar& run, std::string_view code);
+void KeySectionDoneWord(ReportRun& run, std::string_view code);
+void KeySectionDoneHtml(ReportRun& run, std::string_view code);
+void PersonSectionDoneWord(ReportRun& run, std::string_view code);
+void PersonSectionDoneHtml(ReportRun& run, std::string_view code);
+void OrgSectionDoneWord(ReportRun& run, std::string_view code);
+void OrgSectionDoneHtml(ReportRun& run, std::string_view code);
+void SubjectSectionDoneWord(ReportRun& run, std::string_view code);
+void SubjectSectionDoneHtml(ReportRun& run, std::string_view code);
 
-// What a section thread calls after storing its answer: by the main window's
-// format code at this moment, the four Word drivers ("5") or the four HTML
-// drivers ("3") in the order topic, person, organisation, discipline; none for
-// any other format.
-void RenderSectionDocuments(const TRptAnalyseGVar& run, std::string_view code);
+// What a section thread calls after storing its answer: by the run's format
+// code, the four Word drivers ("5") or the four HTML drivers ("3") in the
+// order topic, person, organisation, discipline; none for any other format.
+void RenderSectionDocuments(ReportRun& run, std::string_view code);
 
 // --- the document of one builder call ---
 
@@ -114,24 +114,24 @@ struct ChartRecipe {
 
 class SectionDocument {
 public:
-    // The document text of an edition: head, placeholders, tail. Edition "5"
-    // holds the placeholder paragraph of each code, edition "3" the block
+    // The document text of a format: head, placeholders, tail. Format "5"
+    // holds the placeholder paragraph of each code, format "3" the block
     // pattern of each code (usually one code: the section's own).
-    SectionDocument(std::string_view edition, std::vector<std::string> placeholderCodes);
+    SectionDocument(std::string_view format, std::vector<std::string> placeholderCodes);
 
-    const std::string& Edition() const { return edition_; }
+    const std::string& Format() const { return format_; }
     // The document text: its lines, each followed by CR LF.
     const std::string& Text() const { return text_; }
 
-    // Edition "5": the content, cut behind the reply header at cutMarker
+    // Format "5": the content, cut behind the reply header at cutMarker
     // ("<w:p>" or "<li>"), replaces the code's placeholder; an empty content
     // becomes EmptyWordContent. Content is inserted literally.
     void FillWordPlaceholder(std::string_view code, std::string_view content,
                              std::string_view cutMarker);
-    // Edition "5" without the cut: the whole content replaces the code's
+    // Format "5" without the cut: the whole content replaces the code's
     // placeholder; an empty content becomes EmptyWordContent.
     void FillWordPlaceholderWhole(std::string_view code, std::string_view content);
-    // Edition "3": the code's block pattern becomes the opening tag, the
+    // Format "3": the code's block pattern becomes the opening tag, the
     // content and the closing tag; with cut, the content is first cut behind the
     // reply header at cutMarker. An empty content leaves an empty block.
     void FillHtmlBlock(std::string_view code, std::string_view content, bool cut,
@@ -140,25 +140,27 @@ public:
     void FillHtmlChartBlock(std::string_view code, std::string_view content,
                             std::string_view cssClass);
 
-    // Charts. Edition "3": the Flash chart block; edition "5": the picture
+    // Charts. Format "3": the Flash chart block; format "5": the picture
     // chart paragraph (an empty chart XML gives EmptyWordContent). The
     // picture file name carries the code.
     void FillChart(std::string_view code, std::string_view chartXml, const ChartRecipe& recipe);
     // A stored Termset reply as chart: its terms become the chart XML first.
-    // Edition "3" with an empty reply gives an empty chart block.
+    // Format "3" with an empty reply gives an empty chart block.
     void FillTermChart(std::string_view code, std::string_view reply, const ChartRecipe& recipe);
 
-    // Writes the document to WinTmpPath + fileName as one line of UTF-8 (no
-    // byte-order mark) followed by CR LF: every CR LF pair becomes lineBreak
-    // (the organisation's documents keep a blank for most codes); a lone CR or
-    // LF in the content still starts a new line. Throws std::runtime_error when
-    // the file cannot be written.
-    void Save(const std::string& fileName, std::string_view lineBreak = "") const;
+    // Writes the document to the WinTmpPath of the run that owns the run state
+    // + fileName as one line of UTF-8 (no byte-order mark) followed by CR LF:
+    // every CR LF pair becomes lineBreak (the organisation's documents keep a
+    // blank for most codes); a lone CR or LF in the content still starts a new
+    // line. Throws std::runtime_error when the file cannot be written or the
+    // run state belongs to no run.
+    void Save(const TRptAnalyseGVar& run, const std::string& fileName,
+              std::string_view lineBreak = "") const;
 
 private:
     void Replace(std::string_view pattern, std::string_view content);
 
-    std::string edition_;
+    std::string format_;
     std::string text_;
 };
 

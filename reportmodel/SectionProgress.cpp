@@ -1,9 +1,9 @@
 #include "reportmodel/SectionProgress.h"
 
 #include "common/mainwindow/MainWindow.h"
-#include "common/settings/Settings.h"
 #include "platform/Thread.h"
 #include "reportmodel/MyFunRptMain3Common.h"
+#include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "reportmodel/RptModelGVar.h"
 
@@ -14,14 +14,14 @@ namespace korim {
 namespace {
 
 // The progress of a run's section ends stops here; the run itself sets 99 %.
-constexpr int kSectionProgressLimit = 86;
+constexpr int SectionProgressLimit = 86;
 // Sections of the organisation report: the divisor for every kind.
-constexpr int kProgressSections = 49;
+constexpr int ProgressSections = 49;
 
 } // namespace
 
-void MarkSectionReady(TProcessGrid& grid, std::string_view code, int kind, std::string_view format,
-                      const std::string& fileName) {
+void MarkSectionReady(ReportRun& run, std::string_view code, ReportKind kind,
+                      std::string_view format, const std::string& fileName) {
     const THashedStringList* table = RptModelGVar().SectionTable(kind, format);
     if (!table)
         return;
@@ -29,10 +29,13 @@ void MarkSectionReady(TProcessGrid& grid, std::string_view code, int kind, std::
     if (index < 0)
         return;
     const int row = index + 1; // row 0 is the header
-    UiSynchronize([&grid, index, row, &fileName] {
-        // A grid that was not filled for this run has no such line or row.
-        if (index < PreviewFileList.Count())
-            PreviewFileList.Put(index, fileName);
+    UiSynchronize([&run, index, row, &fileName] {
+        TProcessGrid& grid = run.Grid();
+        // The rows belong to the run that filled the grid last.
+        if (run.StopRequested() || grid.RunId() != run.Id())
+            return;
+        if (index < run.PreviewFileList.Count())
+            run.PreviewFileList.Put(index, fileName);
         grid.BeginUpdate();
         grid.SetPicture(1, row, GridReadyPicture);
         grid.SetCell(2, row, GridPreviewLink);
@@ -40,27 +43,32 @@ void MarkSectionReady(TProcessGrid& grid, std::string_view code, int kind, std::
     });
 }
 
-void ShowSectionReady(TProcessGrid& grid, std::string_view code, const std::string& fileName) {
-    const std::shared_ptr<MainWindow> window = CurrentMainWindow();
-    MarkSectionReady(grid, code, window->RptKind, window->RptFormat.Get(), fileName);
+void ShowSectionReady(ReportRun& run, std::string_view code, const std::string& fileName) {
+    MarkSectionReady(run, code, run.Kind, run.Format, fileName);
 }
 
-void TMyFunRptMain3Common::ReportProgressTick(TThread* /*sender*/) {
-    if (!run_)
-        return;
+void ReportRun::ReportProgressTick(TThread* sender) {
     // A late section of an earlier run is counted into its own run only: the
     // bar belongs to the run that is current now.
-    if (run_ == RptAnalyseGVar()) {
-        TProgressPane& progress = CurrentMainWindow()->RzProgressStatus;
-        int expected = 0;
-        RptProgressBase.compare_exchange_strong(expected, progress.Percent());
+    if (!StopRequested() && CurrentReportRun().get() == this) {
+        TProgressPane& progress = Window().RzProgressStatus;
+        int notTaken = 0;
+        RptProgressBase.compare_exchange_strong(notTaken, progress.Percent());
         const int base = RptProgressBase;
-        const int finished = run_->FinishedCount;
+        const int finished = state_.FinishedCount;
         const int step = static_cast<int>(std::ceil(
-            static_cast<double>((kSectionProgressLimit - base) * finished) / kProgressSections));
-        progress.RaiseTo(base + step, kSectionProgressLimit);
+            static_cast<double>((SectionProgressLimit - base) * finished) / ProgressSections));
+        progress.RaiseTo(base + step, SectionProgressLimit);
     }
-    run_->CountSectionEnd();
+    if (sender)
+        state_.CountSectionEnd(*sender);
+    else
+        state_.CountSectionEnd();
+}
+
+void TMyFunRptMain3Common::ReportProgressTick(TThread* sender) {
+    if (run_)
+        run_->ReportProgressTick(sender);
 }
 
 std::function<void(TThread&)> BindReportProgressTick(std::shared_ptr<TMyFunRptMain3Common> common) {

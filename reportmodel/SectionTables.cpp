@@ -6,7 +6,7 @@ namespace {
 
 constexpr unsigned kBoth = kWordEdition | kHtmlEdition;
 
-// One array per report kind; the edition flags say which of the kind's two
+// One array per report kind; the format flags say which of the kind's two
 // tables holds a row. The order is the order of the process grid. Trailing
 // blanks belong to their rows.
 constexpr SectionRow kTopicRows[] = {

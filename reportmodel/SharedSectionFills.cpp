@@ -4,6 +4,7 @@
 #include "platform/Text.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/MyFunRptMain3Common.h"
+#include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 
 #include <utility>
@@ -49,7 +50,7 @@ SectionRendering MadeText(RunText make, bool whole) {
     return {{},
             [make = std::move(make), whole](SectionDocument& doc, const TRptAnalyseGVar& run,
                                             const std::string& code) {
-                if (IsWordEdition(doc.Edition())) {
+                if (IsWordFormat(doc.Format())) {
                     if (whole)
                         doc.FillWordPlaceholderWhole(code, make(run));
                     else
@@ -88,7 +89,7 @@ SectionRendering ChartOf(ChartRecipe recipe, ChartXmlMaker makeXml, EmptyChart e
             [recipe = std::move(recipe), makeXml = std::move(makeXml),
              empty](SectionDocument& doc, const TRptAnalyseGVar& run, const std::string& code) {
                 const std::string stored = run.Content(code);
-                const bool html = !IsWordEdition(doc.Edition());
+                const bool html = !IsWordFormat(doc.Format());
                 const auto emptyBlock = [&] {
                     doc.FillHtmlChartBlock(code, "",
                                            TMyFunFlash::ChartCssClass("", recipe.chartType));
@@ -165,9 +166,9 @@ SectionRendering DocTypeHtml(std::string_view prefix, bool escapeQueryChars) {
             }};
 }
 
-SectionRendering TitleBlock(std::string_view edition) {
-    const auto block = IsWordEdition(edition) ? &TMyFunRptMain3Common::TitleBlockWord
-                                              : &TMyFunRptMain3Common::TitleBlockHtml;
+SectionRendering TitleBlock(std::string_view format) {
+    const auto block = IsWordFormat(format) ? &TMyFunRptMain3Common::TitleBlockWord
+                                            : &TMyFunRptMain3Common::TitleBlockHtml;
     return MadeText([block](const TRptAnalyseGVar& run) {
         const TFiveElement e = ReportElements(run);
         return block(e.OrgText, e.PersonText, e.TopicText, e.FundText, e.DisciplineText);
@@ -177,6 +178,12 @@ SectionRendering TitleBlock(std::string_view edition) {
 SectionRendering RankingText(RunRankings rankings, TopOutputTable table) {
     return MadeText([rankings, table](const TRptAnalyseGVar& run) {
         return table(rankings(run), ReportElements(run));
+    });
+}
+
+SectionRendering RankingText(RunRankings rankings, RunTopOutputTable table) {
+    return MadeText([rankings, table](const TRptAnalyseGVar& run) {
+        return table(RunOf(run), rankings(run), ReportElements(run));
     });
 }
 

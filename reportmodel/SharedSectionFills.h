@@ -3,7 +3,7 @@
 // a stored value as text or chart, texts made from the run, the chart cells,
 // and the sections that several kinds show alike (document types, the title
 // block, the top-output rankings). Each term gives the rendering of one
-// edition or of both.
+// format or of both.
 #include "common/settings/SharedRecords.h"
 #include "reportmodel/SectionContentTable.h"
 #include "reportmodel/TopOutputTables.h"
@@ -14,6 +14,7 @@
 
 namespace korim {
 
+class ReportRun;
 class TRptAnalyseGVar;
 
 // A change of the stored value before it is shown; nullptr keeps it.
@@ -91,13 +92,17 @@ std::string PatentTypeCaptions(std::string_view chartXml);
 SectionRendering DocTypeWord(std::string_view prefix, std::string_view chartCode = {});
 SectionRendering DocTypeHtml(std::string_view prefix, bool escapeQueryChars);
 
-// The report's five elements as the title block of the edition.
-SectionRendering TitleBlock(std::string_view edition);
+// The report's five elements as the title block of the format.
+SectionRendering TitleBlock(std::string_view format);
 
 // A top-output table of the run's rankings (OrgRankings or PersonRankings).
 using RunRankings = TopOutputLists (*)(const TRptAnalyseGVar& run);
 using TopOutputTable = std::string (*)(const TopOutputLists& lists, const TFiveElement& elements);
 SectionRendering RankingText(RunRankings rankings, TopOutputTable table);
+// The same for a table that works in the run (the Word tables).
+using RunTopOutputTable = std::string (*)(ReportRun& run, const TopOutputLists& lists,
+                                          const TFiveElement& elements);
+SectionRendering RankingText(RunRankings rankings, RunTopOutputTable table);
 
 // Media reports of the organisation and person kinds: the link targets of
 // their w:dest attributes, up to the closing "\">", escaped for WordML.

@@ -6,6 +6,7 @@
 #include "common/text/TextHelpers.h"
 #include "platform/Text.h"
 #include "reportmodel/ReportFragments.h"
+#include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 
 #include <algorithm>
@@ -190,9 +191,9 @@ std::vector<RankedName> RankMerged(const TStringList& names, const TStringList& 
     return ranked;
 }
 
-std::string TopTableWord(const WordTableKind& kind, const TopOutputLists& lists,
+std::string TopTableWord(ReportRun& run, const WordTableKind& kind, const TopOutputLists& lists,
                          const TFiveElement& elements) {
-    const std::shared_ptr<MainWindow> window = CurrentMainWindow();
+    MainWindow* const window = &run.Window();
     TProgressPane& pane = window->rzStatus;
     if (!pane.Visible())
         pane.SetVisible(true);
@@ -205,8 +206,8 @@ std::string TopTableWord(const WordTableKind& kind, const TopOutputLists& lists,
     if (kind.StepsStatusAfterRanking)
         window->RzProgressStatus.StepIfBelow(StatusStepLimit);
 
-    const std::string baseQuery = CurJournalQuery.Get();
-    for (size_t i = 0; i < ranked.size(); ++i) {
+    const std::string baseQuery = run.CurJournalQuery.Get();
+    for (size_t i = 0; i < ranked.size() && !run.StopRequested(); ++i) {
         const std::string& name = ranked[i].Name;
         if (name.empty())
             continue;
@@ -320,12 +321,14 @@ std::string TopOutputTableHtmlAnd(const TopOutputLists& lists, const TFiveElemen
     return TopTableHtml(TopLinkRule::HtmlPersons, lists, elements);
 }
 
-std::string TopOutputTableWord(const TopOutputLists& lists, const TFiveElement& elements) {
-    return TopTableWord(OrganisationTable, lists, elements);
+std::string TopOutputTableWord(ReportRun& run, const TopOutputLists& lists,
+                               const TFiveElement& elements) {
+    return TopTableWord(run, OrganisationTable, lists, elements);
 }
 
-std::string TopAuthorTableWord(const TopOutputLists& lists, const TFiveElement& elements) {
-    return TopTableWord(PersonTable, lists, elements);
+std::string TopAuthorTableWord(ReportRun& run, const TopOutputLists& lists,
+                               const TFiveElement& elements) {
+    return TopTableWord(run, PersonTable, lists, elements);
 }
 
 std::array<std::string, 6> CountSummaryValues(std::string_view reply) {

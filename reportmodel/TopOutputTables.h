@@ -14,6 +14,8 @@
 
 namespace korim {
 
+class ReportRun;
+
 // One database's ranking: line i of Counts belongs to line i of Names.
 struct RankingLists {
     TStringList Names;
@@ -70,11 +72,14 @@ std::string TopOutputTableHtmlAnd(const TopOutputLists& lists, const TFiveElemen
 
 // WordML tables of organisations ("机构名称") and persons ("人物名称"). Each
 // shown name's six counts come from one count-summary request of the name
-// within CurJournalQuery; a failed or short reply shows zeros. They step the
-// main window's progress panes rzStatus and RzProgressStatus (never beyond
-// 100 %) and send their requests one after the other.
-std::string TopOutputTableWord(const TopOutputLists& lists, const TFiveElement& elements);
-std::string TopAuthorTableWord(const TopOutputLists& lists, const TFiveElement& elements);
+// within the run's CurJournalQuery; a failed or short reply shows zeros. They
+// step the run's window's progress panes rzStatus and RzProgressStatus (never
+// beyond 100 %) and send their requests one after the other, none more once
+// the run is stopped.
+std::string TopOutputTableWord(ReportRun& run, const TopOutputLists& lists,
+                               const TFiveElement& elements);
+std::string TopAuthorTableWord(ReportRun& run, const TopOutputLists& lists,
+                               const TFiveElement& elements);
 
 // The six values of a count-summary reply: its first six comma-separated
 // items, trimmed; six "0" when it has fewer.

@@ -12,7 +12,7 @@ namespace korim {
 
 namespace {
 
-// The topic kind; the HTML edition has no "latest papers" sections.
+// The topic kind; the HTML format has no "latest papers" sections.
 constexpr SectionTriggerRow kTopicTriggers[] = {
     {"k1.1", "k1.1", "完成主题简介内容下载", kBothEditions},
     {"k10.1", "k10.1", "完成媒体相关报道_近五年媒体关注度内容下载", kBothEditions},
@@ -150,12 +150,12 @@ std::span<const SectionContentRow> TopicSectionContents() {
 
 void BuildKeySectionWord(const TRptAnalyseGVar& run, const std::string& code,
                          const std::string& fileName) {
-    BuildSectionFromTable(TopicSectionContents(), WordDocEdition, run, code, fileName);
+    BuildSectionFromTable(TopicSectionContents(), FormatWord, run, code, fileName);
 }
 
 void BuildKeySectionHtml(const TRptAnalyseGVar& run, const std::string& code,
                          const std::string& fileName) {
-    BuildSectionFromTable(TopicSectionContents(), HtmlDocEdition, run, code, fileName);
+    BuildSectionFromTable(TopicSectionContents(), FormatHtmlFlash, run, code, fileName);
 }
 
 SectionKindDocuments TopicSectionDocuments() {
@@ -163,7 +163,7 @@ SectionKindDocuments TopicSectionDocuments() {
 }
 
 void InstallTopicSectionDocuments() {
-    InstallSectionDocuments(3, TopicSectionDocuments());
+    InstallSectionDocuments(ReportKind::Topic, TopicSectionDocuments());
 }
 
 } // namespace korim

@@ -1,6 +1,6 @@
 #include "common/mainwindow/MainWindow.h"
 
-#include "common/settings/Settings.h"
+#include "common/mainwindow/ReportRunBase.h"
 #include "common/text/TextHelpers.h"
 #include "platform/Clock.h"
 #include "platform/StatusSink.h"
@@ -21,9 +21,9 @@ Guarded<SectionTableLookup>& SectionTables() {
     return lookup;
 }
 
-const TStringList* FindSectionTable(int kind, const std::string& edition) {
+const TStringList* FindSectionTable(ReportKind kind, const std::string& format) {
     const SectionTableLookup lookup = SectionTables().Get();
-    return lookup ? lookup(kind, edition) : nullptr;
+    return lookup ? lookup(kind, format) : nullptr;
 }
 
 // Keeps a grid inside one update bracket for a scope, also on an exception.
@@ -63,6 +63,11 @@ bool IsPageCheckpoint(int percent) {
 
 // The section writers stop stepping here; the run itself sets 99 % at its end.
 constexpr int SectionStepLimit = 98;
+
+// The classic generator's database workers move the progress in ninths up to
+// here.
+constexpr int ClassicProgressLimit = 90;
+constexpr int ClassicWorkers = 9;
 
 std::mutex& CurrentWindowMutex() {
     static std::mutex mutex;
@@ -141,19 +146,21 @@ void MainWindow::ShowPopupMessage(const std::string& text) {
     });
 }
 
-void MainWindow::FillProcessGrid(TProcessGrid& grid, int kind, const std::string& format) {
+void MainWindow::FillProcessGrid(TProcessGrid& grid, ReportRunBase& run) {
     UiSynchronize([&] {
         if (ui_->ui)
             ui_->ui->BringProcessGridToFront();
-        const TStringList* table = FindSectionTable(kind, format);
+        grid.SetRunId(run.Id());
+        const TStringList* table = FindSectionTable(run.Kind, run.Format);
         if (!table)
             return;
-        PreviewFileList = *table;
-        if (kind == 1 && format == "5" && ui_->ui)
+        run.PreviewFileList = *table;
+        if (run.Kind == ReportKind::Organisation && run.Format == FormatWord && ui_->ui)
             ui_->ui->FitProcessGridTitleColumn();
         GridUpdate update(grid);
         for (int i = 0; i < table->Count(); ++i) {
-            const int row = ++PreviewRowCount;
+            const int row = grid.PreviewRowCount() + 1;
+            grid.SetPreviewRowCount(row);
             // Grid row i belongs to line i - 1 of the preview list.
             grid.EnsureRows(row + 1);
             grid.SetCell(0, row, table->ValueFromIndex(i));
@@ -170,8 +177,8 @@ void MainWindow::ResetProcessGrid(TProcessGrid& grid) {
         grid.SetCell(0, 0, "  内 容");
         grid.SetCell(1, 0, "        状    态");
         grid.SetCell(2, 0, "      操    作");
-        PreviewFileList.Clear();
-        PreviewRowCount = 0;
+        grid.SetRunId(0);
+        grid.SetPreviewRowCount(0);
         for (int row = grid.RowCount() - 1; row >= 1; --row)
             if (Trim(grid.Cell(0, row)).empty())
                 grid.DeleteRow(row);
@@ -190,14 +197,17 @@ void MainWindow::ShowPreviewLinks() {
     });
 }
 
-void MainWindow::ClassicWorkerTerminate(TThread&) {
-    int notTaken = 0;
-    RptProgressBase.compare_exchange_strong(notTaken, RzProgressStatus.Percent());
-    const int base = RptProgressBase.load();
-    const int finished = ClassicFinishedCount.load();
-    const int target = base + static_cast<int>(std::ceil((90 - base) * finished / 9.0));
-    RzProgressStatus.RaiseTo(target, 90);
-    ClassicFinishedCount.fetch_add(1);
+void MainWindow::ClassicWorkerTerminate(ReportRunBase& run, TThread&) {
+    if (!run.StopRequested()) {
+        int notTaken = 0;
+        run.RptProgressBase.compare_exchange_strong(notTaken, RzProgressStatus.Percent());
+        const int base = run.RptProgressBase.load();
+        const int finished = run.ClassicFinishedCount.load();
+        const int target = base + static_cast<int>(std::ceil((ClassicProgressLimit - base) *
+                                                             finished / double(ClassicWorkers)));
+        RzProgressStatus.RaiseTo(target, ClassicProgressLimit);
+    }
+    run.ClassicFinishedCount.fetch_add(1);
 }
 
 void MainWindow::WriteLive(const std::string& text) {
@@ -207,17 +217,18 @@ void MainWindow::WriteLive(const std::string& text) {
     });
 }
 
-void MainWindow::WriteSection(const std::string& format, const std::string& title,
-                              const std::string& content, const std::string& kind,
-                              TStringList* pageList, const std::string& reportFile,
-                              const std::string& tabTag, const std::string& headingNote) {
+void MainWindow::WriteSection(const ReportRunBase& run, const std::string& format,
+                              const std::string& title, const std::string& content,
+                              const std::string& kind, TStringList* pageList,
+                              const std::string& reportFile, const std::string& tabTag,
+                              const std::string& headingNote) {
     const std::string lowerKind = LowerCase(kind);
     if (pageList) {
         // A page that could not be saved is not shown: the view keeps the
         // last page it had, and the failure is told.
         if (IsPageCheckpoint(RzProgressStatus.Percent())) {
             if (pageList->SaveToFile(reportFile))
-                RefreshReportView(tabTag, reportFile);
+                RefreshReportView(tabTag, reportFile, &run);
             else
                 ReportFailure("报告页面无法保存：" + reportFile);
         }
@@ -231,13 +242,13 @@ void MainWindow::WriteSection(const std::string& format, const std::string& titl
     };
     if (lowerKind == "contentshow") {
         add(content);
-        if (!pageList || LastSectionFlag.load())
+        if (!pageList || run.LastSectionFlag.load())
             add("<hr>");
         return;
     }
     if (!title.empty())
         WriteSectionTitle(title, lowerKind, pageList, reportFile, tabTag, headingNote);
-    if (format != "1" && !content.empty()) {
+    if (format != FormatSimple && !content.empty()) {
         add(content);
         add("<hr>");
     }
@@ -285,19 +296,26 @@ uint64_t MainWindow::RefreshWaitMs(int percent, const std::string& format) {
     if (percent == 1)
         return 4000;
     if (percent == 99)
-        return format == "2" ? 5000 : format == "5" ? 2000 : 3000;
-    if (format == "2")
+        return format == FormatDetailed ? 5000 : format == FormatWord ? 2000 : 3000;
+    if (format == FormatDetailed)
         return percent < 50 ? 3000 : 5000;
     return percent > 9 ? 5000 : 2000;
 }
 
-void MainWindow::RefreshReportView(const std::string& tabTag, const std::string& reportFile) {
+void MainWindow::RefreshReportView(const std::string& tabTag, const std::string& reportFile,
+                                   const ReportRunBase* run) {
     const auto tabActive = [&] { return ui_->ui && ui_->ui->IsReportTabActive(tabTag); };
     bool active = false;
     if (!UiSynchronize([&] { active = tabActive(); }) || !active)
         return;
     // The pause is spent here, on the report thread; the UI thread stays free.
-    Sleep(RefreshWaitMs(RzProgressStatus.Percent(), RptFormat.Get()));
+    const int percent = RzProgressStatus.Percent();
+    if (run) {
+        if (!run->Pause(RefreshWaitMs(percent, run->Format)))
+            return;
+    } else {
+        Sleep(RefreshWaitMs(percent, RptFormat.Get()));
+    }
     UiSynchronize([&] {
         if (tabActive())
             ui_->ui->LoadReportFile(tabTag, reportFile);

@@ -8,8 +8,8 @@
 // calls that need the display side do nothing.
 #include "common/mainwindow/ProcessGrid.h"
 #include "common/mainwindow/ProgressPane.h"
+#include "common/settings/ReportCodes.h"
 #include "platform/Guarded.h"
-#include "platform/MemTable.h"
 #include "platform/StringList.h"
 
 #include <array>
@@ -22,6 +22,7 @@
 
 namespace korim {
 
+class ReportRunBase;
 class TThread;
 
 // What the core asks of the display side. Every call comes on the UI thread.
@@ -46,10 +47,11 @@ public:
 };
 
 // Where the process grid's sections come from: the section table of a report
-// kind and edition ("3" HTML, "5" Word) as "code=number title" lines, or null
-// when the kind has none. The report model installs it when it builds its
+// kind and format code ("3" HTML, "5" Word) as "code=number title" lines, or
+// null when the kind has none. The report model installs it when it builds its
 // tables; until then no kind has a table.
-using SectionTableLookup = std::function<const TStringList*(int kind, const std::string& edition)>;
+using SectionTableLookup =
+    std::function<const TStringList*(ReportKind kind, const std::string& format)>;
 void SetSectionTableLookup(SectionTableLookup lookup);
 
 // Stands for a memo of the main window; report code passes one to AddInfoLine.
@@ -80,8 +82,10 @@ public:
     void SetUi(MainWindowUi* ui);
 
     // --- fields ---
-    std::atomic<int> RptKind{0};     // report kind code of the running report
-    Guarded<std::string> RptFormat;  // format code, set before a run starts
+    // The kind and format code of the report the user starts next; a run
+    // copies them (and WinTmpPath) when it starts and reads only its copies.
+    std::atomic<ReportKind> RptKind{ReportKind::Combined};
+    Guarded<std::string> RptFormat;
     Guarded<std::string> WinTmpPath; // section documents and previews, trailing "/"
     Guarded<std::string> ModelPath;  // report templates: program folder + "projmodel/"
 
@@ -92,10 +96,6 @@ public:
     TMemo InfoMemo;
     TMemo ExpressMemo;
     std::array<std::atomic<bool>, ReportBusyCount> ReportBusyFlags{};
-    // In-memory tables (ResultTables.h fills them). MemT_MID_Date is shared by
-    // the cluster workers: use it only inside ClusterTrendLock.
-    TMemTable MemTable;
-    TMemTable MemT_MID_Date;
 
     // --- operations ---
     // A line for the information memo: an Info line of the status sink
@@ -108,18 +108,23 @@ public:
     void ShowPopupMessage(const std::string& text);
 
     // Process grid, carried out on the UI thread; the caller waits.
-    void FillProcessGrid(TProcessGrid& grid, int kind, const std::string& format);
+    // FillProcessGrid: the grid becomes the run's; the section table of the
+    // run's kind and format code, when there is one, goes into the run's
+    // PreviewFileList and adds one waiting row per section.
+    void FillProcessGrid(TProcessGrid& grid, ReportRunBase& run);
+    // The header texts; the grid belongs to no run; blank rows go.
     void ResetProcessGrid(TProcessGrid& grid);
     void ShowPreviewLinks();
 
-    // End handler of the classic generator's nine database workers (UI thread):
-    // moves the progress in ninths from its base towards 90 %.
-    void ClassicWorkerTerminate(TThread& sender);
+    // End handler of the classic generator's nine database workers of a run
+    // (UI thread): moves the progress in ninths from the run's base towards
+    // 90 % while the run is not stopped, and counts the worker.
+    void ClassicWorkerTerminate(ReportRunBase& run, TThread& sender);
 
     // Section writers of the classic generator, on the calling report thread.
     // Kinds: "h2", "h3", "h4", "search", "content" (or any other), "contentshow",
     // in any case. Without a page list the texts go to the live report document.
-    void WriteSection(const std::string& format, const std::string& title,
+    void WriteSection(const ReportRunBase& run, const std::string& format, const std::string& title,
                       const std::string& content, const std::string& kind, TStringList* pageList,
                       const std::string& reportFile, const std::string& tabTag,
                       const std::string& headingNote);
@@ -135,8 +140,10 @@ public:
 
     // When the tab is the active one: waits on the calling thread (the pause
     // below), then loads the file into the report browser if the tab is still
-    // the active one.
-    void RefreshReportView(const std::string& tabTag, const std::string& reportFile);
+    // the active one. Given the run that asks, the pause takes its format code
+    // and ends with nothing loaded when the run is stopped meanwhile.
+    void RefreshReportView(const std::string& tabTag, const std::string& reportFile,
+                           const ReportRunBase* run = nullptr);
     // The pause of RefreshReportView at a progress percent and format code.
     static uint64_t RefreshWaitMs(int percent, const std::string& format);
 

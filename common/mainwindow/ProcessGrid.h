@@ -4,6 +4,7 @@
 // side draws it; report code changes it only on the user-interface thread, so
 // the model itself carries no lock.
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,14 @@ public:
     // Empties every cell of every row, the header included; keeps the rows.
     void ClearCells();
 
+    // The report run whose sections the rows show (ReportRunBase::Id); 0 for
+    // none. A run marks rows only while the grid is its own.
+    uint64_t RunId() const { return runId_; }
+    void SetRunId(uint64_t runId) { runId_ = runId; }
+    // Rows the runs' section tables added since the grid was last reset.
+    int PreviewRowCount() const { return previewRowCount_; }
+    void SetPreviewRowCount(int rows) { previewRowCount_ = rows; }
+
     // Changes inside a bracket are announced once, when the outermost bracket
     // ends; changes outside any bracket are announced at once.
     void BeginUpdate();
@@ -58,6 +67,8 @@ private:
     void Changed();
 
     std::vector<Row> rows_;
+    uint64_t runId_ = 0;
+    int previewRowCount_ = 0;
     int updateDepth_ = 0;
     bool pendingChange_ = false;
     std::function<void()> onChanged_;

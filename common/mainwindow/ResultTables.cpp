@@ -1,14 +1,10 @@
 #include "common/mainwindow/ResultTables.h"
 
-#include "common/mainwindow/MainWindow.h"
-#include "common/settings/Settings.h"
 #include "platform/MemTable.h"
 #include "platform/Text.h"
-#include "platform/Thread.h"
 #include "platform/Xml.h"
 
 #include <climits>
-#include <memory>
 
 namespace korim {
 
@@ -56,22 +52,18 @@ void RenumberFour(TStringList& target, TStringList& a, TStringList& b, TStringLi
 
 } // namespace
 
-void DefineResultTable() {
-    const std::shared_ptr<MainWindow> window = CurrentMainWindow();
-    TMemTable& table = window->MemTable;
+void DefineResultTable(TMemTable& table) {
     table.ClearFields();
     table.AddField("ID", TFieldType::ftInteger);
     table.AddField("values", TFieldType::ftString, 4000);
 }
 
-TStringList FillResultTable(std::string_view xmlText, std::string_view tagName) {
+TStringList FillResultTable(TMemTable& table, std::string_view xmlText, std::string_view tagName) {
     TStringList ids;
-    DefineResultTable();
+    DefineResultTable(table);
     if (!xmlText.empty() && !tagName.empty()) {
         XmlDocument doc;
         if (doc.LoadXml(xmlText)) {
-            const std::shared_ptr<MainWindow> window = CurrentMainWindow();
-            TMemTable& table = window->MemTable;
             for (const XmlNode& record : doc.ElementsByTagName(tagName)) {
                 const std::string id = Trim(record.Child(IdChild).Text());
                 const int row = table.Append();
@@ -85,20 +77,14 @@ TStringList FillResultTable(std::string_view xmlText, std::string_view tagName) 
     return ids;
 }
 
-void DefineMidDateTable() {
-    CriticalSectionGuard guard(ClusterTrendLock);
-    const std::shared_ptr<MainWindow> window = CurrentMainWindow();
-    TMemTable& table = window->MemT_MID_Date;
+void DefineMidDateTable(TMemTable& table) {
     table.ClearFields();
     table.AddField("TSWenXNum", TFieldType::ftString, 2000);
     table.AddField("tsLeiJNum", TFieldType::ftString, 2000);
     table.AddField("MID_DATE", TFieldType::ftString, 100);
 }
 
-void AppendMidDateRow(std::string_view tsWenXNum, std::string_view tsLeiJNum) {
-    CriticalSectionGuard guard(ClusterTrendLock);
-    const std::shared_ptr<MainWindow> window = CurrentMainWindow();
-    TMemTable& table = window->MemT_MID_Date;
+void AppendMidDateRow(TMemTable& table, std::string_view tsWenXNum, std::string_view tsLeiJNum) {
     table.DisableControls();
     const int row = table.Append();
     table.SetString(row, "TSWenXNum", tsWenXNum);

@@ -1,14 +1,14 @@
 #pragma once
-// The main window's two in-memory tables (MainWindow::MemTable and
-// MainWindow::MemT_MID_Date of the current main window), the renumbering of
-// section labels when result lists are joined, and the transfer of a guidance
-// answer's automatic keywords and classes.
+// The two in-memory scratch tables of a report run (ReportRunBase::MemTable and
+// ReportRunBase::MemT_MID_Date), the renumbering of section labels when result
+// lists are joined, and the transfer of a guidance answer's automatic keywords
+// and classes.
 //
-// MemT_MID_Date is the scratch table of the cluster workers' ten-year steps,
-// which run on worker threads: its helpers take ClusterTrendLock themselves,
-// and a caller that reads the table afterwards (TrendChartXml) holds that lock
-// around the whole step. MemTable belongs to the thread that fills it for the
-// whole fill-and-read step.
+// MemT_MID_Date is the scratch table of the run's cluster workers' ten-year
+// steps, which run on worker threads: the caller holds the run's
+// ClusterTrendLock around the whole step, filling and reading (TrendChartXml)
+// included. MemTable belongs to the thread that fills it for the whole
+// fill-and-read step.
 #include "platform/StringList.h"
 
 #include <string>
@@ -16,18 +16,20 @@
 
 namespace korim {
 
+class TMemTable;
+
 // --- MemTable: "ID" (integer) and "values" (string of 4000) ---
-void DefineResultTable();
+void DefineResultTable(TMemTable& table);
 // Defines MemTable anew and appends one row per element with the tag name in
 // the XML text (read from its first "<?" on): "ID" from the text of the
 // element's child 57, "values" from its child 7, both trimmed. The result holds
 // an empty line, then each row's ID text ("0" for an empty one); a text that
 // is not XML leaves only the empty line.
-TStringList FillResultTable(std::string_view xmlText, std::string_view tagName);
+TStringList FillResultTable(TMemTable& table, std::string_view xmlText, std::string_view tagName);
 
 // --- MemT_MID_Date: "TSWenXNum", "tsLeiJNum" (strings of 2000), "MID_DATE" (100) ---
-void DefineMidDateTable();
-void AppendMidDateRow(std::string_view tsWenXNum, std::string_view tsLeiJNum);
+void DefineMidDateTable(TMemTable& table);
+void AppendMidDateRow(TMemTable& table, std::string_view tsWenXNum, std::string_view tsLeiJNum);
 
 // --- section labels ---
 // In the first line, and in the second when there is one, the first

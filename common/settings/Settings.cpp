@@ -59,26 +59,14 @@ Guarded<std::string> CurTopicQuery;
 Guarded<std::string> CurFundQuery;
 Guarded<std::string> CurDisciplineText;
 Guarded<std::string> CurOrgNames;
-std::atomic<int> RptProgressBase{0};
 Guarded<std::string> DataSourceNoteHtml;
 Guarded<std::string> DataSourceNoteWordXml;
 Guarded<std::string> WatchType;
 Guarded<std::string> WatchKeywords;
 std::atomic<bool> AddWatchAfterReport{false};
-std::atomic<bool> LastSectionFlag{false};
-std::atomic<int> ClassicSectionNo{0};
-std::atomic<int> ClassicOverviewNo{0};
-std::atomic<int> ClassicDetailNo{0};
-std::atomic<int> ClassicFinishedCount{0};
-Guarded<std::string> CurJournalQuery;
 std::atomic<int> ThreadBatchSize{10};
 
-TCriticalSection ClusterTrendLock;
-
 Guarded<TStringList> FilterWordList;
-
-TStringList PreviewFileList;
-int PreviewRowCount = 0;
 
 int ScaleToFormDpi(int size, const FormDpi* form) {
     if (form == nullptr || !form->scaled || form->pixelsPerInch <= DesignPixelsPerInch)

@@ -5,7 +5,6 @@
 // atomic, texts are Guarded (readers get a copy).
 #include "platform/Guarded.h"
 #include "platform/StringList.h"
-#include "platform/Thread.h"
 
 #include <atomic>
 #include <string>
@@ -66,42 +65,26 @@ extern Guarded<std::string> ConfigServer;      // ConfigServer: holds "/ini3.0/"
 extern Guarded<std::string> UpdateServer;      // UpdateServer: update configuration, package
 extern Guarded<std::string> MailServer;        // MailServer: SMTP for feedback and self-check
 
-// --- run state ---
+// --- what the main window sets for the report the user starts ---
+// A report run keeps its own state (counters, scratch tables, preview list,
+// the Word report's journal expression) in its ReportRun; these are the
+// window's values that the runs and their builders read.
 extern std::atomic<int> SearchMode;         // -1, then report kind 0..5, 6 novelty search
 extern Guarded<std::string> CurOrgQuery;    // "(" organisation ")"
 extern Guarded<std::string> CurPersonQuery; // "(" person ")"
 extern Guarded<std::string> CurTopicQuery;  // "(" subject words ")"
 extern Guarded<std::string> CurFundQuery;   // "(" fund ")"
 extern Guarded<std::string> CurDisciplineText;
-extern Guarded<std::string> CurOrgNames; // joined by "+"
-extern std::atomic<int> RptProgressBase; // percent at the first finished section, 0 = not taken
+extern Guarded<std::string> CurOrgNames;           // joined by "+"
 extern Guarded<std::string> DataSourceNoteHtml;    // "czlym.htm"
 extern Guarded<std::string> DataSourceNoteWordXml; // "czlymWORDXML.htm"
 extern Guarded<std::string> WatchType; // "2" org, "1" person, "5" subject, "3" discipline
 extern Guarded<std::string> WatchKeywords;
 extern std::atomic<bool> AddWatchAfterReport; // false
-// A "contentshow" block written in list mode is followed by "<hr>" only while set.
-extern std::atomic<bool> LastSectionFlag;
-// Numbering of the classic report's sections, reset by the classic generator.
-extern std::atomic<int> ClassicSectionNo;
-extern std::atomic<int> ClassicOverviewNo;
-extern std::atomic<int> ClassicDetailNo;
-extern std::atomic<int> ClassicFinishedCount;
-extern Guarded<std::string> CurJournalQuery; // Chinese-journal expression of the Word report
-extern std::atomic<int> ThreadBatchSize;     // Word builders wait after this many workers: 10
-
-// Guards the cluster workers' ten-year trend formatting. It lives as long as
-// the process, so a worker that ends after the main window closed still finds it.
-extern TCriticalSection ClusterTrendLock;
+extern std::atomic<int> ThreadBatchSize;      // Word builders wait after this many workers: 10
 
 // Lines of "filter.cab".
 extern Guarded<TStringList> FilterWordList;
-
-// One line per process-grid row below the header (line i = grid row i + 1):
-// the section table's line, then the section document's file name once ready.
-// Touched only on the user-interface thread, as the grid itself.
-extern TStringList PreviewFileList;
-extern int PreviewRowCount; // rows added to the process grid for the current run
 
 // The pixel density the forms were laid out at.
 inline constexpr int DesignPixelsPerInch = 96;

@@ -1,5 +1,6 @@
 #include "common/mainwindow/MainWindow.h"
 
+#include "common/mainwindow/ReportRunBase.h"
 #include "common/settings/Settings.h"
 #include "platform/Clock.h"
 #include "platform/StatusSink.h"
@@ -42,17 +43,17 @@ public:
     uint64_t longestCall = 0; // UI thread only
 };
 
+class IdleThread : public TThread {
+protected:
+    void Execute() override {}
+};
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         previousDispatcher_ = SetUiDispatcher(dispatcher_);
         SetClockScale(1000);
         window.SetUi(&ui);
-        PreviewFileList.Clear();
-        PreviewRowCount = 0;
-        RptProgressBase = 0;
-        ClassicFinishedCount = 0;
-        LastSectionFlag = false;
     }
 
     void TearDown() override {
@@ -60,8 +61,16 @@ protected:
         SetSectionTableLookup(nullptr);
         SetClockScale(1);
         SetUiDispatcher(previousDispatcher_);
-        PreviewFileList.Clear();
-        PreviewRowCount = 0;
+    }
+
+    // A run of a kind and format code in a window of its own; the operations
+    // under test are those of `window`.
+    static std::unique_ptr<ReportRunBase> NewRun(ReportKind kind, const std::string& format) {
+        ReportRunStart start;
+        start.Kind = kind;
+        start.Format = format;
+        start.Window = std::make_shared<MainWindow>();
+        return std::make_unique<ReportRunBase>(std::move(start));
     }
 
     // Runs `work` on a report thread while this thread, the UI thread, pumps.
@@ -81,6 +90,7 @@ protected:
     test::FakeMainWindowUi ui;
     MainWindow window;
     test::TempDir dir;
+    std::unique_ptr<ReportRunBase> run = NewRun(ReportKind::Topic, FormatDetailed);
 };
 
 // --- the classic page growing section by section ---
@@ -103,8 +113,8 @@ TEST_F(MainWindowTest, SectionWritersSaveAndShowThePageAtFixedPercents) {
         for (int i = 0; i < 80; ++i) {
             const int before = window.RzProgressStatus.Percent();
             const uint64_t start = GetTickCount();
-            window.WriteSection("2", "title" + IntToStr(i), "content" + IntToStr(i), "h3", &page,
-                                file, "7", "(3)");
+            window.WriteSection(*run, "2", "title" + IntToStr(i), "content" + IntToStr(i), "h3",
+                                &page, file, "7", "(3)");
             steps.push_back({before, window.RzProgressStatus.Percent(), GetTickCount() - start});
         }
     });
@@ -146,8 +156,8 @@ TEST_F(MainWindowTest, APageThatCannotBeSavedIsNotShown) {
     window.RzProgressStatus.SetPercent(30);
     TStringList page;
     StatusCapture capture;
-    window.WriteSection("2", "t", "c", "content", &page, dir.path() + "missing/TempRpt.htm", "7",
-                        "");
+    window.WriteSection(*run, "2", "t", "c", "content", &page, dir.path() + "missing/TempRpt.htm",
+                        "7", "");
     EXPECT_EQ(capture.Texts(StatusKind::Failure),
               std::vector<std::string>{"报告页面无法保存：" + dir.path() + "missing/TempRpt.htm"});
     EXPECT_TRUE(ui.loads.empty());
@@ -210,6 +220,36 @@ TEST_F(MainWindowTest, RefreshWaitsOnTheCallingThreadAndChecksTheTabAgain) {
     }
     EXPECT_LT(dispatcher_->longestCall, 2500u);
     EXPECT_EQ(ui.offUiThreadCalls.load(), 0);
+}
+
+TEST_F(MainWindowTest, ARunStoppedDuringTheRefreshPauseLoadsNothing) {
+    // Real time: the pause cannot pass by itself before the stop comes.
+    SetClockScale(1);
+    const std::string file = dir.path() + "r.htm";
+    ui.activeTab = "7";
+    window.RzProgressStatus.SetPercent(40); // a pause of 5000 ms for the detailed format
+    std::atomic<bool> done{false};
+    uint64_t spent = 0;
+    std::thread worker([&] {
+        const uint64_t start = GetTickCount();
+        window.RefreshReportView("7", file, run.get());
+        spent = GetTickCount() - start;
+        done = true;
+    });
+    EXPECT_TRUE(dispatcher_->PumpUntil([&] { return ui.tabQuestions >= 1; }, 20s));
+    run->RequestStop();
+    EXPECT_TRUE(dispatcher_->PumpUntil([&] { return done.load(); }, 20s));
+    worker.join();
+    EXPECT_LT(spent, 5000u);
+    EXPECT_TRUE(ui.loads.empty());
+    EXPECT_EQ(ui.tabQuestions, 1);
+
+    // A stopped run's classic workers are still counted but move no bar.
+    const auto sender = TThread::CreateSuspended<IdleThread>();
+    window.ClassicWorkerTerminate(*run, *sender);
+    window.ClassicWorkerTerminate(*run, *sender);
+    EXPECT_EQ(window.RzProgressStatus.Percent(), 40);
+    EXPECT_EQ(run->ClassicFinishedCount.load(), 2);
 }
 
 TEST(RefreshWaitMs, DependsOnPercentAndFormat) {
@@ -286,18 +326,18 @@ TEST_F(MainWindowTest, WritersByKindAndFormat) {
     };
     for (const WriterCase& c : cases) {
         SCOPED_TRACE(std::string(c.format) + "/" + c.title + "/" + c.content + "/" + c.kind);
-        LastSectionFlag = c.lastSection;
+        run->LastSectionFlag = c.lastSection;
 
         window.RzProgressStatus.SetPercent(10);
         TStringList page;
-        window.WriteSection(c.format, c.title, c.content, c.kind, &page, dir.path() + "p.htm", "1",
-                            "N");
+        window.WriteSection(*run, c.format, c.title, c.content, c.kind, &page, dir.path() + "p.htm",
+                            "1", "N");
         EXPECT_EQ(LinesOf(page), c.pageLines);
         EXPECT_EQ(window.RzProgressStatus.Percent(), 11);
 
         ui.liveDocument.clear();
-        window.WriteSection(c.format, c.title, c.content, c.kind, nullptr, dir.path() + "p.htm",
-                            "1", "N");
+        window.WriteSection(*run, c.format, c.title, c.content, c.kind, nullptr,
+                            dir.path() + "p.htm", "1", "N");
         EXPECT_EQ(ui.liveDocument, c.liveTexts);
         EXPECT_EQ(window.RzProgressStatus.Percent(), 11);
 
@@ -329,7 +369,7 @@ TEST_F(MainWindowTest, ListWriterStepsWithoutSavingAndStopsAt98) {
     }
     TStringList page;
     window.RzProgressStatus.SetPercent(98);
-    window.WriteSection("2", "T", "C", "h2", &page, dir.path() + "p.htm", "9", "");
+    window.WriteSection(*run, "2", "T", "C", "h2", &page, dir.path() + "p.htm", "9", "");
     EXPECT_EQ(window.RzProgressStatus.Percent(), 98);
     EXPECT_TRUE(ui.loads.empty());
     EXPECT_EQ(ui.tabQuestions, 0);
@@ -337,7 +377,7 @@ TEST_F(MainWindowTest, ListWriterStepsWithoutSavingAndStopsAt98) {
 
 TEST_F(MainWindowTest, LiveWritesFromAReportThreadRunOnTheUiThread) {
     OnReportThread([&] {
-        window.WriteSection("2", "T", "C", "h2", nullptr, "", "1", "N");
+        window.WriteSection(*run, "2", "T", "C", "h2", nullptr, "", "1", "N");
         window.ShowPopupMessage("已完成");
     });
     EXPECT_EQ(ui.liveDocument, (std::vector<std::string>{H2Note, "C", "<hr>"}));
@@ -355,11 +395,14 @@ protected:
         topicWord.Add("k1.2=1.2 主题发文趋势");
         topicWord.Add("k3.1.6=3.1.6 主题=相关专利");
         orgWord.Add("o1.1=1.1 机构概况");
-        SetSectionTableLookup([this](int kind, const std::string& edition) -> const TStringList* {
-            if (edition != "5")
-                return nullptr;
-            return kind == 3 ? &topicWord : kind == 1 ? &orgWord : nullptr;
-        });
+        SetSectionTableLookup(
+            [this](ReportKind kind, const std::string& format) -> const TStringList* {
+                if (format != FormatWord)
+                    return nullptr;
+                return kind == ReportKind::Topic          ? &topicWord
+                       : kind == ReportKind::Organisation ? &orgWord
+                                                          : nullptr;
+            });
     }
 
     void ExpectHeaderOnly() {
@@ -367,8 +410,8 @@ protected:
         EXPECT_EQ(window.AdvStringGrid1.Cell(0, 0), "  内 容");
         EXPECT_EQ(window.AdvStringGrid1.Cell(1, 0), "        状    态");
         EXPECT_EQ(window.AdvStringGrid1.Cell(2, 0), "      操    作");
-        EXPECT_EQ(PreviewFileList.Count(), 0);
-        EXPECT_EQ(PreviewRowCount, 0);
+        EXPECT_EQ(window.AdvStringGrid1.PreviewRowCount(), 0);
+        EXPECT_EQ(window.AdvStringGrid1.RunId(), 0u);
     }
 
     TStringList topicWord;
@@ -378,7 +421,8 @@ protected:
 TEST_F(ProcessGridTest, FillFromAReportThreadListsTheSectionsAsWaiting) {
     window.ResetProcessGrid(window.AdvStringGrid1);
     ui.gridChanges = 0;
-    OnReportThread([&] { window.FillProcessGrid(window.AdvStringGrid1, 3, "5"); });
+    const auto topic = NewRun(ReportKind::Topic, "5");
+    OnReportThread([&] { window.FillProcessGrid(window.AdvStringGrid1, *topic); });
 
     TProcessGrid& grid = window.AdvStringGrid1;
     ASSERT_EQ(grid.RowCount(), 4);
@@ -389,17 +433,22 @@ TEST_F(ProcessGridTest, FillFromAReportThreadListsTheSectionsAsWaiting) {
         EXPECT_EQ(grid.Picture(1, row), GridWaitingPicture);
         EXPECT_EQ(grid.Cell(2, row), "等待...");
     }
-    EXPECT_EQ(LinesOf(PreviewFileList), LinesOf(topicWord));
-    EXPECT_EQ(PreviewRowCount, 3);
+    EXPECT_EQ(LinesOf(topic->PreviewFileList), LinesOf(topicWord));
+    EXPECT_EQ(grid.PreviewRowCount(), 3);
+    EXPECT_EQ(grid.RunId(), topic->Id());
     EXPECT_EQ(ui.gridBroughtToFront, 1);
     EXPECT_EQ(ui.gridTitleColumnFits, 0);
     EXPECT_EQ(ui.gridChanges, 1); // one update bracket
     EXPECT_EQ(ui.offUiThreadCalls.load(), 0);
 
-    window.FillProcessGrid(window.AdvStringGrid1, 1, "5");
+    const auto org = NewRun(ReportKind::Organisation, "5");
+    window.FillProcessGrid(window.AdvStringGrid1, *org);
     EXPECT_EQ(ui.gridTitleColumnFits, 1);
     EXPECT_EQ(grid.Cell(0, 4), "1.1 机构概况");
-    EXPECT_EQ(PreviewRowCount, 4);
+    EXPECT_EQ(grid.PreviewRowCount(), 4);
+    EXPECT_EQ(grid.RunId(), org->Id());
+    EXPECT_EQ(LinesOf(org->PreviewFileList), LinesOf(orgWord));
+    EXPECT_EQ(LinesOf(topic->PreviewFileList), LinesOf(topicWord));
 
     window.ResetProcessGrid(window.AdvStringGrid1);
     ExpectHeaderOnly();
@@ -408,14 +457,22 @@ TEST_F(ProcessGridTest, FillFromAReportThreadListsTheSectionsAsWaiting) {
 
 TEST_F(ProcessGridTest, FillWithoutASectionTableOnlyBringsTheGridToFront) {
     window.ResetProcessGrid(window.AdvStringGrid1);
-    for (const auto& [kind, format] :
-         std::vector<std::pair<int, std::string>>{{4, "5"}, {0, "5"}, {3, "4"}, {3, "3"}}) {
-        window.FillProcessGrid(window.AdvStringGrid1, kind, format);
-        ExpectHeaderOnly();
+    const std::vector<std::pair<ReportKind, std::string>> cases = {{ReportKind::Fund, "5"},
+                                                                   {ReportKind::Combined, "5"},
+                                                                   {ReportKind::Topic, "4"},
+                                                                   {ReportKind::Topic, "3"}};
+    for (const auto& [kind, format] : cases) {
+        const auto other = NewRun(kind, format);
+        window.FillProcessGrid(window.AdvStringGrid1, *other);
+        EXPECT_EQ(other->PreviewFileList.Count(), 0);
+        EXPECT_EQ(window.AdvStringGrid1.RowCount(), 1);
+        EXPECT_EQ(window.AdvStringGrid1.PreviewRowCount(), 0);
     }
     SetSectionTableLookup(nullptr);
-    window.FillProcessGrid(window.AdvStringGrid1, 3, "5");
-    ExpectHeaderOnly();
+    const auto topic = NewRun(ReportKind::Topic, "5");
+    window.FillProcessGrid(window.AdvStringGrid1, *topic);
+    EXPECT_EQ(topic->PreviewFileList.Count(), 0);
+    EXPECT_EQ(window.AdvStringGrid1.RowCount(), 1);
     EXPECT_EQ(ui.gridBroughtToFront, 5);
 }
 
@@ -426,8 +483,8 @@ TEST_F(ProcessGridTest, ResetClearsEveryRowAndTheHeaderPictures) {
     grid.SetCell(0, 1, "stale");
     grid.SetCell(0, 3, "  ");
     grid.SetPicture(1, 0, 5);
-    PreviewFileList.Add("x.doc");
-    PreviewRowCount = 7;
+    grid.SetPreviewRowCount(7);
+    grid.SetRunId(run->Id());
     window.ResetProcessGrid(grid);
     ExpectHeaderOnly();
     EXPECT_EQ(grid.Picture(1, 0), TProcessGrid::NoPicture);
@@ -435,7 +492,7 @@ TEST_F(ProcessGridTest, ResetClearsEveryRowAndTheHeaderPictures) {
 
 TEST_F(ProcessGridTest, PreviewLinksReplaceOnlyWaitingRows) {
     window.ResetProcessGrid(window.AdvStringGrid1);
-    window.FillProcessGrid(window.AdvStringGrid1, 3, "5");
+    window.FillProcessGrid(window.AdvStringGrid1, *NewRun(ReportKind::Topic, "5"));
     TProcessGrid& grid = window.AdvStringGrid1;
     // Row 2 was marked ready by its section, with its own picture.
     grid.SetPicture(1, 2, 20);
@@ -482,22 +539,17 @@ TEST(ProcessGridModel, UpdateBracketAnnouncesOnceAndTheHeaderStays) {
 
 // --- progress ---
 
-class IdleThread : public TThread {
-protected:
-    void Execute() override {}
-};
-
 TEST_F(MainWindowTest, ClassicWorkersMoveTheProgressInNinthsTowards90) {
     const auto sender = TThread::CreateSuspended<IdleThread>();
     window.RzProgressStatus.SetPercent(18);
     std::vector<int> seen;
     for (int i = 0; i < 9; ++i) {
-        window.ClassicWorkerTerminate(*sender);
+        window.ClassicWorkerTerminate(*run, *sender);
         seen.push_back(window.RzProgressStatus.Percent());
     }
     EXPECT_EQ(seen, (std::vector<int>{18, 26, 34, 42, 50, 58, 66, 74, 82}));
-    EXPECT_EQ(RptProgressBase.load(), 18);
-    EXPECT_EQ(ClassicFinishedCount.load(), 9);
+    EXPECT_EQ(run->RptProgressBase.load(), 18);
+    EXPECT_EQ(run->ClassicFinishedCount.load(), 9);
 
     struct Case {
         int percent;
@@ -510,11 +562,11 @@ TEST_F(MainWindowTest, ClassicWorkersMoveTheProgressInNinthsTowards90) {
                           // a tenth worker (a restarted one) may pass 90 from below it
                           Case{85, 18, 10, 98}, Case{90, 18, 10, 90}}) {
         window.RzProgressStatus.SetPercent(c.percent);
-        RptProgressBase = c.base;
-        ClassicFinishedCount = c.finished;
-        window.ClassicWorkerTerminate(*sender);
+        run->RptProgressBase = c.base;
+        run->ClassicFinishedCount = c.finished;
+        window.ClassicWorkerTerminate(*run, *sender);
         EXPECT_EQ(window.RzProgressStatus.Percent(), c.after) << c.percent << "/" << c.base;
-        EXPECT_EQ(ClassicFinishedCount.load(), c.finished + 1);
+        EXPECT_EQ(run->ClassicFinishedCount.load(), c.finished + 1);
     }
 }
 

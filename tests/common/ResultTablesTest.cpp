@@ -1,6 +1,5 @@
 #include "common/mainwindow/ResultTables.h"
 
-#include "common/mainwindow/MainWindow.h"
 #include "platform/MemTable.h"
 
 #include <gtest/gtest.h>
@@ -13,22 +12,15 @@
 namespace korim {
 namespace {
 
-// A main window of the test's own, made current.
+// The two scratch tables of a run, the test's own.
 class ResultTablesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous_ = CurrentMainWindow();
-        SetCurrentMainWindow(window_);
-    }
-    void TearDown() override { SetCurrentMainWindow(previous_); }
-
-    TMemTable& Results() { return window_->MemTable; }
-    TMemTable& MidDate() { return window_->MemT_MID_Date; }
-
-    std::shared_ptr<MainWindow> window_ = std::make_shared<MainWindow>();
+    TMemTable& Results() { return results_; }
+    TMemTable& MidDate() { return midDate_; }
 
 private:
-    std::shared_ptr<MainWindow> previous_;
+    TMemTable results_;
+    TMemTable midDate_;
 };
 
 // A record of 60 children F0..F59: child 7 holds the title, child 57 the id.
@@ -50,7 +42,7 @@ TEST_F(ResultTablesTest, FillResultTableTakesIdAndTitleOfEveryRecord) {
     const std::string reply = "head text <?xml version=\"1.0\"?><R>" + Record(" 甲论文 ", " 12 ") +
                               "<OTHER/>" + Record("乙论文", "") + Record("丙论文", "n/a") +
                               "<REC><F0>short</F0></REC></R>";
-    const TStringList ids = FillResultTable(reply, "REC");
+    const TStringList ids = FillResultTable(Results(), reply, "REC");
     EXPECT_EQ(Lines(ids), (std::vector<std::string>{"", "12", "0", "n/a", "0"}));
     ASSERT_EQ(Results().RecordCount(), 4);
     const std::vector<std::vector<std::string>> rows = Results().FirstRows(4);
@@ -72,8 +64,8 @@ TEST_F(ResultTablesTest, FillResultTableOfNothingLeavesOneEmptyLineAndNoRows) {
         {"<R>" + Record("a", "1") + "</R>", ""},
     };
     for (const Case& c : cases) {
-        FillResultTable("<R>" + Record("old", "5") + "</R>", "REC");
-        const TStringList ids = FillResultTable(c.text, c.tag);
+        FillResultTable(Results(), "<R>" + Record("old", "5") + "</R>", "REC");
+        const TStringList ids = FillResultTable(Results(), c.text, c.tag);
         EXPECT_EQ(Lines(ids), std::vector<std::string>{""}) << c.text;
         EXPECT_EQ(Results().RecordCount(), 0) << c.text;
         EXPECT_EQ(Results().FieldIndex("values"), 1) << c.text;
@@ -81,18 +73,18 @@ TEST_F(ResultTablesTest, FillResultTableOfNothingLeavesOneEmptyLineAndNoRows) {
 }
 
 TEST_F(ResultTablesTest, TheTablesAreDefinedAnew) {
-    DefineResultTable();
+    DefineResultTable(Results());
     ASSERT_EQ(Results().FieldCount(), 2);
     EXPECT_EQ(Results().FieldDefs()[0].DataType, TFieldType::ftInteger);
     EXPECT_EQ(Results().FieldDefs()[1].Size, 4000);
 
-    DefineMidDateTable();
-    AppendMidDateRow("5", "5");
-    AppendMidDateRow(" 7", "12 ");
+    DefineMidDateTable(MidDate());
+    AppendMidDateRow(MidDate(), "5", "5");
+    AppendMidDateRow(MidDate(), " 7", "12 ");
     ASSERT_EQ(MidDate().RecordCount(), 2);
     EXPECT_EQ(MidDate().FirstRows(2)[1], (std::vector<std::string>{" 7", "12 ", ""}));
     EXPECT_FALSE(MidDate().ControlsDisabled());
-    DefineMidDateTable();
+    DefineMidDateTable(MidDate());
     EXPECT_EQ(MidDate().RecordCount(), 0);
     const std::vector<TFieldDef>& fields = MidDate().FieldDefs();
     ASSERT_EQ(fields.size(), 3u);

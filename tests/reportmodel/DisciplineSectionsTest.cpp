@@ -20,8 +20,8 @@ const std::string SubjectQuery = "(CID:\"TP3\")";
 
 class DisciplineSectionsTest : public test::SectionRenderTest {
 protected:
-    void Begin(const std::string& edition) {
-        SectionRenderTest::Begin(5, edition, {"", "", "", "", "TP3"});
+    void Begin(const std::string& format) {
+        SectionRenderTest::Begin(ReportKind::Discipline, format, {"", "", "", "", "TP3"});
     }
 
     // Every content a discipline run stores, made from the stand-in's answers.
@@ -67,14 +67,14 @@ protected:
 
 TEST_F(DisciplineSectionsTest, EveryDocumentOfBothEditionsShowsTheStandInValues) {
     struct Case {
-        const char* edition;
+        const char* format;
         SectionBuilderFn build;
     };
-    const std::vector<Case> cases = {{WordDocEdition, BuildSubjectSectionWord},
-                                     {HtmlDocEdition, BuildSubjectSectionHtml}};
+    const std::vector<Case> cases = {{FormatWord, BuildSubjectSectionWord},
+                                     {FormatHtmlFlash, BuildSubjectSectionHtml}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.edition);
-        Begin(c.edition);
+        SCOPED_TRACE(c.format);
+        Begin(c.format);
         StoreDisciplineRun();
         EXPECT_EQ(RenderAll(SubjectSectionTriggers(), c.build).size(), 33u);
     }
@@ -83,12 +83,12 @@ TEST_F(DisciplineSectionsTest, EveryDocumentOfBothEditionsShowsTheStandInValues)
 TEST_F(DisciplineSectionsTest, IntroductionKeepsItsHeaderInHtmlOnly) {
     const std::string reply = "<meta name=\"TotalHitRec\" "
                               "content=\"1\">\n<li>前</li><w:p><w:r><w:t>简介</w:t></w:r></w:p>";
-    Begin(HtmlDocEdition);
+    Begin(FormatHtmlFlash);
     Store("s1.1", reply, "");
     const std::string html = Render(BuildSubjectSectionHtml, "s1.1");
     EXPECT_NE(html.find("<div name=\"s1.1\"><meta name=\"TotalHitRec\""), std::string::npos);
 
-    Begin(WordDocEdition);
+    Begin(FormatWord);
     Store("s1.1", reply, "");
     const std::string word = Render(BuildSubjectSectionWord, "s1.1");
     EXPECT_EQ(word.find("TotalHitRec"), std::string::npos);
@@ -98,14 +98,14 @@ TEST_F(DisciplineSectionsTest, IntroductionKeepsItsHeaderInHtmlOnly) {
 
 TEST_F(DisciplineSectionsTest, OrganisersChartIsCaptionedByEdition) {
     const std::string reply = Cluster("303", "530", SubjectQuery);
-    Begin(WordDocEdition);
+    Begin(FormatWord);
     Store("s3.3.3", reply, "");
     Render(BuildSubjectSectionWord, "s3.3.3");
     ASSERT_EQ(service.requestsTo(ChartPath).size(), 1u);
     EXPECT_EQ(service.requestsTo(ChartPath).back().field("fvTitleCaption"),
               Utf8Encode("论文主办单位分布"));
 
-    Begin(HtmlDocEdition);
+    Begin(FormatHtmlFlash);
     Store("s3.3.3", reply, "");
     const std::string html = Render(BuildSubjectSectionHtml, "s3.3.3");
     EXPECT_NE(html.find(Utf8Encode("主办单位分布及发文量")), std::string::npos);
@@ -113,7 +113,7 @@ TEST_F(DisciplineSectionsTest, OrganisersChartIsCaptionedByEdition) {
 }
 
 TEST_F(DisciplineSectionsTest, FlashChartDataIsEscapedForQueries) {
-    Begin(HtmlDocEdition);
+    Begin(FormatHtmlFlash);
     const std::string xml =
         "<?xml version=\"1.0\"?><itemxm><items><item myData=\"3\"/></items></itemxm>";
     Store("s4.1", xml, "");
@@ -124,7 +124,7 @@ TEST_F(DisciplineSectionsTest, FlashChartDataIsEscapedForQueries) {
 }
 
 TEST_F(DisciplineSectionsTest, DocumentTypeWordChartKeepsItsOwnCode) {
-    Begin(WordDocEdition);
+    Begin(FormatWord);
     for (int i = 1; i <= 9; ++i)
         Store("s2.1." + IntToStr(i), IntToStr(i), "");
     const std::string word = Render(BuildSubjectSectionWord, "s2.1.9");
@@ -133,19 +133,19 @@ TEST_F(DisciplineSectionsTest, DocumentTypeWordChartKeepsItsOwnCode) {
 }
 
 TEST_F(DisciplineSectionsTest, DriverRendersTheRankingsWithTheJournalChart) {
-    const test::ScopedSectionDocuments restore(5);
+    const test::ScopedSectionDocuments restore(ReportKind::Discipline);
     InstallDisciplineSectionDocuments();
-    Begin(HtmlDocEdition);
+    Begin(FormatHtmlFlash);
     StoreRankings("s3.1.3", "301", SubjectQuery);
     StoreTermChart("s6.2", Cluster("301", "400", SubjectQuery));
-    SubjectSectionDoneHtml(Run(), "s6.2");
+    SubjectSectionDoneHtml(Report(), "s6.2");
     const std::vector<std::string> titles = {
         "完成学科相关发文期刊分析_基金论文主要发文期刊分布内容下载",
         "完成学科研究领域创新实体_研究领域推荐机构内容下载",
         "完成学科研究领域创新实体_研究领域推荐人物内容下载"};
     for (size_t row = 0; row < titles.size(); ++row) {
         bool found = false;
-        for (const std::string& line : PreviewFileList.Lines())
+        for (const std::string& line : Report().PreviewFileList.Lines())
             found = found || Pos(titles[row] + "_", line) == 1;
         EXPECT_TRUE(found) << titles[row];
     }

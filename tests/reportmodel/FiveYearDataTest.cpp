@@ -16,21 +16,14 @@ using Nine = std::array<std::int32_t, 9>;
 
 constexpr const char* kLinkBase = "http://site.test/s/R.aspx?src=C1&c=";
 
-// Empty five-year tables and a known link base; both put back afterwards.
+// Empty five-year tables of the test's own and a known link base, put back
+// afterwards.
 class FiveYearData : public ::testing::Test {
 protected:
-    FiveYearData()
-        : counts_(LastFiveYearCounts.Get()), queries_(LastFiveYearQueries.Get()),
-          linkBase_(SearchLinkBase.Get()) {
-        ClearFiveYearData(LastFiveYearCounts);
-        LastFiveYearQueries.Set({});
-        SearchLinkBase.Set(kLinkBase);
-    }
-    ~FiveYearData() override {
-        LastFiveYearCounts.Set(counts_);
-        LastFiveYearQueries.Set(queries_);
-        SearchLinkBase.Set(linkBase_);
-    }
+    FiveYearData() : linkBase_(SearchLinkBase.Get()) { SearchLinkBase.Set(kLinkBase); }
+    ~FiveYearData() override { SearchLinkBase.Set(linkBase_); }
+
+    FiveYearTables tables_;
 
     // The texts between each start marker and the next end marker, in order.
     static std::vector<std::string> Between(const std::string& text, const std::string& start,
@@ -55,51 +48,50 @@ protected:
     }
 
 private:
-    FiveYearCountTable counts_;
-    FiveYearQueryTable queries_;
     std::string linkBase_;
 };
 
 TEST_F(FiveYearData, EntriesAreFoundByNameInAnyCaseAndReadInCalendarOrder) {
-    SetFiveYearCounts("MDS_HuiYi", 50, 40, 30, 20, -1);
-    SetFiveYearQueries("MDS_qikan,MDS_Other", "y0", "y1", "y2", "y3", "-1");
+    SetFiveYearCounts(tables_, "MDS_HuiYi", 50, 40, 30, 20, -1);
+    SetFiveYearQueries(tables_, "MDS_qikan,MDS_Other", "y0", "y1", "y2", "y3", "-1");
 
     for (const char* name : {"mds_huiyi", "MDS_HUIYI", "MDS_HuiYi"}) {
-        EXPECT_EQ(GetFiveYearCount(name, 5), 50) << name; // the current year
-        EXPECT_EQ(GetFiveYearCount(name, 2), 20) << name;
+        EXPECT_EQ(GetFiveYearCount(tables_, name, 5), 50) << name; // the current year
+        EXPECT_EQ(GetFiveYearCount(tables_, name, 2), 20) << name;
     }
-    EXPECT_EQ(GetFiveYearCount("mds_huiyi", 1), 0) << "a stored -1 reads 0";
-    EXPECT_EQ(GetFiveYearCount("mds_huiyi", 0), 0);
-    EXPECT_EQ(GetFiveYearCount("mds_huiyi", 6), 0);
-    EXPECT_EQ(GetFiveYearCount("mds_pesh", 5), 0);
+    EXPECT_EQ(GetFiveYearCount(tables_, "mds_huiyi", 1), 0) << "a stored -1 reads 0";
+    EXPECT_EQ(GetFiveYearCount(tables_, "mds_huiyi", 0), 0);
+    EXPECT_EQ(GetFiveYearCount(tables_, "mds_huiyi", 6), 0);
+    EXPECT_EQ(GetFiveYearCount(tables_, "mds_pesh", 5), 0);
 
-    EXPECT_EQ(GetFiveYearQuery("mds_qikan", 5), "y0") << "stored under the name before the comma";
-    EXPECT_EQ(GetFiveYearQuery("mds_qikan", 2), "y3");
-    EXPECT_EQ(GetFiveYearQuery("mds_qikan", 1), "0") << "a stored -1 reads 0";
-    EXPECT_EQ(GetFiveYearQuery("mds_qikan", 6), "0");
-    EXPECT_EQ(GetFiveYearQuery("mds_qikan,mds_other", 5), "0");
+    EXPECT_EQ(GetFiveYearQuery(tables_, "mds_qikan", 5), "y0")
+        << "stored under the name before the comma";
+    EXPECT_EQ(GetFiveYearQuery(tables_, "mds_qikan", 2), "y3");
+    EXPECT_EQ(GetFiveYearQuery(tables_, "mds_qikan", 1), "0") << "a stored -1 reads 0";
+    EXPECT_EQ(GetFiveYearQuery(tables_, "mds_qikan", 6), "0");
+    EXPECT_EQ(GetFiveYearQuery(tables_, "mds_qikan,mds_other", 5), "0");
 
-    const FiveYearCountTable counts = LastFiveYearCounts.Get();
+    const FiveYearCountTable counts = tables_.LastFiveYearCounts.Get();
     EXPECT_EQ(counts[2].DbName, "mds_huiyi");
     EXPECT_EQ(counts[2].Counts, (std::array<std::int32_t, 5>{50, 40, 30, 20, -1}));
-    EXPECT_EQ(LastFiveYearQueries.Get()[0].DbName, "mds_qikan");
+    EXPECT_EQ(tables_.LastFiveYearQueries.Get()[0].DbName, "mds_qikan");
 }
 
 TEST_F(FiveYearData, NamesOutsideTheNineChangeNothing) {
-    SetFiveYearCounts("MDS_Vorel", 1, 2, 3, 4, 5);
-    const FiveYearCountTable before = LastFiveYearCounts.Get();
-    SetFiveYearCounts("MDS_rss", 9, 9, 9, 9, 9);
-    SetFiveYearCounts("", 9, 9, 9, 9, 9);
-    SetFiveYearQueries("mds_enpsqk", "a", "b", "c", "d", "e");
+    SetFiveYearCounts(tables_, "MDS_Vorel", 1, 2, 3, 4, 5);
+    const FiveYearCountTable before = tables_.LastFiveYearCounts.Get();
+    SetFiveYearCounts(tables_, "MDS_rss", 9, 9, 9, 9, 9);
+    SetFiveYearCounts(tables_, "", 9, 9, 9, 9, 9);
+    SetFiveYearQueries(tables_, "mds_enpsqk", "a", "b", "c", "d", "e");
 
-    const FiveYearCountTable after = LastFiveYearCounts.Get();
+    const FiveYearCountTable after = tables_.LastFiveYearCounts.Get();
     for (size_t i = 0; i < after.size(); ++i) {
         EXPECT_EQ(after[i].DbName, before[i].DbName) << i;
         EXPECT_EQ(after[i].Counts, before[i].Counts) << i;
     }
-    for (const lastFiveYearDataQry& entry : LastFiveYearQueries.Get())
+    for (const lastFiveYearDataQry& entry : tables_.LastFiveYearQueries.Get())
         EXPECT_EQ(entry.DbName, "");
-    EXPECT_EQ(MaxFiveYearCount(), 5);
+    EXPECT_EQ(MaxFiveYearCount(tables_), 5);
 }
 
 TEST(FiveYearFragments, BarHeights) {
@@ -131,26 +123,26 @@ TEST_F(FiveYearData, CountCellsLinkToTheSearchPage) {
 }
 
 TEST_F(FiveYearData, AfterClearingEveryBarIsOnePixelAndEveryCellPlain) {
-    SetFiveYearCounts("MDS_qikan", 9, 9, 9, 9, 9);
-    SetFiveYearQueries("MDS_qikan", "q1", "q2", "q3", "q4", "q5");
-    ClearFiveYearData(LastFiveYearCounts);
+    SetFiveYearCounts(tables_, "MDS_qikan", 9, 9, 9, 9, 9);
+    SetFiveYearQueries(tables_, "MDS_qikan", "q1", "q2", "q3", "q4", "q5");
+    ClearFiveYearData(tables_.LastFiveYearCounts);
 
-    EXPECT_EQ(MaxFiveYearCount(), 1);
-    const std::string chart = FiveYearBarChartHtml("");
+    EXPECT_EQ(MaxFiveYearCount(tables_), 1);
+    const std::string chart = FiveYearBarChartHtml(tables_, "");
     const std::vector<std::string> heights = Between(chart, "<div style=\"height:", ";\"");
     EXPECT_EQ(heights, std::vector<std::string>(45, "1px"));
 
-    const std::string table = FiveYearTableHtml("");
+    const std::string table = FiveYearTableHtml(tables_, "");
     EXPECT_EQ(Pos("<a ", table), 0u) << "queries stay, but a 0 count is never linked";
     EXPECT_EQ(YearCells(table), std::vector<std::string>(45, "0"));
 }
 
 TEST_F(FiveYearData, FiveYearTableRunsFromTheOldestYearDown) {
     test::ScopedFixedNow now(DateTime{2012, 3, 4});
-    SetFiveYearCounts("MDS_HuiYi", 5, 4, 3, 2, 0);
-    SetFiveYearQueries("MDS_HuiYi", "q2012", "q2011", "q2010", "q2009", "q2008");
+    SetFiveYearCounts(tables_, "MDS_HuiYi", 5, 4, 3, 2, 0);
+    SetFiveYearQueries(tables_, "MDS_HuiYi", "q2012", "q2011", "q2010", "q2009", "q2008");
 
-    const std::string table = FiveYearTableHtml("表 1.1");
+    const std::string table = FiveYearTableHtml(tables_, "表 1.1");
     EXPECT_EQ(Between(table, "<td class=\"time\">", "</td>"),
               (std::vector<std::string>{"2008年", "2009年", "2010年", "2011年", "2012年"}));
     // Column 3 of each row is the conferences' count.
@@ -174,9 +166,9 @@ TEST_F(FiveYearData, FiveYearTableRunsFromTheOldestYearDown) {
 
 TEST_F(FiveYearData, FiveYearChartShowsEachYearScaledToTheLargestCount) {
     test::ScopedFixedNow now(DateTime{2012, 12, 31});
-    SetFiveYearCounts("MDS_enps_huiyi", 20, 0, 0, 0, 10);
+    SetFiveYearCounts(tables_, "MDS_enps_huiyi", 20, 0, 0, 0, 10);
 
-    const std::string chart = FiveYearBarChartHtml("");
+    const std::string chart = FiveYearBarChartHtml(tables_, "");
     EXPECT_EQ(Between(chart, "<td class=\"td3\">", "</td>"),
               (std::vector<std::string>{"2008年", "2009年", "2010年", "2011年", "2012年"}));
     // Scale 22: the current year's 20 reaches 91 %, the oldest year's 10 45 %.
@@ -190,12 +182,12 @@ TEST_F(FiveYearData, FiveYearChartShowsEachYearScaledToTheLargestCount) {
     EXPECT_NE(Pos("div_chart9\"></div>外文会议</td></tr><tr>", chart), 0u);
     EXPECT_TRUE(EndsText("2012年</td></tr></table></td></tr></table>", chart)) << "no caption row";
     EXPECT_TRUE(EndsText("<tr><td> <center><samp>图</samp></center> </td> </tr></table>",
-                         FiveYearBarChartHtml("图")));
+                         FiveYearBarChartHtml(tables_, "图")));
 }
 
 TEST_F(FiveYearData, YearChartOfOneYear) {
-    SetFiveYearCounts("MDS_qikan", 10, 0, 0, 0, 0);
-    const std::string chart = YearBarChartHtml(Nine{10, 0, 0, 0, 0, 0, 0, 0, 3});
+    SetFiveYearCounts(tables_, "MDS_qikan", 10, 0, 0, 0, 0);
+    const std::string chart = YearBarChartHtml(tables_, Nine{10, 0, 0, 0, 0, 0, 0, 0, 3});
     EXPECT_TRUE(
         StartsText("<table class=\"table3\" border=\"0\" cellpadding=\"0\" cellspacing=\"0\"> "
                    "\r\n<tr valign=\"top\" style=\"height:120px;\"><td class=\"td2\" "

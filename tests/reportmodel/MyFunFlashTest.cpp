@@ -12,6 +12,7 @@
 #include "platform/Text.h"
 #include "platform/Thread.h"
 #include "platform/Xml.h"
+#include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "tests/support/PlatformOverrides.h"
 #include "tests/support/ServiceFixture.h"
@@ -500,16 +501,20 @@ TEST_F(PictureChartTest, WordPictureEmbedsOnlyAPngOfBoundedSize) {
     EXPECT_TRUE(status.Texts(StatusKind::Failure).empty());
 }
 
-// The ten-year steps of several reports share MemT_MID_Date; each fills it,
-// charts it and empties it inside ClusterTrendLock, so every chart shows only
-// its own step's rows.
+// The ten-year steps of a run's cluster threads share its MemT_MID_Date; each
+// fills it, charts it and empties it inside the run's ClusterTrendLock, so
+// every chart shows only its own step's rows.
 TEST_F(FlashTest, TenYearStepsShareTheYearTableUnderTheLock) {
+    ReportRunStart start;
+    start.Window = window_;
+    const std::shared_ptr<ReportRun> run = ReportRun::Create(std::move(start));
+    TMemTable& years = run->MemT_MID_Date;
     constexpr int Workers = 4;
     constexpr int Rounds = 25;
     std::vector<std::vector<std::string>> failures(Workers);
     std::vector<std::thread> threads;
     for (int w = 0; w < Workers; ++w) {
-        threads.emplace_back([this, w, &failures] {
+        threads.emplace_back([&run, &years, w, &failures] {
             const std::string count = std::to_string(w + 1);
             std::string expected = std::string(Head) + "<items>";
             for (int j = 0; j < 10; ++j)
@@ -520,14 +525,14 @@ TEST_F(FlashTest, TenYearStepsShareTheYearTableUnderTheLock) {
                     Series("2", std::to_string(2000 + j), std::to_string((w + 1) * (j + 1)));
             expected += "</items></itemxm>";
             for (int round = 0; round < Rounds; ++round) {
-                CriticalSectionGuard guard(ClusterTrendLock);
-                DefineMidDateTable();
+                CriticalSectionGuard guard(run->ClusterTrendLock);
+                DefineMidDateTable(years);
                 for (int j = 0; j < 10; ++j)
-                    AppendMidDateRow(count, std::to_string((w + 1) * (j + 1)));
-                const std::string xml = Flash::TrendChartXml("2000", window_->MemT_MID_Date);
+                    AppendMidDateRow(years, count, std::to_string((w + 1) * (j + 1)));
+                const std::string xml = Flash::TrendChartXml("2000", years);
                 if (xml != expected)
                     failures[w].push_back(xml);
-                window_->MemT_MID_Date.EmptyTable();
+                years.EmptyTable();
             }
         });
     }
@@ -535,7 +540,7 @@ TEST_F(FlashTest, TenYearStepsShareTheYearTableUnderTheLock) {
         t.join();
     for (int w = 0; w < Workers; ++w)
         EXPECT_TRUE(failures[w].empty()) << "worker " << w << ": " << failures[w].front();
-    EXPECT_EQ(window_->MemT_MID_Date.RecordCount(), 0);
+    EXPECT_EQ(years.RecordCount(), 0);
 }
 
 } // namespace

@@ -13,11 +13,11 @@
 
 namespace korim::test {
 
-using SectionDriverFn = void (*)(const TRptAnalyseGVar&, std::string_view);
+using SectionDriverFn = void (*)(ReportRun&, std::string_view);
 
 // A driver call and the titles of the files it has to write.
 struct DriverCase {
-    const char* edition;
+    const char* format;
     SectionDriverFn driver;
     const char* code;
     std::vector<std::string> titles;
@@ -49,23 +49,23 @@ protected:
         }
     }
 
-    // Each case in a fresh run of its edition.
-    void ExpectDriverCases(int kind, const std::vector<DriverCase>& cases) {
+    // Each case in a fresh run of its format.
+    void ExpectDriverCases(ReportKind kind, const std::vector<DriverCase>& cases) {
         for (const DriverCase& c : cases) {
-            SCOPED_TRACE(std::string(c.code) + " " + c.edition);
-            Begin(kind, c.edition, {});
-            ExpectDriverFiles(c.driver, c.code, c.titles);
+            SCOPED_TRACE(std::string(c.code) + " " + c.format);
+            ExpectDriverFiles(kind, c.format, c.driver, c.code, c.titles);
         }
     }
 
-    // The names of the files one driver call writes, checking that every title
-    // has one file and that all of them share one suffix.
-    void ExpectDriverFiles(SectionDriverFn driver, const std::string& code,
-                           const std::vector<std::string>& titles) {
+    // The names of the files one driver call of a fresh run writes, checking
+    // that every title has one file and that all of them share one suffix.
+    void ExpectDriverFiles(ReportKind kind, const std::string& format, SectionDriverFn driver,
+                           const std::string& code, const std::vector<std::string>& titles) {
         TempDir folder;
         window_->WinTmpPath.Set(folder.path());
-        driver(Run(), code);
+        Begin(kind, format, {});
         window_->WinTmpPath.Set(folder_.path());
+        driver(Report(), code);
         std::vector<std::string> written;
         for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
             written.push_back(Utf8Decode(entry.path().filename().string()));

@@ -32,8 +32,8 @@ protected:
         CurOrgNames.Set(savedOrgNames_);
         OrgPersonSectionsTest::TearDown();
     }
-    void Begin(const std::string& edition) {
-        SectionRenderTest::Begin(1, edition, {"甲大学", "", "", "", ""});
+    void Begin(const std::string& format) {
+        SectionRenderTest::Begin(ReportKind::Organisation, format, {"甲大学", "", "", "", ""});
     }
 
     // The first co-operating organisation ("^a" term "^b") of a record list, UTF-8.
@@ -124,28 +124,28 @@ protected:
 
 TEST_F(OrgSectionsTest, EveryDocumentOfBothEditionsShowsTheStandInValues) {
     struct Case {
-        const char* edition;
+        const char* format;
         SectionBuilderFn build;
         size_t documents;
     };
-    const std::vector<Case> cases = {{WordDocEdition, BuildOrgSectionWord, 49},
-                                     {HtmlDocEdition, BuildOrgSectionHtml, 50}};
+    const std::vector<Case> cases = {{FormatWord, BuildOrgSectionWord, 49},
+                                     {FormatHtmlFlash, BuildOrgSectionHtml, 50}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.edition);
-        Begin(c.edition);
+        SCOPED_TRACE(c.format);
+        Begin(c.format);
         StoreOrgRun();
         EXPECT_EQ(RenderAll(OrgSectionTriggers(), c.build).size(), c.documents);
     }
 }
 
 TEST_F(OrgSectionsTest, ProfileIsCutAtItsFontInHtml) {
-    Begin(HtmlDocEdition);
+    Begin(FormatHtmlFlash);
     StoreSearchedProfile();
     const std::string html = Render(BuildOrgSectionHtml, "o1.1");
     EXPECT_NE(html.find("<div name=\"o1.1\"><font size=4>"), std::string::npos);
     EXPECT_EQ(html.find("TotalHitRec"), std::string::npos);
 
-    Begin(HtmlDocEdition);
+    Begin(FormatHtmlFlash);
     Store("o1.1", "<meta name=\"TotalHitRec\" content=\"1\">\n<li>简介</li>", "");
     EXPECT_NE(Render(BuildOrgSectionHtml, "o1.1").find("<div name=\"o1.1\"></div name=\"o1.1\">"),
               std::string::npos);
@@ -153,7 +153,7 @@ TEST_F(OrgSectionsTest, ProfileIsCutAtItsFontInHtml) {
 
 TEST_F(OrgSectionsTest, LineBreaksGoOrBecomeBlanksByCode) {
     const std::string content = "<meta name=\"TotalHitRec\" content=\"1\">\n<li>甲\r\n乙</li>";
-    Begin(HtmlDocEdition);
+    Begin(FormatHtmlFlash);
     Store("o3.1.1", content, "");
     Store("o3.1.4", content, "");
     EXPECT_NE(Render(BuildOrgSectionHtml, "o3.1.1").find(Utf8Encode("<li>甲乙</li>")),
@@ -163,20 +163,20 @@ TEST_F(OrgSectionsTest, LineBreaksGoOrBecomeBlanksByCode) {
 }
 
 TEST_F(OrgSectionsTest, EmptyTermChartsGiveEmptyBlocksOrTheEmptyMarker) {
-    Begin(HtmlDocEdition);
+    Begin(FormatHtmlFlash);
     const std::string html = Render(BuildOrgSectionHtml, "o4.2.4");
     EXPECT_NE(html.find("<div name=\"o4.2.4\" class=\"" + TMyFunFlash::ChartCssClass("", "2") +
                         "\"></div name=\"o4.2.4\">"),
               std::string::npos);
 
-    Begin(WordDocEdition);
+    Begin(FormatWord);
     EXPECT_NE(Render(BuildOrgSectionWord, "o4.2.4").find(Utf8Encode(EmptyWordContent)),
               std::string::npos);
     EXPECT_TRUE(service.requestsTo("/makepng/ChartTelerikXml.aspx").empty());
 }
 
 TEST_F(OrgSectionsTest, PatentTypesAndWordChartsKeepTheirCaptions) {
-    Begin(WordDocEdition);
+    Begin(FormatWord);
     Store("o4.1.2", Cluster("305", "专利类型", OrgQuery, "20", "3"), "");
     Store("o3.1.2", TMyFunFlash::TermChartXml(Cluster("301", "十年", OrgQuery, "200", "3")), "");
     Render(BuildOrgSectionWord, "o4.1.2");
@@ -192,29 +192,29 @@ TEST_F(OrgSectionsTest, PatentTypesAndWordChartsKeepTheirCaptions) {
 }
 
 TEST_F(OrgSectionsTest, DriversRenderTheTriggerDocuments) {
-    const test::ScopedSectionDocuments restore(1);
+    const test::ScopedSectionDocuments restore(ReportKind::Organisation);
     InstallOrgSectionDocuments();
-    ExpectDriverCases(1,
+    ExpectDriverCases(ReportKind::Organisation,
                       {
-                          {WordDocEdition,
+                          {FormatWord,
                            OrgSectionDoneWord,
                            "o7.1",
                            {"完成机构参与起草的国家标准内容下载", "完成机构高产作者分析内容下载"}},
-                          {WordDocEdition,
+                          {FormatWord,
                            OrgSectionDoneWord,
                            "o2.1.9",
                            {"完成机构相关科研产出总体分析_文献类型产出总量表内容下载"}},
-                          {HtmlDocEdition,
+                          {FormatHtmlFlash,
                            OrgSectionDoneHtml,
                            "o2.1.9",
                            {"完成机构相关科研产出总体分析_文献类型产出总量表内容下载",
                             "完成机构相关科研产出总体分析_学科科研产出统计表内容下载"}},
-                          {HtmlDocEdition,
+                          {FormatHtmlFlash,
                            OrgSectionDoneHtml,
                            "o5.2",
                            {"完成科技成果_最新科技成果内容下载", "完成机构科研合作关系内容下载"}},
-                          {HtmlDocEdition, OrgSectionDoneHtml, "o6.1", {}},
-                          {WordDocEdition, OrgSectionDoneWord, "AA1.1", {}},
+                          {FormatHtmlFlash, OrgSectionDoneHtml, "o6.1", {}},
+                          {FormatWord, OrgSectionDoneWord, "AA1.1", {}},
                       });
 }
 

@@ -70,13 +70,13 @@ protected:
         SearchLinkBase.Set(savedLinkBase_);
         OrgPersonSectionsTest::TearDown();
     }
-    void Begin(const std::string& edition) {
-        SectionRenderTest::Begin(2, edition, {"甲大学", "张(三)", "", "", ""});
+    void Begin(const std::string& format) {
+        SectionRenderTest::Begin(ReportKind::Person, format, {"甲大学", "张(三)", "", "", ""});
     }
 
     std::string savedLinkBase_;
 
-    // A small table holding one name: WordML or HTML by edition.
+    // A small table holding one name: WordML or HTML by format.
     std::string NameTable(const std::string& name) {
         if (!Word())
             return "<table><tr><td>" + name + "</td></tr></table>";
@@ -146,15 +146,15 @@ protected:
 
 TEST_F(PersonSectionsTest, EveryDocumentOfBothEditionsShowsTheStandInValues) {
     struct Case {
-        const char* edition;
+        const char* format;
         SectionBuilderFn build;
         size_t documents;
     };
-    const std::vector<Case> cases = {{WordDocEdition, BuildPersonSectionWord, 24},
-                                     {HtmlDocEdition, BuildPersonSectionHtml, 22}};
+    const std::vector<Case> cases = {{FormatWord, BuildPersonSectionWord, 24},
+                                     {FormatHtmlFlash, BuildPersonSectionHtml, 22}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.edition);
-        Begin(c.edition);
+        SCOPED_TRACE(c.format);
+        Begin(c.format);
         StorePersonRun();
         // The ranking documents come from the t5.1_J step, under names of their own.
         std::vector<SectionTriggerRow> rows;
@@ -163,9 +163,9 @@ TEST_F(PersonSectionsTest, EveryDocumentOfBothEditionsShowsTheStandInValues) {
                 rows.push_back(row);
         EXPECT_EQ(RenderAll(rows, c.build).size(), c.documents);
         if (Word()) {
-            CheckDocument("p11.1", ReadDocument(CitedPapersDocFile.Get()));
-            CheckDocument("p11.2", ReadDocument(CitedAuthorsDocFile.Get()));
-            CheckDocument("p11.3", ReadDocument(CitingAuthorsDocFile.Get()));
+            CheckDocument("p11.1", ReadDocument(Report().CitedPapersDocFile.Get()));
+            CheckDocument("p11.2", ReadDocument(Report().CitedAuthorsDocFile.Get()));
+            CheckDocument("p11.3", ReadDocument(Report().CitingAuthorsDocFile.Get()));
         }
     }
 }
@@ -173,7 +173,7 @@ TEST_F(PersonSectionsTest, EveryDocumentOfBothEditionsShowsTheStandInValues) {
 // Six paper titles (one repeated in other case), eight citation records of
 // which seven cite the person's papers, four records of citing authors.
 TEST_F(PersonSectionsTest, CitationStepOnAHandWorkedFixture) {
-    Begin(WordDocEdition);
+    Begin(FormatWord);
     std::string papers;
     for (const char* title : {"Alpha", "Beta--One", "Gamma", "alpha", "Delta", "Epsilon"})
         papers += "<REC><中文标题>" + std::string(title) + "</中文标题></REC>";
@@ -203,15 +203,15 @@ TEST_F(PersonSectionsTest, CitationStepOnAHandWorkedFixture) {
     EXPECT_EQ(values, (std::vector<std::string>{"张三", "2", "7", "5", "1.4", "4", "1", "28.6%"}));
 
     using Rows = std::vector<std::vector<std::string>>;
-    EXPECT_EQ(DocumentRows(ReadDocument(CitedPapersDocFile.Get())),
+    EXPECT_EQ(DocumentRows(ReadDocument(Report().CitedPapersDocFile.Get())),
               (Rows{{"序号", "论文题目", "被引次数"},
                     {"1", "Alpha", "4    "},
                     {"2", "Beta-One", "2    "},
                     {"3", "Gamma", "1    "}}));
     EXPECT_EQ(
-        DocumentRows(ReadDocument(CitedAuthorsDocFile.Get())),
+        DocumentRows(ReadDocument(Report().CitedAuthorsDocFile.Get())),
         (Rows{{"序号", "被引作者", "被引次数"}, {"1", "Zhang", "2    "}, {"2", "Liu", "1    "}}));
-    EXPECT_EQ(DocumentRows(ReadDocument(CitingAuthorsDocFile.Get())),
+    EXPECT_EQ(DocumentRows(ReadDocument(Report().CitingAuthorsDocFile.Get())),
               (Rows{{"序号", "引用作者", "引用次数"},
                     {"1", "Li", "3    "},
                     {"2", "Wang", "2    "},
@@ -220,13 +220,13 @@ TEST_F(PersonSectionsTest, CitationStepOnAHandWorkedFixture) {
 }
 
 TEST_F(PersonSectionsTest, MissingCitationRepliesGiveHeadingRowsAndZeros) {
-    Begin(WordDocEdition);
+    Begin(FormatWord);
     BuildCitationSections(Run(), "empty.doc");
     const auto indicators = DocumentRows(ReadDocument("empty.doc"));
     ASSERT_EQ(indicators.size(), 8u);
     EXPECT_EQ(indicators[4].at(1), "0");
     EXPECT_EQ(indicators[7].at(1), "0%");
-    EXPECT_EQ(DocumentRows(ReadDocument(CitedPapersDocFile.Get())).size(), 1u);
+    EXPECT_EQ(DocumentRows(ReadDocument(Report().CitedPapersDocFile.Get())).size(), 1u);
 }
 
 TEST_F(PersonSectionsTest, IntroductionFallsBackWhenNoExpertIsFound) {
@@ -236,7 +236,7 @@ TEST_F(PersonSectionsTest, IntroductionFallsBackWhenNoExpertIsFound) {
     };
     for (const Case& c : {Case{"0", "另一简介"}, Case{"12", "简介"}}) {
         SCOPED_TRACE(c.count);
-        Begin(HtmlDocEdition);
+        Begin(FormatHtmlFlash);
         Store("p1.1",
               std::string("<meta name=\"DbnameCount\" content=\"MDS_Experts=") + c.count +
                   ",\">\n<li>简介</li>",
@@ -249,7 +249,7 @@ TEST_F(PersonSectionsTest, IntroductionFallsBackWhenNoExpertIsFound) {
 }
 
 TEST_F(PersonSectionsTest, CountCellsLinkEveryCountButZero) {
-    Begin(WordDocEdition);
+    Begin(FormatWord);
     Run().SetDbQuery(0, PersonQuery);
     const std::map<int, std::string> counts = {{1, "12"}, {2, " 7"}, {3, "0"}, {4, "  "}};
     for (const auto& [n, count] : counts)
@@ -276,32 +276,34 @@ TEST_F(PersonSectionsTest, CountCellsLinkEveryCountButZero) {
 }
 
 TEST_F(PersonSectionsTest, DriversRenderTheTriggerDocuments) {
-    const test::ScopedSectionDocuments restore(2);
+    const test::ScopedSectionDocuments restore(ReportKind::Person);
     InstallPersonSectionDocuments();
-    ExpectDriverCases(2, {
-                             {WordDocEdition,
-                              PersonSectionDoneWord,
-                              "p10.2",
-                              {"媒体相关报道 近3年媒体报道情况", "人物科研合作关系",
-                               "人物学科渗透性", "人物相关关键词"}},
-                             {WordDocEdition,
-                              PersonSectionDoneWord,
-                              "p3.5.1",
-                              {"完成外文会议论文_外文会议论文年发文量内容下载",
-                               "完成外文会议论文_所发表的外文会议论文内容下载"}},
-                             {HtmlDocEdition,
-                              PersonSectionDoneHtml,
-                              "p3.5.1",
-                              {"完成外文会议论文_外文会议论文年发文量内容下载"}},
-                             {WordDocEdition,
-                              PersonSectionDoneWord,
-                              "t5.1_J",
-                              {"完成学术网络_学术引用指标", "学术网络_高被引论文",
-                               "学术引用关系_被引作者", "学术引用关系_引用作者"}},
-                             {HtmlDocEdition, PersonSectionDoneHtml, "t5.1_J", {}},
-                             {HtmlDocEdition, PersonSectionDoneHtml, "p2.1.3", {}},
-                         });
-    EXPECT_EQ(Pos("学术网络_高被引论文_", CitedPapersDocFile.Get()), 1u);
+    ExpectDriverCases(ReportKind::Person,
+                      {
+                          {FormatWord,
+                           PersonSectionDoneWord,
+                           "p10.2",
+                           {"媒体相关报道 近3年媒体报道情况", "人物科研合作关系", "人物学科渗透性",
+                            "人物相关关键词"}},
+                          {FormatWord,
+                           PersonSectionDoneWord,
+                           "p3.5.1",
+                           {"完成外文会议论文_外文会议论文年发文量内容下载",
+                            "完成外文会议论文_所发表的外文会议论文内容下载"}},
+                          {FormatHtmlFlash,
+                           PersonSectionDoneHtml,
+                           "p3.5.1",
+                           {"完成外文会议论文_外文会议论文年发文量内容下载"}},
+                          {FormatHtmlFlash, PersonSectionDoneHtml, "t5.1_J", {}},
+                          {FormatHtmlFlash, PersonSectionDoneHtml, "p2.1.3", {}},
+                      });
+    ExpectDriverCases(ReportKind::Person, {{FormatWord,
+                                            PersonSectionDoneWord,
+                                            "t5.1_J",
+                                            {"完成学术网络_学术引用指标", "学术网络_高被引论文",
+                                             "学术引用关系_被引作者", "学术引用关系_引用作者"}}});
+    // The citation documents' names are the run's own.
+    EXPECT_EQ(Pos("学术网络_高被引论文_", Report().CitedPapersDocFile.Get()), 1u);
 }
 
 } // namespace

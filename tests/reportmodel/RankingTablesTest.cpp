@@ -3,6 +3,7 @@
 #include "common/mainwindow/MainWindow.h"
 #include "common/settings/Settings.h"
 #include "platform/Text.h"
+#include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "tests/reportmodel/WordTableReader.h"
 #include "tests/support/TestSupport.h"
@@ -42,7 +43,16 @@ protected:
         AppPath.Set(previousAppPath_);
     }
 
-    void SetFormat(const std::string& format) { window_->RptFormat.Set(format); }
+    void SetFormat(const std::string& format) { format_ = format; }
+    const std::string& Format() const { return format_; }
+    // A run in the test's format whose ranking lists the tables fill.
+    std::shared_ptr<ReportRun> NewRun() const {
+        ReportRunStart start;
+        start.Kind = ReportKind::Topic;
+        start.Format = format_;
+        start.Window = window_;
+        return ReportRun::Create(std::move(start));
+    }
     void WriteNameFilter(const std::string& words) {
         std::ofstream(folder_.path() + "korim.ini")
             << "[DisplayPara]\r\nfilter=" << words << "\r\n";
@@ -67,6 +77,7 @@ protected:
 
 private:
     test::TempDir folder_;
+    std::string format_;
     std::shared_ptr<MainWindow> previousWindow_;
     std::shared_ptr<MainWindow> window_;
     int previousDisplayNum_;
@@ -78,10 +89,10 @@ TEST_F(RankingTables, OrganisationsAndPersonsComeFromTheirOwnBlocks) {
     const std::string reply = Reply("cluster-org-person.xml");
     TStringList orgNames, orgCounts, personNames, personCounts;
 
-    const std::string orgTable =
-        TopTermsTable(reply, "literInfo", "Org", orgNames, orgCounts, "mds_qikan", "K:\"x\"");
-    const std::string personTable = TopTermsTable(reply, "literInfo", "person", personNames,
-                                                  personCounts, "mds_qikan", "K:\"x\"");
+    const std::string orgTable = TopTermsTable(Format(), reply, "literInfo", "Org", orgNames,
+                                               orgCounts, "mds_qikan", "K:\"x\"");
+    const std::string personTable = TopTermsTable(
+        Format(), reply, "literInfo", "person", personNames, personCounts, "mds_qikan", "K:\"x\"");
 
     EXPECT_EQ(orgNames.Lines(), (Lines{"清华大学", "R&D中心", "A<B \"研究所\""}));
     EXPECT_EQ(orgCounts.Lines(), (Lines{"120", "35", "7"}));
@@ -108,8 +119,8 @@ TEST_F(RankingTables, ListsKeepEveryNameAndTheTableShowsDisplayNumRows) {
     for (const Case& c : {Case{35, 20, 20}, Case{8, 20, 8}, Case{3, 0, 0}}) {
         DisplayNum = c.displayNum;
         TStringList names, counts;
-        const std::string table =
-            TopTermsTable(OrgReply(c.items), "vorel", "Org", names, counts, "mds_vorel", "Q");
+        const std::string table = TopTermsTable(Format(), OrgReply(c.items), "vorel", "Org", names,
+                                                counts, "mds_vorel", "Q");
         EXPECT_EQ(names.Count(), c.items) << c.items;
         EXPECT_EQ(counts.Count(), c.items) << c.items;
         EXPECT_EQ(RowCount(table), c.rows) << c.items << " items, DisplayNum " << c.displayNum;
@@ -133,7 +144,8 @@ TEST_F(RankingTables, RepliesWithoutDataEmptyTheListsAndBrokenOnesLeaveThem) {
         TStringList names, counts;
         names.Add("earlier");
         counts.Add("9");
-        EXPECT_EQ(TopTermsTable(c.reply, "bz", c.kind, names, counts, "mds_biaozhun", "Q"), "")
+        EXPECT_EQ(
+            TopTermsTable(Format(), c.reply, "bz", c.kind, names, counts, "mds_biaozhun", "Q"), "")
             << c.name;
         EXPECT_EQ(names.Count(), c.listsEmptied ? 0 : 1) << c.name;
         EXPECT_EQ(counts.Count(), c.listsEmptied ? 0 : 1) << c.name;
@@ -142,15 +154,15 @@ TEST_F(RankingTables, RepliesWithoutDataEmptyTheListsAndBrokenOnesLeaveThem) {
 
 TEST_F(RankingTables, OnlyCompletePairsAreRead) {
     TStringList names, counts;
-    const std::string table = TopTermsTable(Reply("cluster-fewer-counts.xml"), "zl", "Org", names,
-                                            counts, "mds_zhuanli", "Q");
+    const std::string table = TopTermsTable(Format(), Reply("cluster-fewer-counts.xml"), "zl",
+                                            "Org", names, counts, "mds_zhuanli", "Q");
     EXPECT_EQ(names.Lines(), (Lines{"甲单位", "乙单位"}));
     EXPECT_EQ(counts.Lines(), (Lines{"9", "8"}));
     EXPECT_EQ(RowCount(table), 2);
 
     // A term without a name is dropped with its count; a count without text stays empty.
-    TopTermsTable(Reply("cluster-unnamed-term.xml"), "zl", "Org", names, counts, "mds_zhuanli",
-                  "Q");
+    TopTermsTable(Format(), Reply("cluster-unnamed-term.xml"), "zl", "Org", names, counts,
+                  "mds_zhuanli", "Q");
     EXPECT_EQ(names.Lines(), (Lines{"乙单位"}));
     EXPECT_EQ(counts.Lines(), (Lines{""}));
 }
@@ -160,7 +172,7 @@ TEST_F(RankingTables, PersonTableAlwaysReadsTheFirstBlock) {
     for (const char* kind : {"person", "Org"}) {
         TStringList names, counts;
         const std::string table =
-            TopPersonsTable(reply, "hylwk", kind, names, counts, "mds_huiyi", "Q");
+            TopPersonsTable(Format(), reply, "hylwk", kind, names, counts, "mds_huiyi", "Q");
         EXPECT_EQ(names.Get(0), "清华大学") << kind;
         EXPECT_EQ(names.Count(), 3) << kind;
         // The kind still picks the row and table form.
@@ -251,8 +263,8 @@ TEST_F(RankingTables, WordTableHeadFollowsThePersonKind) {
 TEST_F(RankingTables, WordFormatGivesTheWordTable) {
     SetFormat("5");
     TStringList names, counts;
-    const std::string text = TopTermsTable(Reply("cluster-org-person.xml"), "tulk", "Org", names,
-                                           counts, "mds_xuewei", "Q");
+    const std::string text = TopTermsTable(Format(), Reply("cluster-org-person.xml"), "tulk", "Org",
+                                           names, counts, "mds_xuewei", "Q");
     const test::WordTable table = test::ReadWordTable(text);
     ASSERT_TRUE(table.parsed) << table.error;
     ASSERT_EQ(table.rows.size(), 4u);
@@ -261,17 +273,18 @@ TEST_F(RankingTables, WordFormatGivesTheWordTable) {
 }
 
 TEST_F(RankingTables, ARestartedSectionReplacesItsDatabasesEntries) {
-    TRptAnalyseGVar run;
+    const std::shared_ptr<ReportRun> report = NewRun();
+    TRptAnalyseGVar& run = report->State();
     const int journals = RankingDatabaseIndex("301");
     const int theses = RankingDatabaseIndex("302");
     const std::string reply = Reply("cluster-org-person.xml");
-    TopTermsTable(OrgReply(2), "tulk", "Org", run, RankingPair::Organisations, theses, "mds_xuewei",
-                  "Q");
+    TopTermsTable(OrgReply(2), "tulk", "Org", *report, RankingPair::Organisations, theses,
+                  "mds_xuewei", "Q");
 
     for (int pass = 0; pass < 2; ++pass) {
-        TopTermsTable(reply, "literInfo", "Org", run, RankingPair::Organisations, journals,
+        TopTermsTable(reply, "literInfo", "Org", *report, RankingPair::Organisations, journals,
                       "mds_qikan", "Q");
-        TopTermsTable(reply, "literInfo", "person", run, RankingPair::Persons, journals,
+        TopTermsTable(reply, "literInfo", "person", *report, RankingPair::Persons, journals,
                       "mds_qikan", "Q");
     }
     run.WithLock([&](const TRptAnalyseGVar::Lists& lists) {
@@ -286,8 +299,8 @@ TEST_F(RankingTables, ARestartedSectionReplacesItsDatabasesEntries) {
     });
 
     // The rerun that finds nothing leaves nothing of the first run.
-    TopPersonsTable("0", "literInfo", "person", run, RankingPair::Persons, journals, "mds_qikan",
-                    "Q");
+    TopPersonsTable("0", "literInfo", "person", *report, RankingPair::Persons, journals,
+                    "mds_qikan", "Q");
     run.WithLock([&](const TRptAnalyseGVar::Lists& lists) {
         EXPECT_EQ(lists.PersonRankNames[static_cast<size_t>(journals)].Count(), 0);
         EXPECT_EQ(lists.OrgRankNames[static_cast<size_t>(journals)].Count(), 3);
@@ -295,8 +308,9 @@ TEST_F(RankingTables, ARestartedSectionReplacesItsDatabasesEntries) {
 }
 
 TEST_F(RankingTables, AnUnknownRunDatabaseStoresNothingButStillGivesTheTable) {
-    TRptAnalyseGVar run;
-    const std::string table = TopTermsTable(OrgReply(2), "bz", "Org", run,
+    const std::shared_ptr<ReportRun> report = NewRun();
+    TRptAnalyseGVar& run = report->State();
+    const std::string table = TopTermsTable(OrgReply(2), "bz", "Org", *report,
                                             RankingPair::Organisations, 8, "mds_biaozhun", "Q");
     EXPECT_EQ(RowCount(table), 2);
     run.WithLock([](const TRptAnalyseGVar::Lists& lists) {

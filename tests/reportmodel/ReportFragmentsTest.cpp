@@ -13,22 +13,9 @@
 namespace korim {
 namespace {
 
-// A main window of the test's format code, put back afterwards.
-class CountLines : public ::testing::Test {
-protected:
-    CountLines() : previous_(CurrentMainWindow()), window_(std::make_shared<MainWindow>()) {
-        SetCurrentMainWindow(window_);
-    }
-    ~CountLines() override { SetCurrentMainWindow(previous_); }
-    void SetFormat(const std::string& format) { window_->RptFormat.Set(format); }
-
-private:
-    std::shared_ptr<MainWindow> previous_;
-    std::shared_ptr<MainWindow> window_;
-};
-
-TEST_F(CountLines, TotalAndHowManyFollow) {
-    using Line = std::string (*)(std::string_view, std::string_view, std::string_view, int, int);
+TEST(CountLines, TotalAndHowManyFollow) {
+    using Line = std::string (*)(std::string_view, std::string_view, std::string_view,
+                                 std::string_view, int, int);
     struct Case {
         Line line;
         const char* format;
@@ -45,18 +32,16 @@ TEST_F(CountLines, TotalAndHowManyFollow) {
         {CountLinePapers, "1", 3, 20, "3</a> </span>篇)"},
     };
     for (const Case& c : cases) {
-        SetFormat(c.format);
         EXPECT_EQ(
-            c.line("3.1", "期刊论文", "http://s/q?a=1&b=2", c.total, c.shown),
+            c.line(c.format, "3.1", "期刊论文", "http://s/q?a=1&b=2", c.total, c.shown),
             "3.1期刊论文(共计 <span class=\"number\"> <a HREF=http://s/q?a=1&b=2 TARGET=_BLANK> " +
                 c.tail)
             << c.format << " " << c.total << "/" << c.shown;
     }
 }
 
-TEST_F(CountLines, LinkArrivesAsUtf8AndHeadingMayBeEmpty) {
-    SetFormat("2");
-    EXPECT_EQ(CountLineItems2("2.1", "", "http://s/q=\xE4\xB8\xBB", 5, 20),
+TEST(CountLines, LinkArrivesAsUtf8AndHeadingMayBeEmpty) {
+    EXPECT_EQ(CountLineItems2(FormatDetailed, "2.1", "", "http://s/q=\xE4\xB8\xBB", 5, 20),
               "2.1(共计 <span class=\"number\"> <a HREF=http://s/q=主 TARGET=_BLANK> 5</a> </span>"
               "项，以下是前5项)");
 }

@@ -1,6 +1,7 @@
 #include "reportmodel/ReportModelSetup.h"
 
 #include "common/mainwindow/MainWindow.h"
+#include "reportmodel/ReportRun.h"
 #include "reportmodel/SectionDocuments.h"
 #include "tests/support/UiLoop.h"
 
@@ -12,7 +13,8 @@
 namespace korim {
 namespace {
 
-constexpr std::array<int, 4> kKinds = {1, 2, 3, 5};
+constexpr std::array<ReportKind, 4> kKinds = {ReportKind::Organisation, ReportKind::Person,
+                                              ReportKind::Topic, ReportKind::Discipline};
 
 // Starts from nothing installed and puts the earlier installation back.
 class ReportModelSetupTest : public ::testing::Test {
@@ -39,25 +41,32 @@ TEST_F(ReportModelSetupTest, OneCallInstallsTablesAndEveryKindsBuilders) {
     InstallReportModel();
     InstallReportModel(); // a second call changes nothing
     struct Case {
-        int kind;
-        const char* edition;
+        ReportKind kind;
+        const char* format;
         int rows; // grid rows the kind's table gives, header row included
     };
-    const Case cases[] = {{3, "5", 53}, {1, "3", 0}, {2, "5", 0}, {5, "3", 0}};
+    const Case cases[] = {{ReportKind::Topic, "5", 53},
+                          {ReportKind::Organisation, "3", 0},
+                          {ReportKind::Person, "5", 0},
+                          {ReportKind::Discipline, "3", 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(KindCode(c.kind));
         const SectionKindDocuments documents = InstalledSectionDocuments(c.kind);
         EXPECT_FALSE(documents.triggers.empty());
         EXPECT_TRUE(documents.buildWord);
         EXPECT_TRUE(documents.buildHtml);
 
-        MainWindow window;
-        window.ResetProcessGrid(window.AdvStringGrid1);
-        window.FillProcessGrid(window.AdvStringGrid1, c.kind, c.edition);
+        const auto window = std::make_shared<MainWindow>();
+        window->ResetProcessGrid(window->AdvStringGrid1);
+        ReportRunStart start;
+        start.Kind = c.kind;
+        start.Format = c.format;
+        start.Window = window;
+        ReportRun::Create(std::move(start))->FillProcessGrid();
         if (c.rows)
-            EXPECT_EQ(window.AdvStringGrid1.RowCount(), c.rows);
+            EXPECT_EQ(window->AdvStringGrid1.RowCount(), c.rows);
         else
-            EXPECT_GT(window.AdvStringGrid1.RowCount(), 1);
+            EXPECT_GT(window->AdvStringGrid1.RowCount(), 1);
     }
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 struct TableCase {
     int kind;
-    const char* edition;
+    const char* format;
     const THashedStringList TRptModelGVar::*field;
     int rows;
     // A few rows: index and the whole line.
@@ -73,8 +73,9 @@ TEST(SectionTables, EveryTableHasItsRowsInGridOrder) {
          {{16, "s4.1=4.1 学科相关科技成果产出分析 近十年科技成果情况"}}},
     };
     for (const TableCase& c : cases) {
-        SCOPED_TRACE(std::to_string(c.kind) + "/" + c.edition);
-        const THashedStringList* table = model.SectionTable(c.kind, c.edition);
+        SCOPED_TRACE(std::to_string(c.kind) + "/" + c.format);
+        const THashedStringList* table =
+            model.SectionTable(static_cast<ReportKind>(c.kind), c.format);
         ASSERT_EQ(table, &(model.*c.field));
         EXPECT_EQ(table->Count(), c.rows);
         for (const auto& [index, line] : c.samples)
@@ -84,10 +85,11 @@ TEST(SectionTables, EveryTableHasItsRowsInGridOrder) {
 
 TEST(SectionTables, KindsAndEditionsWithoutATable) {
     const TRptModelGVar model;
+    // Codes beyond the kinds come from outside (a job file, a settings file).
     for (const int kind : {0, 4, 6, -1})
-        EXPECT_EQ(model.SectionTable(kind, "5"), nullptr) << kind;
-    for (const char* edition : {"4", "1", "", "35"})
-        EXPECT_EQ(model.SectionTable(3, edition), nullptr) << edition;
+        EXPECT_EQ(model.SectionTable(static_cast<ReportKind>(kind), "5"), nullptr) << kind;
+    for (const char* format : {"4", "1", "", "35"})
+        EXPECT_EQ(model.SectionTable(ReportKind::Topic, format), nullptr) << format;
 }
 
 TEST(SectionTables, CodesIgnoreCaseAndHtmlTablesLackWordOnlyRows) {

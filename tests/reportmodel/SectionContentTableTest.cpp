@@ -5,6 +5,7 @@
 #include "reportmodel/DisciplineSections.h"
 #include "reportmodel/OrgSections.h"
 #include "reportmodel/PersonSections.h"
+#include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "reportmodel/RptModelGVar.h"
 #include "reportmodel/TopicSections.h"
@@ -28,13 +29,19 @@ protected:
     void SetUp() override {
         previousWindow_ = CurrentMainWindow();
         SetCurrentMainWindow(window_);
-        window_->WinTmpPath.Set(dir_.path());
     }
     void TearDown() override { SetCurrentMainWindow(previousWindow_); }
 
     // The file's bytes, or nothing when it was not written.
     std::optional<std::string> Written(const std::string& fileName) const {
         return ReadFileBytes(dir_.path() + fileName);
+    }
+    static std::shared_ptr<ReportRun> NewRun(const std::string& folder,
+                                             std::shared_ptr<MainWindow> window) {
+        ReportRunStart start;
+        start.WinTmpPath = folder;
+        start.Window = std::move(window);
+        return ReportRun::Create(std::move(start));
     }
     size_t FileCount() const {
         size_t n = 0;
@@ -43,9 +50,10 @@ protected:
         return n;
     }
 
-    TRptAnalyseGVar run_;
     std::shared_ptr<MainWindow> window_ = std::make_shared<MainWindow>();
     test::TempDir dir_;
+    std::shared_ptr<ReportRun> report_ = NewRun(dir_.path(), window_);
+    TRptAnalyseGVar& run_ = report_->State();
 
 private:
     std::shared_ptr<MainWindow> previousWindow_;
@@ -85,7 +93,7 @@ TEST_F(SectionContentTableTest, FrameFindsTheRowAndRendersItsEdition) {
     run_.AppendContent("x3", "three\r\nlines");
 
     struct Case {
-        const char* edition;
+        const char* format;
         const char* code;
         std::vector<std::string> shown; // empty: no file
     };
@@ -103,9 +111,9 @@ TEST_F(SectionContentTableTest, FrameFindsTheRowAndRendersItsEdition) {
         {"4", "x1", {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.code) + " in edition " + c.edition);
-        const std::string fileName = std::string(c.code) + "_" + c.edition;
-        BuildSectionFromTable(table, c.edition, run_, c.code, fileName);
+        SCOPED_TRACE(std::string(c.code) + " in format " + c.format);
+        const std::string fileName = std::string(c.code) + "_" + c.format;
+        BuildSectionFromTable(table, c.format, run_, c.code, fileName);
         EXPECT_EQ(RptModelGVar().CurrentSection(), c.code);
         const std::optional<std::string> file = Written(fileName);
         ASSERT_EQ(file.has_value(), !c.shown.empty());
@@ -140,15 +148,15 @@ TEST_F(SectionContentTableTest, EachKindRendersItsOwnCodesOnly) {
             triggered = triggered || std::string(row.trigger) == kind.ownCode;
         EXPECT_TRUE(triggered) << kind.name;
 
-        for (const char* edition : {WordDocEdition, HtmlDocEdition}) {
+        for (const char* format : {FormatWord, FormatHtmlFlash}) {
             const SectionBuilder& build =
-                IsWordEdition(edition) ? kind.documents.buildWord : kind.documents.buildHtml;
-            ASSERT_TRUE(build) << kind.name << " " << edition;
+                IsWordFormat(format) ? kind.documents.buildWord : kind.documents.buildHtml;
+            ASSERT_TRUE(build) << kind.name << " " << format;
             for (const Kind& codeKind : kinds) {
                 SCOPED_TRACE(std::string(kind.name) + " builder, " + codeKind.ownCode +
-                             " in edition " + edition);
+                             " in format " + format);
                 const std::string fileName = std::string(kind.name) + "_" + codeKind.ownCode +
-                                             SectionFileName("", "", edition);
+                                             SectionFileName("", "", format);
                 build(run_, codeKind.ownCode, fileName);
                 const std::optional<std::string> file = Written(fileName);
                 ASSERT_EQ(file.has_value(), &codeKind == &kind);

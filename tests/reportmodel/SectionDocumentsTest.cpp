@@ -11,6 +11,7 @@
 #include "platform/Xml.h"
 #include "reportmodel/DisciplineSections.h"
 #include "reportmodel/MyFunFlash.h"
+#include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "reportmodel/RptModelGVar.h"
 #include "reportmodel/TopicSections.h"
@@ -38,16 +39,16 @@ namespace {
 // simplest content tables do.
 void BuildWord(const TRptAnalyseGVar& run, const std::string& code, const std::string& fileName) {
     RptModelGVar().SetCurrentSection(code);
-    SectionDocument doc(WordDocEdition, {code});
+    SectionDocument doc(FormatWord, {code});
     doc.FillWordPlaceholder(code, run.Content(code), "<w:p>");
-    doc.Save(fileName);
+    doc.Save(run, fileName);
 }
 
 void BuildHtml(const TRptAnalyseGVar& run, const std::string& code, const std::string& fileName) {
     RptModelGVar().SetCurrentSection(code);
-    SectionDocument doc(HtmlDocEdition, {code});
+    SectionDocument doc(FormatHtmlFlash, {code});
     doc.FillHtmlBlock(code, run.Content(code), true);
-    doc.Save(fileName);
+    doc.Save(run, fileName);
 }
 
 struct WrittenFile {
@@ -63,17 +64,17 @@ protected:
         previousWindow_ = CurrentMainWindow();
         SetCurrentMainWindow(window_);
         window_->WinTmpPath.Set(dir_.path());
-        previousTopic_ = InstalledSectionDocuments(3);
-        InstallSectionDocuments(3, {TopicSectionTriggers(), BuildWord, BuildHtml});
+        previousTopic_ = InstalledSectionDocuments(ReportKind::Topic);
+        InstallSectionDocuments(ReportKind::Topic, {TopicSectionTriggers(), BuildWord, BuildHtml});
     }
     void TearDown() override {
-        InstallSectionDocuments(3, previousTopic_);
-        PublishRptAnalyseGVar(nullptr);
+        InstallSectionDocuments(ReportKind::Topic, previousTopic_);
+        SetCurrentReportRun(nullptr);
         SetCurrentMainWindow(previousWindow_);
     }
 
-    std::shared_ptr<TRptAnalyseGVar> Start(const std::string& format) {
-        return test::StartReportRun(*window_, {"", "", "石墨烯", "", ""}, 3, format).State;
+    std::shared_ptr<ReportRun> Start(const std::string& format) {
+        return test::StartReportRun(window_, {"", "", "石墨烯", "", ""}, ReportKind::Topic, format);
     }
 
     // Files in the folder, sorted by name.
@@ -88,8 +89,8 @@ protected:
         return files;
     }
 
-    int GridRow(const std::string& code, const std::string& edition) const {
-        return RptModelGVar().SectionTable(3, edition)->IndexOfName(code) + 1;
+    int GridRow(const std::string& code, const std::string& format) const {
+        return RptModelGVar().SectionTable(ReportKind::Topic, format)->IndexOfName(code) + 1;
     }
     bool RowMarked(int row) const {
         return window_->AdvStringGrid1.Picture(1, row) == GridReadyPicture &&
@@ -121,7 +122,7 @@ std::string SuffixOf(const std::string& name, const std::string& title, const st
 
 TEST_F(SectionDocumentsTest, WordDocumentIsOneLineOfUtf8AndMarksItsRow) {
     const auto run = Start("5");
-    run->AppendContent(
+    run->State().AppendContent(
         "k1.1", "<meta name=\"h\">x<w:p><w:r><w:t>石墨烯\r\n简介 $0 \\1</w:t></w:r></w:p>\r\n");
     RenderSectionDocuments(*run, "k1.1");
 
@@ -142,13 +143,13 @@ TEST_F(SectionDocumentsTest, WordDocumentIsOneLineOfUtf8AndMarksItsRow) {
     const int row = GridRow("k1.1", "5");
     EXPECT_TRUE(RowMarked(row));
     EXPECT_EQ(MarkedRows(), 1);
-    EXPECT_EQ(PreviewFileList[row - 1], files[0].name);
+    EXPECT_EQ(run->PreviewFileList[row - 1], files[0].name);
     EXPECT_EQ(RptModelGVar().CurrentSection(), "k1.1");
 }
 
 TEST_F(SectionDocumentsTest, HtmlDocumentIsOneLineOfUtf8AndMarksItsRow) {
     const auto run = Start("3");
-    run->AppendContent("k1.1", "<meta name=\"h\"><ul><li>石墨烯</li>\r\n</ul>");
+    run->State().AppendContent("k1.1", "<meta name=\"h\"><ul><li>石墨烯</li>\r\n</ul>");
     RenderSectionDocuments(*run, "k1.1");
 
     const std::vector<WrittenFile> files = Files();
@@ -160,13 +161,13 @@ TEST_F(SectionDocumentsTest, HtmlDocumentIsOneLineOfUtf8AndMarksItsRow) {
               "</BODY> </HTML>\r\n");
     const int row = GridRow("k1.1", "3");
     EXPECT_TRUE(RowMarked(row));
-    EXPECT_EQ(PreviewFileList[row - 1], files[0].name);
+    EXPECT_EQ(run->PreviewFileList[row - 1], files[0].name);
 }
 
 TEST_F(SectionDocumentsTest, ExtraEntriesShareOneSuffixInTableOrder) {
     const auto run = Start("3");
     for (const char* code : {"k9.1", "k9.2", "k9.3"})
-        run->AppendContent(code, std::string("<li>") + code);
+        run->State().AppendContent(code, std::string("<li>") + code);
     RenderSectionDocuments(*run, "k9.1");
 
     const std::vector<WrittenFile> files = Files();
@@ -177,12 +178,12 @@ TEST_F(SectionDocumentsTest, ExtraEntriesShareOneSuffixInTableOrder) {
         {"k9.3", "完成主题研究领域创新实体_研究领域推荐人物内容下载"},
     };
     const std::string suffix =
-        SuffixOf(PreviewFileList[GridRow("k9.1", "3") - 1], expected[0].second, ".htm");
+        SuffixOf(run->PreviewFileList[GridRow("k9.1", "3") - 1], expected[0].second, ".htm");
     ASSERT_FALSE(suffix.empty());
     for (const auto& [code, title] : expected) {
         const int row = GridRow(code, "3");
         EXPECT_TRUE(RowMarked(row)) << code;
-        EXPECT_EQ(PreviewFileList[row - 1], title + suffix + ".htm");
+        EXPECT_EQ(run->PreviewFileList[row - 1], title + suffix + ".htm");
         const std::string text =
             Utf8Decode(ReadFileBytes(dir_.path() + title + suffix + ".htm").value_or(""));
         EXPECT_NE(text.find("<div name=\"" + code + "\"><li>" + code + "</div"), std::string::npos)
@@ -199,18 +200,18 @@ TEST_F(SectionDocumentsTest, CodesWithoutDocumentsWriteAndMarkNothing) {
     };
     const std::vector<Case> cases = {
         {"5", "k2.1.3"}, {"3", "k2.1.3"}, {"5", "s11.1"},
-        {"5", "o1.1"},   {"3", "k3.1.6"}, // a Word-only trigger in the HTML edition
+        {"5", "o1.1"},   {"3", "k3.1.6"}, // a Word-only trigger in the HTML format
         {"4", "k1.1"},                    // picture charts make no section documents
         {"1", "k1.1"},
     };
     for (const Case& c : cases) {
         const auto run = Start(c.format);
-        run->AppendContent(c.code, "<li>x");
+        run->State().AppendContent(c.code, "<li>x");
         RenderSectionDocuments(*run, c.code);
         EXPECT_TRUE(Files().empty()) << c.format << " " << c.code;
         EXPECT_EQ(MarkedRows(), 0) << c.format << " " << c.code;
     }
-    // The Word edition has the trigger the HTML edition lacks.
+    // The Word format has the trigger the HTML format lacks.
     const auto run = Start("5");
     RenderSectionDocuments(*run, "k3.1.6");
     EXPECT_EQ(Files().size(), 1u);
@@ -219,13 +220,13 @@ TEST_F(SectionDocumentsTest, CodesWithoutDocumentsWriteAndMarkNothing) {
 
 TEST_F(SectionDocumentsTest, ASectionStoredTwiceGetsASecondFile) {
     const auto run = Start("5");
-    run->AppendContent("k1.1", "<w:p>first");
+    run->State().AppendContent("k1.1", "<w:p>first");
     RenderSectionDocuments(*run, "k1.1");
-    run->AppendContent("k1.1", "<w:p>second");
+    run->State().AppendContent("k1.1", "<w:p>second");
     RenderSectionDocuments(*run, "k1.1");
     const std::vector<WrittenFile> files = Files();
     ASSERT_EQ(files.size(), 2u);
-    const std::string& latest = PreviewFileList[GridRow("k1.1", "5") - 1];
+    const std::string& latest = run->PreviewFileList[GridRow("k1.1", "5") - 1];
     const auto second = std::find_if(files.begin(), files.end(),
                                      [&](const WrittenFile& f) { return f.name == latest; });
     ASSERT_NE(second, files.end());
@@ -233,20 +234,22 @@ TEST_F(SectionDocumentsTest, ASectionStoredTwiceGetsASecondFile) {
 }
 
 TEST_F(SectionDocumentsTest, AFailedSaveLeavesTheRestOfTheCallUndone) {
-    const auto run = Start("3");
     window_->WinTmpPath.Set(dir_.path() + "missing/");
-    EXPECT_THROW(RenderSectionDocuments(*run, "k9.1"), std::runtime_error);
+    const auto unsaved = Start("3");
+    EXPECT_THROW(RenderSectionDocuments(*unsaved, "k9.1"), std::runtime_error);
     EXPECT_EQ(MarkedRows(), 0);
 
     // A builder that fails on the second document: the first stays marked.
     window_->WinTmpPath.Set(dir_.path());
+    const auto run = Start("3");
     InstallSectionDocuments(
-        3, {TopicSectionTriggers(), BuildWord,
-            [](const TRptAnalyseGVar& r, const std::string& code, const std::string& fileName) {
-                if (code == "k9.2")
-                    throw std::runtime_error("no content");
-                BuildHtml(r, code, fileName);
-            }});
+        ReportKind::Topic,
+        {TopicSectionTriggers(), BuildWord,
+         [](const TRptAnalyseGVar& r, const std::string& code, const std::string& fileName) {
+             if (code == "k9.2")
+                 throw std::runtime_error("no content");
+             BuildHtml(r, code, fileName);
+         }});
     EXPECT_THROW(KeySectionDoneHtml(*run, "k9.1"), std::runtime_error);
     EXPECT_TRUE(RowMarked(GridRow("k9.1", "3")));
     EXPECT_FALSE(RowMarked(GridRow("k9.2", "3")));
@@ -258,7 +261,7 @@ TEST_F(SectionDocumentsTest, SectionThreadsRenderAtTheSameTime) {
     const auto run = Start("5");
     const std::vector<std::string> triggers = {"k1.1", "k3.1.1", "k3.2.1", "k9.1", "k4.1.3"};
     for (const std::string& code : triggers)
-        run->AppendContent(code, "<w:p>" + code);
+        run->State().AppendContent(code, "<w:p>" + code);
     std::atomic<int> done{0};
     std::vector<std::thread> threads;
     for (const std::string& code : triggers)
@@ -275,9 +278,9 @@ TEST_F(SectionDocumentsTest, SectionThreadsRenderAtTheSameTime) {
 }
 
 TEST(SectionFileNameTest, TitleSuffixAndExtension) {
-    EXPECT_EQ(SectionFileName("完成主题简介内容下载", "_1234567", WordDocEdition),
+    EXPECT_EQ(SectionFileName("完成主题简介内容下载", "_1234567", FormatWord),
               "完成主题简介内容下载_1234567.doc");
-    EXPECT_EQ(SectionFileName("t", "_1", HtmlDocEdition), "t_1.htm");
+    EXPECT_EQ(SectionFileName("t", "_1", FormatHtmlFlash), "t_1.htm");
     // The random part repeats with the generator's seed; the tick count only grows.
     SetRandomSeed(99);
     const std::string first = SectionFileSuffix();
@@ -293,10 +296,10 @@ TEST(SectionFileNameTest, TitleSuffixAndExtension) {
 
 TEST(TriggerTableTest, TablesOfTopicAndDiscipline) {
     auto documentsOf = [](std::span<const SectionTriggerRow> table, const std::string& trigger,
-                          unsigned edition) {
+                          unsigned flag) {
         std::vector<std::string> codes;
         for (const SectionTriggerRow& row : table)
-            if (row.trigger == trigger && (row.editions & edition))
+            if (row.trigger == trigger && (row.editions & flag))
                 codes.push_back(row.code);
         return codes;
     };
@@ -311,49 +314,46 @@ TEST(TriggerTableTest, TablesOfTopicAndDiscipline) {
               (std::vector<std::string>{"s6.2", "s10.1", "s10.2"}));
     EXPECT_TRUE(documentsOf(subject, "s11.1", kWordEdition).empty());
     // Every document of either kind has a row in its kind's section table of
-    // each edition it is made in, so its preview can be offered.
+    // each format it is made in, so its preview can be offered.
     InstallSectionTables();
-    const std::vector<std::pair<int, std::span<const SectionTriggerRow>>> kinds = {{3, topic},
-                                                                                   {5, subject}};
+    const std::vector<std::pair<ReportKind, std::span<const SectionTriggerRow>>> kinds = {
+        {ReportKind::Topic, topic}, {ReportKind::Discipline, subject}};
     for (const auto& [kind, table] : kinds)
         for (const SectionTriggerRow& row : table)
-            for (const auto& [flag, edition] :
+            for (const auto& [flag, format] :
                  {std::pair{kWordEdition, "5"}, std::pair{kHtmlEdition, "3"}})
                 if (row.editions & flag) {
-                    EXPECT_GE(RptModelGVar().SectionTable(kind, edition)->IndexOfName(row.code), 0)
-                        << row.code << " edition " << edition;
+                    EXPECT_GE(RptModelGVar().SectionTable(kind, format)->IndexOfName(row.code), 0)
+                        << row.code << " format " << format;
                 }
 }
 
-// Documents built directly, without a run.
+// Documents built directly, saved into the folder of a run that runs nothing.
 class SectionDocumentTextTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous_ = CurrentMainWindow();
-        SetCurrentMainWindow(window_);
-        window_->WinTmpPath.Set(dir_.path());
+        ReportRunStart start;
+        start.WinTmpPath = dir_.path();
+        start.Window = std::make_shared<MainWindow>();
+        run_ = ReportRun::Create(std::move(start));
     }
-    void TearDown() override { SetCurrentMainWindow(previous_); }
 
     std::string Saved(const SectionDocument& doc, std::string_view lineBreak = "") {
-        doc.Save("doc.txt", lineBreak);
+        doc.Save(run_->State(), "doc.txt", lineBreak);
         return Utf8Decode(ReadFileBytes(dir_.path() + "doc.txt").value_or(""));
     }
 
     test::TempDir dir_;
-    std::shared_ptr<MainWindow> window_ = std::make_shared<MainWindow>();
-
-private:
-    std::shared_ptr<MainWindow> previous_;
+    std::shared_ptr<ReportRun> run_;
 };
 
 TEST_F(SectionDocumentTextTest, HeadsPlaceholdersAndTails) {
     EXPECT_EQ(WordDocumentHead().size(), 731u); // with "<w:styles/>" before the body
     EXPECT_EQ(std::string(WordDocumentTail).size(), 27u);
-    EXPECT_EQ(SectionDocument(WordDocEdition, {"k1.1"}).Text(),
+    EXPECT_EQ(SectionDocument(FormatWord, {"k1.1"}).Text(),
               WordDocumentHead() + "\r\n<w:p><w:r><w:t>{#k1.1}</w:t></w:r></w:p>\r\n" +
                   WordDocumentTail + "\r\n");
-    EXPECT_EQ(SectionDocument(HtmlDocEdition, {"k2.1.a", "k2.1.b"}).Text(),
+    EXPECT_EQ(SectionDocument(FormatHtmlFlash, {"k2.1.a", "k2.1.b"}).Text(),
               std::string(HtmlDocumentHead) +
                   "\r\n<div name=\"k2.1.a\">[\\s\\S]*</div name=\"k2.1.a\">\r\n"
                   "<div name=\"k2.1.b\">[\\s\\S]*</div name=\"k2.1.b\">\r\n" +
@@ -381,29 +381,29 @@ TEST_F(SectionDocumentTextTest, ContentBehindTheReplyHeader) {
         return WordDocumentHead() + "\r\n" + inside + "\r\n" + WordDocumentTail + "\r\n";
     };
     for (const Case& c : cases) {
-        SectionDocument word(WordDocEdition, {"k1.1"});
+        SectionDocument word(FormatWord, {"k1.1"});
         word.FillWordPlaceholder("k1.1", c.content, "<w:p>");
         EXPECT_EQ(word.Text(), wordText(c.word)) << c.name;
-        SectionDocument wordWhole(WordDocEdition, {"k1.1"});
+        SectionDocument wordWhole(FormatWord, {"k1.1"});
         wordWhole.FillWordPlaceholderWhole("k1.1", c.content);
         EXPECT_EQ(wordWhole.Text(), wordText(c.wordWhole)) << c.name;
-        SectionDocument html(HtmlDocEdition, {"k1.1"});
+        SectionDocument html(FormatHtmlFlash, {"k1.1"});
         html.FillHtmlBlock("k1.1", c.content, true);
         EXPECT_EQ(html.Text(), std::string(HtmlDocumentHead) + "\r\n<div name=\"k1.1\">" + c.html +
                                    "</div name=\"k1.1\">\r\n" + HtmlDocumentTail + "\r\n")
             << c.name;
     }
     // Without cut the content stays whole; another marker cuts elsewhere.
-    SectionDocument whole(HtmlDocEdition, {"o1.1"});
+    SectionDocument whole(FormatHtmlFlash, {"o1.1"});
     whole.FillHtmlBlock("o1.1", "<meta name=\"x\"><li>a", false);
     EXPECT_NE(whole.Text().find("\"o1.1\"><meta name=\"x\"><li>a</div"), std::string::npos);
-    SectionDocument font(HtmlDocEdition, {"o1.1"});
+    SectionDocument font(FormatHtmlFlash, {"o1.1"});
     font.FillHtmlBlock("o1.1", "<meta name=\"x\"><li>a<font size=4>b", true, "<font size=4>");
     EXPECT_NE(font.Text().find("\"o1.1\"><font size=4>b</div"), std::string::npos);
 }
 
 TEST_F(SectionDocumentTextTest, SavingJoinsTheLines) {
-    SectionDocument doc(HtmlDocEdition, {"k2.1.a", "k2.1.b"});
+    SectionDocument doc(FormatHtmlFlash, {"k2.1.a", "k2.1.b"});
     doc.FillHtmlBlock("k2.1.b", "b1\r\nb2", false);
     doc.FillHtmlBlock("k2.1.a", "a1\r\n\r\na2", false);
     const std::string joined = std::string(HtmlDocumentHead) +
@@ -417,7 +417,7 @@ TEST_F(SectionDocumentTextTest, SavingJoinsTheLines) {
                                    " <div name=\"k2.1.b\">b1 b2</div name=\"k2.1.b\"> " +
                                    HtmlDocumentTail + " \r\n");
     // A lone line feed in the content starts a new line of the file.
-    SectionDocument lone(HtmlDocEdition, {"k1.1"});
+    SectionDocument lone(FormatHtmlFlash, {"k1.1"});
     lone.FillHtmlBlock("k1.1", "a\nb", false);
     EXPECT_EQ(Saved(lone), std::string(HtmlDocumentHead) +
                                "<div name=\"k1.1\">a\r\nb</div name=\"k1.1\">" + HtmlDocumentTail +
@@ -438,7 +438,7 @@ TEST_F(SectionDocumentTextTest, FlashChartBlocks) {
     chart.fvTitleCaption = "发文量";
     chart.fvXmlStr = FormEncode(Utf8Encode(xml));
 
-    SectionDocument topic(HtmlDocEdition, {"k3.1.2"});
+    SectionDocument topic(FormatHtmlFlash, {"k3.1.2"});
     topic.FillChart("k3.1.2", xml, recipe);
     EXPECT_NE(topic.Text().find("<div name=\"k3.1.2\" class=\"flain2\">" +
                                 TMyFunFlash::FlashChartObject(chart) + "</div name=\"k3.1.2\">"),
@@ -446,18 +446,18 @@ TEST_F(SectionDocumentTextTest, FlashChartBlocks) {
 
     recipe.escapeQueryChars = true; // the discipline's documents
     chart.fvXmlStr = EscapeQueryChars(chart.fvXmlStr);
-    SectionDocument subject(HtmlDocEdition, {"s3.1.2"});
+    SectionDocument subject(FormatHtmlFlash, {"s3.1.2"});
     subject.FillChart("s3.1.2", xml, recipe);
     EXPECT_NE(subject.Text().find(TMyFunFlash::FlashChartObject(chart)), std::string::npos);
     EXPECT_NE(subject.Text().find("%28"), std::string::npos); // "(" escaped
 
-    SectionDocument empty(HtmlDocEdition, {"k3.1.3"});
+    SectionDocument empty(FormatHtmlFlash, {"k3.1.3"});
     empty.FillTermChart("k3.1.3", "", recipe);
     EXPECT_NE(empty.Text().find("<div name=\"k3.1.3\" class=\"flain1\"></div name=\"k3.1.3\">"),
               std::string::npos);
 
     // A Word chart without data shows the empty marker and asks for nothing.
-    SectionDocument word(WordDocEdition, {"k3.1.3"});
+    SectionDocument word(FormatWord, {"k3.1.3"});
     word.FillTermChart("k3.1.3", "<r/>", recipe);
     EXPECT_NE(word.Text().find(EmptyWordContent), std::string::npos);
 }
@@ -502,7 +502,7 @@ TEST_F(PictureChartDocumentTest, WordChartAsksForTheSizeOfItsGeometry) {
     recipe.chartType = "1";
     recipe.seriesIds = "1##2";
     recipe.seriesCaption = "年发文量##累积发文量";
-    SectionDocument doc(WordDocEdition, {"o3.1.2"});
+    SectionDocument doc(FormatWord, {"o3.1.2"});
     doc.FillChart("o3.1.2", xml, recipe);
     EXPECT_NE(doc.Text().find("<w:binData w:name=\"wordml://1024o3.1.220110506140309.png\">"),
               std::string::npos);
@@ -520,7 +520,7 @@ TEST_F(PictureChartDocumentTest, WordChartAsksForTheSizeOfItsGeometry) {
     recipe.geometryType = "3";
     recipe.narrow = false;
     service.clearRequests();
-    SectionDocument wide(WordDocEdition, {"o3.1.2"});
+    SectionDocument wide(FormatWord, {"o3.1.2"});
     wide.FillChart("o3.1.2", xml, recipe);
     const std::vector<ServiceRequest> again = service.requestsTo("/makepng/ChartTelerikXml.aspx");
     ASSERT_EQ(again.size(), 1u);

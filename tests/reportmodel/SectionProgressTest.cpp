@@ -4,6 +4,7 @@
 #include "common/settings/Settings.h"
 #include "platform/Thread.h"
 #include "reportmodel/MyFunRptMain3Common.h"
+#include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "tests/support/PlatformOverrides.h"
 #include "tests/support/ReportRunSetup.h"
@@ -28,13 +29,12 @@ protected:
         SetCurrentMainWindow(window_);
     }
     void TearDown() override {
-        PublishRptAnalyseGVar(nullptr);
-        PublishMyFunRptMain3Common(nullptr);
+        SetCurrentReportRun(nullptr);
         SetCurrentMainWindow(previousWindow_);
     }
 
-    test::ReportRun Start(int kind, const std::string& format) {
-        return test::StartReportRun(*window_, {"甲大学", "张(三)", "石墨烯", "", ""}, kind, format);
+    std::shared_ptr<ReportRun> Start(ReportKind kind, const std::string& format) {
+        return test::StartReportRun(window_, {"甲大学", "张(三)", "石墨烯", "", ""}, kind, format);
     }
     TProcessGrid& Grid() { return window_->AdvStringGrid1; }
     TProgressPane& Progress() { return window_->RzProgressStatus; }
@@ -47,20 +47,22 @@ private:
 };
 
 TEST_F(SectionProgressTest, RunSetupPublishesAFreshRunAndFillsTheGrid) {
-    const test::ReportRun run = Start(3, "5");
-    EXPECT_EQ(RptAnalyseGVar(), run.State);
-    EXPECT_EQ(MyFunRptMain3Common(), run.Common);
-    EXPECT_EQ(run.Common->Run(), run.State);
-    EXPECT_EQ(run.State->PersonText, "张三");
-    EXPECT_EQ(RptProgressBase, 0);
+    const auto run = Start(ReportKind::Topic, "5");
+    EXPECT_EQ(RptAnalyseGVar().get(), &run->State());
+    EXPECT_EQ(MyFunRptMain3Common().get(), &run->Common());
+    EXPECT_EQ(MyFunFlash().get(), &run->Flash());
+    EXPECT_EQ(RptFunction().get(), &run->Function());
+    EXPECT_EQ(run->Common().Run(), run.get());
+    EXPECT_EQ(run->State().PersonText, "张三");
+    EXPECT_EQ(run->RptProgressBase, 0);
     EXPECT_EQ(Grid().RowCount(), 53);
     EXPECT_EQ(Grid().Cell(0, 1), "1 主题简介");
-    EXPECT_EQ(PreviewFileList.Count(), 52);
+    EXPECT_EQ(run->PreviewFileList.Count(), 52);
 }
 
 TEST_F(SectionProgressTest, ProgressStepsFollowTheFinishedCount) {
     struct Case {
-        int base;     // RptProgressBase before the call (0: not taken yet)
+        int base;     // run->RptProgressBase before the call (0: not taken yet)
         int percent;  // progress before the call
         int finished; // FinishedCount before the call
         int expectBase;
@@ -76,29 +78,29 @@ TEST_F(SectionProgressTest, ProgressStepsFollowTheFinishedCount) {
         {5, 10, 1, 5, 10},                   // 5 + Ceil(81 / 49) = 7 is below the bar
     };
     for (const Case& c : cases) {
-        const test::ReportRun run = Start(1, "3");
-        RptProgressBase = c.base;
+        const auto run = Start(ReportKind::Organisation, "3");
+        run->RptProgressBase = c.base;
         Progress().SetPercent(c.percent);
-        run.State->FinishedCount = c.finished;
-        run.State->RunningCount = 3;
+        run->State().FinishedCount = c.finished;
+        run->State().RunningCount = 3;
 
-        run.Common->ReportProgressTick();
+        run->Common().ReportProgressTick();
 
         SCOPED_TRACE(std::to_string(c.base) + "/" + std::to_string(c.percent) + "/" +
                      std::to_string(c.finished));
-        EXPECT_EQ(RptProgressBase, c.expectBase);
+        EXPECT_EQ(run->RptProgressBase, c.expectBase);
         EXPECT_EQ(Progress().Percent(), c.expectPercent);
-        EXPECT_EQ(run.State->FinishedCount, c.finished + 1);
-        EXPECT_EQ(run.State->RunningCount, 2);
+        EXPECT_EQ(run->State().FinishedCount, c.finished + 1);
+        EXPECT_EQ(run->State().RunningCount, 2);
     }
 }
 
 TEST_F(SectionProgressTest, RunningCountStaysAtZeroWhenMoreEndThanStarted) {
-    const test::ReportRun run = Start(3, "3");
-    run.Common->ReportProgressTick();
-    run.Common->ReportProgressTick();
-    EXPECT_EQ(run.State->RunningCount, 0);
-    EXPECT_EQ(run.State->FinishedCount, 2);
+    const auto run = Start(ReportKind::Topic, "3");
+    run->Common().ReportProgressTick();
+    run->Common().ReportProgressTick();
+    EXPECT_EQ(run->State().RunningCount, 0);
+    EXPECT_EQ(run->State().FinishedCount, 2);
 }
 
 // A section thread of a test: waits until released, then stores its result or
@@ -125,15 +127,15 @@ private:
 };
 
 // Starts a section of a run as the builders do: count, start, list.
-std::shared_ptr<TThread> StartSection(const test::ReportRun& run, const std::string& code,
+std::shared_ptr<TThread> StartSection(ReportRun& run, const std::string& code,
                                       std::shared_future<void> release, bool fail = false) {
-    run.State->IncSearchThreads();
+    run.State().IncSearchThreads();
     auto thread =
-        TThread::CreateSuspended<FakeSectionThread>(run.State, code, std::move(release), fail);
+        TThread::CreateSuspended<FakeSectionThread>(run.StatePtr(), code, std::move(release), fail);
     thread->SetFreeOnTerminate(true);
-    thread->OnTerminate = BindReportProgressTick(run.Common);
+    thread->OnTerminate = BindReportProgressTick(run.CommonPtr());
     thread->Start();
-    run.State->AddThread(code, thread);
+    run.State().AddThread(code, thread);
     return thread;
 }
 
@@ -145,118 +147,119 @@ std::shared_future<void> Released() {
 
 TEST_F(SectionProgressTest, AFailedSectionIsCountedToo) {
     test::ScopedClockScale fast(1000);
-    const test::ReportRun run = Start(3, "3");
-    StartSection(run, "k1.1", Released(), true);
-    StartSection(run, "k2.2", Released());
-    ASSERT_TRUE(loop_.PumpUntil([&] { return run.State->FinishedCount == 2; }));
-    EXPECT_EQ(run.State->RunningCount, 0);
-    EXPECT_EQ(run.State->Content("k1.1"), "");
-    EXPECT_EQ(run.State->Content("k2.2"), "content of k2.2");
+    const auto run = Start(ReportKind::Topic, "3");
+    StartSection(*run, "k1.1", Released(), true);
+    StartSection(*run, "k2.2", Released());
+    ASSERT_TRUE(loop_.PumpUntil([&] { return run->State().FinishedCount == 2; }));
+    EXPECT_EQ(run->State().RunningCount, 0);
+    EXPECT_EQ(run->State().Content("k1.1"), "");
+    EXPECT_EQ(run->State().Content("k2.2"), "content of k2.2");
 }
 
 TEST_F(SectionProgressTest, ALateSectionOfAnEarlierRunCountsIntoItsOwnRun) {
     test::ScopedClockScale fast(1000);
     std::promise<void> releaseLate;
-    std::weak_ptr<TRptAnalyseGVar> firstState;
+    std::weak_ptr<ReportRun> firstRun;
     {
-        const test::ReportRun first = Start(3, "3");
-        firstState = first.State;
-        StartSection(first, "k1.1", Released());
-        StartSection(first, "k3.1.1", releaseLate.get_future().share());
-        ASSERT_TRUE(loop_.PumpUntil([&] { return first.State->FinishedCount == 1; }));
+        const auto first = Start(ReportKind::Topic, "3");
+        firstRun = first;
+        StartSection(*first, "k1.1", Released());
+        StartSection(*first, "k3.1.1", releaseLate.get_future().share());
+        ASSERT_TRUE(loop_.PumpUntil([&] { return first->State().FinishedCount == 1; }));
     } // the first run's builder gave up on its late section
 
-    const test::ReportRun second = Start(3, "3");
+    const auto second = Start(ReportKind::Topic, "3");
     Progress().SetPercent(5);
     std::promise<void> releaseSecond;
-    StartSection(second, "k1.1", Released());
-    StartSection(second, "k2.2", releaseSecond.get_future().share());
-    ASSERT_TRUE(loop_.PumpUntil([&] { return second.State->FinishedCount == 1; }));
+    StartSection(*second, "k1.1", Released());
+    StartSection(*second, "k2.2", releaseSecond.get_future().share());
+    ASSERT_TRUE(loop_.PumpUntil([&] { return second->State().FinishedCount == 1; }));
     const int percentBefore = Progress().Percent();
 
-    std::shared_ptr<TRptAnalyseGVar> first = firstState.lock();
-    ASSERT_TRUE(first) << "a section thread keeps its run state alive";
+    std::shared_ptr<TRptAnalyseGVar> first = firstRun.lock()->StatePtr();
+    ASSERT_TRUE(first) << "a section thread keeps its run alive";
     releaseLate.set_value();
     ASSERT_TRUE(loop_.PumpUntil([&] { return first->FinishedCount == 2; }));
 
     EXPECT_EQ(first->RunningCount, 0);
     EXPECT_EQ(first->Content("k3.1.1"), "content of k3.1.1");
-    EXPECT_EQ(second.State->FinishedCount, 1);
-    EXPECT_EQ(second.State->RunningCount, 1) << "the second run still waits for its own section";
-    EXPECT_EQ(second.State->Content("k3.1.1"), "");
+    EXPECT_EQ(second->State().FinishedCount, 1);
+    EXPECT_EQ(second->State().RunningCount, 1) << "the second run still waits for its own section";
+    EXPECT_EQ(second->State().Content("k3.1.1"), "");
     EXPECT_EQ(Progress().Percent(), percentBefore)
         << "an old run's end does not move the new run's bar";
 
     releaseSecond.set_value();
-    ASSERT_TRUE(loop_.PumpUntil([&] { return second.State->FinishedCount == 2; }));
-    EXPECT_EQ(second.State->RunningCount, 0);
+    ASSERT_TRUE(loop_.PumpUntil([&] { return second->State().FinishedCount == 2; }));
+    EXPECT_EQ(second->State().RunningCount, 0);
     EXPECT_EQ(first->FinishedCount, 2);
 
     first.reset();
-    ASSERT_TRUE(loop_.PumpUntil([&] { return firstState.expired(); }))
-        << "the run state goes once its run and its threads have ended";
+    ASSERT_TRUE(loop_.PumpUntil([&] { return firstRun.expired(); }))
+        << "the run goes once its report and its threads have ended";
 }
 
 TEST_F(SectionProgressTest, MarkingPutsThePictureLinkAndFileIntoTheSectionsRow) {
-    Start(3, "5");
-    MarkSectionReady(Grid(), "k3.1.6", 3, "5", "k316.doc");
+    const auto run = Start(ReportKind::Topic, "5");
+    MarkSectionReady(*run, "k3.1.6", ReportKind::Topic, "5", "k316.doc");
     EXPECT_EQ(Grid().Picture(1, 9), GridReadyPicture);
     EXPECT_EQ(Grid().Cell(2, 9), "    <a>【预览】</a>");
-    EXPECT_EQ(PreviewFileList.Get(8), "k316.doc");
+    EXPECT_EQ(run->PreviewFileList.Get(8), "k316.doc");
     EXPECT_EQ(Grid().Picture(1, 8), GridWaitingPicture);
     EXPECT_EQ(Grid().Cell(2, 10), "等待...");
 
-    MarkSectionReady(Grid(), "K1.1", 3, "5", "first.doc");
+    MarkSectionReady(*run, "K1.1", ReportKind::Topic, "5", "first.doc");
     EXPECT_EQ(Grid().Picture(1, 1), GridReadyPicture);
-    EXPECT_EQ(PreviewFileList.Get(0), "first.doc");
+    EXPECT_EQ(run->PreviewFileList.Get(0), "first.doc");
 
-    MarkSectionReady(Grid(), "k1.1", 3, "5", "again.doc");
-    EXPECT_EQ(PreviewFileList.Get(0), "again.doc");
+    MarkSectionReady(*run, "k1.1", ReportKind::Topic, "5", "again.doc");
+    EXPECT_EQ(run->PreviewFileList.Get(0), "again.doc");
 }
 
 TEST_F(SectionProgressTest, MarkingWithoutARowChangesNothing) {
     struct Case {
         const char* code;
-        int kind;
+        ReportKind kind;
         const char* format;
     };
     const std::vector<Case> cases = {
-        {"k3.1.6", 3, "3"}, // only the Word table has it
-        {"K8.1", 3, "5"},   // stored but in no table
-        {"k1.1", 4, "5"},   {"k1.1", 0, "5"}, {"k1.1", 3, "4"},
+        {"k3.1.6", ReportKind::Topic, "3"}, // only the Word table has it
+        {"K8.1", ReportKind::Topic, "5"},   // stored but in no table
+        {"k1.1", ReportKind::Fund, "5"},    {"k1.1", ReportKind::Combined, "5"},
+        {"k1.1", ReportKind::Topic, "4"},
     };
-    Start(3, "3");
-    const std::vector<std::string> files = PreviewFileList.Lines();
+    const auto run = Start(ReportKind::Topic, "3");
+    const std::vector<std::string> files = run->PreviewFileList.Lines();
     for (const Case& c : cases) {
-        MarkSectionReady(Grid(), c.code, c.kind, c.format, "x.htm");
+        MarkSectionReady(*run, c.code, c.kind, c.format, "x.htm");
         for (int row = 1; row < Grid().RowCount(); ++row) {
             EXPECT_EQ(Grid().Picture(1, row), GridWaitingPicture) << c.code << " row " << row;
             EXPECT_EQ(Grid().Cell(2, row), "等待...") << c.code << " row " << row;
         }
     }
-    EXPECT_EQ(PreviewFileList.Lines(), files);
+    EXPECT_EQ(run->PreviewFileList.Lines(), files);
 }
 
-TEST_F(SectionProgressTest, SectionThreadsMarkThroughTheUiThreadWithTheWindowsKindAndFormat) {
-    Start(1, "3");
+TEST_F(SectionProgressTest, SectionThreadsMarkThroughTheUiThreadWithTheRunsKindAndFormat) {
+    const auto run = Start(ReportKind::Organisation, "3");
     std::vector<std::thread> workers;
     const std::vector<std::string> codes = {"o1.1", "o3.1.6", "o11.2", "o3.1.7"};
     std::atomic<int> done{0};
     for (const std::string& code : codes)
         workers.emplace_back([&, code] {
-            ShowSectionReady(Grid(), code, code + ".htm");
+            ShowSectionReady(*run, code, code + ".htm");
             ++done;
         });
     ASSERT_TRUE(loop_.PumpUntil([&] { return done == static_cast<int>(codes.size()); }));
     for (std::thread& w : workers)
         w.join();
 
-    EXPECT_EQ(PreviewFileList.Get(0), "o1.1.htm");
-    EXPECT_EQ(PreviewFileList.Get(8), "o3.1.6.htm");
-    EXPECT_EQ(PreviewFileList.Get(43), "o11.2.htm");
+    EXPECT_EQ(run->PreviewFileList.Get(0), "o1.1.htm");
+    EXPECT_EQ(run->PreviewFileList.Get(8), "o3.1.6.htm");
+    EXPECT_EQ(run->PreviewFileList.Get(43), "o11.2.htm");
     EXPECT_EQ(Grid().Cell(2, 44), "    <a>【预览】</a>");
     EXPECT_EQ(Grid().Picture(1, 9), GridReadyPicture);
-    EXPECT_EQ(PreviewFileList.Count(), 44) << "o3.1.7 is a Word-only row";
+    EXPECT_EQ(run->PreviewFileList.Count(), 44) << "o3.1.7 is a Word-only row";
     EXPECT_EQ(Grid().Cell(2, 10), "等待...");
 }
 

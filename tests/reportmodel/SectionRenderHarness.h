@@ -14,6 +14,7 @@
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/MyFunRptMain3Common.h"
 #include "reportmodel/RankingTables.h"
+#include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "reportmodel/SectionDocuments.h"
 #include "tests/support/ReportRunSetup.h"
@@ -60,14 +61,14 @@ inline constexpr RankingDb RankingDbs[] = {
 // Puts a kind's section documents back as they were when the scope ends.
 class ScopedSectionDocuments {
 public:
-    explicit ScopedSectionDocuments(int kind)
+    explicit ScopedSectionDocuments(ReportKind kind)
         : kind_(kind), saved_(InstalledSectionDocuments(kind)) {}
     ~ScopedSectionDocuments() { InstallSectionDocuments(kind_, saved_); }
     ScopedSectionDocuments(const ScopedSectionDocuments&) = delete;
     ScopedSectionDocuments& operator=(const ScopedSectionDocuments&) = delete;
 
 private:
-    int kind_;
+    ReportKind kind_;
     SectionKindDocuments saved_;
 };
 
@@ -79,14 +80,13 @@ protected:
         ServiceFixture::SetUp();
         service.handle("/es/DataFactory.ashx", standin::SectionSearchReply);
         service.handle("/es/RMSClusterFactory.ashx", standin::SectionClusterReply);
-        saved_ = {ServiceHost.Get(), ChartHost.Get(), PictureHost.Get(), CurJournalQuery.Get()};
+        saved_ = {ServiceHost.Get(), ChartHost.Get(), PictureHost.Get()};
         savedMaxErr_ = MaxErrCount;
         savedProxy_ = ProxyEnabled;
         savedUser_ = SysUserInfoRec.Get();
         ServiceHost.Set(service.hostAndPort());
         ChartHost.Set(service.hostAndPort());
         PictureHost.Set(service.hostAndPort());
-        CurJournalQuery.Set("(CN:\"石墨烯\")");
         MaxErrCount = 1;
         ProxyEnabled = false;
         TSysUserInfoRec user;
@@ -97,32 +97,33 @@ protected:
         window_->WinTmpPath.Set(folder_.path());
     }
     void TearDown() override {
-        PublishRptAnalyseGVar(nullptr);
-        PublishMyFunRptMain3Common(nullptr);
+        SetCurrentReportRun(nullptr);
         SetCurrentMainWindow(previousWindow_);
         ServiceHost.Set(saved_[0]);
         ChartHost.Set(saved_[1]);
         PictureHost.Set(saved_[2]);
-        CurJournalQuery.Set(saved_[3]);
         MaxErrCount = savedMaxErr_;
         ProxyEnabled = savedProxy_;
         SysUserInfoRec.Set(savedUser_);
         ServiceFixture::TearDown();
     }
 
-    // A fresh run of the kind in the edition's format.
-    void Begin(int kind, const std::string& edition, const TFiveElement& elements) {
-        edition_ = edition;
-        run_ = StartReportRun(*window_, elements, kind, edition).State;
+    // A fresh run of the kind in the format's format.
+    void Begin(ReportKind kind, const std::string& format, const TFiveElement& elements) {
+        format_ = format;
+        report_ = StartReportRun(window_, elements, kind, format);
+        report_->CurJournalQuery.Set("(CN:\"石墨烯\")");
+        run_ = report_->StatePtr();
         probes_.clear();
         wholeValues_.clear();
     }
-    bool Word() const { return edition_ == WordDocEdition; }
+    bool Word() const { return format_ == FormatWord; }
     TRptAnalyseGVar& Run() { return *run_; }
+    ReportRun& Report() { return *report_; }
 
     // --- contents as the section threads store them ---
 
-    // A list search in the edition's display format, its record links
+    // A list search in the format's display format, its record links
     // rewritten as the search threads do.
     std::string Search(const std::string& db, const std::string& htmlFmt,
                        const std::string& wordFmt, const std::string& query) {
@@ -147,12 +148,12 @@ protected:
                 Cluster(rmsName, TMyFunRptMain3Common::OrgPersonRankFields(rmsName), query, "200");
             const int index = RankingDatabaseIndex(rmsName);
             Store(code,
-                  TopTermsTable(reply, db.dbKey, "Org", *run_, RankingPair::Organisations, index,
+                  TopTermsTable(reply, db.dbKey, "Org", *report_, RankingPair::Organisations, index,
                                 db.searchName, query),
                   FirstTerm(reply, 0));
             const std::string next = TMyFunRptMain3Common::NextSectionCode(code);
             Store(next,
-                  TopTermsTable(reply, db.dbKey, "person", *run_, RankingPair::Persons, index,
+                  TopTermsTable(reply, db.dbKey, "person", *report_, RankingPair::Persons, index,
                                 db.searchName, query),
                   FirstTerm(reply, 1));
         }
@@ -258,10 +259,10 @@ protected:
         return std::filesystem::exists(folder_.path() + Utf8Encode(fileName));
     }
 
-    // One line of UTF-8 ending in CR LF, the edition's frame, the probes of the
+    // One line of UTF-8 ending in CR LF, the format's frame, the probes of the
     // code; HTML tables balance, WordML parses.
     void CheckDocument(const std::string& code, const std::string& doc) {
-        SCOPED_TRACE(code + " in edition " + edition_);
+        SCOPED_TRACE(code + " in format " + format_);
         ASSERT_FALSE(doc.empty()) << "no document";
         EXPECT_TRUE(IsValidUtf8(doc));
         ASSERT_GE(doc.size(), 2u);
@@ -297,7 +298,7 @@ protected:
     }
     bool HasProbes(const std::string& code) const { return probes_.count(code) > 0; }
 
-    // Renders every trigger document of a kind's table in the current edition
+    // Renders every trigger document of a kind's table in the current format
     // and checks each; returns the codes rendered.
     std::vector<std::string> RenderAll(std::span<const SectionTriggerRow> triggers,
                                        SectionBuilderFn build) {
@@ -316,8 +317,9 @@ protected:
     std::shared_ptr<MainWindow> window_ = std::make_shared<MainWindow>();
     TestUiLoop loop_;
     TempDir folder_;
-    std::shared_ptr<TRptAnalyseGVar> run_;
-    std::string edition_;
+    std::shared_ptr<ReportRun> report_;
+    std::shared_ptr<TRptAnalyseGVar> run_; // report_'s run state
+    std::string format_;
     std::map<std::string, std::vector<std::string>> probes_;
     std::set<std::string> wholeValues_;
 

@@ -4,6 +4,7 @@
 #include "common/settings/Settings.h"
 #include "common/text/TextHelpers.h"
 #include "platform/Text.h"
+#include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "tests/reportmodel/WordTableReader.h"
 #include "tests/support/ServiceFixture.h"
@@ -229,10 +230,12 @@ TEST(TopOutputHtml, NamesAreEscapedAsText) {
     EXPECT_NE(Pos(" TARGET=_BLANK>R&amp;D &lt;中心&gt;</a></td><td>3</td>", html), 0u) << html;
 }
 
-// The main window of one test, whose progress panes report every percent.
+// The main window of one test, whose progress panes report every percent, and
+// a Word report run in it whose journal expression is the given one.
 class ProgressWatch {
 public:
-    ProgressWatch() : previous_(CurrentMainWindow()), window_(std::make_shared<MainWindow>()) {
+    explicit ProgressWatch(const std::string& journalQuery = "(CN:\"储能\")")
+        : previous_(CurrentMainWindow()), window_(std::make_shared<MainWindow>()) {
         window_->rzStatus.SetOnChanged([this] {
             std::lock_guard<std::mutex> lock(mutex_);
             paneMax_ = std::max<int>(paneMax_, window_->rzStatus.Percent());
@@ -240,12 +243,19 @@ public:
                 sawVisible_ = true;
         });
         SetCurrentMainWindow(window_);
+        ReportRunStart start;
+        start.Kind = ReportKind::Topic;
+        start.Format = FormatWord;
+        start.Window = window_;
+        run_ = ReportRun::Create(std::move(start));
+        run_->CurJournalQuery.Set(journalQuery);
     }
     ~ProgressWatch() { SetCurrentMainWindow(previous_); }
     ProgressWatch(const ProgressWatch&) = delete;
     ProgressWatch& operator=(const ProgressWatch&) = delete;
 
     MainWindow& window() { return *window_; }
+    ReportRun& run() { return *run_; }
     int paneMax() {
         std::lock_guard<std::mutex> lock(mutex_);
         return paneMax_;
@@ -258,6 +268,7 @@ public:
 private:
     std::shared_ptr<MainWindow> previous_;
     std::shared_ptr<MainWindow> window_;
+    std::shared_ptr<ReportRun> run_;
     std::mutex mutex_;
     int paneMax_ = 0;
     bool sawVisible_ = false;
@@ -270,10 +281,8 @@ protected:
         host_ = std::make_unique<ScopedText>(ServiceHost, service.hostAndPort());
         link_ =
             std::make_unique<ScopedText>(SearchLinkBase, "http://site.example/s/R.aspx?src=K&1&c=");
-        journal_ = std::make_unique<ScopedText>(CurJournalQuery, "(CN:\"储能\")");
     }
     void TearDown() override {
-        journal_.reset();
         link_.reset();
         host_.reset();
         ServiceFixture::TearDown();
@@ -304,7 +313,7 @@ protected:
         return queries;
     }
 
-    std::unique_ptr<ScopedText> host_, link_, journal_;
+    std::unique_ptr<ScopedText> host_, link_;
 };
 
 TEST_F(TopOutputWord, OrganisationTableFromFixtureReplies) {
@@ -313,7 +322,7 @@ TEST_F(TopOutputWord, OrganisationTableFromFixtureReplies) {
     progress.window().RzProgressStatus.SetPercent(50);
     const TopOutputLists lists = RankingFixture("terms/org-rankings.txt");
     const TFiveElement elements{"", "", "储能", "", "TM+TK"};
-    const std::string text = TopOutputTableWord(lists, elements);
+    const std::string text = TopOutputTableWord(progress.run(), lists, elements);
 
     const test::WordTable table = ReadWordTable(text);
     ASSERT_TRUE(table.parsed) << table.error;
@@ -354,7 +363,8 @@ TEST_F(TopOutputWord, PersonTableOfTwentyFromTheStandInsCounts) {
     ProgressWatch progress;
     progress.window().RzProgressStatus.SetPercent(85);
     const TopOutputLists lists = RankingFixture("terms/person-rankings.txt");
-    const std::string text = TopAuthorTableWord(lists, {"清华大学+北京大学", "", "储能", "", ""});
+    const std::string text =
+        TopAuthorTableWord(progress.run(), lists, {"清华大学+北京大学", "", "储能", "", ""});
 
     const test::WordTable table = ReadWordTable(text);
     ASSERT_TRUE(table.parsed) << table.error;
@@ -385,12 +395,13 @@ TEST_F(TopOutputWord, PersonTableOfTwentyFromTheStandInsCounts) {
 
 TEST_F(TopOutputWord, EmptyListsSendNothingAndAFailingServiceShowsZeros) {
     ProgressWatch progress;
-    EXPECT_EQ(ReadWordTable(TopOutputTableWord(TopOutputLists{}, {})).rows.size(), 1u);
+    EXPECT_EQ(ReadWordTable(TopOutputTableWord(progress.run(), TopOutputLists{}, {})).rows.size(),
+              1u);
     EXPECT_TRUE(service.requestsTo(DataPath).empty());
 
     service.setFault(DataPath, ServiceFault::HttpStatus(500));
-    const test::WordTable table =
-        ReadWordTable(TopOutputTableWord(ListsOf({{{"X", "1"}}, {}, {}, {}, {}, {}}), {}));
+    const test::WordTable table = ReadWordTable(
+        TopOutputTableWord(progress.run(), ListsOf({{{"X", "1"}}, {}, {}, {}, {}, {}}), {}));
     ASSERT_TRUE(table.parsed) << table.error;
     EXPECT_EQ(table.rows.at(1), (Row{"X", "0", "0", "0", "0", "0", "0"}));
 }

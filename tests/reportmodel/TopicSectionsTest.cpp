@@ -22,8 +22,8 @@ const std::string TopicQuery = "(KY:石墨烯)";
 
 class TopicSectionsTest : public test::SectionRenderTest {
 protected:
-    void Begin(const std::string& edition) {
-        SectionRenderTest::Begin(3, edition, {"", "", "石墨烯", "", ""});
+    void Begin(const std::string& format) {
+        SectionRenderTest::Begin(ReportKind::Topic, format, {"", "", "石墨烯", "", ""});
     }
 
     // Every content a topic run stores, made from the stand-in's answers.
@@ -94,15 +94,15 @@ protected:
 
 TEST_F(TopicSectionsTest, EveryDocumentOfBothEditionsShowsTheStandInValues) {
     struct Case {
-        const char* edition;
+        const char* format;
         SectionBuilderFn build;
         size_t documents;
     };
-    const std::vector<Case> cases = {{WordDocEdition, BuildKeySectionWord, 52},
-                                     {HtmlDocEdition, BuildKeySectionHtml, 47}};
+    const std::vector<Case> cases = {{FormatWord, BuildKeySectionWord, 52},
+                                     {FormatHtmlFlash, BuildKeySectionHtml, 47}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.edition);
-        Begin(c.edition);
+        SCOPED_TRACE(c.format);
+        Begin(c.format);
         StoreTopicRun();
         EXPECT_EQ(RenderAll(TopicSectionTriggers(), c.build).size(), c.documents);
     }
@@ -110,25 +110,25 @@ TEST_F(TopicSectionsTest, EveryDocumentOfBothEditionsShowsTheStandInValues) {
 
 TEST_F(TopicSectionsTest, HeaderWithoutListShowsNothing) {
     const std::string headerOnly = "<meta name=\"TotalHitRec\" content=\"0\">\n<p>无</p>";
-    Begin(WordDocEdition);
+    Begin(FormatWord);
     Store("k1.1", headerOnly, "");
     const std::string word = Render(BuildKeySectionWord, "k1.1");
     EXPECT_NE(word.find(Utf8Encode(EmptyWordContent)), std::string::npos);
     EXPECT_EQ(word.find("<p>"), std::string::npos);
 
-    Begin(HtmlDocEdition);
+    Begin(FormatHtmlFlash);
     Store("k1.1", headerOnly, "");
     EXPECT_NE(Render(BuildKeySectionHtml, "k1.1").find("<div name=\"k1.1\"></div name=\"k1.1\">"),
               std::string::npos);
 }
 
 TEST_F(TopicSectionsTest, EmptyYearlyChartAsksForNoPictureInWord) {
-    Begin(WordDocEdition);
+    Begin(FormatWord);
     const std::string word = Render(BuildKeySectionWord, "k10.1");
     EXPECT_NE(word.find(Utf8Encode(EmptyWordContent)), std::string::npos);
     EXPECT_TRUE(service.requestsTo(ChartPath).empty());
 
-    Begin(HtmlDocEdition);
+    Begin(FormatHtmlFlash);
     const std::string html = Render(BuildKeySectionHtml, "k10.1");
     EXPECT_NE(html.find("<div name=\"k10.1\" class=\"flainx\"><object"), std::string::npos);
     EXPECT_NE(html.find("fvXmlStr=\""), std::string::npos);
@@ -136,13 +136,13 @@ TEST_F(TopicSectionsTest, EmptyYearlyChartAsksForNoPictureInWord) {
 
 TEST_F(TopicSectionsTest, TermReplyWithoutItemsShowsAnEmptyChart) {
     const std::string noItems = "<RMSCluster><result>0</result><Termset></Termset></RMSCluster>";
-    Begin(WordDocEdition);
+    Begin(FormatWord);
     Store("k3.1.3", noItems, "");
     EXPECT_NE(Render(BuildKeySectionWord, "k3.1.3").find(Utf8Encode(EmptyWordContent)),
               std::string::npos);
     EXPECT_TRUE(service.requestsTo(ChartPath).empty());
 
-    Begin(HtmlDocEdition);
+    Begin(FormatHtmlFlash);
     Store("k3.1.3", noItems, "");
     const std::string html = Render(BuildKeySectionHtml, "k3.1.3");
     EXPECT_NE(html.find("<div name=\"k3.1.3\" class=\"flain1\"><object"), std::string::npos);
@@ -150,7 +150,7 @@ TEST_F(TopicSectionsTest, TermReplyWithoutItemsShowsAnEmptyChart) {
 }
 
 TEST_F(TopicSectionsTest, DocumentTypeSectionsUseTheirBlockCodes) {
-    Begin(WordDocEdition);
+    Begin(FormatWord);
     for (int i = 1; i <= 9; ++i)
         Store("k2.1." + IntToStr(i), IntToStr(10 * i), "");
     const std::string word = Render(BuildKeySectionWord, "k2.1.9");
@@ -158,7 +158,7 @@ TEST_F(TopicSectionsTest, DocumentTypeSectionsUseTheirBlockCodes) {
     ASSERT_FALSE(service.requestsTo(ChartPath).empty());
     EXPECT_EQ(Pos("4711k2.1.b", service.requestsTo(ChartPath).back().field("fvFileName")), 1u);
 
-    Begin(HtmlDocEdition);
+    Begin(FormatHtmlFlash);
     for (int i = 1; i <= 9; ++i)
         Store("k2.1." + IntToStr(i), IntToStr(10 * i), "");
     const std::string html = Render(BuildKeySectionHtml, "k2.1.9");
@@ -173,7 +173,7 @@ TEST_F(TopicSectionsTest, DocumentTypeSectionsUseTheirBlockCodes) {
 }
 
 TEST_F(TopicSectionsTest, MediaLinksAreEscapedForWord) {
-    Begin(WordDocEdition);
+    Begin(FormatWord);
     Store("k10.2",
           "<meta name=\"TotalHitRec\" content=\"1\">\n<w:p><w:hlink "
           "w:dest=\"http://m.example/a?b=1&c=2\">"
@@ -194,16 +194,16 @@ TEST_F(TopicSectionsTest, PatentTypesBecomeCaptions) {
 
 TEST_F(TopicSectionsTest, CodesWithoutDocumentWriteNothing) {
     struct Case {
-        const char* edition;
+        const char* format;
         SectionBuilderFn build;
         const char* code;
     };
-    const std::vector<Case> cases = {{HtmlDocEdition, BuildKeySectionHtml, "k2.1.3"},
-                                     {WordDocEdition, BuildKeySectionWord, "k8.1"},
-                                     {HtmlDocEdition, BuildKeySectionHtml, "k3.1.6"},
-                                     {HtmlDocEdition, BuildKeySectionHtml, "s1.1"}};
+    const std::vector<Case> cases = {{FormatHtmlFlash, BuildKeySectionHtml, "k2.1.3"},
+                                     {FormatWord, BuildKeySectionWord, "k8.1"},
+                                     {FormatHtmlFlash, BuildKeySectionHtml, "k3.1.6"},
+                                     {FormatHtmlFlash, BuildKeySectionHtml, "s1.1"}};
     for (const Case& c : cases) {
-        Begin(c.edition);
+        Begin(c.format);
         Store(c.code, "<li>x</li>", "");
         c.build(Run(), c.code, FileOf(c.code));
         EXPECT_FALSE(DocumentExists(FileOf(c.code))) << c.code;
@@ -211,11 +211,11 @@ TEST_F(TopicSectionsTest, CodesWithoutDocumentWriteNothing) {
 }
 
 TEST_F(TopicSectionsTest, DriverWritesEveryDocumentOfATriggerAndMarksItsRow) {
-    const test::ScopedSectionDocuments restore(3);
+    const test::ScopedSectionDocuments restore(ReportKind::Topic);
     InstallTopicSectionDocuments();
-    Begin(HtmlDocEdition);
+    Begin(FormatHtmlFlash);
     StoreSearch("k9.1", "12", "8", "12", TopicQuery);
-    KeySectionDoneHtml(Run(), "k9.1");
+    KeySectionDoneHtml(Report(), "k9.1");
 
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
@@ -234,7 +234,7 @@ TEST_F(TopicSectionsTest, DriverWritesEveryDocumentOfATriggerAndMarksItsRow) {
         if (suffix.empty())
             suffix = own;
         EXPECT_EQ(own, suffix);
-        EXPECT_GE(PreviewFileList.IndexOf(*file), 0) << *file;
+        EXPECT_GE(Report().PreviewFileList.IndexOf(*file), 0) << *file;
         CheckDocument(title, ReadDocument(*file));
     }
 }

@@ -1,0 +1,106 @@
+#pragma once
+// What the main window's operations and the common helpers see of one report
+// run: the kind, format code, inputs, temporary folder and tab copied when the
+// run starts, the window it reports to, its counters, scratch tables and
+// preview list, and its stop flag. The report model's ReportRun adds the
+// run's own objects on top.
+//
+// A run never changes these snapshots, so a late thread of an earlier run reads
+// its own run's format and folder, never those of the run that started since.
+#include "common/settings/ReportCodes.h"
+#include "common/settings/SharedRecords.h"
+#include "platform/MemTable.h"
+#include "platform/StringList.h"
+#include "platform/Thread.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace korim {
+
+class MainWindow;
+
+// What a run is started with.
+struct ReportRunStart {
+    ReportKind Kind = ReportKind::Combined;
+    std::string Format; // format code
+    TFiveElement Inputs;
+    // The folder of the section documents, with a trailing "/"; empty: the
+    // window's WinTmpPath.
+    std::string WinTmpPath;
+    std::string TabTag; // the report tab the run writes to
+    // The window whose grid and progress panes the run moves; null: the
+    // current main window.
+    std::shared_ptr<MainWindow> Window;
+};
+
+class ReportRunBase {
+public:
+    explicit ReportRunBase(ReportRunStart start);
+    virtual ~ReportRunBase();
+    ReportRunBase(const ReportRunBase&) = delete;
+    ReportRunBase& operator=(const ReportRunBase&) = delete;
+
+    // Different for every run of the process, never 0.
+    uint64_t Id() const { return id_; }
+
+    // --- copied at the start ---
+    const ReportKind Kind;
+    const std::string Format; // format code
+    const TFiveElement Inputs;
+    const std::string WinTmpPath;
+    const std::string TabTag;
+    MainWindow& Window() const { return *window_; }
+    const std::shared_ptr<MainWindow>& WindowPtr() const { return window_; }
+
+    // --- stop ---
+    // Tab closed, "stop" or the program closing: every wait and poll of the
+    // run ends at once, and the run writes nothing more into its tab or grid.
+    void RequestStop();
+    bool StopRequested() const { return stopped_.load(); }
+    // Pauses ms of clock time; false as soon as the run is stopped (also when
+    // it was stopped before).
+    bool Pause(int64_t ms) const;
+    // Asks done() now and again every pollMs of clock time; true once it holds,
+    // false as soon as the run is stopped.
+    bool PollUntil(const std::function<bool()>& done, int64_t pollMs) const;
+
+    // --- counters ---
+    // Percent of the status-bar progress when the first section ended; 0: not
+    // taken yet.
+    std::atomic<int> RptProgressBase{0};
+    std::atomic<int> ClassicFinishedCount{0};
+    // A "contentshow" block written in list mode is followed by "<hr>" only
+    // while set.
+    std::atomic<bool> LastSectionFlag{false};
+    std::atomic<int> ClassicSectionNo{0};
+    std::atomic<int> ClassicOverviewNo{0};
+    std::atomic<int> ClassicDetailNo{0};
+
+    // --- scratch tables (ResultTables.h) ---
+    // MemTable belongs to the thread that fills it for its whole fill-and-read
+    // step. The ten-year steps of the run's cluster threads share
+    // MemT_MID_Date: use it only inside ClusterTrendLock.
+    TMemTable MemTable;
+    TCriticalSection ClusterTrendLock;
+    TMemTable MemT_MID_Date;
+
+    // One line per process-grid row of the run below the header (line i = grid
+    // row i + 1): the section table's line, then the section document's file
+    // name once ready. Touched only on the user-interface thread.
+    TStringList PreviewFileList;
+
+private:
+    const uint64_t id_;
+    const std::shared_ptr<MainWindow> window_;
+    std::atomic<bool> stopped_{false};
+    mutable std::mutex stopMutex_;
+    mutable std::condition_variable stopChanged_;
+};
+
+} // namespace korim

@@ -1,0 +1,75 @@
+#include "reportmodel/ReportRun.h"
+
+#include "common/mainwindow/MainWindow.h"
+#include "platform/Text.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace korim {
+
+namespace {
+
+// Report threads read it while the next run's thread may set its own.
+Guarded<std::shared_ptr<ReportRun>>& CurrentRun() {
+    static Guarded<std::shared_ptr<ReportRun>> run;
+    return run;
+}
+
+} // namespace
+
+ReportRun::ReportRun(Token, ReportRunStart start)
+    : ReportRunBase(std::move(start)), state_(this), common_(this) {
+    state_.ResetAnalyseState();
+    state_.OrgText = Inputs.OrgText;
+    state_.PersonText = ReplaceAll(ReplaceAll(Inputs.PersonText, "(", ""), ")", "");
+    state_.TopicText = Inputs.TopicText;
+    state_.FundText = Inputs.FundText;
+    state_.DisciplineText = Inputs.DisciplineText;
+}
+
+std::shared_ptr<ReportRun> ReportRun::Create(ReportRunStart start) {
+    return std::make_shared<ReportRun>(Token{}, std::move(start));
+}
+
+std::shared_ptr<TRptAnalyseGVar> ReportRun::StatePtr() {
+    return {shared_from_this(), &state_};
+}
+
+std::shared_ptr<TRptFunction> ReportRun::FunctionPtr() {
+    return {shared_from_this(), &function_};
+}
+
+std::shared_ptr<TMyFunRptMain3Common> ReportRun::CommonPtr() {
+    return {shared_from_this(), &common_};
+}
+
+std::shared_ptr<TMyFunFlash> ReportRun::FlashPtr() {
+    return {shared_from_this(), &flash_};
+}
+
+TProcessGrid& ReportRun::Grid() const {
+    return Window().AdvStringGrid1;
+}
+
+void ReportRun::FillProcessGrid() {
+    Window().FillProcessGrid(Grid(), *this);
+}
+
+std::shared_ptr<ReportRun> CurrentReportRun() {
+    return CurrentRun().Get();
+}
+
+void SetCurrentReportRun(std::shared_ptr<ReportRun> run) {
+    if (run)
+        PublishRptFunction(run->FunctionPtr());
+    CurrentRun().Set(std::move(run));
+}
+
+ReportRun& RunOf(const TRptAnalyseGVar& state) {
+    if (!state.Owner())
+        throw std::logic_error("the run state belongs to no report run");
+    return *state.Owner();
+}
+
+} // namespace korim

@@ -1,0 +1,94 @@
+#pragma once
+// One report run: everything that belongs to it, made when the report starts
+// and held by shared ownership. The report thread and every thread it starts
+// keep the run that started them, so a late thread of an earlier run stores,
+// counts, marks and writes into its own run only, never into a newer one.
+//
+// The run's own objects (run state, expression builder, fragments and chart
+// helpers) live inside the run. Their shared pointers share the run's
+// ownership: whoever holds one of them holds the whole run.
+#include "common/expr/RptFunction.h"
+#include "common/mainwindow/ReportRunBase.h"
+#include "platform/Guarded.h"
+#include "reportmodel/FiveYearData.h"
+#include "reportmodel/MyFunFlash.h"
+#include "reportmodel/MyFunRptMain3Common.h"
+#include "reportmodel/RptAnalyseGVar.h"
+
+#include <memory>
+#include <string>
+
+namespace korim {
+
+class TProcessGrid;
+class TThread;
+
+class ReportRun : public ReportRunBase, public std::enable_shared_from_this<ReportRun> {
+public:
+    // A new run: its run state is reset and holds the five inputs (the person
+    // without "(" and ")"); RptProgressBase is 0. It is not made current.
+    static std::shared_ptr<ReportRun> Create(ReportRunStart start);
+
+    // --- the run's own objects ---
+    TRptAnalyseGVar& State() { return state_; }
+    const TRptAnalyseGVar& State() const { return state_; }
+    TRptFunction& Function() { return function_; }
+    TMyFunRptMain3Common& Common() { return common_; }
+    TMyFunFlash& Flash() { return flash_; }
+    std::shared_ptr<TRptAnalyseGVar> StatePtr();
+    std::shared_ptr<TRptFunction> FunctionPtr();
+    std::shared_ptr<TMyFunRptMain3Common> CommonPtr();
+    std::shared_ptr<TMyFunFlash> FlashPtr();
+
+    // The five-year counts and searches of the classic generator's passes.
+    FiveYearTables FiveYears;
+    // Chinese-journal expression of the Word report's inputs, set by the Word
+    // builders; the top-20 tables count within it.
+    Guarded<std::string> CurJournalQuery;
+    // The three citation documents of the person report (p11.1, p11.2, p11.3),
+    // named by the Word driver when t5.1_J arrives.
+    Guarded<std::string> CitedPapersDocFile;
+    Guarded<std::string> CitedAuthorsDocFile;
+    Guarded<std::string> CitingAuthorsDocFile;
+
+    // --- process grid ---
+    // The grid the run fills and marks: its window's process grid.
+    TProcessGrid& Grid() const;
+    // On the user-interface thread (the caller waits): the grid becomes this
+    // run's, filled from the section table of the run's kind and format code.
+    void FillProcessGrid();
+
+    // --- section ends ---
+    // ReportProgressTick of the run, on the user-interface thread: while this
+    // run is the current one and not stopped, moves the window's status-bar
+    // progress; then counts the ended section thread into the run state (a
+    // listed sender once only).
+    void ReportProgressTick(TThread* sender);
+
+private:
+    struct Token {};
+
+public:
+    // For Create only: shared ownership needs a constructor make_shared can call.
+    ReportRun(Token, ReportRunStart start);
+
+private:
+    TRptAnalyseGVar state_;
+    TRptFunction function_;
+    TMyFunRptMain3Common common_;
+    TMyFunFlash flash_;
+};
+
+// The run that the report-run thread made current: the process-wide names of
+// the running report (RptAnalyseGVar, RptFunction, MyFunRptMain3Common,
+// MyFunFlash) are its objects. Threads of a run never use it: they keep the
+// run that started them. Setting a run also publishes its expression builder
+// as RptFunction; setting none leaves RptFunction as it is.
+std::shared_ptr<ReportRun> CurrentReportRun();
+void SetCurrentReportRun(std::shared_ptr<ReportRun> run);
+
+// The run that owns a run state. A run state of its own belongs to no report
+// run: std::logic_error.
+ReportRun& RunOf(const TRptAnalyseGVar& state);
+
+} // namespace korim
