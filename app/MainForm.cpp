@@ -5,6 +5,8 @@
 #include "app/Chrome.h"
 #include "app/ProcessGridModel.h"
 #include "app/StartupState.h"
+#include "platform/Clock.h"
+#include "platform/StatusSink.h"
 #include "platform/gui/Browser.h"
 #include "platform/gui/ClockTimer.h"
 #include "platform/gui/ExceptionSafe.h"
@@ -156,6 +158,7 @@ TMainForm::TMainForm()
     tmr_Tip = new TTimer("tmr_Tip", 50, this);
     tmrMINI = new TTimer("tmrMINI", 1000, this);
     runOnDosTimer = new TTimer("runOnDosTimer", 5000, this);
+    runsEnded_ = new TTimer("runs ended", 100, this);
     popup_ = new CornerPopup(this);
     popup_->hide();
 
@@ -522,6 +525,16 @@ void TMainForm::ConnectControls() {
 
     connect(CXClassTab, &QTabBar::currentChanged, this,
             SafeSlot("CXClassTab", [this](int kind) { ShowKindTipPage(kind); }));
+    runsEnded_->OnTimer = [this](TTimer& timer) {
+        if (core_->RunningReports() > 0 && GetTickCount() - runsStopped_ < RunsEndLimitMs)
+            return;
+        timer.SetEnabled(false);
+        if (core_->RunningReports() > 0)
+            ReportFailure("关闭：报告线程未在限定时间内结束");
+        FinishClose();
+        closing_ = true;
+        close();
+    };
     runOnDosTimer->OnTimer = [this](TTimer& timer) {
         timer.SetEnabled(false);
         RunBatch();

@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,11 +47,9 @@ public:
     std::string ExePath;   // program folder, trailing "/"
     std::string TempPath;  // ExePath + "projtemp/"
     std::string EmptyPage; // TempPath + "Empty.html"
-    std::string LastRptFile;
-    THashedStringList TabStateList; // tab tag "=" state
-    THashedStringList TabFileList;  // tab tag "=" report file
+    // The tabs' states are the core's (MainWindow::TabStateList).
+    THashedStringList TabFileList; // tab tag "=" report file
     int NextTabId = 0;
-    int RptFinished = 1;
     bool PreviewPaneShown = false;
     bool InputLayoutSuspended = false;
     bool FeedbackOffer = false;
@@ -112,6 +111,7 @@ public:
     void FitProcessGridTitleColumn() override;
     void ProcessGridChanged() override;
     void ProgressChanged() override;
+    void ShowCompletionHint(const std::string& text) override;
 
     // --- controls, by the names the rest of the client knows them by ---
     QFrame* BannerRzPanel;
@@ -203,6 +203,7 @@ private:
     void BuildMenu();
     void ConnectControls();
     bool FormCloseQuery();
+    void FinishClose();
     void ShowGlyphPicture(int picture);
     void AppendInfoLine(const std::string& text);
     void SetLowerPaneShown(bool shown);
@@ -224,6 +225,10 @@ private:
     bool glyphHint_ = false;
     bool initialised_ = false;
     bool closing_ = false;
+    // A forced close waits for the stopped runs to end, as long as this.
+    static constexpr uint64_t RunsEndLimitMs = 30000;
+    TTimer* runsEnded_ = nullptr;
+    uint64_t runsStopped_ = 0;
     // A title or edge drag that the window system could not take over.
     enum class Drag { None, Move, Edge } drag_ = Drag::None;
     DragEdge dragEdge_{};

@@ -93,7 +93,7 @@ void TMainForm::ShowKindTipPage(int kindTab) {
         return;
     const char* tipPage = KindTipPage(kindTab);
     const std::string tag = CurrentTabTag();
-    if (!tipPage || StrToIntDef(tag, 0) <= 0 || TabStateList.Values(tag) != "0")
+    if (!tipPage || StrToIntDef(tag, 0) <= 0 || core_->TabStateList.Values(tag) != TabStateEmpty)
         return;
     wbMain_->ShowHtml(
         "<html><head><meta charset=\"utf-8\"></head><body>正在更新信息…</body></html>");
@@ -376,13 +376,15 @@ void TMainForm::ShowGlyphPicture(int picture) {
 }
 
 void TMainForm::RzURLLabel3Click() {
-    if (FileExists(LastRptFile))
-        OpenDocument(LastRptFile);
+    const std::string file = core_->LastRptFile.Get();
+    if (FileExists(file))
+        OpenDocument(file);
 }
 
 void TMainForm::RzURLLabel4Click() {
-    if (FileExists(LastRptFile))
-        ShowFileInFolder(LastRptFile);
+    const std::string file = core_->LastRptFile.Get();
+    if (FileExists(file))
+        ShowFileInFolder(file);
 }
 
 void TMainForm::RzURLLabel5Click() {

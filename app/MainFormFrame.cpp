@@ -8,6 +8,7 @@
 #include "app/StartupState.h"
 #include "common/settings/AppFolders.h"
 #include "common/settings/Settings.h"
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
@@ -18,6 +19,7 @@
 #include "platform/gui/QtText.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -80,8 +82,8 @@ void TMainForm::FormCreate() {
         WriteFileBytes(EmptyPage,
                        "<html><head><meta charset=\"utf-8\"></head><body></body></html>");
     NextTabId = 0;
-    TabStateList.Clear();
-    TabStateList.Add("0=0");
+    core_->TabStateList.Clear();
+    core_->TabStateList.Add(std::string("0=") + TabStateEmpty);
     TabFileList.Clear();
     TabFileList.Add("0=" + EmptyPage);
     ANewtabExecute();
@@ -182,7 +184,7 @@ void TMainForm::ANewtabExecute() {
     layout->setContentsMargins(0, 0, 0, 0);
     PgCtrMain->addTab(tab, ToQString("报告" + tag));
     PgCtrMain->setCurrentWidget(tab);
-    TabStateList.Add(tag + "=0");
+    core_->TabStateList.Add(tag + "=" + TabStateEmpty);
     TabFileList.Add(tag + "=" + EmptyPage);
     layout->addWidget(wbMain_);
     wbMain_->Navigate(EmptyPage);
@@ -202,7 +204,7 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    if (closing_ || FormCloseQuery()) {
+    if (closing_ || (!runsEnded_->Enabled() && FormCloseQuery())) {
         closing_ = true;
         event->accept();
     } else {
@@ -210,7 +212,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     }
 }
 
-// The sign-off goes out once, after the close is certain, and never waits long.
+// A forced close stops the running reports and closes once their threads have
+// ended (or the limit passed); the sign-off goes out once, after the close is
+// certain, and never waits long.
 bool TMainForm::FormCloseQuery() {
     if (!RzProgressStatus->isHidden() && RzProgressStatus->value() > 0) {
         MessagePrompt question;
@@ -221,16 +225,33 @@ bool TMainForm::FormCloseQuery() {
         if (ShowMessage(question) != PromptAnswer::Ok)
             return false;
     }
+    if (core_->RunningReports() > 0) {
+        core_->StopAllRuns();
+        runsStopped_ = GetTickCount();
+        runsEnded_->SetEnabled(true);
+        return false;
+    }
+    FinishClose();
+    return true;
+}
+
+void TMainForm::FinishClose() {
     DeleteTempReports(TempPath, "TempRpt", ".htm");
     DeleteTempReports(TempPath, "TempRpt", ".doc");
     if (initialised_)
         PostUsageLog(UsageSignOff, SysUserInfoRec.Get(), UsageDelivery::Quick);
     FreeWindowLists();
-    return true;
+}
+
+void TMainForm::ShowCompletionHint(const std::string& text) {
+    const QFontMetrics metrics(CompletionHintText->font());
+    const int room = std::max(pnl1->width() - 360, 120);
+    CompletionHintText->setText(metrics.elidedText(ToQString(text), Qt::ElideRight, room));
+    CompletionHint->show();
 }
 
 void TMainForm::FreeWindowLists() {
-    TabStateList.Clear();
+    core_->TabStateList.Clear();
     TabFileList.Clear();
     FreeFilterList();
 }

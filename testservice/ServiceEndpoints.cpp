@@ -1,10 +1,9 @@
 // The six endpoints of the report web service's table. Searches and clusters
 // answer with the synthetic data of the section replies; the others with small
 // fixed answers. Tests that need other answers install their own handlers.
-#include "testservice/AccountEndpoints.h"
 #include "testservice/EndpointRegistry.h"
 #include "testservice/SectionReplies.h"
-#include "testservice/SectionRepliesOrgPerson.h"
+#include "testservice/SectionThreadReplies.h"
 #include "testservice/TestService.h"
 
 namespace korim {
@@ -32,10 +31,7 @@ void RegisterServiceTableEndpoints(TestService& service) {
             return reply;
         });
     }
-    service.handle("/es/UserFactory.ashx", [](const ServiceRequest& request) {
-        return standin::AnswerAccountRequest(request).value_or(ServiceReply{});
-    });
-    service.handle("/es/DataFactory.ashx", standin::OrgPersonSectionReply);
+    service.handle("/es/DataFactory.ashx", standin::SectionThreadSearchReply);
     service.handle("/es/RMSClusterFactory.ashx", standin::SectionClusterReply);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/Files.h"
 #include "platform/gui/QtDispatcher.h"
 #include "tests/support/PlatformOverrides.h"
+#include "tests/support/ScopedSettings.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -25,12 +26,7 @@ class AppFixture : public ServiceFixture {
 protected:
     void SetUp() override {
         ServiceFixture::SetUp();
-        savedAppPath_ = AppPath.Get();
-        savedServiceHost_ = ServiceHost.Get();
-        savedSiteHost_ = SiteHost.Get();
-        savedMaxErrCount_ = MaxErrCount;
-        savedProxy_ = ProxyEnabled;
-        savedUser_ = SysUserInfoRec.Get();
+        settings_.emplace();
         folder_.emplace(dir.path());
         WriteSystemIni("");
         AppPath.Set(dir.path());
@@ -46,12 +42,7 @@ protected:
         SetCurrentMainWindow(nullptr);
         dispatcher_.reset();
         folder_.reset();
-        AppPath.Set(savedAppPath_);
-        ServiceHost.Set(savedServiceHost_);
-        SiteHost.Set(savedSiteHost_);
-        MaxErrCount = savedMaxErrCount_;
-        ProxyEnabled = savedProxy_;
-        SysUserInfoRec.Set(savedUser_);
+        settings_.reset();
         BatchMode = false;
         SignedIn = false;
         ServiceFixture::TearDown();
@@ -81,14 +72,9 @@ protected:
     TempDir dir;
 
 private:
+    std::optional<ScopedSettings> settings_;
     std::optional<ScopedExecutableFolder> folder_;
     std::unique_ptr<ScopedQtDispatcher> dispatcher_;
-    std::string savedAppPath_;
-    std::string savedServiceHost_;
-    std::string savedSiteHost_;
-    int savedMaxErrCount_ = 0;
-    bool savedProxy_ = false;
-    TSysUserInfoRec savedUser_;
 };
 
 } // namespace korim::test

@@ -29,6 +29,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -76,7 +79,7 @@ TEST_F(MainFormTest, ClosesCleanlyAndSignsOffOnce) {
     EXPECT_EQ(service.requestsTo(test::AccountPath)[0].field("uid"), "1001");
     // The post's thread is over and gone.
     EXPECT_EQ(TPostLog::Alive(), 0);
-    EXPECT_EQ(form->TabStateList.Count(), 0);
+    EXPECT_EQ(CurrentMainWindow()->TabStateList.Count(), 0);
     EXPECT_TRUE(prompts.Messages().empty());
 }
 
@@ -160,7 +163,7 @@ TEST_F(MainFormTest, TheReportPageShowsTheKindsTipPage) {
                !browser->Loading() && browser->title() == ToQString("基金分析报告");
     }));
     // A tab that holds a report keeps it.
-    form->TabStateList.SetValue(form->CurrentTabTag(), "2");
+    CurrentMainWindow()->TabStateList.SetValue(form->CurrentTabTag(), TabStateHtmlFinished);
     form->CXClassTab->setCurrentIndex(4);
     test::PumpQtFor(std::chrono::milliseconds(200));
     EXPECT_TRUE(browser->url().path().endsWith(QStringLiteral("/tip/jijin.html")));
@@ -264,20 +267,70 @@ TEST_F(MainFormTest, WindowButtonsMaximiseRestoreAndTheEdgesKeepAWidth) {
     EXPECT_EQ(form->geometry(), QRect(180 + 1024 - smallest, 100, smallest, 614));
 }
 
-TEST_F(MainFormTest, CompletionLinksOpenTheLastReportThroughTheDesktop) {
+TEST_F(MainFormTest, TheCompletionHintsLinksOpenTheLastReportThroughTheDesktop) {
     test::OpenRecorder opened;
-    form->LastRptFile = dir.path() + "Report/主题报告.doc";
+    MainWindow& core = *CurrentMainWindow();
+    const std::string report = dir.path() + "Report/主题报告.doc";
+    core.LastRptFile.Set(report);
+    core.ShowCompletionHint("报告已生成：" + report);
+    EXPECT_FALSE(form->CompletionHint->isHidden());
+    EXPECT_TRUE(form->CompletionHintText->text().startsWith(ToQString("报告已生成：")));
     form->RzURLLabel3Click();
     form->RzURLLabel4Click();
     EXPECT_TRUE(opened.Requests().empty()); // no file yet
-    ASSERT_TRUE(WriteFileBytes(form->LastRptFile, "x"));
+    ASSERT_TRUE(WriteFileBytes(report, "x"));
     form->RzURLLabel3Click();
     form->RzURLLabel4Click();
     const std::vector<OpenRequest> requests = opened.Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].kind, OpenRequest::Kind::Document);
     EXPECT_EQ(requests[1].kind, OpenRequest::Kind::ShowInFolder);
-    EXPECT_EQ(requests[1].target, ToSystemPath(form->LastRptFile));
+    EXPECT_EQ(requests[1].target, ToSystemPath(report));
+    form->RzURLLabel5Click();
+    EXPECT_TRUE(form->CompletionHint->isHidden());
+}
+
+TEST_F(MainFormTest, AForcedCloseStopsTheRunsAndClosesWhenTheyEnded) {
+    test::ScopedClockScale fast(100);
+    MainWindow& core = *CurrentMainWindow();
+    std::atomic<bool> stopAsked{false};
+    std::thread run;
+    ASSERT_TRUE(core.BeginTabRun("1", [&] {
+        stopAsked = true;
+        // The run notices at its next step and lets go of its tab.
+        run = std::thread([&core] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            core.EndTabRun("1");
+        });
+    }));
+    ReportRunning(35);
+    prompts.QueueAnswer(PromptAnswer::Ok);
+    EXPECT_FALSE(form->close()); // not yet: the run still ends
+    EXPECT_TRUE(stopAsked);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(AccountRequestTypes().empty());
+    // A second close meanwhile asks nothing more.
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(prompts.Messages().size(), 1u);
+
+    ASSERT_TRUE(PumpQtUntil([&] { return !form->isVisible(); }));
+    run.join();
+    EXPECT_EQ(core.RunningReports(), 0);
+    EXPECT_EQ(AccountRequestTypes(), std::vector<std::string>{"od"});
+}
+
+TEST_F(MainFormTest, AForcedCloseDoesNotWaitForeverForARunThatNeverEnds) {
+    test::ScopedClockScale fast(1000);
+    StatusCapture capture;
+    MainWindow& core = *CurrentMainWindow();
+    ASSERT_TRUE(core.BeginTabRun("1", [] {}));
+    ReportRunning(35);
+    prompts.QueueAnswer(PromptAnswer::Ok);
+    EXPECT_FALSE(form->close());
+    ASSERT_TRUE(PumpQtUntil([&] { return !form->isVisible(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(capture.Has(StatusKind::Failure, "报告线程"));
+    EXPECT_EQ(AccountRequestTypes(), std::vector<std::string>{"od"});
+    core.EndTabRun("1");
 }
 
 TEST_F(MainFormTest, InformationLinesOfAnyThreadReachTheMemo) {

@@ -157,9 +157,9 @@ protected:
     // Writes a Word section document of one table as the report does.
     void SaveTableDocument(const std::string& code, const std::string& table,
                            const std::string& fileName) {
-        SectionDocument document(WordDocEdition, {code});
+        SectionDocument document(FormatWord, {code});
         document.FillWordPlaceholder(code, table, "<w:p>");
-        document.Save(fileName);
+        document.Save(Run(), fileName);
     }
 };
 
@@ -169,7 +169,7 @@ TEST_F(WordTablesInLibreOffice, EveryColumnShowsItsValuesWithBordersAndShading) 
         GTEST_SKIP() << "neither libreoffice nor soffice is installed (libreoffice-writer-nogui)";
 
     const std::string query = "(AU:张三)";
-    Begin(2, WordDocEdition, {"甲大学", "张三", "石墨烯", "", ""});
+    Begin(ReportKind::Person, FormatWord, {"甲大学", "张三", "石墨烯", "", ""});
     // A cluster ranking of organisations in two databases; the same rankings
     // make the top-20 table, whose counts the stand-in answers.
     TopOutputLists lists;
@@ -179,13 +179,14 @@ TEST_F(WordTablesInLibreOffice, EveryColumnShowsItsValuesWithBordersAndShading) 
         const std::string reply =
             Cluster(rms, TMyFunRptMain3Common::OrgPersonRankFields(rms), query, "200");
         RankingLists& pair = lists[static_cast<size_t>(column)];
-        const std::string table =
-            TopTermsTable(reply, dbKey, "Org", pair.Names, pair.Counts, searchName, query);
+        const std::string table = TopTermsTable(FormatWord, reply, dbKey, "Org", pair.Names,
+                                                pair.Counts, searchName, query);
         if (ranking.empty())
             ranking = table;
     }
     SaveTableDocument("p3.1.4", ranking, "ranking.doc");
-    SaveTableDocument("k9.2", TopOutputTableWord(lists, {"", "", "石墨烯", "", ""}), "top20.doc");
+    SaveTableDocument("k9.2", TopOutputTableWord(Report(), lists, {"", "", "石墨烯", "", ""}),
+                      "top20.doc");
     // The citation step of the person report writes the t5.1_J document.
     Store("t5.1_J", TMyFunIISBase().SearchData("2", "204", "0", query, 0, 200, false), "");
     Store("p11.1", TMyFunIISBase().SearchData("2", "205", "0", "(CITED:张三)", 0, 200, false), "");

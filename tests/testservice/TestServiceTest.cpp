@@ -196,7 +196,18 @@ TEST_F(TestServiceTest, FaultForTheNextRequestsOnly) {
 
 TEST_F(TestServiceTest, StopEndsAPendingDelay) {
     service.setFault("/es/Echo.ashx", ServiceFault::Delay(60000));
-    std::thread caller([this] { StatusOfPost("/es/Echo.ashx"); });
+    // The address is read before the caller starts: the caller's thread must
+    // not read the service while this one stops it.
+    const std::string address = url("/es/Echo.ashx");
+    std::thread caller([address] {
+        try {
+            HttpClient client;
+            client.SetReadTimeout(5000);
+            client.Post(address, "echo=ok", kForm);
+        } catch (const HttpError&) {
+            // the stop ends the request; how is not the question here
+        }
+    });
     while (service.requests().empty())
         Sleep(5);
     const auto start = std::chrono::steady_clock::now();

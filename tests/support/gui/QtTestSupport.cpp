@@ -15,13 +15,21 @@
 
 namespace korim::test {
 
-int RunQtTests(int argc, char** argv) {
+QtTestEnvironment::QtTestEnvironment() = default;
+QtTestEnvironment::~QtTestEnvironment() = default;
+
+void QtTestEnvironment::SetUp() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     if (::geteuid() == 0)
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-    ::testing::InitGoogleTest(&argc, argv);
-    GuiApplication app(argc, argv, QStringLiteral("Velmora"));
-    return RUN_ALL_TESTS();
+    static int argc = 1;
+    static char name[] = "korim_qt_tests";
+    static char* argv[] = {name, nullptr};
+    app_ = std::make_unique<GuiApplication>(argc, argv, QStringLiteral("Velmora"));
+}
+
+void QtTestEnvironment::TearDown() {
+    app_.reset();
 }
 
 bool PumpQtUntil(const std::function<bool()>& done, std::chrono::milliseconds realLimit) {

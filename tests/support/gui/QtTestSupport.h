@@ -3,6 +3,8 @@
 #include "platform/gui/DesktopOpen.h"
 #include "platform/gui/ExitHook.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -11,12 +13,25 @@
 #include <string>
 #include <vector>
 
+namespace korim {
+class GuiApplication;
+}
+
 namespace korim::test {
 
-// The main of a Qt test executable: the offscreen platform, the browser's
-// sandbox off when running as root (it refuses to start otherwise), one
-// application object for all tests.
-int RunQtTests(int argc, char** argv);
+// One application object for all tests of a program, on the offscreen
+// platform, with the browser's sandbox off when running as root (it refuses to
+// start otherwise). A test folder registers it once.
+class QtTestEnvironment : public ::testing::Environment {
+public:
+    QtTestEnvironment();
+    ~QtTestEnvironment() override;
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    std::unique_ptr<GuiApplication> app_;
+};
 
 // Runs Qt's events until done() holds; false when the real-time limit passed.
 bool PumpQtUntil(const std::function<bool()>& done,
