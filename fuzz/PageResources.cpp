@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         KORIM_FUZZ_CHECK(c > 0x20 && c < 0x7F && c != '"' && c != '<' && c != '>');
     for (const PageReference& found : FindHtmlReferences(page, base))
         KORIM_FUZZ_CHECK(!found.url.empty());
-    FindCssReferences(page, base);
+    const PageCharset charset = HtmlPageCharset(page);
+    FindCssReferences(page, base, CssSheetCharset(page, charset));
     HtmlDeclaredCharset(page);
     return 0;
 }
