@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+// Linear work here takes well under a second, quadratic work minutes; the
+// budget leaves room for sanitizer builds on a loaded machine.
+static constexpr auto kLinearBudget = std::chrono::seconds(10);
+
 namespace korim {
 namespace {
 
@@ -208,7 +212,7 @@ TEST(RepliesTest, MegabyteRepliesAreReadInLinearTime) {
     for (const Reader& reader : readers) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(reader.count(), reader.expected) << reader.name;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << reader.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kLinearBudget) << reader.name;
     }
 }
 

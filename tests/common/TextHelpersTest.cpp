@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+// Linear work here takes well under a second, quadratic work minutes; the
+// budget leaves room for sanitizer builds on a loaded machine.
+static constexpr auto kLinearBudget = std::chrono::seconds(10);
+
 namespace korim {
 namespace {
 
@@ -225,7 +229,7 @@ TEST(TextHelpersTest, MarkerWalksThroughMegabytesStayLinear) {
     CutBetween("，", "，", rest, segment, count - 1);
     EXPECT_EQ(segment, name);
     EXPECT_EQ(rest, "，");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kLinearBudget);
 }
 
 TEST(TextHelpersTest, NthField) {

@@ -9,6 +9,10 @@
 #include <random>
 #include <vector>
 
+// Linear work here takes well under a second, quadratic work minutes; the
+// budget leaves room for sanitizer builds on a loaded machine.
+static constexpr auto kLinearBudget = std::chrono::seconds(10);
+
 using namespace korim;
 
 namespace {
@@ -219,7 +223,7 @@ TEST(DelphiBasics, RepeatedSearchesThroughMegabytesStayLinear) {
     for (size_t p = search.Pos("，"); p != 0; p = search.Pos("，", p + 2))
         ++found;
     EXPECT_EQ(found, FindAll(doubleByte, "，").size());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kLinearBudget);
 }
 
 TEST(DelphiBasics, PosIFoldsAsciiLettersButNeverTrailBytes) {
