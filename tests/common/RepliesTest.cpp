@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -213,9 +213,10 @@ TEST(RepliesTest, MegabyteRepliesAreReadInLinearTime) {
         {"UnitNameValues", [&] { return UnitNameValues(units).Count(); }, 3 * sections},
     };
     for (const Reader& reader : readers) {
-        const auto start = std::chrono::steady_clock::now();
+        // Processor time, so that tests running beside this one do not count.
+        const std::clock_t start = std::clock();
         EXPECT_EQ(reader.count(), reader.expected) << reader.name;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << reader.name;
+        EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 1.0) << reader.name;
     }
 }
 
