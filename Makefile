@@ -1,8 +1,9 @@
-# The two entry points of the project; both set up a fresh machine first.
+# The entry points of the project; each sets up a fresh machine first.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build test asan-test service format clean
+.PHONY: deps configure build test asan-test tsan-test fuzz service format format-check clean
 
 deps:
 	scripts/install-deps
@@ -16,19 +17,35 @@ build: configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Non-GUI libraries and their tests under AddressSanitizer and UBSan.
+# Non-GUI libraries and their tests under AddressSanitizer and UBSan, with the
+# fuzz targets replaying their corpus and a seeded number of mutations.
 asan-test: deps
-	cmake -S . -B $(BUILD)-asan -G Ninja -DKORIM_GUI=OFF -DKORIM_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake -S . -B $(BUILD)-asan -G Ninja -DKORIM_GUI=OFF -DKORIM_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && ctest --output-on-failure -j $(JOBS)
+
+# Non-GUI libraries and the tests that run more than one thread, under ThreadSanitizer.
+tsan-test: deps
+	cmake -S . -B $(BUILD)-tsan -G Ninja -DKORIM_GUI=OFF -DKORIM_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(BUILD)-tsan -j $(JOBS)
+	cd $(BUILD)-tsan && ctest --output-on-failure -j $(JOBS)
+
+# Every fuzz target under clang's libFuzzer for FUZZ_SECONDS each (skipped without clang).
+fuzz: deps
+	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) scripts/run-fuzz $(BUILD)-fuzz
 
 # Runs the stand-in service on the port the client's default hosts name.
 service: build
 	$(BUILD)/testservice/testservice --port 8731
 
-# Formats the sources by .clang-format (the generated pinyin table stays as written).
+# The sources as .clang-format wants them; the generated pinyin table stays as written.
+FORMATTED = git ls-files '*.cpp' '*.h' | grep -v '^common/expr/PinyinTable.cpp$$'
+
 format:
-	git ls-files '*.cpp' '*.h' | grep -v PinyinTable.cpp | xargs clang-format -i
+	$(FORMATTED) | xargs clang-format -i
+
+format-check: deps
+	$(FORMATTED) | xargs clang-format --dry-run -Werror
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-fuzz

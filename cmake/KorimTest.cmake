@@ -1,19 +1,62 @@
 find_package(GTest REQUIRED)
-include(GoogleTest)
+
+# Under ThreadSanitizer only the test files that run code on more than one
+# thread are built: a test that starts threads, pumps a UI dispatcher or talks
+# to the stand-in service (its handlers run on server threads), directly or
+# through a fixture header of its folder. The others run on one thread and
+# would only add build time.
+set(KORIM_THREADED_TEST_PATTERN
+  "std::(j?thread|async)|TThread|Synchronize|UiLoop|PumpedDispatcher|THandleObjectEx|TMutex|TCriticalSection|Service[A-Za-z]*Fixture|TestService|TestProxy|SectionRenderHarness|OrgPersonSectionsFixture")
 
 # add_korim_test(<name> <library>...): one test executable from the .cpp files
-# of the calling folder, discovered by CTest.
+# of the calling folder, linked with the libraries named (the library under test
+# and the test support of its layer). CTest runs it one suite per process: a
+# process per test costs more in start-up than it gives.
 function(add_korim_test name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(KORIM_SANITIZER STREQUAL "thread")
+    set(threaded "")
+    foreach(source ${sources})
+      file(STRINGS ${source} hits REGEX "${KORIM_THREADED_TEST_PATTERN}" LIMIT_COUNT 1)
+      if(hits)
+        list(APPEND threaded ${source})
+      endif()
+    endforeach()
+    set(sources ${threaded})
+  endif()
   if(NOT sources)
     return()
   endif()
+  set(libraries ${ARGN})
+  # A folder that names no test-support library gets the one of the top layer.
+  if(NOT libraries MATCHES "korim_test_support")
+    list(APPEND libraries korim_test_support)
+  endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARGN} korim_test_support
-    GTest::gtest GTest::gmock GTest::gtest_main korim_build_settings)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    ENVIRONMENT_MODIFICATION "KORIM_TEST_DATA=set:${PROJECT_SOURCE_DIR}/tests/fixtures")
+  target_link_libraries(${name} PRIVATE ${libraries} korim_test_support_platform
+    GTest::gtest GTest::gmock korim_build_settings)
+  get_filename_component(prefix ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  korim_add_suite_tests(${name} ${prefix} $<TARGET_FILE:${name}>)
+endfunction()
+
+# Registers the suites of a GoogleTest program as CTest tests named
+# <prefix>.<suite>, listed from the program each time CTest runs, so a rebuilt
+# program brings its new suites along without a re-configure.
+function(korim_add_suite_tests name prefix executable)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  set(environment "")
+  if(KORIM_SANITIZER STREQUAL "thread")
+    set(environment
+      "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp:second_deadlock_stack=1")
+  endif()
+  file(GENERATE OUTPUT ${script} CONTENT
+"set(korim_test_executable [==[${executable}]==])
+set(korim_test_sanitizer_environment [==[${environment}]==])
+set(korim_test_prefix [==[${prefix}]==])
+set(korim_test_data [==[${PROJECT_SOURCE_DIR}/tests/fixtures]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/KorimTestSuites.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 # Libraries are the .cpp files of one folder (not its subfolders).

@@ -3,6 +3,7 @@
 #include "platform/Text.h"
 #include "testservice/SearchReplies.h"
 #include "testservice/SectionReplies.h"
+#include "testservice/SectionThreadReplies.h"
 #include "testservice/SyntheticData.h"
 
 namespace korim::standin {
@@ -34,9 +35,7 @@ std::string Record(const std::string (&children)[RecChildren], const std::string
 }
 
 std::string Wrapped(std::string_view dbName, int hits, const std::string& records) {
-    return MetaHead(dbName, hits) +
-           "<?xml version=\"1.0\" encoding=\"gb2312\"?><Quillorbent><Searchset>" + records +
-           "</Searchset></Quillorbent>";
+    return MetaHead(dbName, hits) + WrapRecords(records);
 }
 
 const std::string& Nth(const std::vector<std::string>& words, int index) {

@@ -3,7 +3,7 @@
 // fixed answers. Tests that need other answers install their own handlers.
 #include "testservice/EndpointRegistry.h"
 #include "testservice/SectionReplies.h"
-#include "testservice/SectionRepliesOrgPerson.h"
+#include "testservice/SectionThreadReplies.h"
 #include "testservice/TestService.h"
 
 namespace korim {
@@ -19,7 +19,6 @@ struct DefaultAnswer {
 // failure.
 constexpr DefaultAnswer DefaultAnswers[] = {
     {"/es/GuidanceFactory.ashx", ""},
-    {"/es/UserFactory.ashx", ""},
     {"/zz/XmlFactoryOrg.ashx", ""},
     {"/es/MetaLiveFactory.ashx", "<MetaLive>0</MetaLive>"},
 };
@@ -32,7 +31,7 @@ void RegisterServiceTableEndpoints(TestService& service) {
             return reply;
         });
     }
-    service.handle("/es/DataFactory.ashx", standin::OrgPersonSectionReply);
+    service.handle("/es/DataFactory.ashx", standin::SectionThreadSearchReply);
     service.handle("/es/RMSClusterFactory.ashx", standin::SectionClusterReply);
 }
 

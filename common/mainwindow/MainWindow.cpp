@@ -8,9 +8,11 @@
 #include "platform/Thread.h"
 
 #include <cmath>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace korim {
 
@@ -185,15 +187,25 @@ void MainWindow::ResetProcessGrid(TProcessGrid& grid) {
     });
 }
 
+void MainWindow::MarkWaitingRowsReady() {
+    GridUpdate update(AdvStringGrid1);
+    for (int row = 1; row < AdvStringGrid1.RowCount(); ++row) {
+        if (AdvStringGrid1.Cell(2, row) != GridWaitingText)
+            continue;
+        AdvStringGrid1.SetPicture(1, row, GridReadyPicture);
+        AdvStringGrid1.SetCell(2, row, GridPreviewLink);
+    }
+}
+
 void MainWindow::ShowPreviewLinks() {
+    UiSynchronize([&] { MarkWaitingRowsReady(); });
+}
+
+void MainWindow::ShowPreviewLinks(const ReportRunBase& run) {
     UiSynchronize([&] {
-        GridUpdate update(AdvStringGrid1);
-        for (int row = 1; row < AdvStringGrid1.RowCount(); ++row) {
-            if (AdvStringGrid1.Cell(2, row) != GridWaitingText)
-                continue;
-            AdvStringGrid1.SetPicture(1, row, GridReadyPicture);
-            AdvStringGrid1.SetCell(2, row, GridPreviewLink);
-        }
+        // Another run's rows are still waiting for their own sections.
+        if (AdvStringGrid1.RunId() == run.Id() && !run.StopRequested())
+            MarkWaitingRowsReady();
     });
 }
 
@@ -319,6 +331,101 @@ void MainWindow::RefreshReportView(const std::string& tabTag, const std::string&
     UiSynchronize([&] {
         if (tabActive())
             ui_->ui->LoadReportFile(tabTag, reportFile);
+    });
+}
+
+namespace {
+
+// The busy flag of each report kind, by kind code.
+constexpr ReportBusyIndex BusyFlagOfKind[] = {BusyComprehensive, BusyOrganisation, BusyPerson,
+                                              BusyTopic,         BusyFund,         BusyDiscipline};
+static_assert(std::size(BusyFlagOfKind) == KindCode(ReportKind::Discipline) + 1);
+
+} // namespace
+
+std::string MainWindow::TabState(const std::string& tabTag) {
+    std::string state;
+    UiSynchronize([&] { state = TabStateList.Values(tabTag); });
+    return state;
+}
+
+void MainWindow::SetTabState(const std::string& tabTag, const std::string& state) {
+    UiSynchronize([&] {
+        // An empty state would delete the tab's line.
+        if (!state.empty())
+            TabStateList.SetValue(tabTag, state);
+    });
+}
+
+bool MainWindow::BeginTabRun(const std::string& tabTag, std::function<void()> stop) {
+    std::lock_guard<std::mutex> lock(tabRunsMutex_);
+    return tabRuns_.emplace(tabTag, std::move(stop)).second;
+}
+
+void MainWindow::EndTabRun(const std::string& tabTag) {
+    std::lock_guard<std::mutex> lock(tabRunsMutex_);
+    tabRuns_.erase(tabTag);
+}
+
+int MainWindow::RunningReports() const {
+    std::lock_guard<std::mutex> lock(tabRunsMutex_);
+    return static_cast<int>(tabRuns_.size());
+}
+
+bool MainWindow::StopTabRun(const std::string& tabTag) {
+    std::function<void()> stop;
+    {
+        std::lock_guard<std::mutex> lock(tabRunsMutex_);
+        const auto run = tabRuns_.find(tabTag);
+        if (run == tabRuns_.end())
+            return false;
+        stop = run->second;
+    }
+    // Called outside the lock: a stopping run may end its hold at once.
+    if (stop)
+        stop();
+    return true;
+}
+
+void MainWindow::StopAllRuns() {
+    std::vector<std::function<void()>> stops;
+    {
+        std::lock_guard<std::mutex> lock(tabRunsMutex_);
+        for (const auto& run : tabRuns_)
+            stops.push_back(run.second);
+    }
+    for (const auto& stop : stops)
+        if (stop)
+            stop();
+}
+
+void MainWindow::BeginReportBusy(ReportKind kind) {
+    ReportBusyFlags[BusyFlagOfKind[KindCode(kind)]] = true;
+    UiSynchronize([&] {
+        RzProgressStatus.SetPercent(0);
+        RzProgressStatus.SetVisible(true);
+        if (ui_->ui)
+            ui_->ui->EnableLaunchButtons(false);
+    });
+}
+
+void MainWindow::EndReportBusy(ReportKind) {
+    UiSynchronize([&] {
+        if (RunningReports() > 0)
+            return;
+        for (auto& flag : ReportBusyFlags)
+            flag = false;
+        RzProgressStatus.SetVisible(false);
+        RzProgressStatus.SetPercent(0);
+        if (ui_->ui)
+            ui_->ui->EnableLaunchButtons(true);
+    });
+}
+
+void MainWindow::ShowCompletionHint(const std::string& text) {
+    UiSynchronize([&] {
+        if (ui_->ui)
+            ui_->ui->ShowCompletionHint(text);
     });
 }
 

@@ -16,7 +16,9 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -44,6 +46,10 @@ public:
     // The models changed; redraw them.
     virtual void ProcessGridChanged() = 0;
     virtual void ProgressChanged() = 0;
+    // Shows the completion hint line; the display side fits it to its panel.
+    virtual void ShowCompletionHint(const std::string&) {}
+    // The launch buttons go off (busy) or come back (no report runs any more).
+    virtual void EnableLaunchButtons(bool) {}
 };
 
 // Where the process grid's sections come from: the section table of a report
@@ -53,6 +59,15 @@ public:
 using SectionTableLookup =
     std::function<const TStringList*(ReportKind kind, const std::string& format)>;
 void SetSectionTableLookup(SectionTableLookup lookup);
+
+// States of a report tab in TabStateList.
+inline constexpr const char* TabStateEmpty = "0";
+inline constexpr const char* TabStateGenerating = "1";
+inline constexpr const char* TabStateHtmlFinished = "2";
+inline constexpr const char* TabStateSaved = "3";
+inline constexpr const char* TabStateWordFinished = "4"; // also: stopped, tab closed
+// An offline run is being generated in the tab.
+inline constexpr const char* TabStateOfflineGenerating = "5";
 
 // Stands for a memo of the main window; report code passes one to AddInfoLine.
 struct TMemo {};
@@ -115,6 +130,9 @@ public:
     // The header texts; the grid belongs to no run; blank rows go.
     void ResetProcessGrid(TProcessGrid& grid);
     void ShowPreviewLinks();
+    // The same at the end of a run: only while the grid shows the run's
+    // sections and the run was not stopped.
+    void ShowPreviewLinks(const ReportRunBase& run);
 
     // End handler of the classic generator's nine database workers of a run
     // (UI thread): moves the progress in ninths from the run's base towards
@@ -147,12 +165,49 @@ public:
     // The pause of RefreshReportView at a progress percent and format code.
     static uint64_t RefreshWaitMs(int percent, const std::string& format);
 
+    // --- report tabs, runs and the busy state ---
+    // Line i: tab tag i, "=" and the tab's state (TabState* codes). Read and
+    // written on the UI thread only; report threads go through the two
+    // operations below, which carry the access there and wait.
+    TStringList TabStateList;
+    std::string TabState(const std::string& tabTag);
+    void SetTabState(const std::string& tabTag, const std::string& state);
+    // 1 when no report is pending or the last one finished; 0 while one is
+    // being prepared.
+    std::atomic<int> RptFinished{1};
+    Guarded<std::string> LastRptFile;    // the last finished report, for the hint's links
+    Guarded<std::string> WordReportFile; // the Word report the next run writes
+
+    // A run holds its tab from its start to its end: a second run cannot start
+    // in a tab whose run still runs (false). stop ends the holding run's work.
+    bool BeginTabRun(const std::string& tabTag, std::function<void()> stop);
+    void EndTabRun(const std::string& tabTag);
+    // Reports that hold a tab now.
+    int RunningReports() const;
+    // Tab closed, "stop": asks the tab's run to stop; false when none runs.
+    bool StopTabRun(const std::string& tabTag);
+    // The program closes: every run is asked to stop.
+    void StopAllRuns();
+
+    // The busy state, on the UI thread (the caller waits). Begin: the kind's
+    // busy flag, the progress bar shown at 0 %, the launch buttons off. End:
+    // only once no report runs any more, every busy flag is cleared, the
+    // launch buttons come back and the progress bar hides at 0 %; while
+    // another report runs its busy state stays.
+    void BeginReportBusy(ReportKind kind);
+    void EndReportBusy(ReportKind kind);
+    // The completion hint line of a finished report (UI thread; caller waits).
+    void ShowCompletionHint(const std::string& text);
+
 private:
     struct UiLink;
     static void NotifyUi(const std::weak_ptr<UiLink>& link, void (*call)(MainWindowUi&));
     void WriteLive(const std::string& text);
+    void MarkWaitingRowsReady();
 
     std::shared_ptr<UiLink> ui_;
+    mutable std::mutex tabRunsMutex_;
+    std::map<std::string, std::function<void()>> tabRuns_;
 };
 
 // The main window of the process. Until one is set, a window without display

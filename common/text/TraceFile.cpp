@@ -94,6 +94,13 @@ std::string TraceFileName(std::string_view program, const std::string& folder) {
            ".log";
 }
 
+bool WriteTraceDump(std::string_view fileName, std::string_view bytes, std::string folder) {
+    if (folder.empty())
+        folder = CacheTraceFolder();
+    return MakePrivateFolder(folder) &&
+           WriteFileBytes(IncludeTrailingPathDelimiter(folder) + std::string(fileName), bytes);
+}
+
 StatusSinkToken InstallTraceFile(std::string_view program, std::string folder) {
     auto state = std::make_shared<TraceFileState>();
     state->program = std::string(program);

@@ -21,4 +21,10 @@ namespace korim {
 // The file that a line of now goes to.
 std::string TraceFileName(std::string_view program, const std::string& folder);
 
+// A debug dump (loadTrace = 1) written whole into the private trace folder
+// (empty: CacheTraceFolder()) under fileName, replacing an earlier one. False
+// when the folder is not this user's private folder or the file cannot be
+// written.
+bool WriteTraceDump(std::string_view fileName, std::string_view bytes, std::string folder = {});
+
 } // namespace korim

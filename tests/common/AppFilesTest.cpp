@@ -3,6 +3,7 @@
 #include "common/settings/Settings.h"
 #include "platform/Files.h"
 #include "tests/support/PlatformOverrides.h"
+#include "tests/support/ScopedSettings.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,19 +15,13 @@ namespace {
 
 class AppFoldersTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        savedAppPath_ = AppPath.Get();
-        AppPath.Set(dir.path());
-    }
-    void TearDown() override {
-        FreeFilterList();
-        AppPath.Set(savedAppPath_);
-    }
+    void SetUp() override { AppPath.Set(dir.path()); }
+    void TearDown() override { FreeFilterList(); }
 
     test::TempDir dir;
 
 private:
-    std::string savedAppPath_;
+    test::ScopedSettings settings_;
 };
 
 TEST_F(AppFoldersTest, AppDirIsTheProgramFolderWhileItExists) {

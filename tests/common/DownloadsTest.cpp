@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/StatusSink.h"
+#include "tests/support/ScopedSettings.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/TestSupport.h"
 #include "testservice/TestProxy.h"
@@ -19,6 +20,12 @@ namespace korim {
 namespace {
 
 using Stopwatch = std::chrono::steady_clock;
+
+// A download that is meant to get through has time to spare, also in a slow
+// (sanitizer) build on a busy machine; one that meets a stalled server is cut
+// quickly.
+constexpr int kWorkingReadTimeout = 10000;
+constexpr int kStallReadTimeout = 200;
 
 long long MillisecondsSince(Stopwatch::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Stopwatch::now() - start).count();
@@ -43,37 +50,14 @@ class DownloadsTest : public test::ServiceFixture {
 protected:
     void SetUp() override {
         ServiceFixture::SetUp();
-        savedMaxErrCount_ = MaxErrCount.load();
-        savedTimeout_ = DownloadReadTimeout.load();
-        savedDeadline_ = RequestDeadline.load();
-        savedMaxReply_ = MaxReplySize.load();
         MaxErrCount = 2;
-        DownloadReadTimeout = 200;
+        DownloadReadTimeout = kWorkingReadTimeout;
         MaxReplySize = 64 * 1024;
     }
-    void TearDown() override {
-        MaxErrCount = savedMaxErrCount_;
-        DownloadReadTimeout = savedTimeout_;
-        RequestDeadline = savedDeadline_;
-        MaxReplySize = savedMaxReply_;
-        ProxyEnabled = false;
-        ProxyServer.Set("");
-        ProxyPort = 0;
-        ProxyBasicAuth = false;
-        ProxyUser.Set("");
-        ProxyPassword.Set("");
-        ServiceFixture::TearDown();
-    }
-
     std::string target() const { return dir.path() + "korimlu.ini"; }
 
+    test::ScopedSettings settings;
     test::TempDir dir;
-
-private:
-    int savedMaxErrCount_ = 10;
-    int savedTimeout_ = 60000;
-    int savedDeadline_ = DefaultRequestDeadlineMs;
-    int savedMaxReply_ = DefaultMaxReplySize;
 };
 
 TEST_F(DownloadsTest, DownloadReplacesTheFileWithTheServedBytes) {
@@ -132,6 +116,8 @@ TEST_F(DownloadsTest, FailedAttemptsAreRetriedAndNeverLeaveAPartialFile) {
         service.clearRequests();
         service.setFault(path, c.fault);
         MaxErrCount = c.maxErrCount;
+        const bool stalls = c.fault.delayMs > 0 || c.fault.kind == ServiceFault::Kind::StallMidBody;
+        DownloadReadTimeout = stalls ? kStallReadTimeout : kWorkingReadTimeout;
         StatusCapture sink;
 
         EXPECT_EQ(DownloadToFile(url(path), target()), c.written);
@@ -249,6 +235,7 @@ TEST_F(DownloadsTest, HttpGetTextDecodesUtf8AndAnswersEmptyOnFailure) {
     EXPECT_EQ(service.requestsTo("/tip/ver.html").size(), 2u);
 
     service.setFault("/tip/ver.html", ServiceFault::Delay(10000));
+    DownloadReadTimeout = kStallReadTimeout;
     const auto start = Stopwatch::now();
     EXPECT_EQ(HttpGetText(url("/tip/ver.html")), "");
     EXPECT_LT(MillisecondsSince(start), 3000);

@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 #include "platform/UserPrompts.h"
 #include "platform/VersionStamp.h"
+#include "tests/support/ScopedSettings.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -124,11 +125,7 @@ TEST(FileVersionTest, CompareFileVersionOfAMissingOrUnstampedFile) {
 // folder of its own here.
 class ReplaceUpdaterTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        savedAppPath_ = AppPath.Get();
-        AppPath.Set(dir.path());
-    }
-    void TearDown() override { AppPath.Set(savedAppPath_); }
+    void SetUp() override { AppPath.Set(dir.path()); }
 
     void Put(const char* name, const std::string& bytes, mode_t mode) {
         ASSERT_TRUE(WriteFileBytes(dir.path() + name, bytes));
@@ -144,7 +141,7 @@ protected:
     PromptScript prompts;
 
 private:
-    std::string savedAppPath_;
+    test::ScopedSettings settings_;
 };
 
 TEST_F(ReplaceUpdaterTest, ANewerCopyReplacesTheUpdaterAfterTellingTheUser) {

@@ -7,6 +7,7 @@
 #include "platform/StatusSink.h"
 #include "platform/StringList.h"
 #include "platform/Text.h"
+#include "tests/support/ScopedSettings.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/TestSupport.h"
 #include "testservice/TestProxy.h"
@@ -66,29 +67,15 @@ class ProxySettingsTest : public test::ServiceFixture {
 protected:
     void SetUp() override {
         ServiceFixture::SetUp();
-        savedAppPath_ = AppPath.Get();
         AppPath.Set(dir_.path());
         store = std::shared_ptr<SecretStore>(MakeMemorySecretStore());
         savedStore_ = SetSecretStore(store);
-        saved_ = {ProxyEnabled,   ProxyServer.Get(), ProxyPort,
-                  ProxyBasicAuth, ProxyUser.Get(),   ProxyPassword.Get()};
-        savedHost_ = ServiceHost.Get();
-        savedMaxErrCount_ = MaxErrCount;
         ResetProcessProxy();
     }
     void TearDown() override {
         ResetProcessProxy();
         SetProcessProxyListener(nullptr);
-        ProxyEnabled = saved_.enabled;
-        ProxyServer.Set(saved_.server);
-        ProxyPort = saved_.port;
-        ProxyBasicAuth = saved_.basic;
-        ProxyUser.Set(saved_.user);
-        ProxyPassword.Set(saved_.password);
-        ServiceHost.Set(savedHost_);
-        MaxErrCount = savedMaxErrCount_;
         SetSecretStore(savedStore_);
-        AppPath.Set(savedAppPath_);
         ServiceFixture::TearDown();
     }
 
@@ -119,12 +106,9 @@ protected:
     ScopedProxyEnvironment environment;
 
 private:
+    test::ScopedSettings settings_;
     test::TempDir dir_;
-    std::string savedAppPath_;
     std::shared_ptr<SecretStore> savedStore_;
-    ProxyGlobals saved_{};
-    std::string savedHost_;
-    int savedMaxErrCount_ = 10;
 };
 
 TEST_F(ProxySettingsTest, LoadFillsTheGlobalsFromTheProxySection) {

@@ -1,5 +1,6 @@
 #include "common/expr/QueryLanguage.h"
 #include "common/settings/Settings.h"
+#include "tests/support/ScopedSettings.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,25 +16,10 @@ namespace {
 // and leaves them as it found them.
 class QueryLanguage : public ::testing::Test {
 protected:
-    void SetUp() override {
-        savedMode_ = SearchMode.load();
-        savedTrace_ = LoadTrace.load();
-        savedFilter_ = StopWordFilter.Get();
-        savedAppPath_ = AppPath.Get();
-        StopWordFilter.Set(DefaultStopWordFilter);
-    }
-    void TearDown() override {
-        SearchMode.store(savedMode_);
-        LoadTrace.store(savedTrace_);
-        StopWordFilter.Set(savedFilter_);
-        AppPath.Set(savedAppPath_);
-    }
+    void SetUp() override { StopWordFilter.Set(DefaultStopWordFilter); }
 
 private:
-    int savedMode_ = 0;
-    int savedTrace_ = 0;
-    std::string savedFilter_;
-    std::string savedAppPath_;
+    test::ScopedSettings settings_;
 };
 
 struct QualifyCase {

@@ -4,15 +4,12 @@
 #include "platform/StringList.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
+#include "tests/support/Fixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,15 +18,7 @@ namespace {
 
 // A reply fixture as program text, as the poster hands replies on.
 std::string Reply(const std::string& name) {
-    const char* root = std::getenv("KORIM_TEST_DATA");
-    const std::string folder =
-        root && *root
-            ? std::string(root)
-            : std::filesystem::path(__FILE__).parent_path().parent_path().string() + "/fixtures";
-    std::ifstream in(folder + "/replies/" + name, std::ios::binary);
-    const std::string utf8{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    EXPECT_FALSE(utf8.empty()) << "missing fixture " << name;
-    return Utf8Decode(utf8);
+    return test::ReadFixture("replies/" + name);
 }
 
 // The fixture's records under the page wrapper, as FetchAllPages gives them.

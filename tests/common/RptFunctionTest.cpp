@@ -2,6 +2,7 @@
 // service host is a closed port, so nothing here can lean on one.
 #include "common/expr/RptFunction.h"
 #include "common/settings/Settings.h"
+#include "tests/support/ScopedSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,6 @@ namespace {
 class RptFunctionBuilders : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedMode_ = SearchMode.load();
-        savedKeyExt_ = AutoKeyExt.load();
-        savedPersonExt_ = AutoEnPersonExtInt.load();
-        savedScope_ = ZtSearchFld.Get();
-        savedFilter_ = StopWordFilter.Get();
-        savedHost_ = ServiceHost.Get();
         StopWordFilter.Set(DefaultStopWordFilter);
         ZtSearchFld.Set("");
         AutoKeyExt.store(1);
@@ -29,24 +24,11 @@ protected:
         // Port 1 refuses at once: a builder that asked would get nothing.
         ServiceHost.Set("127.0.0.1:1");
     }
-    void TearDown() override {
-        SearchMode.store(savedMode_);
-        AutoKeyExt.store(savedKeyExt_);
-        AutoEnPersonExtInt.store(savedPersonExt_);
-        ZtSearchFld.Set(savedScope_);
-        StopWordFilter.Set(savedFilter_);
-        ServiceHost.Set(savedHost_);
-    }
 
     TRptFunction f;
 
 private:
-    int savedMode_ = 0;
-    int savedKeyExt_ = 0;
-    int savedPersonExt_ = 0;
-    std::string savedScope_;
-    std::string savedFilter_;
-    std::string savedHost_;
+    test::ScopedSettings settings_;
 };
 
 using Builder = std::function<std::string(TRptFunction&, const char* org, const char* person,

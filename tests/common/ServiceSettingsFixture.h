@@ -5,6 +5,7 @@
 #include "common/settings/Settings.h"
 #include "common/settings/UserInfo.h"
 #include "platform/Text.h"
+#include "tests/support/ScopedSettings.h"
 #include "tests/support/ServiceFixture.h"
 #include "testservice/SearchReplies.h"
 
@@ -21,23 +22,10 @@ class ServiceSettingsFixture : public ServiceFixture {
 protected:
     void SetUp() override {
         ServiceFixture::SetUp();
-        savedHost_ = ServiceHost.Get();
-        savedSecondHost_ = SecondServiceHost.Get();
-        savedMaxErrCount_ = MaxErrCount;
-        savedProxy_ = ProxyEnabled;
-        savedUser_ = SysUserInfoRec.Get();
         ServiceHost.Set(service.hostAndPort());
         SecondServiceHost.Set(service.hostAndPort());
         MaxErrCount = 3;
         ProxyEnabled = false;
-    }
-    void TearDown() override {
-        ServiceHost.Set(savedHost_);
-        SecondServiceHost.Set(savedSecondHost_);
-        MaxErrCount = savedMaxErrCount_;
-        ProxyEnabled = savedProxy_;
-        SysUserInfoRec.Set(savedUser_);
-        ServiceFixture::TearDown();
     }
 
     // Answers every request of a path with the same body.
@@ -50,10 +38,7 @@ protected:
     }
 
 private:
-    std::string savedHost_, savedSecondHost_;
-    int savedMaxErrCount_ = 10;
-    bool savedProxy_ = false;
-    TSysUserInfoRec savedUser_;
+    ScopedSettings settings_;
 };
 
 // The search and cluster endpoints with the stand-in's synthetic answers and

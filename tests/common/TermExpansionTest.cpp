@@ -5,6 +5,7 @@
 #include "common/settings/Settings.h"
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
+#include "tests/support/ScopedSettings.h"
 #include "tests/support/ServiceFixture.h"
 #include "testservice/SearchReplies.h"
 
@@ -27,13 +28,6 @@ protected:
         // The data endpoint as the stand-in program answers it, with the
         // hit counts of its searches (the term expansion goes first).
         service.handle(DataPath, standin::DataFactoryReply);
-        savedHost_ = ServiceHost.Get();
-        savedMode_ = SearchMode.load();
-        savedKeyExt_ = AutoKeyExt.load();
-        savedPersonExt_ = AutoEnPersonExtInt.load();
-        savedMaxErr_ = MaxErrCount.load();
-        savedScope_ = ZtSearchFld.Get();
-        savedFilter_ = StopWordFilter.Get();
         ServiceHost.Set(service.hostAndPort());
         SearchMode.store(2);
         AutoKeyExt.store(1);
@@ -41,16 +35,6 @@ protected:
         MaxErrCount.store(1);
         ZtSearchFld.Set("");
         StopWordFilter.Set(DefaultStopWordFilter);
-    }
-    void TearDown() override {
-        ServiceHost.Set(savedHost_);
-        SearchMode.store(savedMode_);
-        AutoKeyExt.store(savedKeyExt_);
-        AutoEnPersonExtInt.store(savedPersonExt_);
-        MaxErrCount.store(savedMaxErr_);
-        ZtSearchFld.Set(savedScope_);
-        StopWordFilter.Set(savedFilter_);
-        ServiceFixture::TearDown();
     }
 
     std::vector<ServiceRequest> DataRequests() const { return service.requestsTo(DataPath); }
@@ -67,13 +51,7 @@ protected:
     }
 
 private:
-    std::string savedHost_;
-    int savedMode_ = 0;
-    int savedKeyExt_ = 0;
-    int savedPersonExt_ = 0;
-    int savedMaxErr_ = 0;
-    std::string savedScope_;
-    std::string savedFilter_;
+    test::ScopedSettings settings_;
 };
 
 // Every "(" outside double quotes closed in order, and nothing closed twice.

@@ -101,5 +101,18 @@ TEST_F(TraceFileTest, AnOpenFolderIsClosedAndALinkedOneRefusedOnce) {
     EXPECT_EQ(ReadFileBytes(file), std::optional<std::string>("14:05:07.021 one\n"));
 }
 
+TEST_F(TraceFileTest, DumpsGoWholeIntoThePrivateFolder) {
+    ASSERT_TRUE(WriteTraceDump("jpwgHListRst.text", "k1.1=甲\r\n", folder));
+    ASSERT_TRUE(WriteTraceDump("jpwgHListRst.text", "k1.1=乙\r\n", folder));
+    EXPECT_EQ(ReadFileBytes(folder + "jpwgHListRst.text"),
+              std::optional<std::string>("k1.1=乙\r\n"));
+    EXPECT_EQ(ModeOf(folder), 0700u);
+
+    const std::string linked = dir.path() + "linked";
+    std::filesystem::create_directory_symlink(ToSystemPath(folder), ToSystemPath(linked));
+    EXPECT_FALSE(WriteTraceDump("jpwGHListSearch.text", "x", linked));
+    EXPECT_FALSE(FileExists(folder + "jpwGHListSearch.text"));
+}
+
 } // namespace
 } // namespace korim

@@ -1,9 +1,8 @@
 #include "platform/Xml.h"
 
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestSupport.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -12,14 +11,8 @@ using namespace korim;
 
 namespace {
 
-// The fixture folder from the test environment; run by hand, the one beside this file.
 std::string FixturePath(const std::string& name) {
-    const char* root = std::getenv("KORIM_TEST_DATA");
-    std::string folder =
-        root && *root
-            ? std::string(root)
-            : std::filesystem::path(__FILE__).parent_path().parent_path().string() + "/fixtures";
-    return folder + "/xml/" + name;
+    return test::FixturePath("xml/" + name);
 }
 
 std::string ReadBytes(const std::string& path) {

@@ -15,6 +15,7 @@
 #include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "tests/support/PlatformOverrides.h"
+#include "tests/support/ScopedSettings.h"
 #include "tests/support/ServiceFixture.h"
 #include "testservice/TestProxy.h"
 
@@ -269,7 +270,7 @@ TEST(FirstAuthorTableTest, RatioOfTheTwoCounts) {
 }
 
 TEST(NetworkFrameTest, FramesOfTheNetworkPages) {
-    const std::string saved = NetworkHost.Get();
+    const test::ScopedSettings settings;
     NetworkHost.Set("net.example:81");
     EXPECT_EQ(Flash::OrgNetworkIframe("甲 大学"),
               "<iframe src=\" http://net.example:81/zz/FlashIndexOrg.aspx?peopleOrg="
@@ -279,7 +280,6 @@ TEST(NetworkFrameTest, FramesOfTheNetworkPages) {
               "<iframe src=\" http://net.example:81/zz/FlashIndexNew.aspx?peopleName="
               "%E5%BC%A0%E4%B8%89&peopleOrg=\" width=600 height=460></iframe>");
     EXPECT_EQ(Flash::PersonNetworkIframe("", ""), "");
-    NetworkHost.Set(saved);
 }
 
 TEST_F(FlashTest, SectionTotalTableLinksTheCountsOfTheRun) {
@@ -301,11 +301,10 @@ TEST_F(FlashTest, SectionTotalTableLinksTheCountsOfTheRun) {
 }
 
 TEST(ChartPictureNameTest, UserCodeAndLocalTime) {
-    const TSysUserInfoRec saved = SysUserInfoRec.Get();
+    const test::ScopedSettings settings;
     SysUserInfoRec.Update([](TSysUserInfoRec& user) { user.uid = 1024; });
     test::ScopedFixedNow now({2011, 5, 6, 14, 3, 9, 0});
     EXPECT_EQ(Flash::ChartPictureFileName("o3.1.2"), "1024o3.1.220110506140309.png");
-    SysUserInfoRec.Set(saved);
 }
 
 // The chart and picture hosts are the stand-in service; the user is 4711.

@@ -63,18 +63,11 @@ class PersonSectionsTest : public test::OrgPersonSectionsTest {
 protected:
     void SetUp() override {
         OrgPersonSectionsTest::SetUp();
-        savedLinkBase_ = SearchLinkBase.Get();
         SearchLinkBase.Set("http://site.example/s/R.aspx?src=K&c=");
-    }
-    void TearDown() override {
-        SearchLinkBase.Set(savedLinkBase_);
-        OrgPersonSectionsTest::TearDown();
     }
     void Begin(const std::string& format) {
         SectionRenderTest::Begin(ReportKind::Person, format, {"甲大学", "张(三)", "", "", ""});
     }
-
-    std::string savedLinkBase_;
 
     // A small table holding one name: WordML or HTML by format.
     std::string NameTable(const std::string& name) {

@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Thread.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/PlatformOverrides.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,8 @@ struct ReaderCase {
     int expected;
 };
 
+using test::PrintTo;
+
 class RunStateReaders : public ::testing::TestWithParam<ReaderCase> {};
 
 TEST_P(RunStateReaders, ReadTheStoredContent) {
@@ -106,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                    &TRptAnalyseGVar::GetTotalHitRec, 0},
         ReaderCase{"TotalHitRecCutOff", "<meta name=\"TotalHitRec\" content=\"3",
                    &TRptAnalyseGVar::GetTotalHitRec, 3}),
-    [](const ::testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 TEST(RunStateReset, EmptiesListsAndCountersButKeepsElementsAndQueries) {
     TRptAnalyseGVar run;

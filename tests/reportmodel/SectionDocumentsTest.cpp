@@ -17,6 +17,7 @@
 #include "reportmodel/TopicSections.h"
 #include "tests/support/PlatformOverrides.h"
 #include "tests/support/ReportRunSetup.h"
+#include "tests/support/ScopedSettings.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/UiLoop.h"
@@ -469,17 +470,11 @@ protected:
         ServiceFixture::SetUp();
         previous_ = CurrentMainWindow();
         SetCurrentMainWindow(window_);
-        savedHost_ = ChartHost.Get();
-        savedUser_ = SysUserInfoRec.Get();
-        savedProxy_ = ProxyEnabled;
         ChartHost.Set(service.hostAndPort());
         SysUserInfoRec.Update([](TSysUserInfoRec& user) { user.uid = 1024; });
         ProxyEnabled = false;
     }
     void TearDown() override {
-        ChartHost.Set(savedHost_);
-        SysUserInfoRec.Set(savedUser_);
-        ProxyEnabled = savedProxy_;
         SetCurrentMainWindow(previous_);
         ServiceFixture::TearDown();
     }
@@ -487,10 +482,8 @@ protected:
     std::shared_ptr<MainWindow> window_ = std::make_shared<MainWindow>();
 
 private:
+    test::ScopedSettings settings_;
     std::shared_ptr<MainWindow> previous_;
-    std::string savedHost_;
-    TSysUserInfoRec savedUser_;
-    bool savedProxy_ = false;
 };
 
 TEST_F(PictureChartDocumentTest, WordChartAsksForTheSizeOfItsGeometry) {

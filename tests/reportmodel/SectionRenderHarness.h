@@ -18,6 +18,7 @@
 #include "reportmodel/RptAnalyseGVar.h"
 #include "reportmodel/SectionDocuments.h"
 #include "tests/support/ReportRunSetup.h"
+#include "tests/support/ScopedSettings.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/UiLoop.h"
@@ -80,10 +81,6 @@ protected:
         ServiceFixture::SetUp();
         service.handle("/es/DataFactory.ashx", standin::SectionSearchReply);
         service.handle("/es/RMSClusterFactory.ashx", standin::SectionClusterReply);
-        saved_ = {ServiceHost.Get(), ChartHost.Get(), PictureHost.Get()};
-        savedMaxErr_ = MaxErrCount;
-        savedProxy_ = ProxyEnabled;
-        savedUser_ = SysUserInfoRec.Get();
         ServiceHost.Set(service.hostAndPort());
         ChartHost.Set(service.hostAndPort());
         PictureHost.Set(service.hostAndPort());
@@ -99,12 +96,6 @@ protected:
     void TearDown() override {
         SetCurrentReportRun(nullptr);
         SetCurrentMainWindow(previousWindow_);
-        ServiceHost.Set(saved_[0]);
-        ChartHost.Set(saved_[1]);
-        PictureHost.Set(saved_[2]);
-        MaxErrCount = savedMaxErr_;
-        ProxyEnabled = savedProxy_;
-        SysUserInfoRec.Set(savedUser_);
         ServiceFixture::TearDown();
     }
 
@@ -324,10 +315,7 @@ protected:
     std::set<std::string> wholeValues_;
 
 private:
-    std::vector<std::string> saved_;
-    int savedMaxErr_ = 10;
-    bool savedProxy_ = false;
-    TSysUserInfoRec savedUser_;
+    ScopedSettings settings_;
     std::shared_ptr<MainWindow> previousWindow_;
 };
 

@@ -3,12 +3,9 @@
 // document with its namespaces, parsed as XML, each row's cells as texts.
 #include "platform/Text.h"
 #include "platform/Xml.h"
+#include "tests/support/Fixtures.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -139,18 +136,6 @@ inline std::vector<std::string> WordTableProblems(const std::string& fragment) {
         }
     }
     return problems;
-}
-
-// A fixture file's bytes as program text (the files are UTF-8).
-inline std::string ReadFixture(const std::string& relativePath) {
-    const char* root = std::getenv("KORIM_TEST_DATA");
-    const std::string folder =
-        root && *root
-            ? std::string(root)
-            : std::filesystem::path(__FILE__).parent_path().parent_path().string() + "/fixtures";
-    std::ifstream in(folder + "/" + relativePath, std::ios::binary);
-    return Utf8Decode(
-        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
 }
 
 } // namespace korim::test

@@ -52,4 +52,14 @@ void FakeMainWindowUi::ProgressChanged() {
     ++progressChanges;
 }
 
+void FakeMainWindowUi::ShowCompletionHint(const std::string& text) {
+    Called();
+    completionHints.push_back(text);
+}
+
+void FakeMainWindowUi::EnableLaunchButtons(bool enabled) {
+    Called();
+    launchButtons.push_back(enabled);
+}
+
 } // namespace korim::test

@@ -29,6 +29,8 @@ public:
     int gridTitleColumnFits = 0;
     int gridChanges = 0;
     int progressChanges = 0;
+    std::vector<std::string> completionHints;
+    std::vector<bool> launchButtons; // each change of the launch buttons: enabled or not
     std::atomic<int> offUiThreadCalls{0};
 
     bool IsReportTabActive(const std::string& tabTag) override;
@@ -39,6 +41,8 @@ public:
     void FitProcessGridTitleColumn() override;
     void ProcessGridChanged() override;
     void ProgressChanged() override;
+    void ShowCompletionHint(const std::string& text) override;
+    void EnableLaunchButtons(bool enabled) override;
 
 private:
     void Called();

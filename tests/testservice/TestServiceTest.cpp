@@ -41,8 +41,9 @@ class TestServiceTest : public ServiceFixture {
 protected:
     // Sends a request line as it stands (a client library would tidy the
     // path) and answers every byte of the reply until the service closes.
-    std::string RawReply(const std::string& target) {
-        const int fd = test::ConnectLoopback(service.port());
+    std::string RawReply(const std::string& target) { return RawReplyFrom(service.port(), target); }
+    static std::string RawReplyFrom(int port, const std::string& target) {
+        const int fd = test::ConnectLoopback(port);
         if (fd < 0)
             return "no connection";
         const std::string request =
@@ -248,7 +249,10 @@ TEST_F(TestServiceTest, StopEndsAPendingDelayOrStall) {
             service.start();
         service.clearRequests();
         service.setFault("/es/Echo.ashx", fault);
-        std::thread caller([this] { RawReply("/es/Echo.ashx"); });
+        // The port is read before the caller starts: the caller's thread must
+        // not read the service while this one stops it.
+        const int port = service.port();
+        std::thread caller([port] { RawReplyFrom(port, "/es/Echo.ashx"); });
         while (service.requests().empty())
             Sleep(5);
         const auto start = std::chrono::steady_clock::now();

@@ -1,0 +1,101 @@
+#pragma once
+// The block tables of the HTML analysis reports as data: for every block of
+// a report's template, in writing order, where its content comes from (a
+// section's stored content or a text made from the run) and how it is put in
+// (as text cut behind a reply header, as a chart, as a chart of a stored
+// cluster answer), and whether the progress bar advances after it.
+#include "reportmodel/SharedSectionFills.h"
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korim {
+
+class TRptAnalyseGVar;
+class THtmlReportTemplate;
+
+enum class BlockFill {
+    // The content cut behind its reply header (SkipReplyHeader with
+    // "meta name=" and the block's cut marker); empty: the block stays.
+    Text,
+    // The same, written with the block's CSS class.
+    ClassedText,
+    // The content is chart XML: always a chart, also over empty XML.
+    Chart,
+    // The content is a stored cluster answer drawn as a chart of its terms;
+    // an empty answer leaves the block.
+    TermChart,
+};
+
+struct HtmlReportBlock {
+    std::string code;
+    BlockFill fill = BlockFill::Text;
+    // The content; none: the stored content of the code.
+    RunText make{};
+    // Applied to the content before it is drawn (term charts: to the answer).
+    ContentChange change = nullptr;
+    // Term charts: applied to the chart XML made of the answer.
+    ContentChange chartChange = nullptr;
+    // Term charts: an answer that gives no chart XML leaves the block too.
+    bool needsChartXml = false;
+    // Text: the marker the content is cut at; ClassedText: the class.
+    std::string cutMarker = "<li>";
+    std::string cssClass{};
+    // Charts: fvType, fvTitle and fvTitleCaption.
+    std::string chartType{};
+    std::string seriesIds{};
+    std::string seriesCaption{};
+    // The progress bar advances by one percent after this block.
+    bool step = false;
+};
+
+// --- rows ---
+HtmlReportBlock TextBlock(std::string code, bool step = false);
+HtmlReportBlock MadeBlock(std::string code, RunText make, bool step = false);
+HtmlReportBlock ChartBlock(std::string code, std::string chartType, std::string seriesIds = {},
+                           std::string seriesCaption = {}, bool step = false);
+HtmlReportBlock MadeChartBlock(std::string code, RunText makeXml, std::string chartType);
+HtmlReportBlock TermChartBlock(std::string code, std::string chartType, std::string seriesIds = {},
+                               std::string seriesCaption = {}, ContentChange change = nullptr,
+                               bool step = false);
+
+// The trend chart of a ten-year section (yearly and cumulative counts).
+HtmlReportBlock TrendChartBlock(std::string code);
+// A chart of patent types, its type codes shown by name.
+HtmlReportBlock PatentTypeChartBlock(std::string code);
+// The top-output table of the persons ranked in the run.
+HtmlReportBlock PersonRankingBlock(std::string code);
+
+// --- blocks every report has (x: the report's code letter) ---
+// x0.1 today's date, x0.2 the data-source note, x0.3 the title block, x2.1.a
+// the table of the nine document-type counts, x2.1.b their chart.
+std::vector<HtmlReportBlock> HeadBlocks(std::string_view letter);
+// '<p class="date">' and today's date as "yyyy-mm-dd".
+std::string ReportDateHtml();
+// DataSourceNoteHtml without its heading "<h3>参照数据说明：</h3>" (any case).
+std::string DataSourceNoteBody();
+
+// How a report draws its Flash charts.
+struct HtmlChartStyle {
+    // The form-encoded chart data also goes through EscapeQueryChars.
+    bool escapeQueryChars = false;
+};
+
+// The Flash chart of a chart XML and its block's CSS class.
+struct HtmlChart {
+    std::string object;
+    std::string cssClass;
+};
+HtmlChart FlashChart(std::string_view chartXml, const HtmlReportBlock& block,
+                     const HtmlChartStyle& style);
+
+// Fills the template's blocks by the table, in order; step() runs after every
+// block marked so. A block the template lacks is skipped.
+void FillReportBlocks(THtmlReportTemplate& page, std::span<const HtmlReportBlock> blocks,
+                      const TRptAnalyseGVar& state, const HtmlChartStyle& style,
+                      const std::function<void()>& step);
+
+} // namespace korim

@@ -1,0 +1,10 @@
+#pragma once
+// Plugs the HTML (Flash) analysis builders into the report-run thread's
+// dispatch: TMyFunRptMain3Key and TMyFunRptMain3Org under their class names.
+// The programs call it once at start-up; tests call it where they run whole
+// reports through the report-run thread.
+namespace korim {
+
+void RegisterHtmlReportBuilders();
+
+} // namespace korim

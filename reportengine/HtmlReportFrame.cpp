@@ -1,0 +1,163 @@
+#include "reportengine/HtmlReportFrame.h"
+
+#include "common/mainwindow/MainWindow.h"
+#include "common/settings/Settings.h"
+#include "common/text/TraceFile.h"
+#include "platform/Files.h"
+#include "platform/StatusSink.h"
+#include "platform/Thread.h"
+#include "reportengine/ClusterThread.h"
+#include "reportengine/HtmlReportTemplate.h"
+#include "reportengine/OpeMyGuanZ.h"
+#include "reportengine/SearchThreads.h"
+#include "reportengine/ThesaurusThread.h"
+#include "reportmodel/ReportRun.h"
+#include "reportmodel/RptAnalyseGVar.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace korim {
+
+namespace {
+
+constexpr int64_t RestartPollMs = 1000;
+
+} // namespace
+
+std::shared_ptr<TThread> StartSectionThread(const std::shared_ptr<ReportRun>& run,
+                                            const SectionPlanRow& row, const std::string& query,
+                                            const std::string& requestId) {
+    switch (row.thread) {
+    case PlanThread::Count:
+    case PlanThread::Search:
+        return TSectionThread::Launch<TThdRptSearchEh>(run, row.code, row.type, row.dbType,
+                                                       row.fmtType, query, requestId, row.pageno,
+                                                       row.pagerecno, row.showup);
+    case PlanThread::Cluster:
+        return TSectionThread::Launch<TThdRptCluster>(run, row.code, row.rmsName, query,
+                                                      row.sortBool, row.resultNum, row.cType,
+                                                      requestId, row.clusterKind, row.chart);
+    case PlanThread::Thesaurus:
+        return TSectionThread::Launch<TThdRptSearchKey>(run, row.code, row.type, row.dbType,
+                                                        row.fmtType, query, requestId, row.pageno,
+                                                        row.pagerecno, row.showup);
+    }
+    return nullptr;
+}
+
+THtmlReportFrame::THtmlReportFrame(std::shared_ptr<ReportRun> run, const HtmlReportKind& kind)
+    : run_(std::move(run)), kind_(kind), inputs_(run_->Inputs) {}
+
+THtmlReportFrame::~THtmlReportFrame() = default;
+
+TSectionLauncher& THtmlReportFrame::Launcher() {
+    if (!launcher_) {
+        launcher_ = std::make_unique<TSectionLauncher>(
+            kind_.plan, run_->Function(), inputs_,
+            [run = run_](const SectionPlanRow& row, const std::string& query,
+                         const std::string& id) {
+                return StartSectionThread(run, row, query, id);
+            });
+    }
+    return *launcher_;
+}
+
+void THtmlReportFrame::StartWatchRequest() {
+    // Asked once: a later report never files the old subject again.
+    if (!AddWatchAfterReport.exchange(false))
+        return;
+    TOpeMyGuanZ::Create(WatchType.Get(), WatchKeywords.Get(), Launcher().Query(PlanQuery::Journal),
+                        run_->WindowPtr());
+}
+
+void THtmlReportFrame::MakeReport(int, const std::string&, const std::string& org,
+                                  const std::string& person, const std::string& topic,
+                                  const std::string& fund, const std::string& discipline,
+                                  TStringList*, const std::string& outputFile, const std::string&) {
+    inputs_ = {org, person, topic, fund, discipline};
+    launcher_.reset();
+    TRptAnalyseGVar& state = run_->State();
+    if (!Launcher().LaunchAll(
+            state, [this] { StartWatchRequest(); }, [this] { return run_->StopRequested(); }))
+        return;
+    const bool waited = WaitFinishedSections(
+        FinishedWaitFor(static_cast<int>(kind_.plan.rows.size())),
+        [&state] {
+            state.CountUnreportedSectionEnds();
+            return state.FinishedCount.load();
+        },
+        [this](int64_t ms) { return run_->Pause(ms); });
+    if (!waited)
+        return;
+    RefillEmptySections();
+    if (run_->StopRequested())
+        return;
+    state.SortLists();
+    WriteReport(outputFile);
+    WriteDumps();
+}
+
+bool THtmlReportFrame::WaitForRestarted() {
+    TRptAnalyseGVar& state = run_->State();
+    const bool ended = run_->PollUntil(
+        [&] {
+            state.CountUnreportedSectionEnds();
+            return std::all_of(
+                restarted_.begin(), restarted_.end(),
+                [](const std::shared_ptr<TThread>& t) { return !t || t->Finished(); });
+        },
+        RestartPollMs);
+    restarted_.clear();
+    return ended;
+}
+
+void THtmlReportFrame::RefillEmptySections() {
+    TRptAnalyseGVar& state = run_->State();
+    // First-wave threads still running lower it as they end, never below 0.
+    state.RunningCount = 0;
+    restarted_.clear();
+    RunRefillPlan(kind_.refill, {[&state](const RefillMember& member) {
+                                     return SectionMeasureValue(state, member);
+                                 },
+                                 [this](const std::string& code) {
+                                     if (!run_->StopRequested())
+                                         restarted_.push_back(Launcher().Restart(code));
+                                 },
+                                 [this] { return WaitForRestarted(); }});
+}
+
+std::string THtmlReportFrame::ModelFolder() const {
+    const std::string folder = run_->Window().ModelPath.Get();
+    return folder.empty() ? ExecutableFolder() + "projmodel/"
+                          : IncludeTrailingPathDelimiter(folder);
+}
+
+void THtmlReportFrame::StepProgress() {
+    if (run_->StopRequested())
+        return;
+    UiQueue([window = run_->WindowPtr()] { window->RzProgressStatus.StepIfBelow(100); });
+}
+
+void THtmlReportFrame::WriteReport(const std::string& outputFile) {
+    THtmlReportTemplate page = THtmlReportTemplate::Load(ModelFolder() + kind_.templateName);
+    FillReportBlocks(page, kind_.blocks, run_->State(), kind_.chartStyle,
+                     [this] { StepProgress(); });
+    if (!WriteFileBytes(outputFile, page.Text()))
+        throw std::runtime_error("report file not written: " + outputFile);
+}
+
+void THtmlReportFrame::WriteDumps() {
+    if (LoadTrace.load() != 1 || !kind_.requestDumpName || !kind_.contentDumpName)
+        return;
+    const auto [requests, contents] = run_->State().WithLock([](const TRptAnalyseGVar::Lists& l) {
+        return std::make_pair(l.RequestList.Text(), l.ContentStore.Text());
+    });
+    // The report is complete by now: a dump that fails is told, not raised.
+    if (!WriteTraceDump(kind_.requestDumpName, requests))
+        ReportFailure(std::string("调试文件无法写入：") + kind_.requestDumpName);
+    if (!WriteTraceDump(kind_.contentDumpName, contents))
+        ReportFailure(std::string("调试文件无法写入：") + kind_.contentDumpName);
+}
+
+} // namespace korim

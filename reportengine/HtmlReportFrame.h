@@ -1,0 +1,67 @@
+#pragma once
+// The frame of the HTML analysis builders (format "3"): start one section
+// thread per row of the report's plan, wait for the first wave, restart the
+// sections that contradict each other, sort the run's lists and fill the
+// report's template block by block into the report file.
+//
+// Everything belongs to the run the frame was made for: its threads, its
+// state, its window's progress bar. Once the run is stopped the frame starts
+// nothing more, ends its waits and writes no report file.
+#include "common/settings/SharedRecords.h"
+#include "reportengine/HtmlReportTables.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korim {
+
+class ReportRun;
+class TStringList;
+class TThread;
+
+// Starts the section thread of a plan row for a run (launch protocol).
+std::shared_ptr<TThread> StartSectionThread(const std::shared_ptr<ReportRun>& run,
+                                            const SectionPlanRow& row, const std::string& query,
+                                            const std::string& requestId);
+
+class THtmlReportFrame {
+public:
+    THtmlReportFrame(std::shared_ptr<ReportRun> run, const HtmlReportKind& kind);
+    ~THtmlReportFrame();
+
+    // The entry of the report-run thread: launch (expressions from the five
+    // elements given), watch request, wait, gap filler, sort, report file,
+    // dumps. The kind, format code, page list and tab tag are the run
+    // thread's and not used here. Throws when the template cannot be read or
+    // the report file cannot be written. Returns without a report file when
+    // the run was stopped.
+    void MakeReport(int kind, const std::string& format, const std::string& org,
+                    const std::string& person, const std::string& topic, const std::string& fund,
+                    const std::string& discipline, TStringList* pageList,
+                    const std::string& outputFile, const std::string& tabTag);
+    // The gap filler over the report's refill plan; the restarted sections
+    // are waited for apart from the first wave.
+    void RefillEmptySections();
+    // Fills the template into the report file (replacing it).
+    void WriteReport(const std::string& outputFile);
+
+    // The template's folder: the window's ModelPath, else the program
+    // folder's "projmodel/".
+    std::string ModelFolder() const;
+
+private:
+    TSectionLauncher& Launcher();
+    void StartWatchRequest();
+    bool WaitForRestarted();
+    void StepProgress();
+    void WriteDumps();
+
+    const std::shared_ptr<ReportRun> run_;
+    const HtmlReportKind& kind_;
+    TFiveElement inputs_;
+    std::unique_ptr<TSectionLauncher> launcher_;
+    std::vector<std::shared_ptr<TThread>> restarted_;
+};
+
+} // namespace korim

@@ -1,0 +1,203 @@
+#pragma once
+// The section plans of the analysis reports as data: one row per section
+// thread, started in row order, with the thread's request fields and the
+// search expression it runs. The launcher starts a plan row by row, keeps the
+// expressions it built for the gap filler's restarts, and the finished-count
+// wait tells when the first wave is over.
+#include "common/settings/SharedRecords.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace korim {
+
+class TRptAnalyseGVar;
+class TRptFunction;
+class TThread;
+
+// The section threads of the plans.
+enum class PlanThread {
+    Count,     // TThdRptSearchEh of type "MetaLive": one database's hit count
+    Search,    // TThdRptSearchEh: a page of records
+    Cluster,   // TThdRptCluster
+    Thesaurus, // TThdRptSearchKey
+};
+
+// The expressions a plan row runs. The first nine are the per-database
+// expressions in the order of the run state's DbQueries.
+enum class PlanQuery {
+    Journal,
+    Thesis,
+    Conference,
+    Achievement,
+    Patent,
+    Standard,
+    Law,
+    ForeignJournal,
+    ForeignConference,
+    Media,
+    InvalidPatent,
+    EnterpriseProduct,
+    ThesaurusTerm,
+    TopicTrend,
+    TopicExpert,
+    JournalTopic,
+    OrgProfile,
+    FundJournal,
+    ConferenceOrganizer,
+    NationalProject,
+};
+inline constexpr int DatabaseQueryCount = 9;
+
+// Stands for the plan's own value of a field.
+inline constexpr int PlanPageNo = -1;     // pageno: the plan's searchPageNo
+inline constexpr int PlanDisplayNum = -2; // pagerecno: DisplayNum, the list rows
+
+struct SectionPlanRow {
+    const char* code;
+    PlanThread thread;
+    PlanQuery query;
+    // Search-like threads.
+    const char* type = "";
+    const char* dbType = "";
+    const char* fmtType = "";
+    int pageno = 0;
+    int pagerecno = 0;
+    bool showup = false;
+    // Cluster threads.
+    const char* clusterKind = "";
+    const char* rmsName = "";
+    const char* sortBool = "";
+    const char* resultNum = "";
+    const char* cType = "";
+    bool chart = false;
+};
+
+// --- rows ---
+// A hit count of one database: type "MetaLive", fmtType "0", page 1 of 1 record.
+constexpr SectionPlanRow CountRow(const char* code, const char* dbType, PlanQuery query) {
+    SectionPlanRow row{code, PlanThread::Count, query};
+    row.type = "MetaLive";
+    row.dbType = dbType;
+    row.fmtType = "0";
+    row.pageno = 1;
+    row.pagerecno = 1;
+    return row;
+}
+// A page of DisplayNum records, type "1", from the plan's first page.
+constexpr SectionPlanRow SearchRow(const char* code, const char* dbType, const char* fmtType,
+                                   PlanQuery query) {
+    SectionPlanRow row{code, PlanThread::Search, query};
+    row.type = "1";
+    row.dbType = dbType;
+    row.fmtType = fmtType;
+    row.pageno = PlanPageNo;
+    row.pagerecno = PlanDisplayNum;
+    return row;
+}
+// A search or thesaurus thread with every field given.
+constexpr SectionPlanRow FullSearchRow(const char* code, PlanThread thread, const char* type,
+                                       const char* dbType, const char* fmtType, int pageno,
+                                       int pagerecno, bool showup, PlanQuery query) {
+    SectionPlanRow row{code, thread, query};
+    row.type = type;
+    row.dbType = dbType;
+    row.fmtType = fmtType;
+    row.pageno = pageno;
+    row.pagerecno = pagerecno;
+    row.showup = showup;
+    return row;
+}
+constexpr SectionPlanRow ClusterRow(const char* code, const char* clusterKind, const char* rmsName,
+                                    const char* sortBool, const char* resultNum, const char* cType,
+                                    PlanQuery query, bool chart = false) {
+    SectionPlanRow row{code, PlanThread::Cluster, query};
+    row.clusterKind = clusterKind;
+    row.rmsName = rmsName;
+    row.sortBool = sortBool;
+    row.resultNum = resultNum;
+    row.cType = cType;
+    row.chart = chart;
+    return row;
+}
+
+struct SectionPlan {
+    std::span<const SectionPlanRow> rows;
+    int searchPageNo = 0;
+    // The nine per-database expressions go into DbQueries once this many rows
+    // have started.
+    size_t dbQueriesAfter = 0;
+    // The watch-list request starts once this many rows have started.
+    size_t watchAfter = 0;
+};
+
+// The row of a code (ignoring ASCII case), or nullptr.
+const SectionPlanRow* FindPlanRow(const SectionPlan& plan, std::string_view code);
+
+// The expression of a query for the report's elements.
+std::string BuildPlanQuery(TRptFunction& function, const TFiveElement& inputs, PlanQuery query);
+
+// "the clock's milliseconds" followed by a random number below 1000000, both
+// decimal: the label of a section thread's trace lines.
+std::string NewRequestId();
+
+// Starts the thread of a row with its expression and request id (by the
+// section threads' launch protocol) and returns it.
+using SectionStarter = std::function<std::shared_ptr<TThread>(
+    const SectionPlanRow& row, const std::string& query, const std::string& requestId)>;
+
+// Starts a plan's rows and restarts single sections of it later.
+class TSectionLauncher {
+public:
+    TSectionLauncher(const SectionPlan& plan, TRptFunction& function, TFiveElement inputs,
+                     SectionStarter starter);
+
+    // Starts every row in plan order, building each expression once. Once
+    // dbQueriesAfter rows have started, the nine per-database expressions are
+    // copied into the state's DbQueries; once watchAfter rows have, watch()
+    // runs. Ends early, returning false, as soon as stopped() holds.
+    bool LaunchAll(TRptAnalyseGVar& state, const std::function<void()>& watch,
+                   const std::function<bool()>& stopped);
+
+    // Starts the row of a code again with its first expression and a new
+    // request id; nullptr for a code without a row.
+    std::shared_ptr<TThread> Restart(std::string_view code);
+
+    // The expression of a query, built on first use.
+    std::string Query(PlanQuery query);
+
+    const SectionPlan& Plan() const { return plan_; }
+
+private:
+    std::shared_ptr<TThread> Start(const SectionPlanRow& row);
+
+    const SectionPlan& plan_;
+    TRptFunction& function_;
+    const TFiveElement inputs_;
+    SectionStarter starter_;
+    std::map<PlanQuery, std::string> queries_;
+};
+
+// The wait for the first wave: read the finished count; stop once it is at
+// least sections, or after maxCountedPolls polls in which it was above
+// sections - 3; otherwise pause pollMs and read again. With fewer sections
+// finished there is no limit: every section thread is counted when it ends.
+struct FinishedWaitRule {
+    int sections = 0;
+    int countedAbove = 0; // sections - 3
+    int maxCountedPolls = 60;
+    int64_t pollMs = 5000;
+};
+FinishedWaitRule FinishedWaitFor(int sections);
+
+// pause(ms) returns false when the run was stopped meanwhile; then the wait
+// ends and returns false.
+bool WaitFinishedSections(const FinishedWaitRule& rule, const std::function<int()>& finished,
+                          const std::function<bool(int64_t ms)>& pause);
+
+} // namespace korim

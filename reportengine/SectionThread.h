@@ -1,0 +1,89 @@
+#pragma once
+// The base of every section thread of a report run: one short-lived worker
+// per section that fetches the section, stores it in its run's state, renders
+// its section documents and is counted when it ends.
+//
+// - Launch is the builders' launch protocol: IncSearchThreads on the run
+//   state (its pause on the platform clock spaces out the starts and so the
+//   requests), then the thread starts with its end handler already bound and
+//   is listed in the run's thread list under its code.
+// - The thread holds the run that started it: whatever it stores, renders or
+//   counts goes to that run, also when a newer run has started meanwhile.
+// - Its end is counted exactly once, on the user-interface thread, by the
+//   run's ReportProgressTick, whatever happened in its work (the run counts
+//   an end whose handler could not run there, when the program is ending).
+// - A stopped run gets nothing more: the thread ends at its next request
+//   boundary, stores nothing and renders nothing.
+// - An exception ends the work: nothing more is stored, a failure line names
+//   the section, and the thread is still counted.
+#include "platform/Thread.h"
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace korim {
+
+class ReportRun;
+
+class TSectionThread : public TThread {
+public:
+    // Starts a section thread of type T (whose constructor takes the run
+    // first) by the launch protocol; the caller may drop the result.
+    template <typename T, typename... Args>
+    static std::shared_ptr<T> Launch(const std::shared_ptr<ReportRun>& run, Args&&... args) {
+        PrepareLaunch(*run);
+        std::shared_ptr<T> thread = CreateSuspended<T>(run, std::forward<Args>(args)...);
+        StartListed(thread);
+        return thread;
+    }
+
+    const std::string& Code() const { return code_; }
+    ReportRun& Run() const { return *run_; }
+    const std::shared_ptr<ReportRun>& RunPtr() const { return run_; }
+
+protected:
+    // unitName labels the failure line of the thread's kind.
+    TSectionThread(std::shared_ptr<ReportRun> run, std::string code, std::string requestId,
+                   const char* unitName);
+
+    // The section's work, on the thread; runs only while the run is not stopped.
+    virtual void Work() = 0;
+
+    // True once the run is stopped: the work ends at its next request.
+    bool Stopped() const;
+    // The run's format code, copied when the run started.
+    const std::string& Format() const;
+
+    // The storing rule of every section thread, in one holding of the run
+    // state's lock: the request line is appended when the request list has no
+    // line of the code yet (an empty one is not), and the content line takes
+    // the place of the code's earlier content lines, so a restarted section
+    // replaces what it stored before. Nothing once the run is stopped; false
+    // then.
+    bool Store(std::string_view code, std::string_view requestLine, std::string_view content);
+
+    // The section documents of a stored code, by the run's format code: the
+    // Word drivers for "5", the HTML drivers for "3", none otherwise. Nothing
+    // once the run is stopped.
+    void RenderDocuments(std::string_view code);
+
+    const std::string& RequestId() const { return requestId_; }
+
+private:
+    void Execute() final;
+    static void PrepareLaunch(ReportRun& run);
+    static void StartListed(const std::shared_ptr<TSectionThread>& thread);
+
+    const std::shared_ptr<ReportRun> run_;
+    const std::string code_;
+    const std::string requestId_;
+    const char* const unitName_;
+};
+
+// A request line "code=code##field##field..." of the fields given.
+std::string SectionRequestLine(std::string_view code, std::string_view key,
+                               std::initializer_list<std::string_view> fields);
+
+} // namespace korim

@@ -1,0 +1,706 @@
+#include "reportengine/CreatRpt.h"
+
+#include "common/mainwindow/MainWindow.h"
+#include "common/settings/Settings.h"
+#include "common/settings/UserInfo.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/StatusSink.h"
+#include "platform/Text.h"
+#include "reportengine/CreatRptSrv.h"
+#include "reportengine/ReportDispatch.h"
+#include "reportmodel/ReportRun.h"
+#include "reportmodel/RptModelGVar.h"
+#include "tests/common/ServiceSettingsFixture.h"
+#include "tests/support/FakeMainWindowUi.h"
+#include "tests/support/PlatformOverrides.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/UiLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace korim {
+namespace {
+
+constexpr const char* UserPath = "/es/UserFactory.ashx";
+constexpr const char* ReportPage = "<html><body><h2>主题分析报告</h2></body></html>";
+
+// What a builder saw of its call, copied on the run thread.
+struct BuilderCall {
+    ReportRun* run = nullptr;
+    TRptAnalyseGVar* state = nullptr;
+    TRptFunction* function = nullptr;
+    TStringList* pageList = nullptr;
+    ReportKind kind = ReportKind::Combined;
+    std::string format, organisation, person, topic, fund, discipline, outputFile, tabTag;
+    std::string wordFile;
+    std::string topicInput, topicExpr, authorExpr, orgRestriction;
+    std::string tabStateMeanwhile;
+    bool busyMeanwhile = false;
+    bool currentRun = false;
+    size_t logRequestsMeanwhile = 0;
+};
+
+// Registers a builder under a class name for one test.
+class ScopedBuilder {
+public:
+    ScopedBuilder(std::string name, ReportBuilder builder) : name_(std::move(name)) {
+        RegisterReportBuilder(name_, std::move(builder));
+    }
+    ~ScopedBuilder() { RegisterReportBuilder(name_, nullptr); }
+    ScopedBuilder(const ScopedBuilder&) = delete;
+    ScopedBuilder& operator=(const ScopedBuilder&) = delete;
+
+private:
+    std::string name_;
+};
+
+class CreatRptTest : public test::ServiceSettingsFixture {
+protected:
+    void SetUp() override {
+        ServiceSettingsFixture::SetUp();
+        InstallSectionTables();
+        TSysUserInfoRec user;
+        user.uid = 4711;
+        user.regid = 815;
+        SysUserInfoRec.Set(user);
+        savedDiscipline_ = CurDisciplineText.Get();
+        savedNote_ = DataSourceNoteHtml.Get();
+        CurDisciplineText.Set("");
+        DataSourceNoteHtml.Set("<p>数据来源说明</p>");
+        previousWindow_ = CurrentMainWindow();
+        SetCurrentMainWindow(window);
+        window->SetUi(&ui);
+        window->WinTmpPath.Set(dir.path());
+        for (const char* line : {"0=0", "1=0", "2=0"})
+            window->TabStateList.Add(line);
+        window->RptFinished = 0;
+        ui.activeTab = "1";
+    }
+
+    void TearDown() override {
+        window->StopAllRuns();
+        loop.PumpUntil([&] { return window->RunningReports() == 0; });
+        window->SetUi(nullptr);
+        SetCurrentMainWindow(previousWindow_);
+        SetCurrentReportRun(nullptr);
+        CurDisciplineText.Set(savedDiscipline_);
+        DataSourceNoteHtml.Set(savedNote_);
+        ServiceSettingsFixture::TearDown();
+    }
+
+    // The fields StartReport gives a run, with the tab's report file.
+    ReportRunFields Fields(ReportKind kind, const std::string& tab = "1") {
+        ReportRunFields fields;
+        fields.Kind = kind;
+        fields.OutputFile = dir.path() + "TempRpt" + tab + ".htm";
+        fields.TabTag = tab;
+        fields.TabState = "0";
+        return fields;
+    }
+
+    // Starts a run as StartReport does: format code and busy state first.
+    std::shared_ptr<TCreatRpt> StartRun(ReportRunFields fields, const std::string& format) {
+        window->RptFormat.Set(format);
+        window->BeginReportBusy(fields.Kind);
+        window->SetTabState(fields.TabTag, TabStateGenerating);
+        return TCreatRpt::Start(std::move(fields), window);
+    }
+
+    void RunToEnd(const std::shared_ptr<ReportRunThread>& thread) {
+        ASSERT_TRUE(loop.PumpUntil([&] { return thread->Finished(); }));
+    }
+
+    // A builder that records its call and then does the rest.
+    ReportBuilder Recording(std::function<void(const ReportBuildCall&)> then = nullptr) {
+        return [this, then](const ReportBuildCall& call) {
+            BuilderCall seen;
+            seen.run = call.Run.get();
+            seen.state = &call.Run->State();
+            seen.function = &call.Run->Function();
+            seen.pageList = call.PageList;
+            seen.kind = call.Kind;
+            seen.format = call.Format;
+            seen.organisation = call.Organisation;
+            seen.person = call.Person;
+            seen.topic = call.Topic;
+            seen.fund = call.Fund;
+            seen.discipline = call.Discipline;
+            seen.outputFile = call.OutputFile;
+            seen.tabTag = call.TabTag;
+            seen.wordFile = call.WordReportFile;
+            seen.topicInput = call.Run->Function().TopicInput.Get();
+            seen.topicExpr = call.Run->Function().TopicExpr.Get();
+            seen.authorExpr = call.Run->Function().AuthorExpr.Get();
+            seen.orgRestriction = call.Run->Function().OrgRestriction.Get();
+            seen.tabStateMeanwhile = window->TabState(call.TabTag);
+            seen.busyMeanwhile = window->IsReportBusy() && window->RunningReports() > 0;
+            seen.currentRun = CurrentReportRun() == call.Run;
+            seen.logRequestsMeanwhile = service.requestsTo(UserPath).size();
+            {
+                std::lock_guard<std::mutex> lock(callsMutex);
+                calls.push_back(seen);
+            }
+            if (then)
+                then(call);
+        };
+    }
+
+    static void WriteReport(const ReportBuildCall& call) {
+        ASSERT_TRUE(WriteFileBytes(call.OutputFile, ReportPage));
+    }
+
+    std::vector<std::string> LogTypes() const {
+        std::vector<std::string> types;
+        for (const ServiceRequest& request : service.requestsTo(UserPath))
+            types.push_back(request.field("type"));
+        return types;
+    }
+
+    std::string FileText(const std::string& file) const {
+        return ReadFileBytes(file).value_or("<missing>");
+    }
+
+    // Grid rows below the header that still wait / show a preview link.
+    int GridRows(const char* action) const {
+        int rows = 0;
+        for (int row = 1; row < window->AdvStringGrid1.RowCount(); ++row)
+            rows += window->AdvStringGrid1.Cell(2, row) == action;
+        return rows;
+    }
+
+    test::ScopedClockScale clock{1000};
+    test::TestUiLoop loop;
+    test::TempDir dir;
+    test::FakeMainWindowUi ui;
+    std::shared_ptr<MainWindow> window = std::make_shared<MainWindow>();
+    StatusCapture status;
+    std::mutex callsMutex;
+    std::vector<BuilderCall> calls;
+
+private:
+    std::shared_ptr<MainWindow> previousWindow_;
+    std::string savedDiscipline_, savedNote_;
+};
+
+TEST_F(CreatRptTest, TopicReportRunsThroughEveryStepToAFinishedTab) {
+    ScopedBuilder builder("TMyFunRptMain3Key", Recording(WriteReport));
+    ReportRunFields fields = Fields(ReportKind::Topic);
+    fields.Topic = "纳米材料";
+    fields.OrgRestriction = "北京大学";
+    const auto thread = StartRun(fields, "3");
+    RunToEnd(thread);
+
+    EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
+    ASSERT_EQ(calls.size(), 1u);
+    const BuilderCall& call = calls[0];
+    EXPECT_EQ(call.run, thread->Run().get());
+    EXPECT_TRUE(call.currentRun);
+    EXPECT_EQ(call.kind, ReportKind::Topic);
+    EXPECT_EQ(call.format, "3");
+    EXPECT_EQ(call.topic, "纳米材料");
+    EXPECT_EQ(call.outputFile, fields.OutputFile);
+    EXPECT_EQ(call.tabTag, "1");
+    EXPECT_EQ(call.pageList, &thread->PageList());
+    EXPECT_EQ(call.topicInput, "纳米材料");
+    EXPECT_FALSE(call.topicExpr.empty());
+    EXPECT_EQ(call.orgRestriction, "北京大学");
+
+    // Tab states in order: launched, generating while the builder runs, finished.
+    EXPECT_EQ(call.tabStateMeanwhile, TabStateGenerating);
+    EXPECT_EQ(window->TabStateList.Values("1"), TabStateHtmlFinished);
+    EXPECT_EQ(window->TabStateList.Values("2"), TabStateEmpty);
+
+    // Busy while the report runs, over afterwards.
+    EXPECT_TRUE(call.busyMeanwhile);
+    EXPECT_FALSE(window->IsReportBusy());
+    EXPECT_EQ(window->RunningReports(), 0);
+    EXPECT_FALSE(window->RzProgressStatus.Visible());
+    EXPECT_EQ(ui.launchButtons, (std::vector<bool>{false, true}));
+
+    // The log is opened before the builder runs and closed with its own id.
+    EXPECT_EQ(call.logRequestsMeanwhile, 1u);
+    const auto log = service.requestsTo(UserPath);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].field("type"), "slc");
+    EXPECT_EQ(log[0].field("uid"), "4711");
+    EXPECT_EQ(log[0].field("rid"), "815");
+    EXPECT_EQ(log[0].field("sconf"), Utf8Encode("3;主题词=纳米材料;"));
+    EXPECT_EQ(log[1].field("type"), "slu");
+    EXPECT_EQ(log[1].field("sid"), "1");
+
+    // The tab first showed the waiting page, then the report.
+    ASSERT_EQ(ui.loads.size(), 2u);
+    EXPECT_EQ(ui.loads[0].fileLines, 1);
+    EXPECT_EQ(ui.loads[1].fileName, fields.OutputFile);
+    EXPECT_EQ(FileText(fields.OutputFile), ReportPage);
+
+    // Every section row of the topic report became a preview link.
+    EXPECT_GT(GridRows(GridPreviewLink), 10);
+    EXPECT_EQ(GridRows(GridWaitingText), 0);
+    EXPECT_TRUE(ui.completionHints.empty());
+    EXPECT_EQ(window->RptFinished, 1);
+    EXPECT_TRUE(status.Has(StatusKind::Info, "报告生成完毕！"));
+    EXPECT_EQ(ui.offUiThreadCalls, 0);
+}
+
+TEST_F(CreatRptTest, WordReportShowsItsReadyPageAndTheCompletionHint) {
+    const std::string wordFile = dir.path() + "主题报告.doc";
+    window->WordReportFile.Set(wordFile);
+    ScopedBuilder builder("TMyFunRptMain3KeyWord", Recording([](const ReportBuildCall& call) {
+                              ASSERT_TRUE(WriteFileBytes(call.WordReportFile, "<w:wordDocument/>"));
+                          }));
+    ReportRunFields fields = Fields(ReportKind::Topic);
+    fields.Topic = "石墨烯";
+    const auto thread = StartRun(fields, "5");
+    RunToEnd(thread);
+
+    EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].wordFile, wordFile);
+    EXPECT_EQ(window->TabStateList.Values("1"), TabStateWordFinished);
+    EXPECT_EQ(FileText(fields.OutputFile),
+              "<html><body>主题分析报告Word版生成完毕，请查看...</body></html>\r\n");
+    EXPECT_EQ(window->LastRptFile.Get(), wordFile);
+    EXPECT_EQ(ui.completionHints, (std::vector<std::string>{"报告[" + wordFile + "]生成完毕!"}));
+    EXPECT_EQ(LogTypes(), (std::vector<std::string>{"slc", "slu"}));
+}
+
+TEST_F(CreatRptTest, ClassicPageGetsItsTailAndIsSavedAndShown) {
+    ScopedBuilder builder("TRptMainFunOrg", Recording([](const ReportBuildCall& call) {
+                              call.PageList->Add("<h2>机构概况</h2>");
+                          }));
+    ReportRunFields fields = Fields(ReportKind::Organisation);
+    fields.Organisation = "清华大学";
+    const auto thread = StartRun(fields, "2");
+    RunToEnd(thread);
+
+    EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].format, "2");
+    TStringList page;
+    ASSERT_TRUE(page.LoadFromFile(fields.OutputFile));
+    ASSERT_EQ(page.Count(), 4);
+    EXPECT_EQ(page[1], "<h2>机构概况</h2>");
+    EXPECT_EQ(page[2], "<p>数据来源说明</p>");
+    EXPECT_EQ(page[3], "</body> </html>");
+    EXPECT_EQ(window->TabStateList.Values("1"), TabStateHtmlFinished);
+    EXPECT_EQ(ui.loads.back().fileLines, 4);
+}
+
+// Combined and fund reports have no analysis editions: a format left set by
+// another report page becomes the detailed classic one.
+TEST_F(CreatRptTest, CombinedAndFundKindsMakeAnalysisFormatsAsDetailedClassic) {
+    struct Case {
+        ReportKind kind;
+        const char* format;
+        const char* builder;
+        const char* madeFormat;
+    };
+    const Case cases[] = {
+        {ReportKind::Combined, "3", "TRptMainFunction", "2"},
+        {ReportKind::Combined, "5", "TRptMainFunction", "2"},
+        {ReportKind::Combined, "1", "TRptMainFunction", "1"},
+        {ReportKind::Fund, "3", "TRptMainFunOrg", "2"},
+        {ReportKind::Fund, "4", "TRptMainFunOrg", "2"},
+        {ReportKind::Fund, "2", "TRptMainFunOrg", "2"},
+    };
+    for (const Case& c : cases) {
+        calls.clear();
+        ScopedBuilder builder(c.builder, Recording());
+        ReportRunFields fields = Fields(c.kind);
+        fields.Fund = "国家自然科学基金";
+        const auto thread = StartRun(fields, c.format);
+        RunToEnd(thread);
+        EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished) << c.format;
+        ASSERT_EQ(calls.size(), 1u) << c.builder << " " << c.format;
+        EXPECT_EQ(calls[0].format, c.madeFormat);
+        EXPECT_EQ(status.Has(StatusKind::Trace, std::string("格式") + c.format + "按详细报告"),
+                  std::string(c.format) != c.madeFormat)
+            << c.format;
+    }
+}
+
+TEST_F(CreatRptTest, ReportHeadShowsTheInputsAsText) {
+    ScopedBuilder builder("TRptMainFunction", Recording());
+    ReportRunFields fields = Fields(ReportKind::Combined);
+    fields.Organisation = "甲<b>大学+乙&研究所";
+    fields.Person = "(张三)";
+    fields.Discipline = "TP3";
+    fields.DisciplineText = "计算技术<script>";
+    const auto thread = StartRun(fields, "2");
+    RunToEnd(thread);
+
+    const std::string page = FileText(fields.OutputFile);
+    EXPECT_NE(page.find("<h2>甲&lt;b&gt;大学+乙&amp;研究所报告</h2>"), std::string::npos);
+    EXPECT_NE(page.find("<dt>机构名称：</dt><dd>甲&lt;b&gt;大学、乙&amp;研究所</dd>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<dt>人物：</dt><dd>(张三)</dd>"), std::string::npos);
+    EXPECT_NE(page.find("<dt>学　　科：</dt><dd>计算技术&lt;script&gt;</dd>"), std::string::npos);
+    EXPECT_EQ(page.find("<b>"), std::string::npos);
+    EXPECT_EQ(page.find("RptAbstract"), std::string::npos);
+    EXPECT_NE(page.find("<title>Velmora报告</title>"), std::string::npos);
+
+    // The log keeps the person as typed; the builders get it without brackets.
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].person, "张三");
+    EXPECT_EQ(calls[0].state->PersonText, "张三");
+    EXPECT_FALSE(calls[0].authorExpr.empty());
+    EXPECT_EQ(thread->LogText(), "0;机构名称=甲<b>大学+乙&研究所;人物=(张三);学科=TP3;");
+}
+
+TEST_F(CreatRptTest, HeadTitleAndLogText) {
+    struct Case {
+        const char* organisation;
+        const char* fund;
+        const char* curDiscipline;
+        const char* title;
+        const char* logText;
+    };
+    const Case cases[] = {
+        {"", "", "", "<h2>报告</h2>", "0;"},
+        {"甲", "", "", "<h2>甲报告</h2>", "0;机构名称=甲;"},
+        {"甲", "乙基金", "", "<h2>乙基金报告</h2>", "0;机构名称=甲;基金名称=乙基金;"},
+        {"", "", "(计算机)", "<h2>报告</h2>", "0;即学科：(计算机);"},
+    };
+    ScopedBuilder builder("TRptMainFunction", Recording());
+    for (const Case& c : cases) {
+        CurDisciplineText.Set(c.curDiscipline);
+        ReportRunFields fields = Fields(ReportKind::Combined);
+        fields.Organisation = c.organisation;
+        fields.Fund = c.fund;
+        const auto thread = StartRun(fields, "1");
+        RunToEnd(thread);
+        EXPECT_NE(FileText(fields.OutputFile).find(c.title), std::string::npos) << c.title;
+        EXPECT_EQ(thread->LogText(), c.logText);
+    }
+}
+
+TEST_F(CreatRptTest, FailuresWriteTheEarlierTabStateBackAndEndTheBusyState) {
+    struct Case {
+        const char* name;
+        const char* format;
+        const char* builderName; // nullptr: none registered
+        ReportBuilder builder;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"missing builder", "3", nullptr, nullptr, "没有生成此报告的程序：TMyFunRptMain3Key"},
+        {"builder throws", "3", "TMyFunRptMain3Key",
+         [](const ReportBuildCall&) { throw std::runtime_error("模板缺失"); }, "模板缺失"},
+        {"report not written", "3", "TMyFunRptMain3Key", [](const ReportBuildCall&) {},
+         "报告文件没有生成"},
+        {"report emptied", "4", "TMyFunRptMain3KeyPng",
+         [](const ReportBuildCall& call) { WriteFileBytes(call.OutputFile, ""); },
+         "报告文件没有生成"},
+        {"Word file not written", "5", "TMyFunRptMain3KeyWord", [](const ReportBuildCall&) {},
+         "Word报告文件没有生成"},
+        // The last save of the page cannot replace a folder.
+        {"final save fails", "2", "TRptMainFunOrg",
+         [](const ReportBuildCall& call) {
+             DeleteFile(call.OutputFile);
+             ForceDirectories(call.OutputFile + "/");
+         },
+         "报告文件无法保存"},
+    };
+    window->WordReportFile.Set(dir.path() + "none.doc");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ScopedBuilder> builder;
+        if (c.builderName)
+            builder = std::make_unique<ScopedBuilder>(c.builderName, c.builder);
+        StatusCapture capture;
+        window->RptFinished = 0;
+        ReportRunFields fields = Fields(ReportKind::Topic);
+        fields.Topic = "纳米";
+        fields.OutputFile = dir.path() + "failed-" + c.format + ".htm";
+        fields.TabState = "2";
+        const auto thread = StartRun(fields, c.format);
+        RunToEnd(thread);
+
+        EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Failed);
+        EXPECT_TRUE(capture.Has(StatusKind::Failure, c.failure));
+        EXPECT_TRUE(capture.Has(StatusKind::Info, "生成报告过程出错！"));
+        EXPECT_EQ(window->TabStateList.Values("1"), "2");
+        EXPECT_FALSE(window->IsReportBusy());
+        EXPECT_EQ(window->RunningReports(), 0);
+        EXPECT_EQ(window->RptFinished, 0);
+        // The log stays open; the grid is not turned into links.
+        EXPECT_EQ(LogTypes().back(), "slc");
+        EXPECT_EQ(GridRows(GridPreviewLink), 0);
+        EXPECT_TRUE(ui.completionHints.empty());
+    }
+}
+
+TEST_F(CreatRptTest, ASecondRunCannotStartInATabWhoseRunStillRuns) {
+    std::atomic<bool> release{false};
+    ScopedBuilder builder("TMyFunRptMain3Key", [&](const ReportBuildCall& call) {
+        call.Run->PollUntil([&] { return release.load(); }, 100);
+        WriteReport(call);
+    });
+    ReportRunFields fields = Fields(ReportKind::Topic);
+    fields.Topic = "纳米";
+    const auto first = StartRun(fields, "3");
+    EXPECT_THROW(TCreatRpt::Start(fields, window), std::runtime_error);
+    EXPECT_EQ(window->RunningReports(), 1);
+
+    release = true;
+    RunToEnd(first);
+    EXPECT_EQ(first->Outcome(), ReportRunOutcome::Finished);
+    const auto again = StartRun(fields, "3");
+    RunToEnd(again);
+    EXPECT_EQ(again->Outcome(), ReportRunOutcome::Finished);
+}
+
+TEST_F(CreatRptTest, TwoRunsInTwoTabsShareNoObjects) {
+    std::atomic<int> inBuilder{0};
+    ScopedBuilder builder("TMyFunRptMain3Key", Recording([&](const ReportBuildCall& call) {
+                              ++inBuilder;
+                              // Both runs are inside their builders at once.
+                              call.Run->PollUntil([&] { return inBuilder.load() == 2; }, 100);
+                              call.Run->State().AppendContent("k1.1", call.Topic);
+                              WriteFileBytes(call.OutputFile, "<html>" + call.Topic + "</html>");
+                          }));
+    ReportRunFields first = Fields(ReportKind::Topic, "1");
+    first.Topic = "纳米";
+    ReportRunFields second = Fields(ReportKind::Topic, "2");
+    second.Topic = "石墨烯";
+    const auto a = StartRun(first, "3");
+    const auto b = StartRun(second, "3");
+    RunToEnd(a);
+    RunToEnd(b);
+
+    ASSERT_EQ(calls.size(), 2u);
+    std::map<std::string, BuilderCall> byTab;
+    for (const BuilderCall& call : calls)
+        byTab[call.tabTag] = call;
+    const BuilderCall& one = byTab["1"];
+    const BuilderCall& two = byTab["2"];
+    EXPECT_NE(one.run, two.run);
+    EXPECT_NE(one.state, two.state);
+    EXPECT_NE(one.function, two.function);
+    EXPECT_NE(one.pageList, two.pageList);
+    EXPECT_EQ(one.topicInput, "纳米");
+    EXPECT_EQ(two.topicInput, "石墨烯");
+    EXPECT_EQ(a->Run()->State().Content("k1.1"), "纳米");
+    EXPECT_EQ(b->Run()->State().Content("k1.1"), "石墨烯");
+    EXPECT_EQ(FileText(first.OutputFile), "<html>纳米</html>");
+    EXPECT_EQ(FileText(second.OutputFile), "<html>石墨烯</html>");
+    EXPECT_EQ(window->TabStateList.Values("1"), TabStateHtmlFinished);
+    EXPECT_EQ(window->TabStateList.Values("2"), TabStateHtmlFinished);
+    EXPECT_FALSE(window->IsReportBusy());
+    EXPECT_EQ(ui.launchButtons.back(), true);
+    // Each run closed its own log entry.
+    std::set<std::string> closed;
+    for (const ServiceRequest& request : service.requestsTo(UserPath))
+        if (request.field("type") == "slu")
+            closed.insert(request.field("sid"));
+    EXPECT_EQ(closed, (std::set<std::string>{"1", "2"}));
+}
+
+// A stop ends the run at its next step, poll or wait: nothing more is written
+// into the tab, the tab is not marked finished, the busy state ends.
+class CreatRptStopTest : public CreatRptTest {
+protected:
+    // A slower clock, so that "within one poll" is measurable in real time.
+    test::ScopedClockScale slower{20};
+
+    void StopTab() {
+        stopTick = GetTickCount();
+        window->StopTabRun("1");
+    }
+
+    void ExpectStoppedCleanly(const std::shared_ptr<TCreatRpt>& thread, int64_t pollMs) {
+        RunToEnd(thread);
+        const uint64_t endTick = GetTickCount();
+        EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Stopped);
+        EXPECT_LT(endTick - stopTick, static_cast<uint64_t>(pollMs));
+        EXPECT_EQ(window->TabStateList.Values("1"), TabStateGenerating);
+        EXPECT_FALSE(window->IsReportBusy());
+        EXPECT_EQ(window->RunningReports(), 0);
+        EXPECT_EQ(ui.launchButtons.back(), true);
+        EXPECT_EQ(window->RptFinished, 0);
+        EXPECT_EQ(GridRows(GridPreviewLink), 0);
+        EXPECT_EQ(LogTypes().size(), 1u) << "the log is not closed";
+        EXPECT_TRUE(status.Has(StatusKind::Info, "报告生成已停止"));
+    }
+
+    uint64_t stopTick = 0;
+};
+
+TEST_F(CreatRptStopTest, StopBeforeDispatchCallsNoBuilder) {
+    ScopedBuilder builder("TMyFunRptMain3Key", Recording(WriteReport));
+    // The stop comes while the report log is being opened.
+    service.handle(UserPath, [this](const ServiceRequest&) {
+        StopTab();
+        ServiceReply reply;
+        reply.body = "9";
+        return reply;
+    });
+    ReportRunFields fields = Fields(ReportKind::Topic);
+    fields.Topic = "纳米";
+    const auto thread = StartRun(fields, "3");
+    ExpectStoppedCleanly(thread, 1000);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(ui.loads.size(), 1u) << "only the waiting page was shown";
+    EXPECT_EQ(FileText(fields.OutputFile),
+              std::string(OnlineRunVariant.WaitingPages[KindCode(ReportKind::Topic)]) + "\r\n");
+}
+
+TEST_F(CreatRptStopTest, StopDuringTheSectionWaitEndsItAtOnce) {
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> waitEnded{false};
+    ScopedBuilder builder("TMyFunRptMain3Key", [&](const ReportBuildCall& call) {
+        // A section that never ends: only the stop ends the wait.
+        call.Run->State().RunningCount = 1;
+        waiting = true;
+        waitEnded = !call.Run->State().WaitSearchThreads();
+        // A builder that goes on writing is not shown.
+        WriteReport(call);
+    });
+    ReportRunFields fields = Fields(ReportKind::Topic);
+    fields.Topic = "纳米";
+    const auto thread = StartRun(fields, "3");
+    ASSERT_TRUE(loop.PumpUntil([&] { return waiting.load(); }));
+    StopTab();
+    ExpectStoppedCleanly(thread, 1000);
+    EXPECT_TRUE(waitEnded);
+    for (const auto& load : ui.loads)
+        EXPECT_EQ(load.fileLines, 1) << "the report itself is never shown";
+    EXPECT_GT(GridRows(GridWaitingText), 0) << "the sections stay waiting";
+}
+
+TEST_F(CreatRptStopTest, StopBeforeTheFinalSaveKeepsThePageAsItWas) {
+    std::atomic<bool> built{false};
+    ScopedBuilder builder("TRptMainFunOrg", [&](const ReportBuildCall& call) {
+        call.PageList->Add("<h2>机构概况</h2>");
+        built = true;
+    });
+    ReportRunFields fields = Fields(ReportKind::Organisation);
+    fields.Organisation = "清华大学";
+    ui.activeTab = "2"; // no view pauses: the last step is the pause before the save
+    const auto thread = StartRun(fields, "2");
+    ASSERT_TRUE(loop.PumpUntil([&] { return built.load(); }));
+    StopTab();
+    ExpectStoppedCleanly(thread, 500);
+    const std::string page = FileText(fields.OutputFile);
+    EXPECT_EQ(page.find("机构概况"), std::string::npos);
+    EXPECT_EQ(page.find("</body> </html>"), std::string::npos);
+}
+
+TEST_F(CreatRptStopTest, StopDuringTheLastViewRefreshLeavesTheTabUnmarked) {
+    std::atomic<bool> built{false};
+    ScopedBuilder builder("TMyFunRptMain3Key", [&](const ReportBuildCall& call) {
+        WriteReport(call);
+        built = true;
+    });
+    ReportRunFields fields = Fields(ReportKind::Topic);
+    fields.Topic = "纳米";
+    const auto thread = StartRun(fields, "3");
+    // The view's pause at 99 % is 3000 ms of clock time.
+    ASSERT_TRUE(loop.PumpUntil([&] { return built.load(); }));
+    StopTab();
+    ExpectStoppedCleanly(thread, 3000);
+    for (const auto& load : ui.loads)
+        EXPECT_EQ(load.fileLines, 1) << "the report itself is never shown";
+}
+
+TEST_F(CreatRptTest, OfflineRunKeepsItsOwnStateTextsAndLeavesTheGridAlone) {
+    ScopedBuilder builder("TMyFunRptMain3Key", Recording(WriteReport));
+    RecRptSrvParm parm;
+    parm.Format = "3";
+    parm.Kind = 3;
+    parm.Topic = "纳米";
+    parm.Person = "(李四)";
+    parm.OrgExpansion = "北京 大学";
+    window->RptFormat.Set("1"); // the record's format counts, not the window's
+    const auto thread = TCreatRptSrv::Start(parm, "1", "0", dir.path() + "offline.htm", window);
+    RunToEnd(thread);
+
+    EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].format, "3");
+    EXPECT_EQ(calls[0].tabStateMeanwhile, TabStateOfflineGenerating);
+    EXPECT_EQ(calls[0].person, "(李四)");
+    EXPECT_EQ(calls[0].orgRestriction, "北京 大学");
+    EXPECT_EQ(calls[0].topicInput, TRptFunction().ExpandEnglishTerms("纳米"));
+    EXPECT_EQ(thread->LogText(), "3;人物=(李四);主题=纳米;");
+    EXPECT_EQ(window->TabStateList.Values("1"), TabStateHtmlFinished);
+    EXPECT_NE(window->AdvStringGrid1.RunId(), thread->Run()->Id()) << "the grid is not filled";
+    EXPECT_EQ(ui.loads[0].fileLines, 1);
+    EXPECT_EQ(window->RptFinished, 1);
+    EXPECT_FALSE(window->IsReportBusy());
+
+    parm.Kind = 9;
+    EXPECT_THROW(TCreatRptSrv::Start(parm, "1", "0", dir.path() + "x.htm", window),
+                 std::runtime_error);
+}
+
+TEST_F(CreatRptTest, OfflineWordRunShowsItsOwnReadyPage) {
+    window->WordReportFile.Set(dir.path() + "offline.doc");
+    ScopedBuilder builder("TMyFunRptMain3OrgWord", [](const ReportBuildCall& call) {
+        WriteFileBytes(call.WordReportFile, "<w:wordDocument/>");
+    });
+    RecRptSrvParm parm;
+    parm.Format = "5";
+    parm.Kind = 1;
+    parm.Organisation = "某研究所";
+    const std::string page = dir.path() + "offline.htm";
+    const auto thread = TCreatRptSrv::Start(parm, "1", "0", page, window);
+    RunToEnd(thread);
+
+    EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
+    EXPECT_EQ(FileText(page),
+              "<html><body>机构分析报告Server版生成完毕，请检查...</body></html>\r\n");
+    EXPECT_EQ(window->TabStateList.Values("1"), TabStateWordFinished);
+    EXPECT_EQ(window->LastRptFile.Get(), dir.path() + "offline.doc");
+}
+
+TEST(ReportDispatchTest, EveryKindAndFormatHasItsBuilderClass) {
+    struct Case {
+        ReportKind kind;
+        const char* format;
+        const char* builder;
+    };
+    const Case cases[] = {
+        {ReportKind::Organisation, "3", "TMyFunRptMain3Org"},
+        {ReportKind::Organisation, "4", "TMyFunRptMain3OrgPng"},
+        {ReportKind::Organisation, "5", "TMyFunRptMain3OrgWord"},
+        {ReportKind::Organisation, "1", "TRptMainFunOrg"},
+        {ReportKind::Person, "3", "TMyFunRptMain3Person"},
+        {ReportKind::Person, "5", "TMyFunRptMain3PersonWord"},
+        {ReportKind::Topic, "3", "TMyFunRptMain3Key"},
+        {ReportKind::Topic, "4", "TMyFunRptMain3KeyPng"},
+        {ReportKind::Topic, "2", "TRptMainFunOrg"},
+        {ReportKind::Discipline, "4", "TMyFunRptMain3SubjectPng"},
+        {ReportKind::Discipline, "5", "TMyFunRptMain3SubjectWord"},
+        {ReportKind::Combined, "2", "TRptMainFunction"},
+        {ReportKind::Fund, "1", "TRptMainFunOrg"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DispatchedBuilderName(c.kind, c.format), c.builder)
+            << KindCode(c.kind) << " " << c.format;
+}
+
+TEST(ReportDispatchTest, RegisteredBuildersAreFoundByClassUntilRemoved) {
+    EXPECT_FALSE(FindReportBuilder("TestOnlyBuilder"));
+    int calls = 0;
+    RegisterReportBuilder("TestOnlyBuilder", [&](const ReportBuildCall&) { ++calls; });
+    const ReportBuilder found = FindReportBuilder("TestOnlyBuilder");
+    ASSERT_TRUE(found);
+    found(ReportBuildCall{});
+    EXPECT_EQ(calls, 1);
+    RegisterReportBuilder("TestOnlyBuilder", nullptr);
+    EXPECT_FALSE(FindReportBuilder("TestOnlyBuilder"));
+}
+
+} // namespace
+} // namespace korim

@@ -1,0 +1,379 @@
+// Whole HTML reports against the in-process stand-in: every section thread
+// runs for real, the clock runs fast, a report thread of the test makes the
+// report while the test thread serves as UI thread.
+#include "common/expr/QueryLanguage.h"
+#include "common/expr/RptFunction.h"
+#include "common/settings/Settings.h"
+#include "platform/Files.h"
+#include "platform/StatusSink.h"
+#include "platform/Text.h"
+#include "reportengine/CreatRpt.h"
+#include "reportengine/HtmlReportBuilders.h"
+#include "reportengine/HtmlReportTemplate.h"
+#include "reportengine/MyFunRptMain3Key.h"
+#include "reportengine/MyFunRptMain3Org.h"
+#include "reportengine/OpeMyGuanZ.h"
+#include "reportengine/ReportDispatch.h"
+#include "reportmodel/ReportRun.h"
+#include "reportmodel/RptAnalyseGVar.h"
+#include "tests/reportengine/HtmlPageChecks.h"
+#include "tests/reportengine/SectionThreadFixture.h"
+#include "testservice/SectionReplies.h"
+#include "testservice/SectionRepliesOrgPerson.h"
+#include "testservice/SectionThreadReplies.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <thread>
+
+namespace korim {
+namespace {
+
+constexpr const char* TenYearsUtf8 = "\xE5\x8D\x81\xE5\xB9\xB4"; // "十年"
+
+// Points the trace folder at a test folder while it lives.
+class ScopedCacheHome {
+public:
+    explicit ScopedCacheHome(const std::string& folder) {
+        if (const char* old = std::getenv("XDG_CACHE_HOME"))
+            saved_ = old;
+        had_ = std::getenv("XDG_CACHE_HOME") != nullptr;
+        ::setenv("XDG_CACHE_HOME", folder.c_str(), 1);
+    }
+    ~ScopedCacheHome() {
+        if (had_)
+            ::setenv("XDG_CACHE_HOME", saved_.c_str(), 1);
+        else
+            ::unsetenv("XDG_CACHE_HOME");
+    }
+
+private:
+    std::string saved_;
+    bool had_ = false;
+};
+
+class HtmlReportTest : public test::SectionThreadTest {
+protected:
+    void SetUp() override {
+        SectionThreadTest::SetUp();
+        window_->ModelPath.Set(test::ProgramFolder() + "projmodel/");
+        savedWatch_ = AddWatchAfterReport.exchange(false);
+        savedLoadTrace_ = LoadTrace.exchange(0);
+        savedNote_ = DataSourceNoteHtml.Get();
+        DataSourceNoteHtml.Set("<h3>参照数据说明：</h3><p>数据来源说明</p>");
+    }
+    void TearDown() override {
+        AddWatchAfterReport = savedWatch_;
+        LoadTrace = savedLoadTrace_;
+        DataSourceNoteHtml.Set(savedNote_);
+        SectionThreadTest::TearDown();
+    }
+
+    // What the report-run thread sets in the expression builder before a
+    // builder runs.
+    static void PrepareExpressions(ReportRun& run) {
+        TRptFunction& f = run.Function();
+        if (!run.State().PersonText.empty())
+            f.AuthorExpr.Set(f.ExpandEnglishAuthor(run.State().PersonText));
+        if (!run.Inputs.TopicText.empty()) {
+            f.TopicInput.Set(run.Inputs.TopicText);
+            f.TopicExpr.Set(f.ExpandExpr(run.Inputs.TopicText));
+        }
+    }
+
+    // Makes the report of a run on a thread of its own; the test thread pumps
+    // the UI meanwhile and calls whileRunning between its calls. Returns the
+    // page written ("" when none); an error of the builder is thrown here.
+    template <typename Builder>
+    std::string Make(const std::shared_ptr<ReportRun>& run, const std::string& file,
+                     const std::function<void()>& whileRunning = nullptr) {
+        std::atomic<bool> done{false};
+        std::exception_ptr error;
+        std::thread report([&] {
+            try {
+                PrepareExpressions(*run);
+                Builder builder(run);
+                const TFiveElement& in = run->Inputs;
+                builder.MakeReport(KindCode(run->Kind), run->Format, in.OrgText, in.PersonText,
+                                   in.TopicText, in.FundText, in.DisciplineText, nullptr, file,
+                                   run->TabTag);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            done = true;
+        });
+        const bool ended = loop_.PumpUntil([&] {
+            if (whileRunning)
+                whileRunning();
+            return done.load();
+        });
+        if (!ended)
+            run->RequestStop();
+        report.join();
+        loop_.Pump();
+        EXPECT_TRUE(ended) << "the report did not end";
+        if (error)
+            std::rethrow_exception(error);
+        return ReadFileBytes(file).value_or("");
+    }
+
+    static std::string TemplateText(const char* name) {
+        return THtmlReportTemplate::Load(test::ProgramFolder() + "projmodel/" + name).Text();
+    }
+
+    // The page's tags are balanced; every block of the kind's table stands
+    // once in it; the blocks named stay as the template has them, every other
+    // one is filled.
+    static void CheckPage(const std::string& page, const HtmlReportKind& kind,
+                          const std::set<std::string>& asTemplate) {
+        EXPECT_EQ(test::TagBalanceProblem(page), "");
+        const auto before = test::BlockBodies(TemplateText(kind.templateName));
+        const auto after = test::BlockBodies(page);
+        for (const HtmlReportBlock& block : kind.blocks) {
+            EXPECT_EQ(test::CountBlockOpenings(page, block.code), 1) << block.code;
+            ASSERT_TRUE(after.count(block.code)) << block.code;
+            if (asTemplate.count(block.code))
+                EXPECT_EQ(after.at(block.code), before.at(block.code)) << block.code;
+            else
+                EXPECT_NE(after.at(block.code), before.at(block.code)) << block.code;
+        }
+    }
+
+    // The cluster requests of a ten-year section over a cluster database.
+    size_t TenYearRequests(const std::string& rmsName) const {
+        size_t n = 0;
+        for (const ServiceRequest& r : service.requestsTo(test::ClusterPath))
+            n += r.field("rmsName") == rmsName && r.field("cName") == TenYearsUtf8;
+        return n;
+    }
+
+    test::TempDir reports_;
+
+private:
+    bool savedWatch_ = false;
+    int savedLoadTrace_ = 0;
+    std::string savedNote_;
+};
+
+TEST_F(HtmlReportTest, WholeTopicReport) {
+    inputs_ = {"", "", "储能", "", ""};
+    const auto run = Start(ReportKind::Topic, "3");
+    const std::string page = Make<TMyFunRptMain3Key>(run, reports_.path() + "topic.htm");
+    ASSERT_FALSE(page.empty());
+    CheckPage(page, TopicHtmlReport(), {});
+    TRptAnalyseGVar& state = run->State();
+    // Filled ten-year tables are never asked again (the stand-in's counts
+    // may still disagree with them, which restarts the count).
+    EXPECT_GE(state.FinishedCount, 42);
+    for (const char* database : {"301", "302", "303", "310", "311", "304", "305"})
+        EXPECT_EQ(TenYearRequests(database), 1u) << database;
+
+    const auto bodies = test::BlockBodies(page);
+    EXPECT_NE(page.find("<h1>主题分析报告</h1>"), std::string::npos) << "written in GBK";
+    EXPECT_NE(bodies.at("k0.2").find("数据来源说明"), std::string::npos);
+    EXPECT_EQ(bodies.at("k0.2").find("参照数据说明"), std::string::npos);
+    EXPECT_NE(bodies.at("k0.3").find("储能"), std::string::npos);
+    // Values of the stand-in's replies are in the page.
+    EXPECT_NE(bodies.at("k2.1.a").find(">" + state.Content("k2.1.1") + "<"), std::string::npos);
+    EXPECT_EQ(bodies.at("k3.1.1"), state.Content("k3.1.1"));
+    const std::string latestPatent =
+        Utf8Decode(standin::FormattedRecordTitle(Utf8Encode(state.DbQuery(4)), "105", 0));
+    ASSERT_FALSE(latestPatent.empty());
+    EXPECT_NE(bodies.at("k4.1.5").find(latestPatent), std::string::npos);
+    EXPECT_EQ(bodies.at("k4.1.5").find("meta name="), std::string::npos);
+    EXPECT_EQ(bodies.at("k8.1"), state.Content("K8.1"));
+    EXPECT_EQ(test::BlockClass(page, "k2.2"), "flainx2");
+}
+
+TEST_F(HtmlReportTest, WholeOrganisationReportWithItsDumps) {
+    test::TempDir cache;
+    ScopedCacheHome home(cache.path());
+    LoadTrace = 1;
+    inputs_ = {"清华大学", "", "", "", ""};
+    const auto run = Start(ReportKind::Organisation, "3");
+    const std::string page = Make<TMyFunRptMain3Org>(run, reports_.path() + "org.htm");
+    ASSERT_FALSE(page.empty());
+    // No section of the plan stores "o9.1".
+    CheckPage(page, OrgHtmlReport(), {"o9.1"});
+    TRptAnalyseGVar& state = run->State();
+    EXPECT_EQ(state.FinishedCount, 49);
+
+    const auto bodies = test::BlockBodies(page);
+    const std::string profile =
+        Utf8Decode(standin::ProfileText(Utf8Encode(QualifyTerms("清华大学", "/(2000)"))));
+    ASSERT_FALSE(profile.empty());
+    EXPECT_EQ(bodies.at("o1.1").rfind("<font size=4>", 0), 0u);
+    EXPECT_NE(bodies.at("o1.1").find(profile), std::string::npos);
+    EXPECT_NE(bodies.at("o6.1").find("FlashIndexOrg.aspx"), std::string::npos);
+    EXPECT_NE(bodies.at("o2.1.a").find(">" + state.Content("o2.1.1") + "<"), std::string::npos);
+    // The organisation's chart data is escaped once more: no "." is left in it.
+    const std::string chart = bodies.at("o3.1.2");
+    const size_t data = chart.find("fvXmlStr=");
+    ASSERT_NE(data, std::string::npos);
+    EXPECT_EQ(chart.substr(data, chart.find('"', data) - data).find('.'), std::string::npos);
+
+    // The sorted lists went into the private trace folder.
+    const std::string trace = cache.path() + "korim/trace/";
+    const auto [requests, contents] = state.WithLock([](const TRptAnalyseGVar::Lists& l) {
+        return std::make_pair(l.RequestList.Text(), l.ContentStore.Text());
+    });
+    EXPECT_EQ(ReadFileBytes(trace + OrgRequestDump), requests);
+    EXPECT_EQ(ReadFileBytes(trace + OrgContentDump), contents);
+    struct stat info {};
+    ASSERT_EQ(::stat(ToSystemPath(trace).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(HtmlReportTest, DumpsOnlyWithLoadTraceAndAFailedDumpLeavesTheReport) {
+    test::TempDir cache;
+    ScopedCacheHome home(cache.path());
+    inputs_ = {"清华大学", "", "", "", ""};
+    Make<TMyFunRptMain3Org>(Start(ReportKind::Organisation, "3"), reports_.path() + "a.htm");
+    EXPECT_FALSE(DirectoryExists(cache.path() + "korim/trace/"));
+
+    // The trace folder's place is taken by a file: the dumps cannot be
+    // written, which is told, and the report stands.
+    LoadTrace = 1;
+    ASSERT_TRUE(ForceDirectories(cache.path() + "korim/"));
+    ASSERT_TRUE(WriteFileBytes(cache.path() + "korim/trace", "not a folder"));
+    StatusCapture capture;
+    const std::string page =
+        Make<TMyFunRptMain3Org>(Start(ReportKind::Organisation, "3"), reports_.path() + "b.htm");
+    EXPECT_FALSE(page.empty());
+    EXPECT_TRUE(capture.Has(StatusKind::Failure, OrgRequestDump));
+    EXPECT_TRUE(capture.Has(StatusKind::Failure, OrgContentDump));
+}
+
+// The first ten-year answer of the theses comes back empty while their count
+// has a value: the gap filler starts that section once more, and the page
+// shows the second answer.
+TEST_F(HtmlReportTest, GapFillerRestartsTheEmptySectionOfAPair) {
+    inputs_ = {"", "", "储能", "", ""};
+    const auto run = Start(ReportKind::Topic, "3");
+    std::atomic<int> thesisTrends{0};
+    std::atomic<int> emptyAnswers{0};
+    service.handle(test::ClusterPath, [&](const ServiceRequest& r) {
+        if (r.field("rmsName") == "302" && r.field("cName") == TenYearsUtf8) {
+            ++thesisTrends;
+            // Empty while the first wave runs, whatever its retries.
+            if (run->State().FinishedCount < 42) {
+                ++emptyAnswers;
+                return ServiceReply{};
+            }
+        }
+        return standin::SectionClusterReply(r);
+    });
+    const std::string page = Make<TMyFunRptMain3Key>(run, reports_.path() + "topic.htm");
+    EXPECT_GE(emptyAnswers, 1);
+    EXPECT_EQ(thesisTrends, emptyAnswers + 1);
+    for (const char* database : {"301", "303", "310", "311", "304", "305"})
+        EXPECT_EQ(TenYearRequests(database), 1u) << database;
+    const auto bodies = test::BlockBodies(page);
+    EXPECT_NE(bodies.at("k3.2.1").find("<td class=\"time\">"), std::string::npos);
+    EXPECT_EQ(bodies.at("k3.2.1"), run->State().Content("k3.2.1"));
+    // Its chart, stored under the next code by the same section, came back too.
+    EXPECT_EQ(test::BlockClass(page, "k3.2.2"), "flainx2");
+}
+
+TEST_F(HtmlReportTest, WatchRequestIsSentOnceForTheReportThatAskedForIt) {
+    inputs_ = {"", "", "储能", "", ""};
+    AddWatchAfterReport = true;
+    WatchType.Set("5");
+    WatchKeywords.Set("储能");
+    const auto run = Start(ReportKind::Topic, "3");
+    Make<TMyFunRptMain3Key>(run, reports_.path() + "first.htm");
+    EXPECT_FALSE(AddWatchAfterReport);
+    // The report does not wait for it.
+    ASSERT_TRUE(loop_.PumpUntil([&] { return !ui_.popups.empty(); }));
+    const std::vector<ServiceRequest> sent = service.requestsTo(WatchListPath);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].field("AType"), "5");
+    EXPECT_EQ(sent[0].field("AKeywords"), Utf8Encode("储能"));
+    EXPECT_EQ(sent[0].field("ExpandStr"), Utf8Encode(run->State().DbQuery(0)));
+    EXPECT_EQ(ui_.popups, std::vector<std::string>{WatchAddedMessage});
+
+    Make<TMyFunRptMain3Key>(Start(ReportKind::Topic, "3"), reports_.path() + "second.htm");
+    EXPECT_EQ(service.requestsTo(WatchListPath).size(), 1u);
+}
+
+// One section hangs at the service: the builder waits for it until the run
+// is stopped, then ends at once without a report file.
+TEST_F(HtmlReportTest, StopDuringTheWaitEndsWithoutAReport) {
+    inputs_ = {"", "", "储能", "", ""};
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    service.handle(test::DataPath, [&](const ServiceRequest& r) {
+        if (r.field("dbType") == "16") {
+            std::unique_lock<std::mutex> lock(mutex);
+            released.wait(lock, [&] { return release; });
+        }
+        return standin::SectionThreadSearchReply(r);
+    });
+    const auto run = Start(ReportKind::Topic, "3");
+    const std::string file = reports_.path() + "stopped.htm";
+    Make<TMyFunRptMain3Key>(run, file, [&] {
+        if (run->State().FinishedCount >= 41)
+            run->RequestStop();
+    });
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    EXPECT_TRUE(run->StopRequested());
+    EXPECT_FALSE(FileExists(file));
+    WaitForEnds(*run, 42);
+}
+
+TEST_F(HtmlReportTest, MissingTemplateOrUnwritableFileFailsTheReport) {
+    inputs_ = {"", "", "储能", "", ""};
+    test::TempDir empty;
+    window_->ModelPath.Set(empty.path());
+    EXPECT_THROW(Make<TMyFunRptMain3Key>(Start(ReportKind::Topic, "3"), reports_.path() + "a.htm"),
+                 std::runtime_error);
+    EXPECT_FALSE(FileExists(reports_.path() + "a.htm"));
+
+    window_->ModelPath.Set(test::ProgramFolder() + "projmodel/");
+    EXPECT_THROW(Make<TMyFunRptMain3Key>(Start(ReportKind::Topic, "3"),
+                                         reports_.path() + "no/such/folder/b.htm"),
+                 std::runtime_error);
+}
+
+// The report-run thread dispatches a topic report in format "3" to the real
+// builder: the tab shows the filled template and every section's preview.
+TEST_F(HtmlReportTest, TopicReportThroughTheReportRunThread) {
+    RegisterHtmlReportBuilders();
+    ReportRunFields fields;
+    fields.Kind = ReportKind::Topic;
+    fields.Topic = "储能";
+    fields.OutputFile = reports_.path() + "TempRpt1.htm";
+    fields.TabTag = "1";
+    fields.TabState = "0";
+    window_->RptFormat.Set("3");
+    window_->BeginReportBusy(fields.Kind);
+    window_->SetTabState(fields.TabTag, TabStateGenerating);
+    const auto thread = TCreatRpt::Start(fields, window_);
+    ASSERT_TRUE(loop_.PumpUntil([&] { return thread->Finished(); }));
+    RegisterReportBuilder("TMyFunRptMain3Key", nullptr);
+    RegisterReportBuilder("TMyFunRptMain3Org", nullptr);
+
+    EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
+    EXPECT_EQ(window_->TabState("1"), TabStateHtmlFinished);
+    const std::string page = ReadFileBytes(fields.OutputFile).value_or("");
+    CheckPage(page, TopicHtmlReport(), {});
+    EXPECT_FALSE(thread->Run()->State().DbQuery(0).empty());
+    for (int row = 1; row < window_->AdvStringGrid1.RowCount(); ++row)
+        EXPECT_EQ(window_->AdvStringGrid1.Cell(2, row), GridPreviewLink) << row;
+}
+
+} // namespace
+} // namespace korim

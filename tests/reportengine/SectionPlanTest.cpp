@@ -1,0 +1,225 @@
+#include "reportengine/SectionPlan.h"
+
+#include "common/expr/QueryLanguage.h"
+#include "common/expr/RptFunction.h"
+#include "common/settings/Settings.h"
+#include "platform/Text.h"
+#include "platform/Thread.h"
+#include "reportengine/HtmlReportTables.h"
+#include "reportmodel/RptAnalyseGVar.h"
+#include "tests/support/ServiceFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace korim {
+namespace {
+
+TEST(SectionPlan, PlansHoldEverySectionOnce) {
+    struct Case {
+        const char* name;
+        const SectionPlan& plan;
+        const RefillPlan& refill;
+        size_t sections;
+    };
+    const Case cases[] = {{"topic", TopicHtmlReport().plan, TopicHtmlReport().refill, 42},
+                          {"organisation", OrgHtmlReport().plan, OrgHtmlReport().refill, 49}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.plan.rows.size(), c.sections) << c.name;
+        std::set<std::string> codes;
+        for (const SectionPlanRow& row : c.plan.rows)
+            EXPECT_TRUE(codes.insert(LowerCase(row.code)).second) << c.name << " " << row.code;
+        // Every section the gap filler may restart has a row to restart it by.
+        std::vector<RefillGroup> groups = c.refill.others;
+        groups.push_back(c.refill.lead);
+        groups.push_back(c.refill.follower);
+        for (const RefillGroup& group : groups)
+            for (const RefillMember& member : group)
+                EXPECT_NE(FindPlanRow(c.plan, member.code), nullptr) << c.name << member.code;
+    }
+}
+
+struct Start {
+    SectionPlanRow row;
+    std::string query;
+    std::string requestId;
+};
+
+class SectionLauncherTest : public test::ServiceFixture {
+protected:
+    void SetUp() override {
+        ServiceFixture::SetUp();
+        savedHost_ = ServiceHost.Get();
+        ServiceHost.Set(service.hostAndPort());
+        savedDisplayNum_ = DisplayNum.exchange(7);
+    }
+    void TearDown() override {
+        ServiceHost.Set(savedHost_);
+        DisplayNum = savedDisplayNum_;
+        ServiceFixture::TearDown();
+    }
+
+    SectionStarter Recorder() {
+        return [this](const SectionPlanRow& row, const std::string& query, const std::string& id) {
+            starts.push_back({row, query, id});
+            dbQueryWhenStarted.push_back(state.DbQuery(0));
+            return std::shared_ptr<TThread>();
+        };
+    }
+
+    TRptFunction function;
+    TRptAnalyseGVar state;
+    std::vector<Start> starts;
+    std::vector<std::string> dbQueryWhenStarted;
+    const TFiveElement inputs{"清华大学", "", "储能", "", ""};
+
+private:
+    std::string savedHost_;
+    int savedDisplayNum_ = 0;
+};
+
+TEST_F(SectionLauncherTest, StartsTheRowsInOrderWithTheirFields) {
+    struct Case {
+        const char* name;
+        const SectionPlan& plan;
+        int searchPage;
+    };
+    for (const Case& c : {Case{"topic", TopicHtmlReport().plan, 0},
+                          Case{"organisation", OrgHtmlReport().plan, 1}}) {
+        starts.clear();
+        dbQueryWhenStarted.clear();
+        state.ResetAnalyseState();
+        for (int slot = 0; slot < DatabaseQueryCount; ++slot)
+            state.SetDbQuery(slot, "");
+        TSectionLauncher launcher(c.plan, function, inputs, Recorder());
+        size_t startsAtWatch = 0;
+        int watches = 0;
+        ASSERT_TRUE(launcher.LaunchAll(
+            state,
+            [&] {
+                ++watches;
+                startsAtWatch = starts.size();
+            },
+            [] { return false; }));
+
+        ASSERT_EQ(starts.size(), c.plan.rows.size()) << c.name;
+        EXPECT_EQ(watches, 1) << c.name;
+        EXPECT_EQ(startsAtWatch, c.plan.watchAfter) << c.name;
+        std::set<std::string> ids;
+        for (size_t i = 0; i < starts.size(); ++i) {
+            const Start& s = starts[i];
+            EXPECT_STREQ(s.row.code, c.plan.rows[i].code);
+            EXPECT_EQ(s.query, launcher.Query(s.row.query)) << s.row.code;
+            ids.insert(s.requestId);
+            // The counts' expressions are in DbQueries before the next row starts.
+            EXPECT_EQ(dbQueryWhenStarted[i].empty(), i < c.plan.dbQueriesAfter) << s.row.code;
+            if (s.row.thread == PlanThread::Search && s.row.pagerecno != 1) {
+                EXPECT_EQ(s.row.pageno, c.searchPage) << s.row.code;
+                EXPECT_EQ(s.row.pagerecno, 7) << s.row.code;
+            }
+        }
+        EXPECT_GT(ids.size(), 1u) << "each section gets its own request id";
+        for (int slot = 0; slot < DatabaseQueryCount; ++slot)
+            EXPECT_EQ(state.DbQuery(slot), launcher.Query(static_cast<PlanQuery>(slot)));
+        EXPECT_FALSE(state.DbQuery(0).empty());
+    }
+}
+
+TEST_F(SectionLauncherTest, FixedFieldsOfSpecialRows) {
+    TSectionLauncher topic(TopicHtmlReport().plan, function, inputs, Recorder());
+    topic.Restart("k2.2");
+    topic.Restart("K1.1");
+    TSectionLauncher org(OrgHtmlReport().plan, function, inputs, Recorder());
+    org.Restart("o1.1");
+    org.Restart("o2.1.5");
+    ASSERT_EQ(starts.size(), 4u);
+    EXPECT_EQ(starts[0].row.thread, PlanThread::Thesaurus);
+    EXPECT_EQ(starts[0].row.pagerecno, 10);
+    EXPECT_EQ(starts[1].row.pagerecno, 7);
+    EXPECT_TRUE(starts[1].row.showup);
+    EXPECT_EQ(starts[2].row.thread, PlanThread::Search);
+    EXPECT_STREQ(starts[2].row.dbType, "11");
+    EXPECT_EQ(starts[2].row.pageno, 1);
+    EXPECT_EQ(starts[2].row.pagerecno, 1);
+    EXPECT_EQ(starts[2].query, QualifyTerms("清华大学", "/(2000)"));
+    EXPECT_EQ(starts[3].row.thread, PlanThread::Count);
+    EXPECT_STREQ(starts[3].row.type, "MetaLive");
+    EXPECT_STREQ(starts[3].row.dbType, "313");
+}
+
+TEST_F(SectionLauncherTest, RestartUsesTheFirstExpressionAndANewId) {
+    TSectionLauncher launcher(TopicHtmlReport().plan, function, inputs, Recorder());
+    ASSERT_TRUE(launcher.LaunchAll(state, nullptr, [] { return false; }));
+    const size_t first = starts.size();
+    launcher.Restart("K3.2.1");
+    EXPECT_EQ(launcher.Restart("k99.1"), nullptr);
+    ASSERT_EQ(starts.size(), first + 1);
+    const Start& again = starts.back();
+    EXPECT_STREQ(again.row.code, "k3.2.1");
+    EXPECT_STREQ(again.row.clusterKind, "十年");
+    for (const Start& s : starts)
+        if (std::string(s.row.code) == "k3.2.1" && &s != &again) {
+            EXPECT_EQ(s.query, again.query);
+        }
+}
+
+TEST_F(SectionLauncherTest, StopEndsTheLaunch) {
+    TSectionLauncher launcher(TopicHtmlReport().plan, function, inputs, Recorder());
+    int watches = 0;
+    EXPECT_FALSE(launcher.LaunchAll(
+        state, [&] { ++watches; }, [&] { return starts.size() >= 5; }));
+    EXPECT_EQ(starts.size(), 5u);
+    EXPECT_EQ(watches, 0);
+}
+
+TEST(SectionPlan, FinishedCountWait) {
+    struct Case {
+        const char* name;
+        int sections;
+        std::vector<int> counts; // the last one repeats
+        int pauses;              // -1: never ends by itself
+    };
+    const Case cases[] = {
+        {"all finished at once", 42, {42}, 0},
+        {"more than all (restarts counted elsewhere)", 42, {45}, 0},
+        {"finishing over time", 42, {10, 30, 41, 42}, 3},
+        {"one missing: 60 counted polls", 42, {41}, 60},
+        {"two missing: counted", 42, {40}, 60},
+        {"three missing: no limit", 42, {39}, -1},
+        {"counted polls only once above N - 3", 42, {30, 30, 30, 41}, 63},
+        {"organisation: 47 counted", 49, {47}, 60},
+        {"organisation: 46 not counted", 49, {46}, -1},
+    };
+    constexpr int guard = 500;
+    for (const Case& c : cases) {
+        size_t poll = 0;
+        int pauses = 0;
+        const bool ended = WaitFinishedSections(
+            FinishedWaitFor(c.sections),
+            [&] { return c.counts[std::min(poll++, c.counts.size() - 1)]; },
+            [&](int64_t ms) {
+                EXPECT_EQ(ms, 5000);
+                return ++pauses < guard;
+            });
+        if (c.pauses < 0) {
+            EXPECT_FALSE(ended) << c.name;
+            EXPECT_EQ(pauses, guard) << c.name;
+        } else {
+            EXPECT_TRUE(ended) << c.name;
+            EXPECT_EQ(pauses, c.pauses) << c.name;
+        }
+    }
+}
+
+TEST(SectionPlan, StoppedWaitEndsAtOnce) {
+    int pauses = 0;
+    EXPECT_FALSE(WaitFinishedSections(
+        FinishedWaitFor(42), [] { return 0; }, [&](int64_t) { return ++pauses > 1; }));
+    EXPECT_EQ(pauses, 1);
+}
+
+} // namespace
+} // namespace korim

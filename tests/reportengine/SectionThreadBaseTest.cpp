@@ -1,0 +1,343 @@
+// What every section thread shares: counted once whatever happens, bound to
+// its run, stopped with it, a restart replacing the earlier content, and a
+// failed request ending the section without ending the report.
+#include "common/text/TextHelpers.h"
+#include "platform/StatusSink.h"
+#include "reportengine/ClusterThread.h"
+#include "reportengine/SearchThreads.h"
+#include "reportengine/ThesaurusThread.h"
+#include "tests/reportengine/SectionThreadFixture.h"
+
+#include <functional>
+#include <map>
+#include <stdexcept>
+
+namespace korim::test {
+namespace {
+
+constexpr size_t npos = std::string::npos;
+const std::string Query = "(TI:锂离子电池)";
+
+// A section whose work throws after storing what it was given.
+class ThrowingSection : public TSectionThread {
+    friend class TThread;
+
+protected:
+    ThrowingSection(std::shared_ptr<ReportRun> run, std::string code, std::string before)
+        : TSectionThread(std::move(run), std::move(code), "req7", "UntTestSection"),
+          before_(std::move(before)) {}
+    void Work() override {
+        if (!before_.empty())
+            Store(Code(), Code() + "=" + Code(), before_);
+        throw std::runtime_error("the work failed");
+    }
+
+private:
+    std::string before_;
+};
+
+// One way to start a section of each thread kind, and the codes it stores.
+struct SectionKind {
+    const char* name;
+    std::function<void(const std::shared_ptr<ReportRun>&)> launch;
+    std::vector<std::string> codes;
+    const char* path; // the endpoint its request goes to
+};
+
+std::vector<SectionKind> SectionKinds() {
+    return {
+        {"search",
+         [](const std::shared_ptr<ReportRun>& run) {
+             TSectionThread::Launch<TThdRptSearchEh>(run, "k4.1.5", "1", "105", "1", Query, "r", 0,
+                                                     5, false);
+         },
+         {"k4.1.5"},
+         DataPath},
+        {"count",
+         [](const std::shared_ptr<ReportRun>& run) {
+             TSectionThread::Launch<TThdRptSearchEh>(run, "k2.1.1", MetaLiveType, "204", "0", Query,
+                                                     "r", 1, 1, false);
+         },
+         {"k2.1.1"},
+         DataPath},
+        {"hit count",
+         [](const std::shared_ptr<ReportRun>& run) {
+             TSectionThread::Launch<TThdRptSearch>(run, "p3.1.1", "204", "0", Query, "r");
+         },
+         {"p3.1.1"},
+         DataPath},
+        {"ten years",
+         [](const std::shared_ptr<ReportRun>& run) {
+             TSectionThread::Launch<TThdRptCluster>(run, "k3.1.1", "301", Query, "", "200", "3",
+                                                    "r", ClusterTenYears, false);
+         },
+         {"k3.1.1", "k3.1.2"},
+         ClusterPath},
+        {"rankings",
+         [](const std::shared_ptr<ReportRun>& run) {
+             TSectionThread::Launch<TThdRptCluster>(run, "k3.1.4", "301", Query, "DESC", "200", "2",
+                                                    "r", ClusterOrgPerson, false);
+         },
+         {"k3.1.4", "k3.1.5"},
+         ClusterPath},
+        {"thesaurus",
+         [](const std::shared_ptr<ReportRun>& run) {
+             TSectionThread::Launch<TThdRptSearchKey>(run, "k1.1", "1", "18", "0", Query, "r", 0,
+                                                      20, true);
+         },
+         {"k1.1"},
+         DataPath},
+        {"trend",
+         [](const std::shared_ptr<ReportRun>& run) {
+             TSectionThread::Launch<TThdRptSearchKey>(run, "k2.2", "1", "16", "0", Query, "r", 0,
+                                                      10, false);
+         },
+         {"k2.2", "k8.1"},
+         DataPath},
+    };
+}
+
+TEST_F(SectionThreadTest, ThreadWhoseWorkThrowsIsCountedOnce) {
+    StatusCapture status;
+    const std::shared_ptr<ReportRun> run = Start(ReportKind::Topic, FormatHtmlFlash);
+    TSectionThread::Launch<ThrowingSection>(run, "k5.1", "");
+    TSectionThread::Launch<ThrowingSection>(run, "k5.2", "stored first");
+    WaitForEnds(*run, 2);
+    EXPECT_EQ(ContentLines(*run, "k5.1"), 0);
+    EXPECT_EQ(run->State().Content("k5.2"), "stored first");
+    EXPECT_TRUE(status.Has(StatusKind::Failure, "req7UntTestSection:k5.1: the work failed"));
+    EXPECT_TRUE(status.Has(StatusKind::Failure, "k5.2: the work failed"));
+}
+
+TEST_F(SectionThreadTest, SectionWhoseDocumentCannotBeWrittenIsCountedOnce) {
+    StatusCapture status;
+    window_->WinTmpPath.Set(folder_.path() + "missing/folder/");
+    const std::shared_ptr<ReportRun> run = Start(ReportKind::Topic, FormatHtmlFlash);
+    SectionKinds()[0].launch(run);
+    WaitForEnds(*run, 1);
+    // Stored, but no document and no preview link: the failure says so.
+    EXPECT_EQ(ContentLines(*run, "k4.1.5"), 1);
+    EXPECT_FALSE(RowReady(*run, "k4.1.5"));
+    EXPECT_EQ(status.Texts(StatusKind::Failure).size(), 1u);
+    EXPECT_TRUE(status.Has(StatusKind::Failure, "k4.1.5"));
+}
+
+TEST_F(SectionThreadTest, SectionEndsAreCountedWhenNoUserInterfaceRunsTheirHandlers) {
+    const std::shared_ptr<ReportRun> run = Start(ReportKind::Topic, FormatHtmlFlash);
+    // The program is ending: no dispatcher runs the end handlers any more.
+    const std::shared_ptr<UiDispatcher> dispatcher = SetUiDispatcher(nullptr);
+    SectionKinds()[0].launch(run);
+    SectionKinds()[1].launch(run);
+    const bool ended = run->State().WaitSearchThreads();
+    SetUiDispatcher(dispatcher);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(run->State().FinishedCount, 2);
+    EXPECT_EQ(run->State().RunningCount, 0);
+    EXPECT_EQ(ContentLines(*run, "k4.1.5"), 1);
+    EXPECT_EQ(ContentLines(*run, "k2.1.1"), 1);
+    loop_.Pump();
+    EXPECT_EQ(run->State().FinishedCount, 2);
+}
+
+TEST_F(SectionThreadTest, LaunchSpacesTheStartsAndListsTheThreads) {
+    const std::shared_ptr<ReportRun> run = Start(ReportKind::Topic, FormatHtmlFlash);
+    const uint64_t before = GetTickCount();
+    SectionKinds()[1].launch(run);
+    SectionKinds()[2].launch(run);
+    // Two pauses of 500 ms on the platform clock.
+    EXPECT_GE(GetTickCount() - before, 1000u);
+    WaitForEnds(*run, 2);
+    EXPECT_EQ(run->State().WithLock(
+                  [](TRptAnalyseGVar::Lists& lists) { return lists.ThreadList.Text(); }),
+              "k2.1.1\r\np3.1.1\r\n");
+}
+
+TEST_F(SectionThreadTest, RestartedSectionReplacesItsEarlierContent) {
+    for (const SectionKind& kind : SectionKinds()) {
+        SCOPED_TRACE(kind.name);
+        const std::shared_ptr<ReportRun> run = Start(ReportKind::Topic, FormatHtmlFlash);
+        kind.launch(run);
+        WaitForEnds(*run, 1);
+        kind.launch(run);
+        WaitForEnds(*run, 2);
+        for (const std::string& code : kind.codes) {
+            EXPECT_EQ(ContentLines(*run, code), 1) << code;
+            EXPECT_LE(RequestLines(*run, code), 1) << code;
+        }
+    }
+}
+
+TEST_F(SectionThreadTest, RestartAfterAnEmptyAnswerShowsOnlyTheNewChart) {
+    service.setFault(ClusterPath, ServiceFault::EmptyReply().times(2));
+    const std::shared_ptr<ReportRun> run = Start(ReportKind::Topic, FormatHtmlFlash);
+    SectionKinds()[3].launch(run);
+    WaitForEnds(*run, 1);
+    EXPECT_EQ(run->State().GetMyDataNum("k3.1.2"), 0);
+    SectionKinds()[3].launch(run);
+    WaitForEnds(*run, 2);
+    run->State().SortLists();
+    EXPECT_EQ(ContentLines(*run, "k3.1.2"), 1);
+    EXPECT_GT(run->State().GetMyDataNum("k3.1.2"), 0);
+    // Each run of the trigger wrote its documents; the row shows the newer one.
+    EXPECT_EQ(Documents("完成中文期刊论文_中文期刊论文增长趋势内容下载").size(), 2u);
+}
+
+TEST_F(SectionThreadTest, TwoRunsSideBySideKeepTheirOwnResults) {
+    TempDir otherFolder;
+    const std::shared_ptr<MainWindow> otherWindow = NewWindow(otherFolder);
+    const std::shared_ptr<ReportRun> html = Start(ReportKind::Topic, FormatHtmlFlash);
+    const std::shared_ptr<ReportRun> word = Start(ReportKind::Topic, FormatWord, otherWindow);
+    TSectionThread::Launch<TThdRptSearchEh>(html, "k4.1.5", "1", "105", "1", Query, "r", 0, 5,
+                                            false);
+    TSectionThread::Launch<TThdRptSearchEh>(word, "k4.1.5", "1", "105", "11", "(TI:石墨烯)", "r", 0,
+                                            5, false);
+    TSectionThread::Launch<TThdRptSearchEh>(word, "k2.1.1", MetaLiveType, "204", "0", Query, "r", 1,
+                                            1, false);
+    WaitForEnds(*html, 1);
+    WaitForEnds(*word, 2);
+
+    EXPECT_NE(html->State().Content("k4.1.5").find("src=C77&q="), std::string::npos);
+    EXPECT_NE(word->State().Content("k4.1.5").find("src=C77&amp;q="), std::string::npos);
+    EXPECT_NE(html->State().Request("k4.1.5"), word->State().Request("k4.1.5"));
+    EXPECT_EQ(ContentLines(*html, "k2.1.1"), 0);
+    const std::string title = "完成专利_最新专利内容下载";
+    ASSERT_EQ(Documents(folder_, title).size(), 1u);
+    ASSERT_EQ(Documents(otherFolder, title).size(), 1u);
+    EXPECT_TRUE(Documents(folder_, title)[0].ends_with(".htm"));
+    EXPECT_TRUE(Documents(otherFolder, title)[0].ends_with(".doc"));
+    EXPECT_TRUE(RowReady(*html, "k4.1.5"));
+    EXPECT_TRUE(RowReady(*word, "k4.1.5"));
+}
+
+TEST_F(SectionThreadTest, LateSectionOfAnEarlierRunStaysInIt) {
+    service.setFault(DataPath, ServiceFault::Delay(300));
+    const std::shared_ptr<ReportRun> first = Start(ReportKind::Topic, FormatHtmlFlash);
+    SectionKinds()[0].launch(first);
+    // A new run on the same window while the first one's section still waits.
+    const std::shared_ptr<ReportRun> second = Start(ReportKind::Topic, FormatHtmlFlash);
+    WaitForEnds(*first, 1);
+    EXPECT_EQ(ContentLines(*first, "k4.1.5"), 1);
+    EXPECT_EQ(ContentLines(*second, "k4.1.5"), 0);
+    EXPECT_EQ(second->State().FinishedCount, 0);
+    // The grid is the second run's now: the first one's section marks nothing.
+    EXPECT_FALSE(RowReady(*second, "k4.1.5"));
+}
+
+TEST_F(SectionThreadTest, StoppedRunGetsNothingMore) {
+    service.setFault(DataPath, ServiceFault::Delay(300));
+    const std::shared_ptr<ReportRun> run = Start(ReportKind::Topic, FormatHtmlFlash);
+    SectionKinds()[0].launch(run);
+    run->RequestStop();
+    WaitForEnds(*run, 1);
+    EXPECT_EQ(ContentLines(*run, "k4.1.5"), 0);
+    EXPECT_EQ(RequestLines(*run, "k4.1.5"), 0);
+    EXPECT_EQ(AllDocuments(folder_), 0u);
+
+    // A section started on a stopped run asks nothing and is still counted.
+    service.clearRequests();
+    SectionKinds()[5].launch(run);
+    WaitForEnds(*run, 2);
+    EXPECT_TRUE(service.requests().empty());
+    EXPECT_EQ(ContentLines(*run, "k1.1"), 0);
+}
+
+// --- failed requests ---
+
+struct Fault {
+    const char* name;
+    ServiceFault fault;
+};
+
+const Fault Faults[] = {{"HTTP 500", ServiceFault::HttpStatus(500)},
+                        {"empty reply", ServiceFault::EmptyReply()},
+                        {"dropped connection", ServiceFault::DropConnection()}};
+
+TEST_F(SectionThreadTest, FailedRequestEndsTheSectionAndTheReportGoesOn) {
+    // How each section shows that its request failed: nothing to show.
+    const auto nothing = [](TRptAnalyseGVar& state, const std::string& code) {
+        return state.Content(code).empty();
+    };
+    const auto noChartData = [](TRptAnalyseGVar& state, const std::string& code) {
+        return state.GetMyDataNum(code) == 0 && state.Content(code).find("itemxm") != npos;
+    };
+    const std::map<std::string, std::function<bool(TRptAnalyseGVar&, const std::string&)>> failed =
+        {
+            {"k4.1.5", nothing},
+            {"k2.1.1", [](TRptAnalyseGVar& state,
+                          const std::string& code) { return state.Content(code) == "0"; }},
+            {"p3.1.1", nothing},
+            // Ten years without counts: three empty cells each.
+            {"k3.1.1",
+             [](TRptAnalyseGVar& state, const std::string& code) {
+                 return CountSubstr(state.Content(code), "<td></td>") == 30;
+             }},
+            {"k3.1.2", noChartData},
+            {"k3.1.4", nothing},
+            {"k3.1.5", nothing},
+            {"k1.1", nothing},
+            {"k2.2",
+             [](TRptAnalyseGVar& state, const std::string& code) {
+                 return state.Content(code).find(FormEncode("<itemxm></itemxm>")) != npos;
+             }},
+            {"k8.1",
+             [](TRptAnalyseGVar& state, const std::string& code) {
+                 return state.Content(code) == "<table><tr><td></td></tr></table>";
+             }},
+        };
+    for (const Fault& fault : Faults) {
+        for (const SectionKind& kind : SectionKinds()) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + fault.name);
+            const std::shared_ptr<ReportRun> run = Start(ReportKind::Topic, FormatHtmlFlash);
+            service.setFault(kind.path, fault.fault);
+            kind.launch(run);
+            WaitForEnds(*run, 1);
+            for (const std::string& code : kind.codes) {
+                EXPECT_EQ(ContentLines(*run, code), 1) << code;
+                EXPECT_TRUE(failed.at(code)(run->State(), code))
+                    << code << ": " << run->State().Content(code).substr(0, 300);
+            }
+            // The report goes on: the next section of the run gets its answer.
+            service.clearFaults();
+            kind.launch(run);
+            WaitForEnds(*run, 2);
+            for (const std::string& code : kind.codes)
+                EXPECT_FALSE(failed.at(code)(run->State(), code)) << code;
+        }
+    }
+}
+
+TEST_F(SectionThreadTest, FailedChartRequestsLeaveTheWordChartEmpty) {
+    int second = 0;
+    for (const Fault& fault : Faults) {
+        for (const bool pictureFails : {false, true}) {
+            // A picture name of its own, so no earlier picture can stand in.
+            ScopedFixedNow now(DateTime{2012, 5, 6, 7, 8, ++second, 0});
+            const std::string picture = "/makepng/KorimPng/4711/4711k2.2201205060708" +
+                                        std::string(second < 10 ? "0" : "") + IntToStr(second) +
+                                        ".png";
+            const std::string path = pictureFails ? picture : ChartPath;
+            SCOPED_TRACE(path + ", " + fault.name);
+            TempDir folder;
+            window_->WinTmpPath.Set(folder.path());
+            const std::shared_ptr<ReportRun> run = Start(ReportKind::Topic, FormatWord);
+            service.setFault(path, fault.fault);
+            SectionKinds()[6].launch(run);
+            WaitForEnds(*run, 1);
+            EXPECT_EQ(ContentLines(*run, "k2.2"), 1);
+            EXPECT_EQ(run->State().Content("k2.2"), "");
+            // The co-occurrence table does not depend on the chart.
+            EXPECT_TRUE(run->State().Content("k8.1").starts_with("<w:tbl>"));
+            // Its document shows the Word empty marker.
+            EXPECT_EQ(
+                Documents(folder, "完成主题相关科研产出总体分析_学术关注趋势分析内容下载").size(),
+                1u);
+            service.clearFaults();
+            SectionKinds()[6].launch(run);
+            WaitForEnds(*run, 2);
+            EXPECT_NE(run->State().Content("k2.2").find("<w:binData"), std::string::npos);
+        }
+    }
+}
+
+} // namespace
+} // namespace korim::test

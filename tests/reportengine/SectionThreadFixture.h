@@ -1,0 +1,176 @@
+#pragma once
+// Section threads against the in-process stand-in service: every host is the
+// service, a test main window with a fake display side writes its section
+// documents into a temporary folder, the test thread is the UI thread and the
+// clock runs fast, so the launch pauses cost nothing.
+#include "common/mainwindow/MainWindow.h"
+#include "common/settings/ReportCodes.h"
+#include "common/settings/Settings.h"
+#include "common/settings/UserInfo.h"
+#include "platform/Text.h"
+#include "reportengine/SectionThread.h"
+#include "reportmodel/ReportModelSetup.h"
+#include "reportmodel/ReportRun.h"
+#include "reportmodel/RptAnalyseGVar.h"
+#include "reportmodel/RptModelGVar.h"
+#include "tests/support/FakeMainWindowUi.h"
+#include "tests/support/PlatformOverrides.h"
+#include "tests/support/ReportRunSetup.h"
+#include "tests/support/ServiceFixture.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/UiLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korim::test {
+
+inline constexpr const char* DataPath = "/es/DataFactory.ashx";
+inline constexpr const char* ClusterPath = "/es/RMSClusterFactory.ashx";
+inline constexpr const char* ChartPath = "/makepng/ChartTelerikXml.aspx";
+inline constexpr int ThreadTestUserId = 4711;
+inline constexpr const char* ThreadTestLinkBase = "http://site.example/s/R.aspx?src=C77&c=";
+
+class SectionThreadTest : public ServiceFixture {
+protected:
+    void SetUp() override {
+        ServiceFixture::SetUp();
+        savedTexts_ = {ServiceHost.Get(), ChartHost.Get(), PictureHost.Get(), SearchLinkBase.Get()};
+        savedMaxErrCount_ = MaxErrCount;
+        savedProxy_ = ProxyEnabled;
+        savedUser_ = SysUserInfoRec.Get();
+        ServiceHost.Set(service.hostAndPort());
+        ChartHost.Set(service.hostAndPort());
+        PictureHost.Set(service.hostAndPort());
+        SearchLinkBase.Set(ThreadTestLinkBase);
+        MaxErrCount = 1;
+        ProxyEnabled = false;
+        TSysUserInfoRec user;
+        user.uid = ThreadTestUserId;
+        SysUserInfoRec.Set(user);
+        // As the program does once at start: section tables and document builders.
+        InstallReportModel();
+        previousWindow_ = CurrentMainWindow();
+        window_ = NewWindow(folder_);
+        SetCurrentMainWindow(window_);
+    }
+    void TearDown() override {
+        for (const auto& window : windows_)
+            window->SetUi(nullptr);
+        SetCurrentReportRun(nullptr);
+        SetCurrentMainWindow(previousWindow_);
+        ServiceHost.Set(savedTexts_[0]);
+        ChartHost.Set(savedTexts_[1]);
+        PictureHost.Set(savedTexts_[2]);
+        SearchLinkBase.Set(savedTexts_[3]);
+        MaxErrCount = savedMaxErrCount_;
+        ProxyEnabled = savedProxy_;
+        SysUserInfoRec.Set(savedUser_);
+        ServiceFixture::TearDown();
+    }
+
+    // A main window writing its section documents into the folder.
+    std::shared_ptr<MainWindow> NewWindow(const TempDir& folder) {
+        auto window = std::make_shared<MainWindow>();
+        window->SetUi(&ui_);
+        window->WinTmpPath.Set(folder.path());
+        windows_.push_back(window);
+        return window;
+    }
+
+    // A new current run of the kind and format code on a window (the test's
+    // own by default), its process grid filled.
+    std::shared_ptr<ReportRun> Start(ReportKind kind, const std::string& format,
+                                     std::shared_ptr<MainWindow> window = nullptr) {
+        return StartReportRun(window ? window : window_, inputs_, kind, format);
+    }
+
+    // Pumps the UI loop until the run has counted n section ends.
+    void WaitForEnds(ReportRun& run, int n) {
+        ASSERT_TRUE(loop_.PumpUntil([&] { return run.State().FinishedCount >= n; }))
+            << "ended: " << run.State().FinishedCount << " of " << n;
+        // Nothing more arrives: no section is counted twice.
+        loop_.Pump();
+        EXPECT_EQ(run.State().FinishedCount, n);
+        EXPECT_EQ(run.State().RunningCount, 0);
+    }
+
+    // The content lines and request lines stored under a code (any case).
+    static int ContentLines(ReportRun& run, const std::string& code) {
+        return run.State().WithLock(
+            [&](TRptAnalyseGVar::Lists& lists) { return CountNamed(lists.ContentStore, code); });
+    }
+    static int RequestLines(ReportRun& run, const std::string& code) {
+        return run.State().WithLock(
+            [&](TRptAnalyseGVar::Lists& lists) { return CountNamed(lists.RequestList, code); });
+    }
+
+    // The section documents in a folder whose names start with the title.
+    static std::vector<std::string> Documents(const TempDir& folder, const std::string& title) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+            const std::string name = Utf8Decode(entry.path().filename().string());
+            if (name.starts_with(title))
+                names.push_back(name);
+        }
+        return names;
+    }
+    std::vector<std::string> Documents(const std::string& title) const {
+        return Documents(folder_, title);
+    }
+    static size_t AllDocuments(const TempDir& folder) {
+        size_t n = 0;
+        for ([[maybe_unused]] const auto& entry :
+             std::filesystem::directory_iterator(folder.path()))
+            ++n;
+        return n;
+    }
+
+    // The process-grid row of a code in its run's section table; 0 for none.
+    static int GridRow(const ReportRun& run, const std::string& code) {
+        const THashedStringList* table = RptModelGVar().SectionTable(run.Kind, run.Format);
+        return table ? table->IndexOfName(code) + 1 : 0;
+    }
+    static bool RowReady(const ReportRun& run, const std::string& code) {
+        const int row = GridRow(run, code);
+        return row > 0 && run.Grid().Picture(1, row) == GridReadyPicture &&
+               run.Grid().Cell(2, row) == GridPreviewLink;
+    }
+
+    // The values of a field in the requests a path received.
+    std::vector<std::string> FieldOf(const std::string& path, const std::string& name) const {
+        std::vector<std::string> values;
+        for (const ServiceRequest& request : service.requestsTo(path))
+            values.push_back(request.field(name));
+        return values;
+    }
+
+    ScopedClockScale clock_{1000};
+    TestUiLoop loop_;
+    TempDir folder_;
+    FakeMainWindowUi ui_;
+    std::vector<std::shared_ptr<MainWindow>> windows_;
+    std::shared_ptr<MainWindow> window_;
+    TFiveElement inputs_{"", "", "锂离子电池", "", ""};
+
+private:
+    static int CountNamed(const TStringList& list, const std::string& code) {
+        int n = 0;
+        for (int i = 0; i < list.Count(); ++i)
+            if (SameText(list.Names(i), code))
+                ++n;
+        return n;
+    }
+
+    std::vector<std::string> savedTexts_;
+    int savedMaxErrCount_ = 10;
+    bool savedProxy_ = false;
+    TSysUserInfoRec savedUser_;
+    std::shared_ptr<MainWindow> previousWindow_;
+};
+
+} // namespace korim::test

@@ -1,0 +1,172 @@
+#include "testservice/SectionThreadReplies.h"
+
+#include "platform/Clock.h"
+#include "platform/Text.h"
+#include "platform/Xml.h"
+#include "testservice/SearchReplies.h"
+#include "testservice/SyntheticData.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace korim {
+namespace {
+
+using synthetic::Utf8;
+
+ServiceRequest Request(FieldList fields) {
+    ServiceRequest request;
+    request.method = "POST";
+    request.fields = std::move(fields);
+    return request;
+}
+
+ServiceRequest Search(const std::string& dbType, const std::string& fmtType,
+                      const std::string& query, const std::string& pageno,
+                      const std::string& pagerecno) {
+    return Request({{"type", "1"},
+                    {"dbType", dbType},
+                    {"fmtType", fmtType},
+                    {"qstr", query},
+                    {"pageno", pageno},
+                    {"pagerecno", pagerecno}});
+}
+
+int Count(const std::string& text, const std::string& marker) {
+    return static_cast<int>(FindAll(text, marker).size());
+}
+
+// From the first record's start to the last record's end.
+std::string TextOfRecords(const std::string& answer) {
+    const size_t first = answer.find("<REC>");
+    const size_t last = answer.rfind("</REC>");
+    return first == std::string::npos ? "" : answer.substr(first, last + 6 - first);
+}
+
+// The records of an answer, each as the UTF-8 texts of its children by position.
+std::vector<std::vector<std::string>> Records(const std::string& answer) {
+    XmlDocument xml;
+    EXPECT_TRUE(xml.LoadXmlUtf8("<Searchset>" + TextOfRecords(answer) + "</Searchset>"))
+        << xml.ErrorText();
+    std::vector<std::vector<std::string>> records;
+    for (const XmlNode& rec : xml.SelectNodes("Searchset/REC")) {
+        std::vector<std::string> children;
+        for (const XmlNode& child : rec.ChildNodes())
+            children.push_back(child.TextUtf8());
+        records.push_back(children);
+    }
+    return records;
+}
+
+TEST(SectionThreadRepliesTest, AllPagesFetchServesWrappedPagesOfItsPageSize) {
+    auto page = [](const std::string& pageno) {
+        return standin::SectionThreadSearchReplyWith(Search("204", "0", "TI:x", pageno, "4998"), 7,
+                                                     3)
+            .body;
+    };
+    EXPECT_EQ(page("0"), page("1"));
+    const std::vector<std::vector<std::string>> ids = {
+        {"R1", "R2", "R3"}, {"R4", "R5", "R6"}, {"R7"}, {}};
+    for (int n = 1; n <= 4; ++n) {
+        const std::string answer = page(IntToStr(n));
+        SCOPED_TRACE(answer.substr(0, 300));
+        EXPECT_TRUE(answer.starts_with("<meta name=\"TotalHitRec\" content=\"7\">\n"
+                                       "<meta name=\"TotalPage\" content=\"3\">\n"));
+        EXPECT_EQ(Count(answer, standin::RecWrapperHead), 1);
+        EXPECT_TRUE(answer.ends_with(standin::RecWrapperTail));
+        std::vector<std::string> pageIds;
+        for (const auto& record : Records(answer))
+            pageIds.push_back(record.at(0));
+        EXPECT_EQ(pageIds, ids[static_cast<size_t>(n - 1)]);
+    }
+
+    // The endpoint's own page is 4998 records: the stand-in's results fit on one.
+    const ServiceRequest request = Search("105", "1", "TI:y", "1", "4998");
+    const std::string whole = standin::SectionThreadSearchReply(request).body;
+    const int hits = standin::SearchHitCount("TI:y", "105");
+    EXPECT_NE(whole.find("name=\"TotalPage\" content=\"" + IntToStr(hits > 0 ? 1 : 0) + "\""),
+              std::string::npos);
+    EXPECT_EQ(Count(whole, "<REC>"), hits);
+
+    // No hits: the head says so, the wrapper is empty.
+    EXPECT_EQ(standin::AllPagesAnswer("q", "204", 0, 1, 4998),
+              standin::SearchHead("MDS_QIKAN", 0, 0) + standin::RecWrapperHead +
+                  standin::RecWrapperTail);
+}
+
+TEST(SectionThreadRepliesTest, ThesaurusRecordsHoldTheWordsByPosition) {
+    const std::string word = Utf8(u8"锂离子电池");
+    const std::string answer = standin::SectionThreadSearchReply(
+                                   Search("18", "0", "(CN:" + word + ") OR (EN:\"x\")", "0", "20"))
+                                   .body;
+    EXPECT_NE(answer.find("name=\"TotalHitRec\" content=\"1\""), std::string::npos);
+    EXPECT_NE(answer.find("name=\"DbnameCount\" content=\""), std::string::npos);
+    EXPECT_TRUE(answer.ends_with(standin::WrapRecords(TextOfRecords(answer))));
+    const auto records = Records(answer);
+    ASSERT_EQ(records.size(), 1u);
+    const std::vector<std::string>& r = records[0];
+    ASSERT_EQ(r.size(), 11u);
+    EXPECT_EQ(r[2], word);
+    EXPECT_EQ(r[3], "Lithium-ion batteries");
+    EXPECT_EQ(r[4], "li li zi dian chi");
+    EXPECT_EQ(r[5], "TM912");
+    for (int list : {6, 7, 8, 9, 10}) {
+        ASSERT_FALSE(r[list].empty()) << list;
+        for (const std::string& piece : Split(r[list], "%"))
+            EXPECT_NE(std::find(synthetic::Keywords().begin(), synthetic::Keywords().end(), piece),
+                      synthetic::Keywords().end())
+                << list << ": " << r[list];
+    }
+    EXPECT_EQ(Count(r[6], "%"), 1);
+
+    // Two words named, one record each, within pagerecno.
+    const std::string two = Utf8(u8"遥感 光催化");
+    EXPECT_EQ(Records(standin::ThesaurusAnswer(two, 20)).size(), 2u);
+    EXPECT_EQ(Records(standin::ThesaurusAnswer(two, 1)).size(), 1u);
+    // A word the stand-in does not know still gets one record, of a known word.
+    EXPECT_EQ(Records(standin::ThesaurusAnswer("unknown", 20)).size(), 1u);
+}
+
+TEST(SectionThreadRepliesTest, TrendRecordsHoldSeriesYearsAndCoWords) {
+    const int thisYear = Now().Year;
+    const std::string word = Utf8(u8"光催化");
+    const std::string answer =
+        standin::SectionThreadSearchReply(Search("16", "0", "(" + word + ")", "0", "10")).body;
+    EXPECT_TRUE(answer.ends_with(standin::WrapRecords(TextOfRecords(answer))));
+    const auto records = Records(answer);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0][0], word);
+    EXPECT_NE(records[1][0], records[2][0]);
+    for (const auto& r : records) {
+        ASSERT_EQ(r.size(), 11u);
+        const std::vector<std::string> years = Split(r[5], ";");
+        EXPECT_EQ(years.size(), 10u) << r[5];
+        for (const std::string& item : years) {
+            ASSERT_TRUE(item.starts_with("^a")) << item;
+            const int year = StrToIntDef(item.substr(2, 4), 0);
+            EXPECT_GE(year, thisYear - 10);
+            EXPECT_LE(year, thisYear);
+            EXPECT_GT(StrToIntDef(item.substr(item.find("^b") + 2), 0), 0) << item;
+        }
+        EXPECT_EQ(Split(r[10], ";").size(), 5u) << r[10];
+        EXPECT_TRUE(r[10].starts_with("^a"));
+    }
+    EXPECT_EQ(Records(standin::TrendAnswer(word, 2)).size(), 2u);
+}
+
+TEST(SectionThreadRepliesTest, OtherSearchesKeepTheSectionAnswers) {
+    // A display format of the thesaurus database is a list, not records.
+    const std::string list =
+        standin::SectionThreadSearchReply(Search("18", "1", "TI:x", "0", "5")).body;
+    EXPECT_NE(list.find("<li>"), std::string::npos);
+    EXPECT_EQ(list.find("<REC>"), std::string::npos);
+    // Counts are searches of one record per page with the count meta.
+    const std::string count =
+        standin::SectionThreadSearchReply(Search("204", "2", "TI:x", "0", "1")).body;
+    EXPECT_NE(count.find("name=\"DbnameCount\" content=\"DB204="), std::string::npos);
+}
+
+} // namespace
+} // namespace korim
