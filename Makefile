@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build test asan-test tsan-test fuzz service format format-check clean
+.PHONY: deps configure build test asan-test tsan-test fuzz service run format format-check clean
 
 deps:
 	scripts/install-deps
@@ -37,6 +37,16 @@ fuzz: deps
 # Runs the stand-in service on the port the client's default hosts name.
 service: build
 	$(BUILD)/testservice/testservice --port 8731
+
+# Runs the client's window on the stand-in service, which stops when the window
+# closes. The embedded browser refuses to run as root inside its sandbox.
+run: build
+	@$(BUILD)/testservice/testservice --port 8731 > $(BUILD)/testservice.out & svc=$$!; \
+	trap 'kill $$svc 2>/dev/null' EXIT; \
+	for i in $$(seq 50); do [ -s $(BUILD)/testservice.out ] && break; sleep 0.1; done; \
+	kill -0 $$svc 2>/dev/null || { echo "the stand-in service did not start"; exit 1; }; \
+	if [ "$$(id -u)" = 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi; \
+	$(BUILD)/app/korim
 
 # The sources as .clang-format wants them; the generated pinyin table stays as written.
 FORMATTED = git ls-files '*.cpp' '*.h' | grep -v '^common/expr/PinyinTable.cpp$$'

@@ -1,6 +1,8 @@
 // The account service's report log: "slc" opens an entry and answers its id,
-// "slu" closes an open entry ("1"; "0" for an id that is not open). Other
-// requests of the account service get an empty answer.
+// "slu" closes an open entry ("1"; "0" for an id that is not open). The
+// account and usage-log requests get the answers of AccountEndpoints.h, any
+// other request an empty answer.
+#include "testservice/AccountEndpoints.h"
 #include "testservice/EndpointRegistry.h"
 #include "testservice/TestService.h"
 
@@ -47,7 +49,7 @@ void RegisterUserFactory(TestService& service) {
         }
         if (type == "slu")
             return TextReply(book->open.erase(IdOf(request.field("sid"))) ? "1" : "0");
-        return TextReply("");
+        return standin::AnswerAccountRequest(request).value_or(TextReply(""));
     });
 }
 

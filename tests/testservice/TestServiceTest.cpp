@@ -41,9 +41,8 @@ class TestServiceTest : public ServiceFixture {
 protected:
     // Sends a request line as it stands (a client library would tidy the
     // path) and answers every byte of the reply until the service closes.
-    std::string RawReply(const std::string& target) { return RawReplyFrom(service.port(), target); }
-    static std::string RawReplyFrom(int port, const std::string& target) {
-        const int fd = test::ConnectLoopback(port);
+    std::string RawReply(const std::string& target) {
+        const int fd = test::ConnectLoopback(service.port());
         if (fd < 0)
             return "no connection";
         const std::string request =
@@ -249,10 +248,18 @@ TEST_F(TestServiceTest, StopEndsAPendingDelayOrStall) {
             service.start();
         service.clearRequests();
         service.setFault("/es/Echo.ashx", fault);
-        // The port is read before the caller starts: the caller's thread must
-        // not read the service while this one stops it.
-        const int port = service.port();
-        std::thread caller([port] { RawReplyFrom(port, "/es/Echo.ashx"); });
+        // The address is read before the caller starts: the caller's thread
+        // must not read the service while this one stops it.
+        const std::string address = url("/es/Echo.ashx");
+        std::thread caller([address] {
+            try {
+                HttpClient client;
+                client.SetReadTimeout(5000);
+                client.Post(address, "echo=ok", kForm);
+            } catch (const HttpError&) {
+                // the stop ends the request; how is not the question here
+            }
+        });
         while (service.requests().empty())
             Sleep(5);
         const auto start = std::chrono::steady_clock::now();

@@ -1,0 +1,70 @@
+#pragma once
+// The signed-in account's requests to the account service: reading and saving
+// the account record and the usage log (sign-in, online check, sign-off). All
+// go to the account endpoint and never raise; a service that cannot be reached
+// gives the empty answer's results (0).
+#include "common/settings/UserInfo.h"
+#include "platform/Thread.h"
+
+#include <atomic>
+#include <string>
+#include <string_view>
+
+namespace korim {
+
+// The usage-log events.
+enum UsageEvent { UsageSignIn = 1, UsageOnlineCheck = 2, UsageSignOff = 3 };
+
+// Resets the global account: ids 0, every text empty, state 1.
+void ClearUserInfo();
+
+// The integer of the reply's Result element(s) (their trimmed texts joined by
+// "%"); 0 for an empty reply or one without a usable Result.
+int ParseResultCode(std::string_view reply);
+
+// Asks for the account of the user id. Only a Result of 1 fills the record
+// (from the reply's elements, trimmed; a missing one gives "" or 0) and then
+// returns the record's user id; any other reply leaves the record alone and
+// returns the Result value (0 for an empty reply). The Result is also given
+// back through resultCode.
+int GetUserInfo(TSysUserInfoRec& record, int uid, int* resultCode = nullptr);
+// Saves the record; the reply as an integer (1: saved; 0 when not a number).
+int SaveUserInfo(const TSysUserInfoRec& record);
+
+// The three usage events; each returns the reply as an integer.
+int PostLoginLog(const TSysUserInfoRec& record);
+int PostOnlineCheck(const TSysUserInfoRec& record);
+int PostOffline(const TSysUserInfoRec& record);
+
+// How a usage event goes out: through the service poster with all its
+// attempts, or in one attempt with a short time-out (closing the window never
+// waits long for a service that does not answer).
+enum class UsageDelivery { Poster, Quick };
+// The quick delivery's time-out for connecting and for each read, in ms (3000).
+extern std::atomic<int> QuickPostTimeoutMs;
+
+// Posts one usage event on its own thread with its own copy of the account.
+class TPostLog : public TThread {
+public:
+    TPostLog(int kind, TSysUserInfoRec account, UsageDelivery delivery);
+    ~TPostLog() override;
+    // Instances that exist now: none once every post is over.
+    static int Alive();
+
+    const int Kind;
+    const TSysUserInfoRec Account;
+    const UsageDelivery Delivery;
+
+protected:
+    void Execute() override;
+
+private:
+    static std::atomic<int> alive_;
+};
+
+// Posts the event and returns once it has been posted (or the delivery gave
+// up). Kinds other than 1, 2 and 3 post nothing.
+void PostUsageLog(int kind, const TSysUserInfoRec& record,
+                  UsageDelivery delivery = UsageDelivery::Poster);
+
+} // namespace korim

@@ -1,0 +1,244 @@
+#pragma once
+// The main window: the Qt face of the core's main window (MainWindow.h). It
+// draws its own title area (banner with caption, window buttons, menu button
+// and page buttons), holds the main pages, the report tabs with their browser,
+// the lower pane (process grid, memos, completion hint) and the status bar.
+#include "common/mainwindow/MainWindow.h"
+#include "platform/StatusSink.h"
+#include "platform/StringList.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QFrame;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QSplitter;
+class QStackedWidget;
+class QTabBar;
+class QTabWidget;
+class QTableView;
+class QToolButton;
+class QAction;
+
+namespace korim {
+
+class CornerPopup;
+class ProcessGridModel;
+class TTimer;
+class WebBrowser;
+enum class DragEdge;
+
+class TMainForm : public QWidget, public MainWindowUi {
+    Q_OBJECT
+public:
+    // Creates the window hidden (FormCreate) as the display side of the
+    // process's main window.
+    TMainForm();
+    ~TMainForm() override;
+
+    // --- fields of the frame ---
+    std::string ExePath;   // program folder, trailing "/"
+    std::string TempPath;  // ExePath + "projtemp/"
+    std::string EmptyPage; // TempPath + "Empty.html"
+    // The tabs' states are the core's (MainWindow::TabStateList).
+    THashedStringList TabFileList; // tab tag "=" report file
+    int NextTabId = 0;
+    bool PreviewPaneShown = false;
+    bool InputLayoutSuspended = false;
+    bool FeedbackOffer = false;
+    int StartWidth = 0; // the width SetWindowSize chose
+
+    // --- frame operations ---
+    void LoadSettings();
+    // 0: the version; 1: a running report's text; 2: an extension hint.
+    void SetStatusMode(int mode, const std::string& text = {});
+    void SetWindowSize();
+    // The one-time initialisation; runs its body once, at the first layout of
+    // the banner's hint panel (or when called, in batch mode).
+    void HintRzPanelResize(bool postUsageLog = true);
+    bool Initialised() const { return initialised_; }
+    void ANewtabExecute();
+
+    // --- chrome and navigation ---
+    void SwitchMainPage(int page);
+    int CurrentPage() const;
+    void ShowKindTipPage(int kindTab);
+    void LayoutMainWindow();
+    void ShowProcessPane();
+    void ToggleMaximised();
+    void FreeWindowLists();
+    bool LowerPaneShown() const;
+    // The report tab's browser and tag ("" for the fixed tab).
+    WebBrowser* WbMain() const { return wbMain_; }
+    std::string CurrentTabTag() const;
+
+    void HomeTBtnClick();
+    void ChuangxinTBtnClick();
+    void lunwenTBtnClick();
+    void NewsTBtnClick();
+    void act_academicExecute();
+    void minBtnClick();
+    void closeBtnClick();
+    void nomalBtnClick();
+    void maxBtnClick();
+    void menuBtnClick();
+    void N7Click();
+    void U1Click();
+    void KORIMW1Click();
+    void C1Click();
+    void BmpBTN_CrossClick();
+    void hideBtnClick();
+    void InfoMemoChange();
+    void RzURLLabel3Click();
+    void RzURLLabel4Click();
+    void RzURLLabel5Click();
+    // A drag of the window's edge: the new geometry after the sizing rule.
+    void DragEdgeTo(DragEdge edge, const QRect& dragged);
+
+    // --- the core's requests (MainWindowUi) ---
+    bool IsReportTabActive(const std::string& tabTag) override;
+    void LoadReportFile(const std::string& tabTag, const std::string& fileName) override;
+    void WriteLiveDocument(const std::string& text) override;
+    void ShowPopupMessage(const std::string& text) override;
+    void BringProcessGridToFront() override;
+    void FitProcessGridTitleColumn() override;
+    void ProcessGridChanged() override;
+    void ProgressChanged() override;
+    void ShowCompletionHint(const std::string& text) override;
+
+    // --- controls, by the names the rest of the client knows them by ---
+    QFrame* BannerRzPanel;
+    QFrame* TopCapRzPanel;
+    QLabel* CaptionRzPanel;
+    QLabel* VersionRzPanel;
+    QFrame* ExtMemuRzPanel;
+    QLabel* RzPMail;
+    QFrame* SysBtnRzPanel;
+    QToolButton* menuBtn;
+    QToolButton* minBtn;
+    QToolButton* nomalBtn;
+    QToolButton* maxBtn;
+    QToolButton* closeBtn;
+    QLabel* HelpRzURLLabel;
+    QLabel* systemSetRzURLLabel;
+    QLabel* feedBackURLLabel;
+    QFrame* TopTabRzPanel;
+    QToolButton* HomeTBtn;
+    QToolButton* ChuangxinTBtn;
+    QToolButton* lunwenTBtn;
+    QToolButton* NewsTBtn;
+    QToolButton* ChaxinTBtn;
+    QToolButton* SouSuoTBtn;
+    QToolButton* GuanZhuTbtn;
+    QFrame* HintRzPanel;
+    QToolButton* BmpBTN_Cross;
+    QMenu* OpPopupMenu;
+
+    QSplitter* RzSplitter;
+    QStackedWidget* RzPageControl;
+    QLabel* descTitlePanel;
+    QLabel* dDescRzPanel;
+    QLabel* lwdescRzPanel;
+    QFrame* HomeRightPanel;
+    QLabel* SysUnitNameRzLabel;
+    QLabel* SysUnitAddRzLabel;
+    QLabel* SysUserNameRzLabel;
+    QLabel* SysRegDateRzLabel;
+    QTabBar* CXClassTab;
+    QTabWidget* PgCtrMain;
+    QWidget* TabFixedMain;
+    WebBrowser* kjdtWebBrowser;
+    WebBrowser* wb_academic;
+
+    QWidget* LowerPane;
+    QFrame* pnl1;
+    QToolButton* hideBtn;
+    QFrame* CompletionHint;
+    QLabel* CompletionHintText;
+    QLabel* RzURLLabel3;
+    QLabel* RzURLLabel4;
+    QLabel* RzURLLabel5;
+    QStackedWidget* LowerStack;
+    QTableView* ScrollB_Process;
+    QPlainTextEdit* InfoMemo;
+    QPlainTextEdit* ExpressMemo;
+
+    QLabel* RzGlyphStatus;
+    QLabel* RzStatusPane;
+    QProgressBar* RzProgressStatus;
+    QProgressBar* rzStatus;
+    QToolButton* BtnFeedback;
+
+    TTimer* tmrFromShow;
+    TTimer* tmr_Tip;
+    TTimer* tmrMINI;
+    TTimer* runOnDosTimer;
+
+    int GlyphPicture() const { return glyphPicture_; }
+    QAction* MenuItem(const char* name) const;
+    CornerPopup* Popup() const { return popup_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void FormCreate();
+    void BuildBanner();
+    void BuildPages();
+    void BuildLowerPane();
+    void BuildStatusBar();
+    void BuildMenu();
+    void ConnectControls();
+    bool FormCloseQuery();
+    void FinishClose();
+    void ShowGlyphPicture(int picture);
+    void AppendInfoLine(const std::string& text);
+    void SetLowerPaneShown(bool shown);
+    void SelectPageButton(int page);
+    void StartDrag(QMouseEvent* event);
+    void RunBatch();
+
+    // The width of the left and right edges that size the window.
+    static constexpr int EdgeGrip = 4;
+
+    std::shared_ptr<MainWindow> core_;
+    // Lines queued from other threads reach the window only while it lives.
+    std::shared_ptr<int> alive_;
+    ProcessGridModel* gridModel_ = nullptr;
+    WebBrowser* wbMain_ = nullptr;
+    CornerPopup* popup_ = nullptr;
+    StatusSinkToken infoSink_;
+    int glyphPicture_ = 0;
+    bool glyphHint_ = false;
+    bool initialised_ = false;
+    bool closing_ = false;
+    // A forced close waits for the stopped runs to end, as long as this.
+    static constexpr uint64_t RunsEndLimitMs = 30000;
+    TTimer* runsEnded_ = nullptr;
+    uint64_t runsStopped_ = 0;
+    // A title or edge drag that the window system could not take over.
+    enum class Drag { None, Move, Edge } drag_ = Drag::None;
+    DragEdge dragEdge_{};
+    QPoint dragStart_;
+    QRect dragGeometry_;
+};
+
+// The batch runner that runOnDosTimer starts; until one is installed a batch
+// start reports that it has none and ends with exit code 1.
+using BatchRunner = std::function<void(TMainForm& form)>;
+void SetBatchRunner(BatchRunner runner);
+
+} // namespace korim

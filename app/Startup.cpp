@@ -1,0 +1,161 @@
+#include "app/Startup.h"
+
+#include "app/Account.h"
+#include "app/Chrome.h"
+#include "app/MainForm.h"
+#include "app/StartupState.h"
+#include "app/StartupSteps.h"
+#include "common/files/FileVersion.h"
+#include "common/service/ProxySettings.h"
+#include "common/settings/AppFolders.h"
+#include "common/settings/Settings.h"
+#include "common/settings/UserInfo.h"
+#include "common/text/TextHelpers.h"
+#include "platform/Clock.h"
+#include "platform/Text.h"
+#include "platform/UserPrompts.h"
+#include "platform/VersionStamp.h"
+#include "platform/gui/ClockTimer.h"
+#include "platform/gui/QtText.h"
+#include "platform/gui/SingleInstance.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QStackedWidget>
+
+namespace korim {
+
+namespace {
+
+constexpr const char* SignInFailed = "对不起，登录失败，可能是网络连接错误或用户信息不正确！";
+
+std::string VersionText(const VersionParts& v) {
+    return IntToStr(v.Major) + "." + IntToStr(v.Minor) + "." + IntToStr(v.Release) + "." +
+           IntToStr(v.Build);
+}
+
+// What the splash does before the account, until it has its own window: the
+// settings and proxy of system.ini, the version shown in the status bar.
+void PrepareLikeSplash() {
+    LoadSystemSettings(AppPath.Get() + "system.ini");
+    LoadProxySettings();
+    FileVersionText.Set(VersionText(ProgramVersion()));
+}
+
+void ShowAccountLabels(TMainForm& form) {
+    const TSysUserInfoRec account = SysUserInfoRec.Get();
+    form.SysUnitNameRzLabel->setText(ToQString("单位名称：" + account.unitname));
+    form.SysUnitAddRzLabel->setText(ToQString("单位地址：" + account.unitadd));
+    form.SysUserNameRzLabel->setText(ToQString("用户名称：" + account.userName));
+    form.SysRegDateRzLabel->setText(ToQString(RegistrationDateLabel(account.regdate, Now())));
+}
+
+} // namespace
+
+StartupOutcome::StartupOutcome() = default;
+StartupOutcome::~StartupOutcome() = default;
+StartupOutcome::StartupOutcome(StartupOutcome&&) noexcept = default;
+StartupOutcome& StartupOutcome::operator=(StartupOutcome&&) noexcept = default;
+
+StartupOutcome StartKorim(const StartupOptions& options) {
+    auto step = [&](const char* name) {
+        if (options.onStep)
+            options.onStep(name);
+    };
+    StartupOutcome outcome;
+
+    step("single instance");
+    outcome.instance = std::make_unique<SingleInstance>(InstanceLockName, options.instanceFolder);
+    if (!outcome.instance->Acquire()) {
+        outcome.instance->HandOver();
+        MessagePrompt running;
+        running.Title = "提示";
+        running.Text = "KORIM已经运行！";
+        ShowMessage(running);
+        outcome.instance.reset();
+        return outcome;
+    }
+
+    step("folders");
+    AppPath.Set(GetAppDir());
+    UpdateTempDir.Set(GetUpdateTempDir());
+
+    step("updater");
+    ReplaceUpdaterIfNewer();
+
+    step("batch mode");
+    BatchMode = false;
+    const BatchCommand batch = RecogniseBatchMode(options.args, AppPath.Get());
+    if (options.args.size() == 2) {
+        BatchCommandText.Set(batch.command);
+        BatchJobPath.Set(batch.jobPath);
+    }
+    if (batch.batch) {
+        BatchMode = true;
+        TStringList job;
+        job.LoadFromFile(batch.jobPath);
+        BatchJobText.Set(job);
+        TraceLine("启动批量执行模式");
+    }
+
+    step("application title");
+    QApplication::setApplicationDisplayName(ToQString(ProductName));
+
+    step("main form");
+    outcome.mainForm = std::make_unique<TMainForm>();
+    TMainForm& form = *outcome.mainForm;
+    QObject::connect(outcome.instance.get(), &SingleInstance::Activated, &form, [&form] {
+        if (BatchMode)
+            return;
+        form.showNormal();
+        form.raise();
+        form.activateWindow();
+    });
+
+    step("account reset");
+    SignedIn = false;
+    ClearUserInfo();
+    SysUserInfoRec.Update([](TSysUserInfoRec& record) { record.regip = MachineIpAddress(); });
+    QCoreApplication::processEvents();
+    if (BatchMode)
+        TraceLine("批量执行初始化");
+
+    step("account");
+    PrepareLikeSplash();
+    AccountLookupResult = LookupAccount(ConfiguredAccountId(AppPath.Get() + "system.ini"));
+
+    step("sign-in");
+    if (AccountLookupResult < 1) {
+        ShowInfoBox(SignInFailed);
+    } else {
+        AutoLoginValue = AutoLoginSetting(AppPath.Get() + "system.ini", BatchMode);
+        // Until the login has its own dialog, the configured account signs in
+        // whatever autoLogin says.
+        SignedIn = true;
+    }
+    if (!SignedIn) {
+        outcome.mainForm.reset();
+        outcome.instance.reset();
+        return outcome;
+    }
+
+    step("main window");
+    form.SwitchMainPage(PageHome);
+    ShowAccountLabels(form);
+    form.tmrFromShow->SetEnabled(true);
+    form.tmrMINI->SetEnabled(true);
+    SearchLinkBase.Set(MakeSearchLinkBase(SiteHost.Get(), SysUserInfoRec.Get().uid));
+    if (BatchMode) {
+        // The window stays hidden; the batch runs need its settings all the same.
+        form.HintRzPanelResize(false);
+        TraceLine("开始批量执行");
+        form.runOnDosTimer->SetEnabled(true);
+    } else {
+        form.tmr_Tip->SetEnabled(true);
+        form.show();
+    }
+    outcome.runLoop = true;
+    return outcome;
+}
+
+} // namespace korim

@@ -1,0 +1,68 @@
+#pragma once
+// The embedded browser. Pages the client writes are local files: they may show
+// remote pictures but cannot read other local files, no page starts a download
+// or hands an address to another program, and nothing is kept on disk between
+// runs (one private profile per process).
+#include <QWebEngineView>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWebEngineProfile;
+
+namespace korim {
+
+// The profile every browser of the process uses.
+QWebEngineProfile* BrowserProfile();
+
+// The browsers follow the process's proxy: an empty host means direct access.
+void ApplyBrowserProxy(const std::string& host, int port);
+
+class WebBrowser : public QWebEngineView {
+    Q_OBJECT
+public:
+    explicit WebBrowser(QWidget* parent = nullptr);
+
+    // A local path (program text) or an "http:", "https:", "file:" or "about:"
+    // address.
+    void Navigate(const std::string& location);
+    // Shows a page given as program text.
+    void ShowHtml(const std::string& html);
+    // The address shown, program text; "" before the first navigation.
+    std::string LocationURL() const;
+
+    bool Loading() const { return loading_; }
+    // Loads that ended so far, and how the last one ended.
+    int LoadsEnded() const { return loadsEnded_; }
+    bool LastLoadOk() const { return lastLoadOk_; }
+    // Runs fn once, when the load running now ends, or else the next one.
+    void OnNextLoadEnd(std::function<void(bool ok)> fn);
+
+    // Saves the page shown as one MHTML file, replacing it; done(true) once
+    // the file is complete, done(false) when the save failed, was refused or
+    // did not end within saveLimitMs of clock time. Without a page: done(false)
+    // at once.
+    void SaveAsMht(const std::string& fileName, std::function<void(bool ok)> done,
+                   int64_t saveLimitMs = 60000);
+
+signals:
+    void LoadEnded(bool ok);
+
+private:
+    void LoadFinished(bool ok);
+
+    bool loading_ = false;
+    bool lastLoadOk_ = false;
+    int loadsEnded_ = 0;
+    std::vector<std::function<void(bool)>> onLoadEnd_;
+};
+
+// From a worker thread: the UI thread saves the browser's page as MHTML while
+// the worker waits, at most limitMs of clock time. False when the save failed,
+// the browser is gone, no UI thread took the call, or on the UI thread itself
+// (it cannot wait for its own event loop).
+bool SaveBrowserAsMhtAndWait(WebBrowser* browser, const std::string& fileName, int64_t limitMs);
+
+} // namespace korim

@@ -1,0 +1,45 @@
+#include "platform/gui/ClockTimer.h"
+
+#include "platform/Clock.h"
+#include "platform/gui/ExceptionSafe.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+
+namespace korim {
+
+TTimer::TTimer(std::string name, int64_t intervalMs, QObject* parent)
+    : QObject(parent), name_(std::move(name)), interval_(std::max<int64_t>(intervalMs, 0)) {
+    connect(&timer_, &QTimer::timeout, this, [this] { Fire(); });
+}
+
+void TTimer::SetInterval(int64_t ms) {
+    interval_ = std::max<int64_t>(ms, 0);
+    if (timer_.isActive())
+        timer_.start(RealIntervalMs());
+}
+
+void TTimer::SetEnabled(bool on) {
+    if (on == timer_.isActive())
+        return;
+    if (on)
+        timer_.start(RealIntervalMs());
+    else
+        timer_.stop();
+}
+
+// The clock's scale at start decides how long a real interval lasts.
+int TTimer::RealIntervalMs() const {
+    const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(
+        RealDurationOf(static_cast<uint64_t>(interval_)));
+    return static_cast<int>(std::clamp<int64_t>(real.count(), interval_ > 0 ? 1 : 0, INT_MAX));
+}
+
+void TTimer::Fire() {
+    ++ticks_;
+    if (OnTimer)
+        RunGuarded(name_.c_str(), [this] { OnTimer(*this); });
+}
+
+} // namespace korim

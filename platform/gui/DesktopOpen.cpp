@@ -1,0 +1,115 @@
+#include "platform/gui/DesktopOpen.h"
+
+#include "platform/Files.h"
+#include "platform/Text.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QStringList>
+#include <QUrl>
+
+#include <array>
+#include <mutex>
+#include <string_view>
+#include <utility>
+
+namespace korim {
+
+namespace {
+
+constexpr std::array<std::string_view, 12> DocumentExtensions = {".htm", ".html", ".mht", ".mhtml",
+                                                                 ".doc", ".docx", ".xls", ".xlsx",
+                                                                 ".pdf", ".txt",  ".csv", ".rtf"};
+
+QString SystemPath(const std::string& target) {
+    return QString::fromUtf8(target.data(), static_cast<qsizetype>(target.size()));
+}
+
+// The freedesktop file manager interface selects the file; without it the
+// folder opens as a document of its own.
+bool ShowInFileManager(const QString& file) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(file).toString()} << QString();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return true;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+}
+
+bool DesktopOpen(const OpenRequest& request) {
+    const QString target = SystemPath(request.target);
+    switch (request.kind) {
+    case OpenRequest::Kind::Document:
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(target));
+    case OpenRequest::Kind::ShowInFolder:
+        return ShowInFileManager(target);
+    case OpenRequest::Kind::WebAddress:
+        return QDesktopServices::openUrl(QUrl(target, QUrl::StrictMode));
+    }
+    return false;
+}
+
+std::mutex hookMutex;
+OpenHook installedHook;
+
+bool Carry(OpenRequest request) {
+    OpenHook hook;
+    {
+        std::lock_guard<std::mutex> lock(hookMutex);
+        hook = installedHook;
+    }
+    return hook ? hook(request) : DesktopOpen(request);
+}
+
+} // namespace
+
+OpenHook SetOpenHook(OpenHook hook) {
+    std::lock_guard<std::mutex> lock(hookMutex);
+    std::swap(installedHook, hook);
+    return hook;
+}
+
+bool IsDocumentFile(const std::string& path) {
+    if (!FileExists(path))
+        return false;
+    const std::string ext = ExtractFileExt(path);
+    for (std::string_view documentExt : DocumentExtensions) {
+        if (SameText(ext, documentExt))
+            return true;
+    }
+    return false;
+}
+
+bool OpenDocument(const std::string& path) {
+    if (!IsDocumentFile(path))
+        return false;
+    return Carry({OpenRequest::Kind::Document, ToSystemPath(path)});
+}
+
+bool ShowFileInFolder(const std::string& path) {
+    if (!FileExists(path))
+        return false;
+    return Carry({OpenRequest::Kind::ShowInFolder, ToSystemPath(path)});
+}
+
+bool OpenWebAddress(const std::string& address) {
+    const std::string trimmed = Trim(address);
+    if (!StartsText("http://", trimmed) && !StartsText("https://", trimmed))
+        return false;
+    for (unsigned char c : trimmed) {
+        if (c <= ' ' || c >= 0x7F)
+            return false; // an address is plain ASCII with its bytes percent-encoded
+    }
+    const QUrl url(QString::fromLatin1(trimmed.data(), static_cast<qsizetype>(trimmed.size())),
+                   QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    return Carry({OpenRequest::Kind::WebAddress, trimmed});
+}
+
+} // namespace korim

@@ -1,0 +1,36 @@
+#pragma once
+// The one way the programs hand something to the desktop: a document to the
+// program the desktop opens it with, a file shown in the file manager, a web
+// address in the default browser. Never a program: what is not a document
+// (by its extension) or not an http(s) address is refused before the desktop
+// sees it. Paths are program text.
+#include <functional>
+#include <string>
+
+namespace korim {
+
+struct OpenRequest {
+    enum class Kind { Document, ShowInFolder, WebAddress };
+    Kind kind;
+    std::string target; // a UTF-8 file path of the system, or the address
+};
+
+// Carries an approved request out; true when the desktop took it. Tests
+// install one that records the requests.
+using OpenHook = std::function<bool(const OpenRequest&)>;
+// An empty hook puts the desktop's back; returns the hook before.
+OpenHook SetOpenHook(OpenHook hook);
+
+// An existing plain file whose extension names a document the client writes
+// or shows (web pages, Word and spreadsheet files, PDF, text).
+bool IsDocumentFile(const std::string& path);
+
+// False, without asking the desktop, when the request is refused.
+bool OpenDocument(const std::string& path);
+// The file manager shows the folder of an existing file with the file chosen
+// (the path goes to it as one argument).
+bool ShowFileInFolder(const std::string& path);
+// "http://" and "https://" addresses only.
+bool OpenWebAddress(const std::string& address);
+
+} // namespace korim

@@ -1,0 +1,191 @@
+#include "platform/gui/QtPrompts.h"
+
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "platform/Thread.h"
+#include "platform/gui/ClockTimer.h"
+#include "platform/gui/QtText.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QStringList>
+#include <QVBoxLayout>
+
+namespace korim {
+
+namespace {
+
+QMessageBox::Icon BoxIcon(PromptIcon icon) {
+    switch (icon) {
+    case PromptIcon::Question:
+        return QMessageBox::Question;
+    case PromptIcon::Warning:
+        return QMessageBox::Warning;
+    case PromptIcon::Error:
+        return QMessageBox::Critical;
+    case PromptIcon::Information:
+        break;
+    }
+    return QMessageBox::Information;
+}
+
+QMessageBox::StandardButton BoxButton(PromptAnswer answer) {
+    switch (answer) {
+    case PromptAnswer::Ok:
+        return QMessageBox::Ok;
+    case PromptAnswer::Cancel:
+        return QMessageBox::Cancel;
+    case PromptAnswer::Yes:
+        return QMessageBox::Yes;
+    case PromptAnswer::No:
+        return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::StandardButtons BoxButtons(PromptButtons buttons) {
+    switch (buttons) {
+    case PromptButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case PromptButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case PromptButtons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case PromptButtons::Ok:
+        break;
+    }
+    return QMessageBox::Ok;
+}
+
+PromptAnswer AnswerOf(int clicked, PromptButtons buttons) {
+    switch (clicked) {
+    case QMessageBox::Ok:
+        return PromptAnswer::Ok;
+    case QMessageBox::Yes:
+        return PromptAnswer::Yes;
+    case QMessageBox::No:
+        return PromptAnswer::No;
+    case QMessageBox::Cancel:
+        return PromptAnswer::Cancel;
+    default:
+        return CautiousAnswer(buttons); // closed by the window's own button
+    }
+}
+
+QString Title(const std::string& title) {
+    return title.empty() ? QGuiApplication::applicationDisplayName() : ToQString(title);
+}
+
+PromptAnswer RunMessageBox(const MessagePrompt& prompt) {
+    QMessageBox box(BoxIcon(prompt.Icon), Title(prompt.Title), ToQString(prompt.Text),
+                    BoxButtons(prompt.Buttons), QApplication::activeWindow());
+    // Enter alone never agrees to anything.
+    box.setDefaultButton(BoxButton(CautiousAnswer(prompt.Buttons)));
+    return AnswerOf(box.exec(), prompt.Buttons);
+}
+
+std::optional<std::string> RunFileDialog(const FilePrompt& prompt) {
+    QString start;
+    if (!prompt.Folder.empty())
+        start = QString::fromStdString(ToSystemPath(IncludeTrailingPathDelimiter(prompt.Folder)));
+    start += ToQString(prompt.FileName);
+    const QString filter = QtFileFilter(prompt.Filter);
+    const QString chosen = prompt.Save
+                               ? QFileDialog::getSaveFileName(QApplication::activeWindow(),
+                                                              Title(prompt.Title), start, filter)
+                               : QFileDialog::getOpenFileName(QApplication::activeWindow(),
+                                                              Title(prompt.Title), start, filter);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return FromSystemPath(chosen.toUtf8().toStdString());
+}
+
+// On the UI thread at once; from elsewhere through it, the caller waiting.
+// `refused` is the answer when no UI thread takes the question.
+template <typename Result, typename Fn> Result OnUiThread(Fn fn, Result refused) {
+    if (IsUiThread())
+        return fn();
+    Result result = refused;
+    if (!UiSynchronize([&] { result = fn(); }))
+        return refused;
+    return result;
+}
+
+} // namespace
+
+PromptAnswer QtUserPrompts::AskMessage(const MessagePrompt& prompt) {
+    return OnUiThread<PromptAnswer>([&] { return RunMessageBox(prompt); },
+                                    CautiousAnswer(prompt.Buttons));
+}
+
+std::optional<std::string> QtUserPrompts::AskFileName(const FilePrompt& prompt) {
+    return OnUiThread<std::optional<std::string>>([&] { return RunFileDialog(prompt); },
+                                                  std::nullopt);
+}
+
+ScopedQtPrompts::ScopedQtPrompts() : previous_(SetUserPrompts(std::make_shared<QtUserPrompts>())) {}
+
+ScopedQtPrompts::~ScopedQtPrompts() {
+    SetUserPrompts(previous_);
+}
+
+QString QtFileFilter(const std::string& filter) {
+    const std::vector<std::string> parts = Split(filter, "|");
+    QStringList filters;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = ToQString(parts[i]);
+        QString patterns = ToQString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
+        if (!description.contains(QLatin1Char('(')))
+            description += QStringLiteral(" (") + patterns + QLatin1Char(')');
+        filters << description;
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+CornerPopup::CornerPopup(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      title_(new QLabel(ToQString("提示"), this)), text_(new QLabel(this)),
+      tmrMessage_(new TTimer("tmrMessage", ShowMs, this)) {
+    setObjectName(QStringLiteral("CornerPopup"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setStyleSheet(QStringLiteral("#CornerPopup { background: #f4f8fc; border: 1px solid #5b8cc0; }"
+                                 "QLabel#PopupTitle { background: #2f6aa8; color: white;"
+                                 " padding: 4px 8px; font-weight: bold; }"
+                                 "QLabel#PopupText { padding: 10px; }"));
+    title_->setObjectName(QStringLiteral("PopupTitle"));
+    text_->setObjectName(QStringLiteral("PopupText"));
+    text_->setWordWrap(true);
+    text_->setTextFormat(Qt::PlainText);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(title_);
+    layout->addWidget(text_, 1);
+    setFixedSize(260, 120);
+    tmrMessage_->OnTimer = [this](TTimer& timer) {
+        timer.SetEnabled(false);
+        hide();
+    };
+}
+
+void CornerPopup::ShowText(const std::string& text) {
+    text_->setText(ToQString(text));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.right() - width() - 8, area.bottom() - height() - 8);
+    }
+    show();
+    tmrMessage_->SetEnabled(false);
+    tmrMessage_->SetEnabled(true);
+}
+
+std::string CornerPopup::Text() const {
+    return FromQString(text_->text());
+}
+
+} // namespace korim

@@ -1,0 +1,56 @@
+#pragma once
+// The real message boxes and file dialogs behind the prompts hook
+// (platform/UserPrompts.h), and the corner pop-up. A question from another
+// thread is put on the UI thread and its caller waits for the answer.
+#include "platform/UserPrompts.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class QLabel;
+
+namespace korim {
+
+class TTimer;
+
+class QtUserPrompts : public UserPrompts {
+public:
+    PromptAnswer AskMessage(const MessagePrompt& prompt) override;
+    std::optional<std::string> AskFileName(const FilePrompt& prompt) override;
+};
+
+// Installs QtUserPrompts while it lives; the prompts before come back after.
+class ScopedQtPrompts {
+public:
+    ScopedQtPrompts();
+    ~ScopedQtPrompts();
+    ScopedQtPrompts(const ScopedQtPrompts&) = delete;
+    ScopedQtPrompts& operator=(const ScopedQtPrompts&) = delete;
+
+private:
+    std::shared_ptr<UserPrompts> previous_;
+};
+
+// "Word 文档 (*.doc)|*.doc" as a Qt filter: "Word 文档 (*.doc)".
+QString QtFileFilter(const std::string& filter);
+
+// A small window titled "提示" in the bottom-right corner of the screen that
+// closes itself after its timer `tmrMessage` (4000 ms of clock time). A new
+// text restarts it.
+class CornerPopup : public QWidget {
+public:
+    static constexpr int ShowMs = 4000;
+    explicit CornerPopup(QWidget* parent = nullptr);
+    void ShowText(const std::string& text);
+    std::string Text() const;
+    TTimer& Timer() { return *tmrMessage_; }
+
+private:
+    QLabel* title_;
+    QLabel* text_;
+    TTimer* tmrMessage_;
+};
+
+} // namespace korim

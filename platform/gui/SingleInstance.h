@@ -1,0 +1,55 @@
+#pragma once
+// One running client per user. The running instance holds a lock file and
+// listens on a local socket beside it; a later start finds the lock taken,
+// hands the running instance the program's one fixed command (bring your
+// window up) and ends. The lock dies with its process, so a start after a crash
+// proceeds. Both files live in a folder only this user can enter.
+#include <QByteArray>
+#include <QObject>
+
+#include <string>
+
+class QLocalServer;
+
+namespace korim {
+
+// ${XDG_RUNTIME_DIR}/korim/ or, without it, ~/.cache/korim/run/ (created with
+// mode 0700); "" when neither can be had as a private folder of this user.
+std::string InstanceFolder();
+
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    // `name` names the lock ("korim5.0"); an empty folder is InstanceFolder().
+    explicit SingleInstance(std::string name, std::string folder = {}, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // True when this process is the running instance now: it holds the lock
+    // (and listens for the command). False when another process holds it.
+    // Without a private folder the guard cannot work; it then lets the start
+    // go on (true) and reports the failure.
+    bool Acquire();
+    bool Holding() const { return lockFd_ >= 0; }
+
+    // Sends the command to the running instance; true when it was delivered.
+    bool HandOver(int timeoutMs = 2000) const;
+
+    // The one command the running instance accepts.
+    QByteArray Command() const;
+    std::string SocketPath() const;
+
+signals:
+    // A later start handed over.
+    void Activated();
+
+private:
+    void Listen();
+    void AcceptConnection();
+
+    std::string name_;
+    std::string folder_;
+    int lockFd_ = -1;
+    QLocalServer* server_ = nullptr;
+};
+
+} // namespace korim

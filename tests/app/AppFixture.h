@@ -1,0 +1,80 @@
+#pragma once
+// Tests of the korim program: a program folder of their own whose system.ini
+// points every host at a fresh stand-in service, the Qt dispatcher, a fresh
+// main window core, and the process-wide state they change put back.
+#include "app/StartupState.h"
+#include "common/mainwindow/MainWindow.h"
+#include "common/settings/Settings.h"
+#include "common/settings/UserInfo.h"
+#include "platform/Files.h"
+#include "platform/gui/QtDispatcher.h"
+#include "tests/support/PlatformOverrides.h"
+#include "tests/support/ScopedSettings.h"
+#include "tests/support/ServiceFixture.h"
+#include "tests/support/TestSupport.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korim::test {
+
+inline constexpr const char* AccountPath = "/es/UserFactory.ashx";
+
+class AppFixture : public ServiceFixture {
+protected:
+    void SetUp() override {
+        ServiceFixture::SetUp();
+        settings_.emplace();
+        folder_.emplace(dir.path());
+        WriteSystemIni("");
+        AppPath.Set(dir.path());
+        ServiceHost.Set(service.hostAndPort());
+        SiteHost.Set(service.hostAndPort());
+        MaxErrCount = 1;
+        ProxyEnabled = false;
+        dispatcher_ = std::make_unique<ScopedQtDispatcher>();
+        SetCurrentMainWindow(std::make_shared<MainWindow>());
+    }
+
+    void TearDown() override {
+        SetCurrentMainWindow(nullptr);
+        dispatcher_.reset();
+        folder_.reset();
+        settings_.reset();
+        BatchMode = false;
+        SignedIn = false;
+        ServiceFixture::TearDown();
+    }
+
+    // system.ini with every host at the stand-in, one try per request, and
+    // the extra lines given.
+    void WriteSystemIni(const std::string& extra) {
+        const std::string host = service.hostAndPort();
+        std::string ini = "[IsShow]\r\nmaxErrCount=0\r\n[Service]\r\n";
+        for (const char* key : {"ServiceHost", "SecondServiceHost", "ChartHost", "PictureHost",
+                                "NetworkHost", "SiteHost", "ConfigServer", "UpdateServer"})
+            ini += std::string(key) + "=" + host + "\r\n";
+        ASSERT_TRUE(WriteFileBytes(dir.path() + "system.ini", ini + extra));
+    }
+
+    // The "type" field of every account request so far.
+    std::vector<std::string> AccountRequestTypes() const {
+        std::vector<std::string> types;
+        for (const ServiceRequest& request : service.requestsTo(AccountPath))
+            types.push_back(request.field("type"));
+        return types;
+    }
+
+    std::string InstanceFolder() const { return dir.path() + "run/"; }
+
+    TempDir dir;
+
+private:
+    std::optional<ScopedSettings> settings_;
+    std::optional<ScopedExecutableFolder> folder_;
+    std::unique_ptr<ScopedQtDispatcher> dispatcher_;
+};
+
+} // namespace korim::test

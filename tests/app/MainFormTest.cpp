@@ -1,0 +1,395 @@
+#include "app/MainForm.h"
+#include "app/Account.h"
+#include "app/Chrome.h"
+#include "app/Startup.h"
+#include "platform/StatusSink.h"
+#include "platform/Text.h"
+#include "platform/UserPrompts.h"
+#include "platform/gui/Browser.h"
+#include "platform/gui/QtPrompts.h"
+#include "platform/gui/QtText.h"
+#include "tests/app/AppFixture.h"
+#include "tests/support/gui/QtTestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QWebEnginePage>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+namespace korim {
+namespace {
+
+using test::PumpQtUntil;
+
+class MainFormTest : public test::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        StartupOptions options;
+        options.instanceFolder = InstanceFolder();
+        outcome = StartKorim(options);
+        ASSERT_TRUE(outcome.runLoop);
+        form = outcome.mainForm.get();
+        service.clearRequests();
+    }
+
+    void TearDown() override {
+        outcome = StartupOutcome();
+        AppFixture::TearDown();
+    }
+
+    // A report is running: the progress bar shows its percent.
+    void ReportRunning(int percent) {
+        MainWindow& core = *CurrentMainWindow();
+        core.RzProgressStatus.SetPercent(percent);
+        core.RzProgressStatus.SetVisible(true);
+    }
+
+    PromptScript prompts;
+    StartupOutcome outcome;
+    TMainForm* form = nullptr;
+};
+
+TEST_F(MainFormTest, ClosesCleanlyAndSignsOffOnce) {
+    ASSERT_TRUE(test::PumpQtUntil([&] { return form->isVisible(); }));
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(AccountRequestTypes(), std::vector<std::string>{"od"});
+    EXPECT_EQ(service.requestsTo(test::AccountPath)[0].field("uid"), "1001");
+    // The post's thread is over and gone.
+    EXPECT_EQ(TPostLog::Alive(), 0);
+    EXPECT_EQ(CurrentMainWindow()->TabStateList.Count(), 0);
+    EXPECT_TRUE(prompts.Messages().empty());
+}
+
+TEST_F(MainFormTest, ClosingWhileAReportRunsAsksFirst) {
+    ASSERT_TRUE(WriteFileBytes(form->TempPath + "TempRpt20240506.htm", "x"));
+    ReportRunning(35);
+    prompts.QueueAnswer(PromptAnswer::Cancel);
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_EQ(prompts.Messages().size(), 1u);
+    EXPECT_EQ(prompts.Messages()[0].Title, "报告正在生成");
+    EXPECT_EQ(prompts.Messages()[0].Text, "报告正在生成,\r\n是否强制退出!");
+    EXPECT_EQ(prompts.Messages()[0].Buttons, PromptButtons::OkCancel);
+    // A cancelled close signs nobody off and deletes nothing.
+    EXPECT_TRUE(AccountRequestTypes().empty());
+    EXPECT_TRUE(FileExists(form->TempPath + "TempRpt20240506.htm"));
+
+    prompts.QueueAnswer(PromptAnswer::Ok);
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(AccountRequestTypes(), std::vector<std::string>{"od"});
+    EXPECT_FALSE(FileExists(form->TempPath + "TempRpt20240506.htm"));
+}
+
+TEST_F(MainFormTest, ClosingNeverWaitsLongForADeadService) {
+    const int saved = QuickPostTimeoutMs;
+    QuickPostTimeoutMs = 200;
+    MaxErrCount = 10;
+    service.setFault(test::AccountPath, ServiceFault::Delay(1500));
+    QElapsedTimer real;
+    real.start();
+    EXPECT_TRUE(form->close());
+    EXPECT_LT(real.elapsed(), 1200);
+    EXPECT_EQ(service.requestsTo(test::AccountPath).size(), 1u);
+    QuickPostTimeoutMs = saved;
+}
+
+TEST_F(MainFormTest, PageButtonsSwitchPagesAndTheBanner) {
+    struct Case {
+        QToolButton* button;
+        int page;
+        int banner;
+    };
+    const std::vector<Case> cases = {
+        {form->ChuangxinTBtn, PageReports, 128},
+        {form->lunwenTBtn, PageSimilarPapers, 110},
+        {form->ChaxinTBtn, PageNoveltyReport, 110},
+        {form->GuanZhuTbtn, PageWatch, 110},
+        {form->HomeTBtn, PageHome, 110},
+    };
+    for (const Case& c : cases) {
+        c.button->click();
+        EXPECT_EQ(form->CurrentPage(), c.page);
+        EXPECT_TRUE(c.button->isChecked());
+        EXPECT_EQ(form->BannerRzPanel->height(), c.banner);
+        EXPECT_EQ(form->BmpBTN_Cross->isVisible(), c.page == PageReports);
+    }
+    // The novelty start page has no button of its own.
+    form->SwitchMainPage(PageNoveltyStart);
+    EXPECT_TRUE(form->ChaxinTBtn->isChecked());
+
+    form->NewsTBtn->click();
+    EXPECT_EQ(form->CurrentPage(), PageNews);
+    EXPECT_EQ(form->kjdtWebBrowser->page()->requestedUrl().port(), 91);
+    form->SouSuoTBtn->click();
+    EXPECT_EQ(form->CurrentPage(), PageAcademic);
+    EXPECT_TRUE(form->wb_academic->page()->requestedUrl().toString().endsWith(
+        QStringLiteral(":804/index2.aspx")));
+    EXPECT_FALSE(form->LowerPaneShown());
+}
+
+TEST_F(MainFormTest, TheReportPageShowsTheKindsTipPage) {
+    WebBrowser* browser = form->WbMain();
+    form->ChuangxinTBtn->click();
+    ASSERT_TRUE(PumpQtUntil([&] {
+        return browser->url().path().endsWith(QStringLiteral("/tip/jigou.html")) &&
+               !browser->Loading() && browser->title() == ToQString("机构分析报告");
+    }));
+    form->CXClassTab->setCurrentIndex(3);
+    ASSERT_TRUE(PumpQtUntil([&] {
+        return browser->url().path().endsWith(QStringLiteral("/tip/jijin.html")) &&
+               !browser->Loading() && browser->title() == ToQString("基金分析报告");
+    }));
+    // A tab that holds a report keeps it.
+    CurrentMainWindow()->TabStateList.SetValue(form->CurrentTabTag(), TabStateHtmlFinished);
+    form->CXClassTab->setCurrentIndex(4);
+    test::PumpQtFor(std::chrono::milliseconds(200));
+    EXPECT_TRUE(browser->url().path().endsWith(QStringLiteral("/tip/jijin.html")));
+}
+
+TEST_F(MainFormTest, TheReportPageOpensTheProcessPaneWhileAReportRuns) {
+    EXPECT_FALSE(form->LowerPaneShown());
+    ReportRunning(35);
+    form->ChuangxinTBtn->click();
+    EXPECT_TRUE(form->LowerPaneShown());
+    EXPECT_TRUE(form->PreviewPaneShown);
+
+    form->BmpBTN_Cross->click();
+    EXPECT_FALSE(form->LowerPaneShown());
+    form->BmpBTN_Cross->click();
+    EXPECT_TRUE(form->LowerPaneShown());
+    form->hideBtn->click();
+    EXPECT_FALSE(form->LowerPaneShown());
+    EXPECT_EQ(form->GlyphPicture(), 0);
+}
+
+TEST_F(MainFormTest, TheMenuOffersWhatTheClientCanDo) {
+    test::OpenRecorder opened;
+    form->menuBtn->click();
+    ASSERT_TRUE(PumpQtUntil([&] { return form->OpPopupMenu->isVisible(); }));
+    form->OpPopupMenu->hide();
+    struct Item {
+        const char* name;
+        const char* caption;
+        bool enabled;
+    };
+    const Item items[] = {
+        {"N1", "设置(&O)", false},
+        {"N18", "创新报告日志", false},
+        {"N13", "报告比较", false},
+        {"Excel1", "导出Excel", false},
+        {"N5", "我的账户", false},
+        {"N7", "在线求助", true},
+        {"F1", "问题反馈(&F)", false},
+        {"U1", "用户论坛(&U)", true},
+        {"KORIMW1", "KORIM官方网站(&W)", true},
+        {"C1", "检测新版本(&C)  ...", true},
+        {"A1", "关于(&A) ...", false},
+    };
+    for (const Item& item : items) {
+        QAction* action = form->MenuItem(item.name);
+        ASSERT_NE(action, nullptr) << item.name;
+        EXPECT_EQ(action->text(), ToQString(item.caption)) << item.name;
+        EXPECT_EQ(action->isEnabled(), item.enabled) << item.name;
+    }
+    form->MenuItem("N7")->trigger();
+    form->MenuItem("U1")->trigger();
+    form->MenuItem("KORIMW1")->trigger();
+    const std::string site = "http://" + service.hostAndPort();
+    const std::vector<OpenRequest> requests = opened.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].target, site + "/help/");
+    EXPECT_EQ(requests[1].target, site + "/bbs/");
+    EXPECT_EQ(requests[2].target, site + "/index.htm");
+    for (const OpenRequest& request : requests)
+        EXPECT_EQ(request.kind, OpenRequest::Kind::WebAddress);
+}
+
+TEST_F(MainFormTest, TheUpdateCheckStartsTheUpdaterBesideTheClient) {
+    form->MenuItem("C1")->trigger();
+    ASSERT_EQ(prompts.Messages().size(), 1u);
+    EXPECT_EQ(prompts.Messages()[0].Text, "没有找到升级程序！");
+
+    const std::string updater = dir.path() + "korimliveup";
+    const std::string marker = dir.path() + "updater-ran";
+    ASSERT_TRUE(WriteFileBytes(updater, "#!/bin/sh\necho \"$@\" > '" + marker + "'\n"));
+    ASSERT_EQ(::chmod(updater.c_str(), 0755), 0);
+    form->MenuItem("C1")->trigger();
+    ASSERT_TRUE(PumpQtUntil([&] { return FileExists(marker); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(PumpQtUntil([&] { return ReadFileBytes(marker).value_or("") == "0 0\n"; }));
+    EXPECT_EQ(prompts.Messages().size(), 1u);
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(MainFormTest, WindowButtonsMaximiseRestoreAndTheEdgesKeepAWidth) {
+    const QRect screen = form->screen()->geometry();
+    form->nomalBtn->click();
+    EXPECT_TRUE(form->nomalBtn->isHidden());
+    EXPECT_FALSE(form->maxBtn->isHidden());
+    EXPECT_EQ(form->geometry().width(), screen.width());
+    form->maxBtn->click();
+    EXPECT_FALSE(form->nomalBtn->isHidden());
+    EXPECT_TRUE(form->maxBtn->isHidden());
+    EXPECT_EQ(form->geometry(), QRect(180, 100, 1024, 614));
+    form->ToggleMaximised();
+    EXPECT_FALSE(form->maxBtn->isHidden());
+    form->ToggleMaximised();
+    EXPECT_EQ(form->geometry(), QRect(180, 100, 1024, 614));
+
+    // Dragging the right edge to 600 leaves the smallest width; the height
+    // never follows a drag.
+    const int smallest = DragMinWidth(form->StartWidth);
+    form->DragEdgeTo(DragEdge::Right, QRect(180, 100, 600, 700));
+    EXPECT_EQ(form->geometry(), QRect(180, 100, smallest, 614));
+    form->DragEdgeTo(DragEdge::Left, QRect(500, 100, 1024 + 180 - 500, 614));
+    EXPECT_EQ(form->geometry(), QRect(180 + 1024 - smallest, 100, smallest, 614));
+}
+
+TEST_F(MainFormTest, TheCompletionHintsLinksOpenTheLastReportThroughTheDesktop) {
+    test::OpenRecorder opened;
+    MainWindow& core = *CurrentMainWindow();
+    const std::string report = dir.path() + "Report/主题报告.doc";
+    core.LastRptFile.Set(report);
+    core.ShowCompletionHint("报告已生成：" + report);
+    EXPECT_FALSE(form->CompletionHint->isHidden());
+    EXPECT_TRUE(form->CompletionHintText->text().startsWith(ToQString("报告已生成：")));
+    form->RzURLLabel3Click();
+    form->RzURLLabel4Click();
+    EXPECT_TRUE(opened.Requests().empty()); // no file yet
+    ASSERT_TRUE(WriteFileBytes(report, "x"));
+    form->RzURLLabel3Click();
+    form->RzURLLabel4Click();
+    const std::vector<OpenRequest> requests = opened.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].kind, OpenRequest::Kind::Document);
+    EXPECT_EQ(requests[1].kind, OpenRequest::Kind::ShowInFolder);
+    EXPECT_EQ(requests[1].target, ToSystemPath(report));
+    form->RzURLLabel5Click();
+    EXPECT_TRUE(form->CompletionHint->isHidden());
+}
+
+TEST_F(MainFormTest, AForcedCloseStopsTheRunsAndClosesWhenTheyEnded) {
+    test::ScopedClockScale fast(100);
+    MainWindow& core = *CurrentMainWindow();
+    std::atomic<bool> stopAsked{false};
+    std::thread run;
+    ASSERT_TRUE(core.BeginTabRun("1", [&] {
+        stopAsked = true;
+        // The run notices at its next step and lets go of its tab.
+        run = std::thread([&core] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            core.EndTabRun("1");
+        });
+    }));
+    ReportRunning(35);
+    prompts.QueueAnswer(PromptAnswer::Ok);
+    EXPECT_FALSE(form->close()); // not yet: the run still ends
+    EXPECT_TRUE(stopAsked);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(AccountRequestTypes().empty());
+    // A second close meanwhile asks nothing more.
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(prompts.Messages().size(), 1u);
+
+    ASSERT_TRUE(PumpQtUntil([&] { return !form->isVisible(); }));
+    run.join();
+    EXPECT_EQ(core.RunningReports(), 0);
+    EXPECT_EQ(AccountRequestTypes(), std::vector<std::string>{"od"});
+}
+
+TEST_F(MainFormTest, AForcedCloseDoesNotWaitForeverForARunThatNeverEnds) {
+    test::ScopedClockScale fast(1000);
+    StatusCapture capture;
+    MainWindow& core = *CurrentMainWindow();
+    ASSERT_TRUE(core.BeginTabRun("1", [] {}));
+    ReportRunning(35);
+    prompts.QueueAnswer(PromptAnswer::Ok);
+    EXPECT_FALSE(form->close());
+    ASSERT_TRUE(PumpQtUntil([&] { return !form->isVisible(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(capture.Has(StatusKind::Failure, "报告线程"));
+    EXPECT_EQ(AccountRequestTypes(), std::vector<std::string>{"od"});
+    core.EndTabRun("1");
+}
+
+TEST_F(MainFormTest, InformationLinesOfAnyThreadReachTheMemo) {
+    std::thread worker([] { ReportStatus(StatusKind::Info, "检索式：主题=石墨烯"); });
+    worker.join();
+    ReportStatus(StatusKind::Trace, "only for the trace");
+    ASSERT_TRUE(PumpQtUntil(
+        [&] { return form->InfoMemo->toPlainText() == ToQString("检索式：主题=石墨烯"); }));
+    // No report is busy: the status bar keeps the version.
+    EXPECT_TRUE(form->RzStatusPane->text().startsWith(ToQString("当前版本：V")));
+
+    CurrentMainWindow()->ReportBusyFlags[BusyTopic] = true;
+    ReportStatus(StatusKind::Info, "第二行");
+    ASSERT_TRUE(PumpQtUntil([&] { return form->RzStatusPane->text() == ToQString("第二行"); }));
+    EXPECT_EQ(form->GlyphPicture(), 1);
+    CurrentMainWindow()->ReportBusyFlags[BusyTopic] = false;
+}
+
+TEST_F(MainFormTest, LiveReportTextIsWrittenAsMarkupNeverAsScript) {
+    WebBrowser* browser = form->WbMain();
+    ASSERT_TRUE(PumpQtUntil([&] { return browser->LoadsEnded() > 0 && !browser->Loading(); }));
+    form->WriteLiveDocument("<p id=\"w\">主题报告');document.title='hijacked';//</p>"
+                            "<script>document.title='ran';</script>");
+    QString text;
+    bool answered = false;
+    browser->page()->runJavaScript(
+        QStringLiteral("(document.getElementById('w') || {}).textContent + '|' + document.title"),
+        [&](const QVariant& value) {
+            text = value.toString();
+            answered = true;
+        });
+    ASSERT_TRUE(PumpQtUntil([&] { return answered; }));
+    EXPECT_TRUE(text.startsWith(ToQString("主题报告');document.title='hijacked';//|")));
+    EXPECT_FALSE(text.endsWith(QStringLiteral("hijacked")));
+    EXPECT_FALSE(text.endsWith(QStringLiteral("ran")));
+}
+
+TEST_F(MainFormTest, ScreenshotOfTheMainWindow) {
+    form->setGeometry(40, 40, 1000, 600);
+    form->HomeTBtn->click();
+    PumpQtUntil([] { return false; }, std::chrono::milliseconds(300));
+    const QPixmap home = form->grab();
+    ASSERT_FALSE(home.isNull());
+    EXPECT_EQ(home.size(), QSize(1000, 600));
+    EXPECT_TRUE(home.save(QString::fromStdString(test::ArtefactFolder() + "korim-home.png")));
+
+    form->ChuangxinTBtn->click();
+    form->CXClassTab->setCurrentIndex(2);
+    WebBrowser* browser = form->WbMain();
+    ASSERT_TRUE(PumpQtUntil(
+        [&] { return browser->title() == ToQString("主题分析报告") && !browser->Loading(); }));
+    PumpQtUntil([] { return false; }, std::chrono::milliseconds(500));
+    const QPixmap reports = form->grab();
+    EXPECT_TRUE(reports.save(QString::fromStdString(test::ArtefactFolder() + "korim-reports.png")));
+    // The banner is drawn: its blue dominates the top rows.
+    const QImage top = home.toImage();
+    const QColor banner = top.pixelColor(500, 60);
+    EXPECT_GT(banner.blue(), banner.red() + 40);
+}
+
+} // namespace
+} // namespace korim

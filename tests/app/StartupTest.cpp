@@ -1,0 +1,150 @@
+#include "app/Startup.h"
+#include "app/Account.h"
+#include "app/MainForm.h"
+#include "app/StartupState.h"
+#include "platform/StatusSink.h"
+#include "platform/UserPrompts.h"
+#include "platform/gui/ClockTimer.h"
+#include "platform/gui/QtText.h"
+#include "platform/gui/SingleInstance.h"
+#include "tests/app/AppFixture.h"
+#include "tests/support/gui/QtTestSupport.h"
+#include "testservice/AccountEndpoints.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace korim {
+namespace {
+
+using test::PumpQtUntil;
+
+class StartupTest : public test::AppFixture {
+protected:
+    StartupOutcome Start(std::vector<std::string> args = {}) {
+        StartupOptions options;
+        options.args = std::move(args);
+        options.instanceFolder = InstanceFolder();
+        options.onStep = [this](const std::string& step) { steps.push_back(step); };
+        return StartKorim(options);
+    }
+
+    std::vector<std::string> steps;
+    PromptScript prompts;
+};
+
+TEST_F(StartupTest, TheAccountComesFromTheServiceBeforeTheWindowShows) {
+    StartupOutcome outcome = Start();
+    ASSERT_TRUE(outcome.runLoop);
+    ASSERT_TRUE(outcome.mainForm);
+    EXPECT_EQ(steps, (std::vector<std::string>{
+                         "single instance", "folders", "updater", "batch mode", "application title",
+                         "main form", "account reset", "account", "sign-in", "main window"}));
+    EXPECT_TRUE(prompts.Messages().empty());
+    EXPECT_TRUE(SignedIn);
+    EXPECT_FALSE(BatchMode);
+    EXPECT_EQ(AccountLookupResult, standin::TestAccountId);
+
+    // Asked for the configured account, then the sign-in and online check of
+    // the window's first layout.
+    EXPECT_EQ(AccountRequestTypes(), (std::vector<std::string>{"sg", "llc", "odcheck"}));
+    EXPECT_EQ(service.requestsTo(test::AccountPath)[0].field("uid"), "1001");
+
+    TMainForm& form = *outcome.mainForm;
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.Initialised());
+    EXPECT_EQ(form.CurrentPage(), 0);
+    EXPECT_EQ(form.SysUserNameRzLabel->text(), ToQString("用户名称：demo"));
+    EXPECT_EQ(form.SysUnitNameRzLabel->text(), ToQString("单位名称：星河理工大学图书馆"));
+    EXPECT_EQ(form.SysUnitAddRzLabel->text(), ToQString("单位地址：北京市海淀区学院路37号"));
+    EXPECT_EQ(form.SysRegDateRzLabel->text(), ToQString("注册日期：2010-03-15"));
+    for (TTimer* timer : {form.tmr_Tip, form.tmrFromShow, form.tmrMINI})
+        EXPECT_TRUE(timer->Enabled()) << timer->Name();
+    EXPECT_FALSE(form.runOnDosTimer->Enabled());
+    // They fire once.
+    ASSERT_TRUE(PumpQtUntil([&] { return !form.tmrMINI->Enabled(); }));
+    for (TTimer* timer : {form.tmr_Tip, form.tmrFromShow, form.tmrMINI})
+        EXPECT_EQ(timer->Ticks(), 1) << timer->Name();
+    EXPECT_EQ(SearchLinkBase.Get(), "http://" + service.hostAndPort() + "/s/R.aspx?src=1001&c=");
+    EXPECT_TRUE(DirectoryExists(dir.path() + "projtemp/"));
+    EXPECT_TRUE(DirectoryExists(dir.path() + "Report/"));
+}
+
+TEST_F(StartupTest, AnAccountTheServiceDoesNotKnowEndsTheStart) {
+    WriteSystemIni("[Account]\r\nuid=42\r\n");
+    StartupOutcome outcome = Start();
+    EXPECT_FALSE(outcome.runLoop);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_FALSE(outcome.mainForm);
+    EXPECT_FALSE(SignedIn);
+    ASSERT_EQ(prompts.Messages().size(), 1u);
+    EXPECT_EQ(prompts.Messages()[0].Text, "对不起，登录失败，可能是网络连接错误或用户信息不正确！");
+    EXPECT_EQ(AccountRequestTypes(), std::vector<std::string>{"sg"});
+
+    // No service at all: the same end.
+    service.stop();
+    StartupOutcome offline = Start();
+    EXPECT_FALSE(offline.runLoop);
+    EXPECT_EQ(prompts.Messages().size(), 2u);
+}
+
+TEST_F(StartupTest, ASecondStartHandsOverToTheFirstAndEnds) {
+    SingleInstance first(InstanceLockName, InstanceFolder());
+    ASSERT_TRUE(first.Acquire());
+    int activations = 0;
+    QObject::connect(&first, &SingleInstance::Activated, [&] { ++activations; });
+
+    StartupOutcome second = Start();
+    EXPECT_FALSE(second.runLoop);
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(steps, std::vector<std::string>{"single instance"});
+    ASSERT_EQ(prompts.Messages().size(), 1u);
+    EXPECT_EQ(prompts.Messages()[0].Text, "KORIM已经运行！");
+    EXPECT_EQ(prompts.Messages()[0].Title, "提示");
+    EXPECT_TRUE(PumpQtUntil([&] { return activations == 1; }));
+    EXPECT_TRUE(service.requestsTo(test::AccountPath).empty());
+}
+
+TEST_F(StartupTest, TheRunningClientComesUpWhenStartedAgain) {
+    StartupOutcome running = Start();
+    ASSERT_TRUE(running.runLoop);
+    running.mainForm->showMinimized();
+    SingleInstance later(InstanceLockName, InstanceFolder());
+    EXPECT_FALSE(later.Acquire());
+    EXPECT_TRUE(later.HandOver());
+    EXPECT_TRUE(PumpQtUntil([&] { return !running.mainForm->isMinimized(); }));
+}
+
+TEST_F(StartupTest, BatchModeKeepsTheWindowHiddenAndStartsTheBatchTimer) {
+    test::ScopedClockScale fast(1000);
+    test::ExitRecorder exits;
+    StatusCapture capture;
+    ASSERT_TRUE(WriteFileBytes(dir.path() + "jobs.xml", "<?xml version=\"1.0\"?>\r\n<Jobs/>\r\n"));
+    WriteSystemIni("[IsShow]\r\nautoLogin=0\r\n");
+    StartupOutcome outcome = Start({" qr ", "jobs.xml"});
+    ASSERT_TRUE(outcome.runLoop);
+    EXPECT_TRUE(BatchMode);
+    EXPECT_EQ(BatchJobText.Get().Count(), 2);
+    EXPECT_EQ(AutoLoginValue, 2);
+    TMainForm& form = *outcome.mainForm;
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(form.Initialised());
+    EXPECT_TRUE(form.runOnDosTimer->Enabled());
+    EXPECT_FALSE(form.tmr_Tip->Enabled());
+    EXPECT_TRUE(capture.Has(StatusKind::Trace, "启动批量执行模式"));
+    EXPECT_TRUE(capture.Has(StatusKind::Trace, "开始批量执行"));
+    // A batch signs in without a usage log: nobody closes a window to sign off.
+    EXPECT_EQ(AccountRequestTypes(), std::vector<std::string>{"sg"});
+
+    // Without a batch runner the batch says so and ends as failed.
+    ASSERT_TRUE(PumpQtUntil([&] { return exits.Code().has_value(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(*exits.Code(), 1);
+    EXPECT_TRUE(capture.Has(StatusKind::Failure, "批量"));
+}
+
+} // namespace
+} // namespace korim

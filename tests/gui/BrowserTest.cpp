@@ -1,0 +1,144 @@
+#include "platform/gui/Browser.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "platform/Thread.h"
+#include "platform/gui/QtDispatcher.h"
+#include "tests/support/ServiceFixture.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/gui/QtTestSupport.h"
+
+#include <QWebEngineDownloadRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace korim {
+namespace {
+
+using test::PumpQtUntil;
+
+class BrowserTest : public test::ServiceFixture {
+protected:
+    // Writes a UTF-8 page into the test folder; returns its path.
+    std::string Page(const std::string& name, const std::string& utf8Html) {
+        const std::string path = dir.path() + name;
+        EXPECT_TRUE(WriteFileBytes(path, utf8Html));
+        return path;
+    }
+
+    // Loads and waits for the load's end; its outcome.
+    bool Load(WebBrowser& browser, const std::string& location) {
+        const int before = browser.LoadsEnded();
+        browser.Navigate(location);
+        EXPECT_TRUE(PumpQtUntil([&] { return browser.LoadsEnded() > before; }));
+        return browser.LastLoadOk();
+    }
+
+    // The page's title once it is no longer `pending`.
+    std::string TitleAfter(WebBrowser& browser, const QString& pending) {
+        PumpQtUntil([&] { return browser.title() != pending; }, std::chrono::seconds(10));
+        return browser.title().toStdString();
+    }
+
+    test::TempDir dir;
+};
+
+TEST_F(BrowserTest, ALocalPageLoadsAndItsEndIsSeen) {
+    WebBrowser browser;
+    browser.resize(400, 300);
+    const std::string page = Page("页面.html", Utf8Encode("<html><head><title>本地页面</title>"
+                                                          "</head><body>报告</body></html>"));
+    bool seen = false;
+    browser.OnNextLoadEnd([&](bool ok) { seen = ok; });
+    EXPECT_TRUE(Load(browser, page));
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(browser.Loading());
+    EXPECT_EQ(browser.title().toStdString(), Utf8Encode("本地页面"));
+    EXPECT_TRUE(EndsText(".html", browser.LocationURL()));
+
+    // A page of the service loads the same way.
+    service.serveBytes("/tip/zhuti.html", "<html><head><title>tip</title></head></html>",
+                       "text/html");
+    EXPECT_TRUE(Load(browser, url("/tip/zhuti.html")));
+    EXPECT_EQ(browser.title().toStdString(), "tip");
+}
+
+TEST_F(BrowserTest, ALocalPageCannotReadOtherLocalFiles) {
+    WebBrowser browser;
+    const std::string secret = Page("secret.txt", "the secret");
+    const std::string script = R"(
+        <html><head><title>pending</title></head><body><script>
+        try {
+          var r = new XMLHttpRequest();
+          r.onload = function() { document.title = 'read:' + r.responseText; };
+          r.onerror = function() { document.title = 'blocked'; };
+          r.open('GET', 'secret.txt');
+          r.send();
+        } catch (e) { document.title = 'blocked'; }
+        </script></body></html>)";
+    ASSERT_TRUE(Load(browser, Page("reader.html", script)));
+    EXPECT_EQ(TitleAfter(browser, QStringLiteral("pending")), "blocked");
+}
+
+TEST_F(BrowserTest, TheShownPageIsSavedAsOneMhtmlFile) {
+    WebBrowser browser;
+    ASSERT_TRUE(Load(browser, Page("report.html", "<html><body><p>Report body 2024</p>"
+                                                  "</body></html>")));
+    const std::string mht = dir.path() + "report.mht";
+    std::optional<bool> saved;
+    browser.SaveAsMht(mht, [&](bool ok) { saved = ok; });
+    ASSERT_TRUE(PumpQtUntil([&] { return saved.has_value(); }));
+    EXPECT_TRUE(*saved);
+    const std::string bytes = ReadFileBytes(mht).value_or("");
+    EXPECT_NE(bytes.find("multipart/related"), std::string::npos);
+    EXPECT_NE(bytes.find("Report body 2024"), std::string::npos);
+
+    // Nothing shown: nothing saved, and the caller hears so at once.
+    WebBrowser empty;
+    std::optional<bool> emptySaved;
+    empty.SaveAsMht(dir.path() + "empty.mht", [&](bool ok) { emptySaved = ok; });
+    EXPECT_EQ(emptySaved, std::optional<bool>(false));
+    EXPECT_FALSE(FileExists(dir.path() + "empty.mht"));
+}
+
+TEST_F(BrowserTest, AWorkerWaitsForTheSaveThatTheUiThreadRuns) {
+    ScopedQtDispatcher dispatcher;
+    WebBrowser browser;
+    ASSERT_TRUE(Load(browser, Page("worker.html", "<html><body>saved by a worker</body></html>")));
+    const std::string mht = dir.path() + "worker.mht";
+    std::atomic<int> result{-1};
+    std::thread worker([&] { result = SaveBrowserAsMhtAndWait(&browser, mht, 30000) ? 1 : 0; });
+    ASSERT_TRUE(PumpQtUntil([&] { return result >= 0; }));
+    worker.join();
+    EXPECT_EQ(result, 1);
+    EXPECT_NE(ReadFileBytes(mht).value_or("").find("saved by a worker"), std::string::npos);
+    // The UI thread cannot wait for its own loop.
+    EXPECT_FALSE(SaveBrowserAsMhtAndWait(&browser, dir.path() + "ui.mht", 1000));
+}
+
+TEST_F(BrowserTest, NoPageStartsADownload) {
+    service.handle("/files/tool.bin", [](const ServiceRequest&) {
+        ServiceReply reply;
+        reply.body = "binary";
+        reply.contentType = "application/octet-stream";
+        reply.headers.push_back({"Content-Disposition", "attachment; filename=tool.bin"});
+        return reply;
+    });
+    std::optional<QWebEngineDownloadRequest::DownloadState> state;
+    // Connected after the browser's own handler, so it sees the verdict.
+    WebBrowser browser;
+    QObject::connect(BrowserProfile(), &QWebEngineProfile::downloadRequested,
+                     [&](QWebEngineDownloadRequest* download) { state = download->state(); });
+    browser.Navigate(url("/files/tool.bin"));
+    ASSERT_TRUE(PumpQtUntil([&] { return state.has_value(); }));
+    EXPECT_EQ(*state, QWebEngineDownloadRequest::DownloadCancelled);
+}
+
+} // namespace
+} // namespace korim

@@ -1,0 +1,56 @@
+#include "platform/gui/ClockTimer.h"
+#include "platform/StatusSink.h"
+#include "tests/support/PlatformOverrides.h"
+#include "tests/support/gui/QtTestSupport.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace korim {
+namespace {
+
+using test::PumpQtUntil;
+
+TEST(ClockTimer, CountsClockTimeSoAFastClockFiresItSoon) {
+    test::ScopedClockScale fast(1000);
+    TTimer timer("tmrTest", 60000); // a minute of clock time
+    int ticks = 0;
+    timer.OnTimer = [&](TTimer&) { ++ticks; };
+    QElapsedTimer real;
+    real.start();
+    timer.SetEnabled(true);
+    ASSERT_TRUE(PumpQtUntil([&] { return ticks >= 2; }, std::chrono::seconds(5)));
+    EXPECT_LT(real.elapsed(), 5000);
+    timer.SetEnabled(false);
+    const int stopped = ticks;
+    test::PumpQtFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(ticks, stopped);
+}
+
+TEST(ClockTimer, AThrowingBodyGoesToTheTraceAndTheTimerKeepsRunning) {
+    test::ScopedClockScale fast(1000);
+    StatusCapture capture;
+    TTimer timer("tmrThrows", 1000);
+    timer.OnTimer = [](TTimer&) { throw std::runtime_error("tick failed"); };
+    timer.SetEnabled(true);
+    ASSERT_TRUE(PumpQtUntil([&] { return timer.Ticks() >= 3; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(timer.Enabled());
+    EXPECT_TRUE(capture.Has(StatusKind::Trace, "tmrThrows: tick failed"));
+}
+
+TEST(ClockTimer, ABodyMayStopItsOwnTimer) {
+    test::ScopedClockScale fast(1000);
+    TTimer timer("tmr_Tip", 50);
+    timer.OnTimer = [](TTimer& self) { self.SetEnabled(false); };
+    timer.SetEnabled(true);
+    ASSERT_TRUE(PumpQtUntil([&] { return timer.Ticks() == 1; }, std::chrono::seconds(5)));
+    test::PumpQtFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(timer.Ticks(), 1);
+    EXPECT_FALSE(timer.Enabled());
+}
+
+} // namespace
+} // namespace korim

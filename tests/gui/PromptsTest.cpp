@@ -1,0 +1,118 @@
+#include "platform/Thread.h"
+#include "platform/UserPrompts.h"
+#include "platform/gui/ClockTimer.h"
+#include "platform/gui/QtDispatcher.h"
+#include "platform/gui/QtPrompts.h"
+#include "platform/gui/QtText.h"
+#include "tests/support/PlatformOverrides.h"
+#include "tests/support/gui/QtTestSupport.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace korim {
+namespace {
+
+using test::PumpQtUntil;
+
+// Answers the next message box once it is up, after checking its default.
+struct BoxAnswer {
+    BoxAnswer(QMessageBox::StandardButton expected, QMessageBox::StandardButton clicked)
+        : expectedDefault(expected), click(clicked) {}
+    QMessageBox::StandardButton expectedDefault;
+    QMessageBox::StandardButton click;
+    QString seenText;
+    QString seenTitle;
+    bool defaultMatched = false;
+
+    void Arm() {
+        QTimer::singleShot(0, [this] { Answer(); });
+    }
+    void Answer() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(10, [this] { Answer(); });
+            return;
+        }
+        seenText = box->text();
+        seenTitle = box->windowTitle();
+        defaultMatched = box->defaultButton() == box->button(expectedDefault);
+        box->button(click)->click();
+    }
+};
+
+TEST(QtPrompts, BoxesAskOnTheUiThreadAndNeverDefaultToYes) {
+    ScopedQtDispatcher dispatcher;
+    ScopedQtPrompts prompts;
+
+    BoxAnswer onUi{QMessageBox::Cancel, QMessageBox::Ok};
+    onUi.Arm();
+    EXPECT_EQ(ShowMessage(
+                  {PromptIcon::Question, PromptButtons::OkCancel, "报告正在生成", "是否强制退出!"}),
+              PromptAnswer::Ok);
+    EXPECT_TRUE(onUi.defaultMatched);
+    EXPECT_EQ(onUi.seenText, ToQString("是否强制退出!"));
+    EXPECT_EQ(onUi.seenTitle, ToQString("报告正在生成"));
+
+    // From a worker the box comes up on the UI thread and the worker waits.
+    BoxAnswer fromWorker{QMessageBox::No, QMessageBox::Yes};
+    fromWorker.Arm();
+    std::atomic<int> answer{-1};
+    std::thread worker([&] {
+        answer = static_cast<int>(
+            ShowMessage({PromptIcon::Question, PromptButtons::YesNo, "", "继续吗？"}));
+    });
+    ASSERT_TRUE(PumpQtUntil([&] { return answer >= 0; }));
+    worker.join();
+    EXPECT_EQ(answer, static_cast<int>(PromptAnswer::Yes));
+    EXPECT_TRUE(fromWorker.defaultMatched);
+}
+
+TEST(QtPrompts, AWorkerWithoutAUiThreadGetsTheCautiousAnswer) {
+    ScopedQtPrompts prompts;
+    std::shared_ptr<UiDispatcher> previous = SetUiDispatcher(nullptr);
+    std::atomic<int> answer{-1};
+    std::thread worker([&] {
+        answer = static_cast<int>(
+            ShowMessage({PromptIcon::Question, PromptButtons::YesNo, "", "删除吗？"}));
+    });
+    worker.join();
+    EXPECT_EQ(answer, static_cast<int>(PromptAnswer::No));
+    SetUiDispatcher(previous);
+}
+
+TEST(QtPrompts, FileFiltersBecomeQtFilters) {
+    struct Case {
+        const char* filter;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"报告文件 (*.htm)|*.htm|档案文件 (*.mht)|*.mht", "报告文件 (*.htm);;档案文件 (*.mht)"},
+        {"创新报告|*.doc;*.docx", "创新报告 (*.doc *.docx)"},
+        {"", ""},
+        {"没有模式", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QtFileFilter(c.filter), ToQString(c.expected)) << c.filter;
+}
+
+TEST(CornerPopup, ShowsItsTextAndClosesOnItsTimer) {
+    test::ScopedClockScale fast(200);
+    CornerPopup popup;
+    popup.ShowText("关注的报告已更新");
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_EQ(popup.Text(), "关注的报告已更新");
+    EXPECT_EQ(popup.Timer().Interval(), CornerPopup::ShowMs);
+    ASSERT_TRUE(PumpQtUntil([&] { return !popup.isVisible(); }, std::chrono::seconds(5)));
+    EXPECT_FALSE(popup.Timer().Enabled());
+}
+
+} // namespace
+} // namespace korim

@@ -1,0 +1,109 @@
+#include "platform/gui/SingleInstance.h"
+#include "platform/Files.h"
+#include "platform/StatusSink.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/gui/QtTestSupport.h"
+
+#include <QLocalSocket>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace korim {
+namespace {
+
+using test::PumpQtUntil;
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+};
+
+TEST_F(SingleInstanceTest, ALaterStartHandsOverToTheRunningOne) {
+    SingleInstance first("korim5.0", dir.path());
+    ASSERT_TRUE(first.Acquire());
+    int activations = 0;
+    QObject::connect(&first, &SingleInstance::Activated, [&] { ++activations; });
+
+    SingleInstance second("korim5.0", dir.path());
+    EXPECT_FALSE(second.Acquire());
+    EXPECT_FALSE(second.Holding());
+    EXPECT_TRUE(second.HandOver());
+    ASSERT_TRUE(PumpQtUntil([&] { return activations == 1; }));
+
+    // Another name is another program.
+    SingleInstance other("korimcheck", dir.path());
+    EXPECT_TRUE(other.Acquire());
+}
+
+TEST_F(SingleInstanceTest, OnlyTheFixedCommandIsListenedTo) {
+    SingleInstance running("korim5.0", dir.path());
+    ASSERT_TRUE(running.Acquire());
+    int activations = 0;
+    QObject::connect(&running, &SingleInstance::Activated, [&] { ++activations; });
+
+    for (const QByteArray& stranger :
+         {QByteArray("korim5.0:quit\n"), QByteArray("korim5.0:activate\nand more"),
+          QByteArray(4096, 'x')}) {
+        QLocalSocket socket;
+        socket.connectToServer(QString::fromStdString(running.SocketPath()));
+        ASSERT_TRUE(socket.waitForConnected(2000));
+        socket.write(stranger);
+        socket.waitForBytesWritten(2000);
+        // The running instance drops the connection.
+        ASSERT_TRUE(PumpQtUntil([&] {
+            socket.waitForReadyRead(10);
+            return socket.state() == QLocalSocket::UnconnectedState;
+        }));
+    }
+    EXPECT_EQ(activations, 0);
+}
+
+TEST_F(SingleInstanceTest, AStartAfterACrashProceeds) {
+    // A client that died holding the lock and leaving its socket file behind.
+    const std::string lockPath = dir.path() + "korim5.0.lock";
+    const std::string socketPath = dir.path() + "korim5.0.sock";
+    ASSERT_TRUE(WriteFileBytes(socketPath, "stale"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT, 0600);
+        ::_exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    SingleInstance next("korim5.0", dir.path());
+    EXPECT_TRUE(next.Acquire());
+    EXPECT_TRUE(next.Holding());
+    int activations = 0;
+    QObject::connect(&next, &SingleInstance::Activated, [&] { ++activations; });
+    SingleInstance later("korim5.0", dir.path());
+    EXPECT_FALSE(later.Acquire());
+    EXPECT_TRUE(later.HandOver());
+    EXPECT_TRUE(PumpQtUntil([&] { return activations == 1; }));
+}
+
+TEST_F(SingleInstanceTest, AFolderOthersCanEnterIsNotUsed) {
+    const std::string shared = dir.path() + "shared/";
+    ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    StatusCapture capture;
+    SingleInstance guard("korim5.0", shared);
+    // The start goes on unguarded, and says so.
+    EXPECT_TRUE(guard.Acquire());
+    EXPECT_FALSE(guard.Holding());
+    EXPECT_TRUE(capture.Has(StatusKind::Failure, "no private folder"));
+    struct stat st {};
+    EXPECT_NE(::stat((shared + "korim5.0.lock").c_str(), &st), 0);
+}
+
+} // namespace
+} // namespace korim

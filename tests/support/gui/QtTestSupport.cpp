@@ -1,0 +1,101 @@
+#include "tests/support/gui/QtTestSupport.h"
+
+#include "platform/gui/ExceptionSafe.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <unistd.h>
+
+namespace korim::test {
+
+QtTestEnvironment::QtTestEnvironment() = default;
+QtTestEnvironment::~QtTestEnvironment() = default;
+
+void QtTestEnvironment::SetUp() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (::geteuid() == 0)
+        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    static int argc = 1;
+    static char name[] = "korim_qt_tests";
+    static char* argv[] = {name, nullptr};
+    app_ = std::make_unique<GuiApplication>(argc, argv, QStringLiteral("Velmora"));
+}
+
+void QtTestEnvironment::TearDown() {
+    app_.reset();
+}
+
+bool PumpQtUntil(const std::function<bool()>& done, std::chrono::milliseconds realLimit) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done()) {
+        if (elapsed.elapsed() > realLimit.count())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+void PumpQtFor(std::chrono::milliseconds realTime) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < realTime.count())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+struct OpenRecorder::Store {
+    mutable std::mutex mutex;
+    std::vector<OpenRequest> requests;
+};
+
+OpenRecorder::OpenRecorder() : store_(std::make_shared<Store>()) {
+    previous_ = SetOpenHook([store = store_](const OpenRequest& request) {
+        std::lock_guard<std::mutex> lock(store->mutex);
+        store->requests.push_back(request);
+        return true;
+    });
+}
+
+OpenRecorder::~OpenRecorder() {
+    SetOpenHook(previous_);
+}
+
+std::vector<OpenRequest> OpenRecorder::Requests() const {
+    std::lock_guard<std::mutex> lock(store_->mutex);
+    return store_->requests;
+}
+
+struct ExitRecorder::Store {
+    mutable std::mutex mutex;
+    std::optional<int> code;
+};
+
+ExitRecorder::ExitRecorder() : store_(std::make_shared<Store>()) {
+    previous_ = SetExitHook([store = store_](int code) {
+        std::lock_guard<std::mutex> lock(store->mutex);
+        store->code = code;
+    });
+}
+
+ExitRecorder::~ExitRecorder() {
+    SetExitHook(previous_);
+}
+
+std::optional<int> ExitRecorder::Code() const {
+    std::lock_guard<std::mutex> lock(store_->mutex);
+    return store_->code;
+}
+
+std::string ArtefactFolder() {
+    return KORIM_ARTEFACT_DIR "/";
+}
+
+} // namespace korim::test

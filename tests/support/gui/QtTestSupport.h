@@ -1,0 +1,75 @@
+#pragma once
+// The Qt tests' application object, event pumping and hook recorders.
+#include "platform/gui/DesktopOpen.h"
+#include "platform/gui/ExitHook.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korim {
+class GuiApplication;
+}
+
+namespace korim::test {
+
+// One application object for all tests of a program, on the offscreen
+// platform, with the browser's sandbox off when running as root (it refuses to
+// start otherwise). A test folder registers it once.
+class QtTestEnvironment : public ::testing::Environment {
+public:
+    QtTestEnvironment();
+    ~QtTestEnvironment() override;
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    std::unique_ptr<GuiApplication> app_;
+};
+
+// Runs Qt's events until done() holds; false when the real-time limit passed.
+bool PumpQtUntil(const std::function<bool()>& done,
+                 std::chrono::milliseconds realLimit = std::chrono::seconds(30));
+// Runs Qt's events for a while (real time).
+void PumpQtFor(std::chrono::milliseconds realTime);
+
+// Records what reaches the desktop instead of handing it over.
+class OpenRecorder {
+public:
+    OpenRecorder();
+    ~OpenRecorder();
+    OpenRecorder(const OpenRecorder&) = delete;
+    OpenRecorder& operator=(const OpenRecorder&) = delete;
+    std::vector<OpenRequest> Requests() const;
+
+private:
+    struct Store;
+    std::shared_ptr<Store> store_;
+    OpenHook previous_;
+};
+
+// Records ExitProcess calls instead of ending the test.
+class ExitRecorder {
+public:
+    ExitRecorder();
+    ~ExitRecorder();
+    ExitRecorder(const ExitRecorder&) = delete;
+    ExitRecorder& operator=(const ExitRecorder&) = delete;
+    std::optional<int> Code() const;
+
+private:
+    struct Store;
+    std::shared_ptr<Store> store_;
+    ExitHook previous_;
+};
+
+// Where a test leaves files for people to look at (screenshots).
+std::string ArtefactFolder();
+
+} // namespace korim::test
