@@ -116,7 +116,8 @@ TEST_F(DownloadsTest, FailedAttemptsAreRetriedAndNeverLeaveAPartialFile) {
         service.clearRequests();
         service.setFault(path, c.fault);
         MaxErrCount = c.maxErrCount;
-        DownloadReadTimeout = c.fault.delayMs > 0 ? kStallReadTimeout : kWorkingReadTimeout;
+        const bool stalls = c.fault.delayMs > 0 || c.fault.kind == ServiceFault::Kind::StallMidBody;
+        DownloadReadTimeout = stalls ? kStallReadTimeout : kWorkingReadTimeout;
         StatusCapture sink;
 
         EXPECT_EQ(DownloadToFile(url(path), target()), c.written);

@@ -8,18 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
-
-// Linear work here takes well under a second, quadratic work minutes; the
-// budget leaves room for sanitizer builds on a loaded machine.
-static constexpr auto kLinearBudget = std::chrono::seconds(10);
 
 namespace korim {
 namespace {
@@ -210,9 +206,10 @@ TEST(RepliesTest, MegabyteRepliesAreReadInLinearTime) {
         {"UnitNameValues", [&] { return UnitNameValues(units).Count(); }, 3 * sections},
     };
     for (const Reader& reader : readers) {
-        const auto start = std::chrono::steady_clock::now();
+        // Processor time, so that tests running beside this one do not count.
+        const std::clock_t start = std::clock();
         EXPECT_EQ(reader.count(), reader.expected) << reader.name;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, kLinearBudget) << reader.name;
+        EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 3.0) << reader.name;
     }
 }
 

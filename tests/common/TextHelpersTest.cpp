@@ -6,13 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
-
-// Linear work here takes well under a second, quadratic work minutes; the
-// budget leaves room for sanitizer builds on a loaded machine.
-static constexpr auto kLinearBudget = std::chrono::seconds(10);
 
 namespace korim {
 namespace {
@@ -219,7 +215,8 @@ TEST(TextHelpersTest, MarkerWalksThroughMegabytesStayLinear) {
         names += name + "，";
         links += "<a w:dest=\"x&y\">" + name + "</a>";
     }
-    const auto start = std::chrono::steady_clock::now();
+    // Processor time, so that tests running beside this one do not count.
+    const std::clock_t start = std::clock();
     EXPECT_EQ(SplitTextEx(names, "，", false).Count(), count);
     EXPECT_EQ(SplitText(names, "，").Count(), count);
     EXPECT_EQ(PosNth("，", names, count), names.size() - 1);
@@ -229,7 +226,7 @@ TEST(TextHelpersTest, MarkerWalksThroughMegabytesStayLinear) {
     CutBetween("，", "，", rest, segment, count - 1);
     EXPECT_EQ(segment, name);
     EXPECT_EQ(rest, "，");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, kLinearBudget);
+    EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 3.0);
 }
 
 TEST(TextHelpersTest, NthField) {

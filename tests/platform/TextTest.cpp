@@ -3,15 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <limits>
 #include <random>
 #include <vector>
-
-// Linear work here takes well under a second, quadratic work minutes; the
-// budget leaves room for sanitizer builds on a loaded machine.
-static constexpr auto kLinearBudget = std::chrono::seconds(10);
 
 using namespace korim;
 
@@ -212,7 +208,8 @@ TEST(DelphiBasics, RepeatedSearchesThroughMegabytesStayLinear) {
     while (doubleByte.size() < (2u << 20))
         doubleByte += "科技文献检索，"; // one run of double-byte characters
 
-    const auto start = std::chrono::steady_clock::now();
+    // Processor time, so that tests running beside this one do not count.
+    const std::clock_t start = std::clock();
     size_t found = 0;
     for (size_t p = Pos("%", ascii); p != 0; p = Pos("%", ascii, p + 1))
         ++found;
@@ -223,7 +220,7 @@ TEST(DelphiBasics, RepeatedSearchesThroughMegabytesStayLinear) {
     for (size_t p = search.Pos("，"); p != 0; p = search.Pos("，", p + 2))
         ++found;
     EXPECT_EQ(found, FindAll(doubleByte, "，").size());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, kLinearBudget);
+    EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 3.0);
 }
 
 TEST(DelphiBasics, PosIFoldsAsciiLettersButNeverTrailBytes) {
