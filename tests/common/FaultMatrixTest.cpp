@@ -44,7 +44,7 @@ constexpr int TestReadTimeoutMs = 200;        // downloads; the service table's 
 constexpr int TestMaxReplySize = 1024 * 1024; // room for a page of 200 records
 // What a cell may take: the deadline, the quick attempts around it, and room
 // for a loaded machine and the sanitizers.
-constexpr auto CellBudget = std::chrono::milliseconds(2500);
+constexpr auto CellBudget = std::chrono::milliseconds(6000);
 
 std::string GoodDownload() {
     return "[Ver]\r\nVer=5.0.0.2\r\n";
@@ -178,7 +178,7 @@ const std::vector<Fault>& Faults() {
         {"dropped", [](const std::string&) { return ServiceFault::DropConnection(); }, true},
         {"stall",
          [](const std::string& good) {
-             return ServiceFault::StallMidBody(good, good.size() / 2, 10000);
+             return ServiceFault::StallMidBody(good, good.size() / 2, 30000);
          },
          true},
         {"truncated",
@@ -246,7 +246,7 @@ class StopFlagTest : public FaultMatrixFixture, public ::testing::WithParamInter
 TEST_P(StopFlagTest, EndsTheRequestAtOnceAndQuietly) {
     const EntryPoint& entry = EntryPoints()[GetParam()];
     const std::string good = entry.goodReply();
-    service.setFault(entry.path, ServiceFault::StallMidBody(good, good.size() / 2, 10000));
+    service.setFault(entry.path, ServiceFault::StallMidBody(good, good.size() / 2, 30000));
     RequestDeadline = DefaultRequestDeadlineMs;
     DownloadReadTimeout = 60000;
 

@@ -80,9 +80,10 @@ TEST_F(WatchRequestTest, OnlyAReplyOfExactlyOneShowsThePopup) {
     const Case cases[] = {{"1", 1}, {" 1", 0}, {"1\r\n", 0}, {"0", 0}, {"", 0}, {"11", 0}};
     for (const Case& c : cases) {
         ui.popups.clear();
-        service.handle(WatchListPath, [&](const ServiceRequest&) {
+        // By value: a late server thread may still answer after the case ends.
+        service.handle(WatchListPath, [body = c.reply](const ServiceRequest&) {
             ServiceReply reply;
-            reply.body = c.reply;
+            reply.body = body;
             return reply;
         });
         RunRequest("2", "清华大学", "(清华大学)");
