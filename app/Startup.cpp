@@ -130,7 +130,6 @@ StartupOutcome StartKorim(const StartupOptions& options) {
         TraceLine("批量执行初始化");
 
     step("splash");
-    LoadSystemSettings(AppPath.Get() + "system.ini");
     SplashResult splash;
     {
         TLoadForm splashForm(BatchMode);

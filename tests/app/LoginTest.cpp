@@ -114,6 +114,12 @@ TEST_F(LoginTest, TheRightPasswordSignsIn) {
     EXPECT_TRUE(prompts.Messages().empty());
     // Nothing asked to be remembered, nothing is.
     EXPECT_FALSE(keyring->Lookup(LoginPasswordSecret).has_value());
+
+    // "官方网站" opens the site's start page in the desktop's browser.
+    test::OpenRecorder opened;
+    login.RzURLLabel2Click();
+    ASSERT_EQ(opened.Requests().size(), 1u);
+    EXPECT_EQ(opened.Requests()[0].target, "http://" + service.hostAndPort() + "/index.htm");
 }
 
 TEST_F(LoginTest, AWrongPasswordKeepsTheDialogOpenWithAMessage) {
