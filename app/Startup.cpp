@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStackedWidget>
 
 namespace korim {
@@ -48,6 +49,9 @@ void SignIn() {
         notice = "自动登录失败：记住的密码已不正确，请重新输入。";
     }
     TLoginForm login(AutoLoginValue, notice);
+    // A remembered password that failed is no use to type over.
+    if (!notice.empty())
+        login.UserPassEdt->clear();
     login.exec();
 }
 

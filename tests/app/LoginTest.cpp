@@ -209,6 +209,7 @@ TEST_F(LoginTest, AnAutomaticLoginThatNoLongerMatchesFallsBackToTheDialog) {
         notice = FromQString(login.NoticeLabel->text());
         EXPECT_EQ(FromQString(login.UserNameEdt->text()), TestAccountUserName);
         EXPECT_TRUE(login.autoLoginChkBx->isChecked());
+        EXPECT_TRUE(login.UserPassEdt->text().isEmpty());
         Type(login, TestAccountUserName, TestAccountPassword);
         login.DoLoginBtn->click();
     });
