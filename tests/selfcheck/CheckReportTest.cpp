@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 
 namespace korim::test {
 namespace {
@@ -149,22 +150,38 @@ TEST_F(CheckReportTest, ServerErrorsAndEmptyAnswersAreFailures) {
     EXPECT_EQ(service.requestsTo(CheckDataPath).size(), 1u);
 }
 
+// Points TMPDIR elsewhere while it lives.
+class ScopedTmpDir {
+public:
+    explicit ScopedTmpDir(const std::string& folder) {
+        if (const char* previous = getenv("TMPDIR"))
+            previous_ = previous;
+        setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~ScopedTmpDir() {
+        if (previous_)
+            setenv("TMPDIR", previous_->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    ScopedTmpDir(const ScopedTmpDir&) = delete;
+    ScopedTmpDir& operator=(const ScopedTmpDir&) = delete;
+
+private:
+    std::optional<std::string> previous_;
+};
+
 TEST_F(CheckReportTest, NoFileIsLeftInTheCurrentProgramOrTemporaryFolder) {
     PutClient({5, 0, 0, 1});
     TempDir current, temporary;
     const std::filesystem::path before = std::filesystem::current_path();
-    const char* previousTmp = getenv("TMPDIR");
-    const std::string savedTmp = previousTmp ? previousTmp : "";
-    std::filesystem::current_path(current.path());
-    setenv("TMPDIR", temporary.path().c_str(), 1);
-
-    const Lines lines = ReportLines(Inputs());
-
-    std::filesystem::current_path(before);
-    if (previousTmp)
-        setenv("TMPDIR", savedTmp.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
+    Lines lines;
+    {
+        const ScopedTmpDir tmp(temporary.path());
+        std::filesystem::current_path(current.path());
+        lines = ReportLines(Inputs());
+        std::filesystem::current_path(before);
+    }
     EXPECT_EQ(LineStarting(lines, "网络测试B-2"), "网络测试B-2连接成功！");
     EXPECT_TRUE(std::filesystem::is_empty(current.path()));
     EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
@@ -172,6 +189,21 @@ TEST_F(CheckReportTest, NoFileIsLeftInTheCurrentProgramOrTemporaryFolder) {
     for (const auto& entry : std::filesystem::directory_iterator(program.path()))
         programFiles.push_back(entry.path().filename().string());
     EXPECT_EQ(programFiles, std::vector<std::string>{"korim"});
+}
+
+TEST_F(CheckReportTest, AFailingSectionEndsTheReportWithItsLine) {
+    // Without a temporary folder the reachability files have nowhere to go.
+    Lines lines;
+    {
+        const ScopedTmpDir tmp(program.path() + "missing");
+        lines = ReportLines(Inputs());
+    }
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], CheckSeparator);
+    EXPECT_EQ(lines.back(), "检测过程出错！");
+    EXPECT_EQ(LineStarting(lines, "检测网络连接："), "");
+    EXPECT_EQ(LineStarting(lines, "硬盘信息："), "硬盘信息：");
+    EXPECT_TRUE(service.requestsTo(CheckDataPath).empty());
 }
 
 TEST_F(CheckReportTest, StopEndsTheScanBetweenSections) {
