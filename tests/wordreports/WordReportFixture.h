@@ -1,0 +1,115 @@
+#pragma once
+// Whole Word reports against the in-process stand-in: every section thread
+// runs for real, the clock runs fast, a report thread of the test makes the
+// report while the test thread serves as UI thread.
+#include "common/settings/Settings.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "platform/Xml.h"
+#include "reportmodel/ReportRun.h"
+#include "tests/reportengine/SectionThreadFixture.h"
+#include "wordreports/MyFunRptMain3KeyWord.h"
+#include "wordreports/MyFunRptMain3OrgWord.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace korim::test {
+
+// The program folder of the build, where the templates are installed.
+inline std::string WordProgramFolder() {
+#ifdef KORIM_PROGRAM_DIR
+    return KORIM_PROGRAM_DIR;
+#else
+    return {};
+#endif
+}
+
+class WordReportTest : public SectionThreadTest {
+protected:
+    void SetUp() override {
+        SectionThreadTest::SetUp();
+        window_->ModelPath.Set(WordProgramFolder() + "projmodel/");
+        savedWatch_ = AddWatchAfterReport.exchange(false);
+        savedNote_ = DataSourceNoteWordXml.Get();
+        savedOrgNames_ = CurOrgNames.Get();
+        DataSourceNoteWordXml.Set("<w:p><w:r><w:t>数据来源说明</w:t></w:r></w:p>");
+    }
+    void TearDown() override {
+        AddWatchAfterReport = savedWatch_;
+        DataSourceNoteWordXml.Set(savedNote_);
+        CurOrgNames.Set(savedOrgNames_);
+        SectionThreadTest::TearDown();
+    }
+
+    // What the report-run thread sets in the expression builder first.
+    static void PrepareExpressions(ReportRun& run) {
+        TRptFunction& f = run.Function();
+        if (!run.Inputs.TopicText.empty()) {
+            f.TopicInput.Set(run.Inputs.TopicText);
+            f.TopicExpr.Set(f.ExpandExpr(run.Inputs.TopicText));
+        }
+    }
+
+    // Makes the report of a run into a Word file on a thread of its own; the
+    // test thread pumps the UI meanwhile and calls whileRunning between its
+    // calls. Returns the file's bytes ("" when none); an error of the builder
+    // is thrown here.
+    template <typename Builder>
+    std::string Make(const std::shared_ptr<ReportRun>& run, const std::string& file,
+                     const std::function<void()>& whileRunning = nullptr) {
+        std::atomic<bool> done{false};
+        std::exception_ptr error;
+        std::thread report([&] {
+            try {
+                PrepareExpressions(*run);
+                Builder builder(run, file);
+                const TFiveElement& in = run->Inputs;
+                builder.MakeReport(KindCode(run->Kind), run->Format, in.OrgText, in.PersonText,
+                                   in.TopicText, in.FundText, in.DisciplineText, nullptr, "",
+                                   run->TabTag);
+                missing_ = builder.MissingSections();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            done = true;
+        });
+        const bool ended = loop_.PumpUntil([&] {
+            if (whileRunning)
+                whileRunning();
+            return done.load();
+        });
+        if (!ended)
+            run->RequestStop();
+        report.join();
+        loop_.Pump();
+        EXPECT_TRUE(ended) << "the report did not end";
+        if (error)
+            std::rethrow_exception(error);
+        return ReadFileBytes(file).value_or("");
+    }
+
+    // The document as the program's text, after checking it is well-formed
+    // WordML.
+    static std::string ParsedDocument(const std::string& bytes) {
+        XmlDocument document;
+        EXPECT_TRUE(document.LoadXmlUtf8(bytes)) << document.ErrorText();
+        EXPECT_EQ(document.DocumentElement().NodeName(), "w:wordDocument");
+        return Utf8Decode(bytes);
+    }
+
+    TempDir reports_;
+    std::vector<std::string> missing_;
+
+private:
+    bool savedWatch_ = false;
+    std::string savedNote_;
+    std::string savedOrgNames_;
+};
+
+} // namespace korim::test
