@@ -105,13 +105,13 @@ bool HasDoubleByteCharacter(std::string_view text) {
     return false;
 }
 
-std::string OrgWordQuery(std::string_view code, PlanQuery query, std::string built,
-                         const TFiveElement& inputs) {
+std::string OrgWordQuery(TRptFunction& function, std::string_view code, PlanQuery query,
+                         std::string built, const TFiveElement& inputs) {
     if (code == "o1.1")
         return OrgNameQuery(inputs.OrgText);
     if (code == "o6.1")
         return OrgCooperationQuery(inputs.OrgText);
-    return WordPlanQuery(code, query, std::move(built), inputs);
+    return WordPlanQuery(function, code, query, std::move(built), inputs);
 }
 
 // The subject-output table of the six subject sections, and its preview

@@ -49,7 +49,7 @@ std::string WithoutEmptyAndPart(std::string_view expr) {
     return std::string(expr);
 }
 
-std::string WordPlanQuery(std::string_view, PlanQuery query, std::string built,
+std::string WordPlanQuery(TRptFunction&, std::string_view, PlanQuery query, std::string built,
                           const TFiveElement&) {
     if (query == PlanQuery::Law)
         return LongAuthorField(built);

@@ -9,6 +9,8 @@
 
 namespace korim {
 
+class TRptFunction;
+
 // The author field of an expression asked under its long name: every "AU:"
 // that qualifies a term becomes "AUTHOR:". Letters inside quoted terms or
 // inside longer words ("LAU:", "BUREAU:") stay.
@@ -20,7 +22,7 @@ std::string WithoutEmptyAndPart(std::string_view expr);
 
 // The rule the Word reports share: the laws' expression with the long author
 // field, the fund journals' without an empty AND part.
-std::string WordPlanQuery(std::string_view code, PlanQuery query, std::string built,
-                          const TFiveElement& inputs);
+std::string WordPlanQuery(TRptFunction& function, std::string_view code, PlanQuery query,
+                          std::string built, const TFiveElement& inputs);
 
 } // namespace korim

@@ -3,6 +3,7 @@
 #include "reportengine/ReportDispatch.h"
 #include "wordreports/MyFunRptMain3KeyWord.h"
 #include "wordreports/MyFunRptMain3OrgWord.h"
+#include "wordreports/MyFunRptMain3SubjectWord.h"
 
 namespace korim {
 
@@ -22,6 +23,7 @@ template <typename Builder> void Register(const char* className) {
 void RegisterWordReportBuilders() {
     Register<TMyFunRptMain3KeyWord>("TMyFunRptMain3KeyWord");
     Register<TMyFunRptMain3OrgWord>("TMyFunRptMain3OrgWord");
+    Register<TMyFunRptMain3SubjectWord>("TMyFunRptMain3SubjectWord");
 }
 
 } // namespace korim

@@ -40,15 +40,23 @@ TSectionLauncher& TWordReportFrame::Launcher() {
         launcher_ = std::make_unique<TSectionLauncher>(
             kind_.plan, run_->Function(), inputs_,
             [this](const SectionPlanRow& row, const std::string& query, const std::string& id) {
-                return StartSectionThread(run_, row,
-                                          kind_.queryRule(row.code, row.query, query, inputs_), id);
+                return StartSectionThread(run_, row, RowQuery(row, query), id);
             });
     }
     return *launcher_;
 }
 
 std::string TWordReportFrame::Query(PlanQuery query) {
-    return kind_.queryRule("", query, Launcher().Query(query), inputs_);
+    return kind_.queryRule(run_->Function(), "", query, Launcher().Query(query), inputs_);
+}
+
+std::string TWordReportFrame::RowQuery(const SectionPlanRow& row, const std::string& built) {
+    return kind_.queryRule(run_->Function(), row.code, row.query, built, inputs_);
+}
+
+bool TWordReportFrame::StartsOnlyWithQuery(std::string_view code) const {
+    return std::find(kind_.startOnlyWithQuery.begin(), kind_.startOnlyWithQuery.end(), code) !=
+           kind_.startOnlyWithQuery.end();
 }
 
 bool TWordReportFrame::WaitForAll(std::vector<std::shared_ptr<TThread>>& threads, int64_t pollMs) {
@@ -89,8 +97,16 @@ bool TWordReportFrame::Launch() {
     TRptAnalyseGVar& state = run_->State();
     const SectionPlan& plan = kind_.plan;
     for (size_t i = 0; i < plan.rows.size(); ++i) {
-        if (run_->StopRequested() || !StartInBatch(plan.rows[i].code, false))
+        const SectionPlanRow& row = plan.rows[i];
+        if (run_->StopRequested())
             return false;
+        if (StartsOnlyWithQuery(row.code) && RowQuery(row, Launcher().Query(row.query)).empty()) {
+            // No thread, but the launch's pause; it is no part of a batch.
+            state.IncSearchThreads();
+            skipped_.emplace_back(row.code);
+        } else if (!StartInBatch(row.code, false)) {
+            return false;
+        }
         const size_t started = i + 1;
         if (started == kind_.topListAfter)
             run_->CurJournalQuery.Set(Query(kind_.topListQuery));
@@ -136,6 +152,7 @@ void TWordReportFrame::MakeReport(int, const std::string&, const std::string& or
     batch_.clear();
     pending_.clear();
     missing_.clear();
+    skipped_.clear();
     if (!Launch() || !RefillEmptySections())
         return;
     run_->State().SortLists();
@@ -148,7 +165,8 @@ void TWordReportFrame::FindMissingSections() {
     missing_.clear();
     run_->State().WithLock([this](const TRptAnalyseGVar::Lists& lists) {
         for (const SectionPlanRow& row : kind_.plan.rows)
-            if (lists.ContentStore.IndexOfName(row.code) < 0)
+            if (lists.ContentStore.IndexOfName(row.code) < 0 &&
+                std::find(skipped_.begin(), skipped_.end(), row.code) == skipped_.end())
                 missing_.emplace_back(row.code);
     });
     run_->MissingSections = static_cast<int>(missing_.size());
@@ -239,7 +257,8 @@ bool TWordReportFrame::WriteReport(const std::string&) {
         return false;
     if (!SaveUtf8File(wordReportFile_, page.Text(), false))
         throw std::runtime_error("Word报告文件无法写入：" + wordReportFile_);
-    UiQueue([window] { window->RzProgressStatus.SetPercent(100); });
+    if (kind_.fullProgressAtEnd)
+        UiQueue([window] { window->RzProgressStatus.SetPercent(100); });
     return true;
 }
 

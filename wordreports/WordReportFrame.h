@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korim {
@@ -58,6 +59,9 @@ public:
 private:
     TSectionLauncher& Launcher();
     bool Launch();
+    // The query a row runs, from the expression built for it.
+    std::string RowQuery(const SectionPlanRow& row, const std::string& built);
+    bool StartsOnlyWithQuery(std::string_view code) const;
     // Starts the row of a code by the launch protocol into the current batch;
     // once the batch is full, waits for it (false: stopped).
     bool StartInBatch(const std::string& code, bool restart);
@@ -77,6 +81,8 @@ private:
     // Waited for before the template is filled.
     std::vector<std::shared_ptr<TThread>> pending_;
     std::vector<std::string> missing_;
+    // Rows that started no thread for want of a query.
+    std::vector<std::string> skipped_;
 };
 
 } // namespace korim

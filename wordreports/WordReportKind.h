@@ -19,6 +19,7 @@
 namespace korim {
 
 class ReportRun;
+class TRptFunction;
 class TWordReportTemplate;
 
 enum class WordFill {
@@ -74,9 +75,11 @@ ChartRecipe WordChart(std::string_view geometry, std::string_view type, std::str
 // the data-source note, x0.3 the title block.
 std::vector<WordKeyRow> WordHeadKeys(std::string_view prefix, int firstStatus = 0);
 
-// The query a plan row runs, from the expression built for it. code is the
-// row's section ("" for the per-database queries the launch stores).
-using WordQueryRule = std::string (*)(std::string_view code, PlanQuery query, std::string built,
+// The query a plan row runs, from the expression built for it by the run's
+// expression builder. code is the row's section ("" for the per-database
+// queries the launch stores).
+using WordQueryRule = std::string (*)(TRptFunction& function, std::string_view code,
+                                      PlanQuery query, std::string built,
                                       const TFiveElement& inputs);
 
 struct WordReportKind {
@@ -100,6 +103,11 @@ struct WordReportKind {
     std::vector<WordKeyRow> keys;
     // Runs on the filled document before it is saved.
     std::function<void(TWordReportTemplate&)> finish{};
+    // Rows that start no thread when their query is empty; they still cost
+    // the launch its pause, and their section is not missing.
+    std::vector<std::string> startOnlyWithQuery{};
+    // The overall progress bar stands at 100 once the file is saved.
+    bool fullProgressAtEnd = true;
 };
 
 } // namespace korim

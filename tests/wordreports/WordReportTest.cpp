@@ -11,6 +11,7 @@
 #include "testservice/SectionReplies.h"
 #include "testservice/SectionRepliesOrgPerson.h"
 #include "testservice/SectionThreadReplies.h"
+#include "wordreports/MyFunRptMain3SubjectWord.h"
 #include "wordreports/WordQueries.h"
 #include "wordreports/WordReportBuilders.h"
 #include "wordreports/WordReportFrame.h"
@@ -54,7 +55,8 @@ void ExpectEveryKeyFilled(const std::string& doc, const WordReportKind& kind) {
 // template is one the report fills, and the markers the comparison reads are
 // there.
 TEST(WordTemplates, HoldEveryKeyOfTheirReport) {
-    for (const WordReportKind* kind : {&TopicWordReport(), &OrgWordReport()}) {
+    for (const WordReportKind* kind :
+         {&TopicWordReport(), &OrgWordReport(), &SubjectWordReport()}) {
         const std::vector<std::string> inTemplate = TemplateKeys(kind->templateName);
         std::set<std::string> filled;
         for (const WordKeyRow& row : kind->keys)
@@ -254,6 +256,41 @@ TEST_F(WordReportTest, WholeOrganisationReport) {
     EXPECT_TRUE(RowReady(*run, "o2.2"));
     EXPECT_EQ(Documents("完成机构相关科研产出总体分析_学科科研产出统计表内容下载").size(), 1u);
     EXPECT_EQ(state.DbQuery(0), run->CurJournalQuery.Get());
+}
+
+TEST_F(WordReportTest, WholeDisciplineReport) {
+    inputs_ = {"", "", "", "", "TP3"};
+    const auto run = Start(ReportKind::Discipline, "5");
+    const std::string doc =
+        ParsedDocument(Make<TMyFunRptMain3SubjectWord>(run, reports_.path() + "subject.doc"));
+    ASSERT_FALSE(doc.empty());
+    TRptAnalyseGVar& state = run->State();
+    EXPECT_TRUE(missing_.empty()) << Join(missing_, ",");
+    ExpectEveryKeyFilled(doc, SubjectWordReport());
+    EXPECT_NE(doc.find("<!--RptType5-->"), std::string::npos);
+    EXPECT_GE(CountSubstr(doc, "<w:binData"), 10);
+    // The class query asks the library classes.
+    std::string classQuery;
+    for (const ServiceRequest& r : service.requestsTo(test::DataPath))
+        if (r.field("dbType") == "14")
+            classQuery = r.field("qstr");
+    EXPECT_NE(classQuery.find("CID"), std::string::npos) << classQuery;
+    // The media section is searched but shown nowhere; s5.4 is always empty.
+    EXPECT_FALSE(state.Content("s11.1").empty());
+    EXPECT_NE(doc.find("标准相关产品</w:t></w:r></w:p>\r\n" + std::string(WordEmptyMarker)),
+              std::string::npos);
+    // A discipline alone gives no patent and no law query: their counts start
+    // no thread, are not missing, and show the plain zero cell.
+    EXPECT_EQ(state.DbQuery(4), "");
+    EXPECT_EQ(state.DbQuery(6), "");
+    for (const ServiceRequest& r : service.requestsTo(test::DataPath)) {
+        EXPECT_NE(r.field("dbType"), "313");
+        EXPECT_NE(r.field("dbType"), "107");
+    }
+    EXPECT_EQ(RequestLines(*run, "s2.1.5"), 0);
+    EXPECT_GE(CountSubstr(TextBetween(TableTotalMarker, EndTableTotalMarker, doc),
+                          "<w:r><w:t><![CDATA[0]]></w:t></w:r>"),
+              2);
 }
 
 // The report-run thread dispatches Word reports to these builders; a

@@ -1,11 +1,11 @@
 // The Word reports as a user's office suite shows them: LibreOffice converts
-// a topic and an organisation report to text, which holds the stand-in's
-// values.
+// a report of each kind to text, which holds the stand-in's values.
 #include "platform/Text.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "tests/support/OfficeProgram.h"
 #include "tests/wordreports/WordReportFixture.h"
 #include "testservice/SectionReplies.h"
+#include "wordreports/MyFunRptMain3SubjectWord.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +42,11 @@ TEST_F(WordReportTest, ReportsOpenInLibreOffice) {
                      Utf8Decode(standin::FormattedRecordTitle(Utf8Encode(org->State().DbQuery(1)),
                                                               "102", 0))}});
 
+    inputs_ = {"", "", "", "", "TP3"};
+    const auto subject = Start(ReportKind::Discipline, "5");
+    ASSERT_FALSE(Make<TMyFunRptMain3SubjectWord>(subject, reports_.path() + "subject.doc").empty());
+    made.push_back({"subject", {"学科分析报告", "TP3", "数据来源说明"}});
+
     std::vector<std::string> arguments = {office,
                                           "-env:UserInstallation=file://" + reports_.path() +
                                               "office-profile",
@@ -64,8 +69,11 @@ TEST_F(WordReportTest, ReportsOpenInLibreOffice) {
             EXPECT_NE(text.find(value), std::string::npos) << m.name << ": " << value;
         }
         // Every count of the totals table is shown.
-        const char* prefix = m.name == "topic" ? "k" : "o";
-        const TRptAnalyseGVar& state = (m.name == "topic" ? topic : org)->State();
+        const char* prefix = m.name == "topic" ? "k" : m.name == "org" ? "o" : "s";
+        const TRptAnalyseGVar& state = (m.name == "topic" ? topic
+                                        : m.name == "org" ? org
+                                                          : subject)
+                                           ->State();
         for (int n = 1; n <= 9; ++n) {
             const std::string count =
                 Trim(state.Content(prefix + std::string("2.1.") + IntToStr(n)));
