@@ -3,13 +3,17 @@
 // runs for real, the clock runs fast, a report thread of the test makes the
 // report while the test thread serves as UI thread.
 #include "common/settings/Settings.h"
+#include "common/text/TextHelpers.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
+#include "reportengine/CreatRpt.h"
 #include "reportmodel/ReportRun.h"
 #include "tests/reportengine/SectionThreadFixture.h"
 #include "wordreports/MyFunRptMain3KeyWord.h"
 #include "wordreports/MyFunRptMain3OrgWord.h"
+#include "wordreports/WordReportKind.h"
+#include "wordreports/WordReportTemplate.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +105,47 @@ protected:
         EXPECT_TRUE(document.LoadXmlUtf8(bytes)) << document.ErrorText();
         EXPECT_EQ(document.DocumentElement().NodeName(), "w:wordDocument");
         return Utf8Decode(bytes);
+    }
+
+    // No placeholder of the key list is left, and the totals table is filled.
+    // (The stand-in's expert profile brings count cells of its own along,
+    // which stay when they come after the cells were filled.)
+    static void ExpectEveryKeyFilled(const std::string& doc, const WordReportKind& kind) {
+        for (const WordKeyRow& row : kind.keys)
+            EXPECT_EQ(doc.find(SectionPlaceholder(row.key)), std::string::npos) << row.key;
+        EXPECT_EQ(TextBetween(TableTotalMarker, EndTableTotalMarker, doc).find("{#"),
+                  std::string::npos);
+    }
+
+    // A whole report into a file of the reports folder: well-formed, every key
+    // filled, no section missing, the kind's marker set. Returns the document.
+    template <typename Builder>
+    std::string WholeReport(const std::shared_ptr<ReportRun>& run, const std::string& name,
+                            const WordReportKind& kind) {
+        const std::string doc = ParsedDocument(Make<Builder>(run, reports_.path() + name));
+        EXPECT_TRUE(missing_.empty()) << Join(missing_, ",");
+        ExpectEveryKeyFilled(doc, kind);
+        EXPECT_NE(doc.find("<!--RptType" + IntToStr(KindCode(kind.kind)) + "-->"),
+                  std::string::npos);
+        return doc;
+    }
+
+    // A topic report on "储能" in format "5" through the report-run thread,
+    // into a Word file; returns the thread once it has finished.
+    std::shared_ptr<ReportRunThread> RunTopicThroughReportThread(const std::string& wordFile) {
+        ReportRunFields fields;
+        fields.Kind = ReportKind::Topic;
+        fields.Topic = "储能";
+        fields.OutputFile = reports_.path() + "TempRpt1.htm";
+        fields.TabTag = "1";
+        fields.TabState = "0";
+        window_->RptFormat.Set("5");
+        window_->WordReportFile.Set(wordFile);
+        window_->BeginReportBusy(fields.Kind);
+        window_->SetTabState(fields.TabTag, TabStateGenerating);
+        const auto thread = TCreatRpt::Start(fields, window_);
+        EXPECT_TRUE(loop_.PumpUntil([&] { return thread->Finished(); }));
+        return thread;
     }
 
     TempDir reports_;

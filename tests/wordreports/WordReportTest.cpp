@@ -2,7 +2,6 @@
 #include "common/expr/QueryLanguage.h"
 #include "common/text/TextHelpers.h"
 #include "platform/StatusSink.h"
-#include "reportengine/CreatRpt.h"
 #include "reportengine/OpeMyGuanZ.h"
 #include "reportengine/ReportDispatch.h"
 #include "reportmodel/MyFunRptMain3Common.h"
@@ -41,16 +40,6 @@ std::vector<std::string> TemplateKeys(const char* templateName) {
     return keys;
 }
 
-// No placeholder of the key list is left, and the totals table is filled.
-// (The stand-in's expert profile brings count cells of its own along, which
-// stay when they come after the cells were filled.)
-void ExpectEveryKeyFilled(const std::string& doc, const WordReportKind& kind) {
-    for (const WordKeyRow& row : kind.keys)
-        EXPECT_EQ(doc.find(SectionPlaceholder(row.key)), std::string::npos) << row.key;
-    EXPECT_EQ(TextBetween(TableTotalMarker, EndTableTotalMarker, doc).find("{#"),
-              std::string::npos);
-}
-
 // Every key of the key list stands in the template, every placeholder of the
 // template is one the report fills, and the markers the comparison reads are
 // there.
@@ -78,14 +67,10 @@ TEST(WordTemplates, HoldEveryKeyOfTheirReport) {
 TEST_F(WordReportTest, WholeTopicReport) {
     inputs_ = {"", "", "储能", "", ""};
     const auto run = Start(ReportKind::Topic, "5");
-    const std::string file = reports_.path() + "topic.doc";
-    const std::string doc = ParsedDocument(Make<TMyFunRptMain3KeyWord>(run, file));
+    const std::string doc = WholeReport<TMyFunRptMain3KeyWord>(run, "topic.doc", TopicWordReport());
     ASSERT_FALSE(doc.empty());
     TRptAnalyseGVar& state = run->State();
-    EXPECT_TRUE(missing_.empty()) << Join(missing_, ",");
     EXPECT_GE(state.FinishedCount, 47);
-    ExpectEveryKeyFilled(doc, TopicWordReport());
-    EXPECT_NE(doc.find("<!--RptType3-->"), std::string::npos);
     EXPECT_NE(doc.find("数据来源说明"), std::string::npos);
     EXPECT_NE(doc.find("储能"), std::string::npos);
     // The nine counts as links to their searches, in the totals table.
@@ -227,13 +212,9 @@ TEST_F(WordReportTest, WholeOrganisationReport) {
     // The title block shows the window's organisation names.
     CurOrgNames.Set("清华大学");
     const auto run = Start(ReportKind::Organisation, "5");
-    const std::string doc =
-        ParsedDocument(Make<TMyFunRptMain3OrgWord>(run, reports_.path() + "org.doc"));
+    const std::string doc = WholeReport<TMyFunRptMain3OrgWord>(run, "org.doc", OrgWordReport());
     ASSERT_FALSE(doc.empty());
     TRptAnalyseGVar& state = run->State();
-    EXPECT_TRUE(missing_.empty()) << Join(missing_, ",");
-    ExpectEveryKeyFilled(doc, OrgWordReport());
-    EXPECT_NE(doc.find("<!--RptType1-->"), std::string::npos);
     EXPECT_GE(CountSubstr(TextBetween(TableTotalMarker, EndTableTotalMarker, doc), "<w:hlink "), 1);
     EXPECT_GE(CountSubstr(doc, "<w:binData"), 15);
     // The profile, the co-operation table and the subject-output table.
@@ -262,12 +243,9 @@ TEST_F(WordReportTest, WholeDisciplineReport) {
     inputs_ = {"", "", "", "", "TP3"};
     const auto run = Start(ReportKind::Discipline, "5");
     const std::string doc =
-        ParsedDocument(Make<TMyFunRptMain3SubjectWord>(run, reports_.path() + "subject.doc"));
+        WholeReport<TMyFunRptMain3SubjectWord>(run, "subject.doc", SubjectWordReport());
     ASSERT_FALSE(doc.empty());
     TRptAnalyseGVar& state = run->State();
-    EXPECT_TRUE(missing_.empty()) << Join(missing_, ",");
-    ExpectEveryKeyFilled(doc, SubjectWordReport());
-    EXPECT_NE(doc.find("<!--RptType5-->"), std::string::npos);
     EXPECT_GE(CountSubstr(doc, "<w:binData"), 10);
     // The class query asks the library classes.
     std::string classQuery;
@@ -299,19 +277,7 @@ TEST_F(WordReportTest, WholeDisciplineReport) {
 TEST_F(WordReportTest, ThroughTheReportRunThread) {
     RegisterWordReportBuilders();
     const auto runReport = [&](const std::string& wordFile) {
-        ReportRunFields fields;
-        fields.Kind = ReportKind::Topic;
-        fields.Topic = "储能";
-        fields.OutputFile = reports_.path() + "TempRpt1.htm";
-        fields.TabTag = "1";
-        fields.TabState = "0";
-        window_->RptFormat.Set("5");
-        window_->WordReportFile.Set(wordFile);
-        window_->BeginReportBusy(fields.Kind);
-        window_->SetTabState(fields.TabTag, TabStateGenerating);
-        const auto thread = TCreatRpt::Start(fields, window_);
-        EXPECT_TRUE(loop_.PumpUntil([&] { return thread->Finished(); }));
-        return thread->Outcome();
+        return RunTopicThroughReportThread(wordFile)->Outcome();
     };
     const std::string file = reports_.path() + "TempRpt.doc";
     EXPECT_EQ(runReport(file), ReportRunOutcome::Finished);
@@ -364,21 +330,11 @@ TEST_F(WordReportTest, MissingSectionsAreCountedInTheCompletionHint) {
             .MakeReport(3, call.Format, call.Organisation, call.Person, call.Topic, call.Fund,
                         call.Discipline, call.PageList, call.OutputFile, call.TabTag);
     });
-    ReportRunFields fields;
-    fields.Kind = ReportKind::Topic;
-    fields.Topic = "储能";
-    fields.OutputFile = reports_.path() + "TempRpt1.htm";
-    fields.TabTag = "1";
-    fields.TabState = "0";
     const std::string file = reports_.path() + "small-report.doc";
-    window_->RptFormat.Set("5");
-    window_->WordReportFile.Set(file);
-    window_->BeginReportBusy(fields.Kind);
-    window_->SetTabState(fields.TabTag, TabStateGenerating);
     StatusCapture capture;
-    const auto thread = TCreatRpt::Start(fields, window_);
-    ASSERT_TRUE(loop_.PumpUntil([&] { return thread->Finished(); }));
+    const auto thread = RunTopicThroughReportThread(file);
     RegisterReportBuilder("TMyFunRptMain3KeyWord", nullptr);
+    ASSERT_TRUE(thread->Finished());
 
     EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
     EXPECT_EQ(ui_.completionHints.back(), "报告[" + file + "]生成完毕!（1个部分没有结果）");
