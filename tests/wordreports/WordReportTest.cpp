@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 
@@ -117,6 +118,30 @@ TEST_F(WordReportTest, WatchRequestGoesOutOnceWithTheJournalQuery) {
     EXPECT_EQ(sent[0].field("ExpandStr"), Utf8Encode(run->State().DbQuery(0)));
     Make<TMyFunRptMain3KeyWord>(Start(ReportKind::Topic, "5"), reports_.path() + "second.doc");
     EXPECT_EQ(service.requestsTo(WatchListPath).size(), 1u);
+}
+
+// With loadTrace 1 the sorted lists go into the private trace folder under
+// the report kind's names.
+TEST_F(WordReportTest, DebugDumpsWithLoadTrace) {
+    test::TempDir cache;
+    const char* old = std::getenv("XDG_CACHE_HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
+    const int savedTrace = LoadTrace.exchange(1);
+    inputs_ = {"", "", "储能", "", ""};
+    const auto run = Start(ReportKind::Topic, "5");
+    Make<TMyFunRptMain3KeyWord>(run, reports_.path() + "topic.doc");
+    LoadTrace = savedTrace;
+    if (old)
+        ::setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CACHE_HOME");
+    const auto [requests, contents] = run->State().WithLock([](const TRptAnalyseGVar::Lists& l) {
+        return std::make_pair(l.RequestList.Text(), l.ContentStore.Text());
+    });
+    const std::string trace = cache.path() + "korim/trace/";
+    EXPECT_EQ(ReadFileBytes(trace + "jpwGHListSearchKey.text"), requests);
+    EXPECT_EQ(ReadFileBytes(trace + "jpwgHListRstKey.text"), contents);
 }
 
 // The first ten-year answer of the theses comes back empty while their count
