@@ -316,6 +316,16 @@ TEST_F(ClassicReportTest, CombinedPageShowsTheStandInsValues) {
             }
         }
     }
+    // The page grows in the tab: it is saved and shown on the way.
+    const std::string file = reports_.path() + "combined.htm";
+    std::vector<int> shown;
+    for (const auto& load : ui_.loads)
+        if (load.fileName == file)
+            shown.push_back(load.fileLines);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_GT(shown.front(), 0);
+    EXPECT_LT(shown.back(), page.Count());
     EXPECT_EQ(combined_->Passes()[0]->Elements.TopicText, "");
     EXPECT_EQ(combined_->Passes()[1]->Elements.OrgText, "");
 }
