@@ -90,12 +90,12 @@ std::string ClusterRequest(const std::string& dbName, const std::string& fieldPa
 
 // The two extra sections: "10" media reports, "13" products and service
 // enterprises of the topic; any other code writes nothing, as does a search
-// without hits. nextNumber gives the section's number when it is written.
-// The combined report numbers them with ClassicSectionNo.
+// without hits. The combined report numbers them with ClassicSectionNo.
 void RecommendedSection(const ClassicPage& page, const std::string& format, const std::string& code,
                         const TFiveElement& elements);
-// The single-element reports take the number from their own counter and
-// list the media databases the other way round.
+// The single-element reports take the number from nextNumber (called only
+// when the section is written) and list the media databases the other way
+// round.
 void RecommendedSectionOrg(const ClassicPage& page, const std::string& format,
                            const std::string& code, const TFiveElement& elements,
                            const std::function<int()>& nextNumber);

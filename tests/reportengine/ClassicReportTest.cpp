@@ -545,6 +545,24 @@ TEST_F(ClassicReportTest, AServiceThatFailsLeavesHeadingsOnly) {
     EXPECT_EQ(run_->ClassicOverviewNo, 1);
 }
 
+TEST_F(ClassicReportTest, AFailedClusterRequestLeavesTheRankingsEmpty) {
+    service.setFault(test::ClusterPath, ServiceFault::HttpStatus(500));
+    inputs_ = {"", "", "锂离子电池", "", ""};
+    const TStringList page = MakeCombined("2");
+    for (int list = 2; list <= 25; ++list)
+        EXPECT_EQ(combined_->ResultLists()->List(list).Count(), 0) << list;
+    // The ranking blocks keep their headings and show no table.
+    int rankings = 0;
+    for (int i = 0; i < page.Count(); ++i) {
+        if (page[i].find("较多的机构</h4>") == std::string::npos)
+            continue;
+        ++rankings;
+        EXPECT_TRUE(page.Get(i + 1).starts_with("<h4>")) << page.Get(i + 1);
+    }
+    EXPECT_GT(rankings, 0);
+    EXPECT_FALSE(Headings(page, "h3").empty());
+}
+
 TEST_F(ClassicReportTest, ReportRunThreadMakesClassicReportsOfEveryKind) {
     const std::pair<ReportKind, const char*> cases[] = {
         {ReportKind::Combined, "1"},
