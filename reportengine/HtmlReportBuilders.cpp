@@ -1,5 +1,6 @@
 #include "reportengine/HtmlReportBuilders.h"
 
+#include "reportengine/ClassicBuilders.h"
 #include "reportengine/MyFunRptMain3Key.h"
 #include "reportengine/MyFunRptMain3Org.h"
 #include "reportengine/ReportDispatch.h"
@@ -22,6 +23,7 @@ template <typename Builder> void Register(const char* className) {
 void RegisterHtmlReportBuilders() {
     Register<TMyFunRptMain3Key>("TMyFunRptMain3Key");
     Register<TMyFunRptMain3Org>("TMyFunRptMain3Org");
+    RegisterClassicReportBuilders();
 }
 
 } // namespace korim
