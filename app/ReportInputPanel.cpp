@@ -1,5 +1,7 @@
 #include "app/ReportInputPanel.h"
 
+#include "app/ExtensionOptions.h"
+
 #include "common/settings/InputPrompts.h"
 #include "platform/gui/ExceptionSafe.h"
 #include "platform/gui/QtText.h"
@@ -60,7 +62,18 @@ ReportInputPanel::ReportInputPanel(QWidget* parent) : QWidget(parent) {
     extLayout->addWidget(extStack_);
     for (int tab = 0; tab < KindTabCount; ++tab)
         BuildKind(tab);
-    layout->addWidget(kindStack_);
+    ExtSetBtnMenu = new QToolButton(this);
+    ExtSetBtnMenu->setObjectName(QStringLiteral("ExtSetBtnMenu"));
+    ExtSetBtnMenu->setText(ToQString("扩展"));
+    ExtSetBtnMenu->setToolTip(ToQString("设置报告扩展"));
+    ExtSetBtnMenu->setPopupMode(QToolButton::InstantPopup);
+    PpSet = new ExtensionOptionsMenu(ExtSetBtnMenu);
+    ExtSetBtnMenu->setMenu(PpSet);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(8);
+    top->addWidget(kindStack_, 1);
+    top->addWidget(ExtSetBtnMenu);
+    layout->addLayout(top);
     layout->addWidget(extArea_);
     ShowReportInputPanel(KindTabTopic);
 }

@@ -22,6 +22,8 @@ class QToolButton;
 
 namespace korim {
 
+class ExtensionOptionsMenu;
+
 // What a make button or one of its menu entries asks for.
 enum class MakeRequest { Button, Simple, Detailed, Analysis, AnalysisMht, Options };
 
@@ -47,6 +49,9 @@ public:
     // Extension inputs shown, for the organisation, person, topic and fund kinds.
     std::array<bool, 4> ExtInputsShown{};
     void ExtBtnClick(int kindTab);
+    // "设置报告扩展": the search-extension switches.
+    QToolButton* ExtSetBtnMenu = nullptr;
+    ExtensionOptionsMenu* PpSet = nullptr;
 
     std::function<void(int kindTab, MakeRequest request)> OnMake;
     std::function<void(int kindTab, ReportElement element)> OnPicker;

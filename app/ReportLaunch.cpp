@@ -22,8 +22,10 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 
 #include <exception>
+#include <filesystem>
 
 namespace korim {
 
@@ -34,6 +36,25 @@ constexpr int StartPercent = 1;
 void SetCurrentQuery(Guarded<std::string>& query, const std::string& value) {
     if (!value.empty())
         query.Set(value);
+}
+
+// The chart movie of the Flash reports is copied there once at start and stays.
+constexpr const char* ChartMovie = "KorimChart.swf";
+
+// Deletes the plain files the runs left in the section folder; its folders,
+// links and the chart movie stay. False when a file could not be deleted.
+bool ClearSectionDocuments(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    bool cleared = true;
+    for (const fs::directory_entry& entry : fs::directory_iterator(ToSystemPath(folder), ec)) {
+        if (entry.is_symlink(ec) || !entry.is_regular_file(ec) ||
+            FromSystemPath(entry.path().filename().string()) == ChartMovie)
+            continue;
+        if (!fs::remove(entry.path(), ec))
+            cleared = false;
+    }
+    return cleared && !ec;
 }
 
 } // namespace
@@ -87,6 +108,14 @@ ReportLauncher::ReportLauncher(TMainForm& form)
             SafeSlot("PgCtrMain", [this](int index) { PgCtrMainChange(index); }));
     connect(form.PgCtrMain, &QTabWidget::tabCloseRequested, this,
             SafeSlot("PgCtrMain close", [this](int index) { PgCtrMainClose(index); }));
+    auto* newTab = new QToolButton(form.PgCtrMain);
+    newTab->setObjectName(QStringLiteral("ANewtab"));
+    newTab->setText(QStringLiteral("+"));
+    newTab->setToolTip(ToQString("新建标签"));
+    newTab->setAutoRaise(true);
+    form.PgCtrMain->setCornerWidget(newTab, Qt::TopRightCorner);
+    connect(newTab, &QToolButton::clicked, this,
+            SafeSlot("ANewtab", [this] { form_.ANewtabExecute(); }));
     // The fixed tab cannot be closed.
     form.PgCtrMain->tabBar()->setTabButton(0, QTabBar::RightSide, nullptr);
     form.PgCtrMain->tabBar()->setTabButton(0, QTabBar::LeftSide, nullptr);
@@ -103,6 +132,20 @@ int ReportLauncher::CurrentKindTab() const {
 
 void ReportLauncher::EnableLaunchButtons(bool on) {
     panel_->EnableMakeButtons(on);
+}
+
+void ReportLauncher::act_SaveReport() {
+    if (core_->RptFinished != 1 || core_->RunningReports() > 0) {
+        form_.ShowPopupMessage("正在生成报告,请稍等...");
+        form_.BmpBTN_CrossClick();
+        return;
+    }
+    if (!ClearSectionDocuments(core_->WinTmpPath.Get())) {
+        ShowInfoBox("word正在使用，不能删除！");
+        return;
+    }
+    CurOrgNames.Set("");
+    NbtnAnalyseClick();
 }
 
 void ReportLauncher::NbtnSimpleClick() {

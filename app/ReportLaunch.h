@@ -41,6 +41,9 @@ public:
     // Starts the run of a checked plan in the current report tab.
     void StartReport(const MakePlan& plan);
     void EnableLaunchButtons(bool on);
+    // "Generate now" of the home page: with no report pending, clears the
+    // section documents of earlier runs and makes the analysis report.
+    void act_SaveReport();
 
     // --- report tabs ---
     void PgCtrMainChange(int index);

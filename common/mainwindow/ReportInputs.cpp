@@ -288,6 +288,22 @@ std::string ExtensionNote(int autoOrgExt, int autoKeyExt, int autoEnDictExt, int
     return names.Count() == 0 ? std::string() : "开启：" + names.Joined("、") + "扩展";
 }
 
+OrgExtChoice ClickOrgExtEntry(std::array<bool, 3> ticks, int clicked) {
+    OrgExtChoice choice;
+    const auto at = static_cast<size_t>(std::clamp(clicked, 0, 2));
+    if (!ticks[at]) {
+        choice.ticks[at] = true;
+        choice.value = static_cast<int>(at);
+        return choice;
+    }
+    ticks[at] = false;
+    choice.ticks = ticks;
+    if (!ticks[0] && !ticks[1])
+        choice.ticks[2] = true;
+    choice.value = ticks[0] ? 0 : ticks[1] ? 1 : 2;
+    return choice;
+}
+
 std::string AnalysisFormat(int reportType, int kindTab) {
     switch (reportType) {
     case 1:

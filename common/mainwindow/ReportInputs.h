@@ -98,6 +98,15 @@ RunPreparation PrepareRun(const ReportInputs& inputs, const TStringList& classTa
 // The note of the active search extensions for the status bar; "" for none.
 std::string ExtensionNote(int autoOrgExt, int autoKeyExt, int autoEnDictExt, int autoEnOrgExt);
 
+// The three organisation-extension entries act as one choice (0 automatic,
+// 1 asked, 2 none): the ticks after a click on an entry, and the value the
+// setting takes. Unticking leaves "none" ticked when no other is.
+struct OrgExtChoice {
+    std::array<bool, 3> ticks{};
+    int value = 2;
+};
+OrgExtChoice ClickOrgExtEntry(std::array<bool, 3> ticks, int clicked);
+
 // The format code of "分析报告" by [IsShow] ReportType (-1 counts as 0).
 std::string AnalysisFormat(int reportType, int kindTab);
 

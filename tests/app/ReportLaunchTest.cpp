@@ -3,11 +3,13 @@
 // a tab closed while its report runs.
 #include "app/ReportLaunch.h"
 #include "app/ElementPickers.h"
+#include "app/ExtensionOptions.h"
 #include "app/GuidanceRequests.h"
 #include "app/MainForm.h"
 #include "app/ReportInputPanel.h"
 #include "app/Startup.h"
 #include "common/mainwindow/MainWindow.h"
+#include "common/settings/IniValues.h"
 #include "common/settings/InputPrompts.h"
 #include "common/settings/Settings.h"
 #include "platform/Files.h"
@@ -171,7 +173,9 @@ TEST_F(ReportLaunchTest, TopicTypedAndMadeGivesAFinishedReportInTheTab) {
 
     EXPECT_EQ(run->Outcome(), ReportRunOutcome::Finished);
     EXPECT_EQ(core->TabState(tag), TabStateHtmlFinished);
-    EXPECT_EQ(highest, 99);
+    // The template's blocks step the bar towards 100 % while the run's end
+    // puts it at 99 %; the two may come in either order.
+    EXPECT_GE(highest, 99);
     EXPECT_TRUE(form->RzProgressStatus->isHidden());
     EXPECT_FALSE(core->IsReportBusy());
     EXPECT_EQ(SearchMode.load(), 3);
@@ -245,6 +249,55 @@ TEST_F(ReportLaunchTest, ClosingTheTabStopsItsRunningReport) {
     EXPECT_EQ(core->RunningReports(), 0);
     EXPECT_TRUE(form->RzProgressStatus->isHidden());
     Release();
+
+    // With more report tabs, the closed tab goes; the one chosen then shows
+    // its own report, or says its file is gone.
+    auto* newTab = form->PgCtrMain->findChild<QToolButton*>(QStringLiteral("ANewtab"));
+    ASSERT_NE(newTab, nullptr);
+    newTab->click();
+    newTab->click();
+    ASSERT_EQ(form->PgCtrMain->count(), 4);
+    const std::string second = form->CurrentTabTag();
+    core->SetTabState(second, TabStateHtmlFinished);
+    form->TabFileList.SetValue(second, dir.path() + "gone.htm");
+    form->PgCtrMain->setCurrentIndex(1);
+    form->PgCtrMain->setCurrentIndex(3);
+    EXPECT_EQ(prompts.Messages().back().Text,
+              "文件\"\r\n" + dir.path() + "gone.htm\r\n\"找不到!\r\n请确认文件是否存在!");
+    form->Launcher->PgCtrMainClose(3);
+    EXPECT_EQ(form->PgCtrMain->count(), 3);
+    EXPECT_EQ(core->TabState(second), TabStateWordFinished);
+    form->Launcher->PgCtrMainClose(0);
+    EXPECT_EQ(prompts.Messages().back().Text, "请选择要关闭的窗口！");
+    EXPECT_EQ(form->PgCtrMain->count(), 3);
+}
+
+TEST_F(ReportLaunchTest, GenerateNowClearsOnlyTheSectionDocumentsOfEarlierRuns) {
+    const std::string folder = sections_.path();
+    ASSERT_TRUE(WriteFileBytes(folder + "主题简介.htm", "old"));
+    ASSERT_TRUE(WriteFileBytes(folder + "KorimChart.swf", "movie"));
+    ASSERT_TRUE(ForceDirectories(folder + "keep/"));
+    ASSERT_TRUE(WriteFileBytes(folder + "keep/inner.htm", "kept"));
+    ReportType = 0;
+    HoldSectionSearches();
+    form->CXClassTab->setCurrentIndex(KindTabTopic);
+    panel->Field(KindTabTopic, E::Topic)->setText(ToQString("储能"));
+    form->Launcher->act_SaveReport();
+    EXPECT_FALSE(FileExists(folder + "主题简介.htm"));
+    EXPECT_TRUE(FileExists(folder + "KorimChart.swf"));
+    EXPECT_TRUE(FileExists(folder + "keep/inner.htm"));
+    const auto run = form->Launcher->TabRun(form->CurrentTabTag());
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->Format(), "3");
+
+    // While it runs, nothing is deleted and nothing more starts.
+    ASSERT_TRUE(WriteFileBytes(folder + "again.htm", "x"));
+    form->Launcher->act_SaveReport();
+    EXPECT_TRUE(FileExists(folder + "again.htm"));
+    EXPECT_EQ(core->RunningReports(), 1);
+    core->StopAllRuns();
+    Release();
+    ASSERT_TRUE(PumpQtUntil([&] { return run->Finished(); }));
 }
 
 TEST_F(ReportLaunchTest, RefusedInputsStartNothing) {
@@ -330,6 +383,38 @@ TEST_F(ReportLaunchTest, FieldsShowPromptsAndClassFieldsTakeOnlyBackspace) {
     panel->ExtButton(KindTabTopic)->click();
     EXPECT_TRUE(panel->ExtInputsShown[KindTabTopic]);
     EXPECT_EQ(FromQString(panel->ExtButton(KindTabTopic)->toolTip()), "隐藏报告生成要素扩展选项");
+}
+
+TEST_F(ReportLaunchTest, ExtensionSwitchesAreWrittenAtOnce) {
+    ExtensionOptionsMenu& menu = *panel->PpSet;
+    auto ini = [&](const char* key) {
+        return ReadIniValue(dir.path() + "system.ini", "IsShow", key);
+    };
+    AutoOrgExt = 2;
+    AutoKeyExt = 1;
+    menu.Refresh();
+    EXPECT_TRUE(menu.Entry("NJG3")->isChecked());
+    EXPECT_FALSE(menu.Entry("NZT1")->isChecked());
+
+    menu.Entry("NJG1")->trigger();
+    EXPECT_EQ(AutoOrgExt.load(), 0);
+    EXPECT_EQ(ini("autoOrgExt"), "0");
+    EXPECT_FALSE(menu.Entry("NJG3")->isChecked());
+    // Unticking the one choice falls back to "none".
+    menu.Entry("NJG1")->trigger();
+    EXPECT_EQ(AutoOrgExt.load(), 2);
+    EXPECT_TRUE(menu.Entry("NJG3")->isChecked());
+    // The ticked "none" stays ticked and is written again.
+    ASSERT_TRUE(WriteIniValue(dir.path() + "system.ini", "IsShow", "autoOrgExt", "x"));
+    menu.Entry("NJG3")->trigger();
+    EXPECT_TRUE(menu.Entry("NJG3")->isChecked());
+    EXPECT_EQ(ini("autoOrgExt"), "2");
+
+    menu.Entry("NZT1")->trigger();
+    EXPECT_EQ(AutoKeyExt.load(), 0);
+    EXPECT_EQ(ini("autoKeyExt"), "0");
+    menu.Entry("NZT1")->trigger();
+    EXPECT_EQ(ini("autoKeyExt"), "1");
 }
 
 TEST_F(ReportLaunchTest, NavigationPicksAreMergedIntoTheField) {

@@ -235,6 +235,28 @@ TEST(ReportInputs, FormatChoiceAndExtensionNote) {
     EXPECT_EQ(ExtensionNote(2, 0, 1, 0), "开启：英文主题词扩展");
 }
 
+TEST(ReportInputs, OrganisationExtensionEntriesActAsOneChoice) {
+    using Ticks = std::array<bool, 3>;
+    const struct {
+        Ticks before;
+        int clicked;
+        Ticks after;
+        int value;
+    } clicks[] = {
+        {{false, false, true}, 0, {true, false, false}, 0},
+        {{true, false, false}, 1, {false, true, false}, 1},
+        {{false, true, false}, 1, {false, false, true}, 2},
+        // The ticked "none" stays ticked and is written again.
+        {{false, false, true}, 2, {false, false, true}, 2},
+        {{false, false, false}, 2, {false, false, true}, 2},
+    };
+    for (const auto& c : clicks) {
+        const OrgExtChoice choice = ClickOrgExtEntry(c.before, c.clicked);
+        EXPECT_EQ(choice.ticks, c.after) << c.clicked;
+        EXPECT_EQ(choice.value, c.value) << c.clicked;
+    }
+}
+
 TEST(ReportInputs, FileNamesAreUniqueCutAndClean) {
     const DateTime day{2026, 3, 7};
     EXPECT_EQ(TempReportFile("/t/", day, "2", 5, ".htm"), "/t/TempRpt20260307_2_5.htm");
