@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -38,6 +39,7 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -185,6 +187,10 @@ TEST_F(ReportLaunchTest, TopicTypedAndMadeGivesAFinishedReportInTheTab) {
     ASSERT_GT(grid.RowCount(), 10);
     for (int row = 1; row < grid.RowCount(); ++row)
         EXPECT_EQ(grid.Cell(2, row), GridPreviewLink) << row;
+    const QAbstractItemModel* shown = form->ScrollB_Process->model();
+    EXPECT_EQ(shown->rowCount(), grid.RowCount() - 1);
+    EXPECT_EQ(shown->index(0, 2).data().toString(), ToQString("【预览】"));
+    EXPECT_EQ(shown->index(0, 2).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 117, 117));
 
     // The tab's own file, named after the tab and the run, is what it shows.
     const std::string file = form->TabFileList.Values(tag);
