@@ -220,7 +220,14 @@ bool ReportLauncher::ChooseWordFile(int kindTab) {
 }
 
 void ReportLauncher::MakeReport(int kindTab) {
-    const MakePlan checked = PlanMakeReport(kindTab, panel_->EffectiveInputs(kindTab));
+    MakePlan checked;
+    try {
+        checked = PlanMakeReport(kindTab, panel_->EffectiveInputs(kindTab));
+    } catch (const std::exception& e) {
+        TraceLine(std::string("报告初始化错误：") + e.what());
+        ShowInfoBox("报告初始化错误，请检查！");
+        return;
+    }
     if (core_->ReportBusyFlags[static_cast<size_t>(checked.BusyIndex)])
         return;
     form_.CXClassTab->setCurrentIndex(kindTab);
