@@ -19,7 +19,6 @@ struct DefaultAnswer {
 // The live-meta endpoint answers something, as an empty answer counts as a
 // failure.
 constexpr DefaultAnswer DefaultAnswers[] = {
-    {"/es/GuidanceFactory.ashx", ""},
     {"/zz/XmlFactoryOrg.ashx", ""},
     {"/es/MetaLiveFactory.ashx", "<MetaLive>0</MetaLive>"},
 };
