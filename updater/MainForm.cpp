@@ -114,14 +114,12 @@ TMainForm::TMainForm(QWidget* parent)
     // while the window has the focus.
     auto* hotKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F8), this);
     connect(hotKey, &QShortcut::activated, this, SafeSlot("hot key", [this] { BringToFront(); }));
-    // Every load of the notes ends here once (not once per frame); only the
-    // first one goes on to the version check.
-    connect(WebBrowser1, &WebBrowser::LoadEnded, this, SafeSlot("release notes", [this] {
-                if (checked_ || ended_)
-                    return;
-                checked_ = true;
-                CheckVersionAndDownload();
-            }));
+    NotesLimit = new TTimer("NotesLimit", NotesWaitMs, this);
+    NotesLimit->OnTimer = [this](TTimer&) { CheckOnce(); };
+    // Every load of the notes ends here once (not once per frame); the first
+    // one, or the wait's limit, goes on to the version check.
+    connect(WebBrowser1, &WebBrowser::LoadEnded, this,
+            SafeSlot("release notes", [this] { CheckOnce(); }));
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -185,6 +183,15 @@ void TMainForm::ReleaseNotesTick() {
     SetStatus("正在连接网络...");
     WebBrowser1->Navigate("http://" + SiteHost.Get() + "/tip/ver.html");
     TimerShow->SetEnabled(false);
+    NotesLimit->SetEnabled(true);
+}
+
+void TMainForm::CheckOnce() {
+    NotesLimit->SetEnabled(false);
+    if (checked_ || ended_)
+        return;
+    checked_ = true;
+    CheckVersionAndDownload();
 }
 
 void TMainForm::CheckVersionAndDownload() {
@@ -382,6 +389,7 @@ void TMainForm::EndProgram() {
     Timer->SetEnabled(false);
     TimerShow->SetEnabled(false);
     StubTimer->SetEnabled(false);
+    NotesLimit->SetEnabled(false);
     ExitProcess(0);
 }
 

@@ -34,6 +34,8 @@ public:
     static constexpr int64_t StubWaitLimitMs = 30LL * 60 * 1000;
     // Tries to delete the package after it ended, StubPollMs apart.
     static constexpr int StubDeleteTries = 10;
+    // The version check does not wait longer than this for the release notes.
+    static constexpr int64_t NotesWaitMs = 30000;
 
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
@@ -66,15 +68,17 @@ public:
     QLabel* verRzLabel;
     WebBrowser* WebBrowser1;
     QProgressBar* ProgressBar;
-    TTimer* Timer;     // the close countdown
-    TTimer* TimerShow; // starts the release notes
-    TTimer* StubTimer; // polls the running package
+    TTimer* Timer;      // the close countdown
+    TTimer* TimerShow;  // starts the release notes
+    TTimer* StubTimer;  // polls the running package
+    TTimer* NotesLimit; // ends the wait for the release notes
 
 private:
     void SetStatus(const std::string& text);
     void StartCountdown();
     void CountdownTick();
     void ReleaseNotesTick();
+    void CheckOnce();
     void DownloadFinished(TThdIndy& thread);
     void Fail(const std::string& status, const std::string& reason);
     void StubTick();

@@ -22,6 +22,7 @@
 #include "testservice/EndpointRegistry.h"
 #include "testservice/UpdateServer.h"
 #include "updater/MainForm.h"
+#include "updater/PackageCheck.h"
 #include "updater/Processes.h"
 
 #include <QPixmap>
@@ -157,6 +158,13 @@ private:
 
 TEST_F(LiveUpTest, ANewerVersionIsDownloadedCheckedRunAndTheClientRestarted) {
     ServeNewerVersion();
+    // Notes of several frames still start one version check.
+    service.serveBytes(standin::ReleaseNotesPath,
+                       "<html><body>notes<iframe src=\"/tip/a.html\"></iframe>"
+                       "<iframe src=\"/tip/b.html\"></iframe></body></html>",
+                       "text/html");
+    service.serveBytes("/tip/a.html", "<p>a</p>", "text/html");
+    service.serveBytes("/tip/b.html", "<p>b</p>", "text/html");
     const int before = StartRunningClient();
 
     ASSERT_TRUE(RunUpdater());
@@ -192,6 +200,40 @@ TEST_F(LiveUpTest, ARunningClientFoundByItsSocketIsNotStartedAgain) {
     EXPECT_EQ(FileLines(Installed()), std::vector<std::string>{"installed"});
     EXPECT_EQ(Form().RestartedClientPid(), -1);
     EXPECT_TRUE(FileLines(dir.path() + "korim.started").empty());
+}
+
+TEST_F(LiveUpTest, APackageThatFailsIsReportedAndTheClientComesBack) {
+    const std::string failing = "#!/bin/sh\nexit 4\n";
+    ASSERT_TRUE(WriteFileBytes(dir.path() + "failing", failing));
+    service.serveBytes("/update/failing", failing);
+    ServeConfig(NewerVersion, "/update/failing", std::to_string(failing.size()),
+                *FileSha256(dir.path() + "failing"));
+    const int before = StartRunningClient();
+
+    ASSERT_TRUE(RunUpdater());
+    EXPECT_EQ(ExitCode(), 0);
+    EXPECT_EQ(Form().Status(), "升级失败！");
+    EXPECT_TRUE(status.Has(StatusKind::Failure, "exit code 4"));
+    EXPECT_FALSE(FileExists(Work() + PackageFileName));
+    EXPECT_FALSE(Running(before));
+    EXPECT_GT(Form().RestartedClientPid(), 0);
+    EXPECT_TRUE(PumpQtUntil([&] { return FileLines(dir.path() + "korim.started").size() == 2; },
+                            std::chrono::seconds(10)));
+    // The user reads why before the window closes.
+    EXPECT_EQ(captions.size(), 6u);
+}
+
+TEST_F(LiveUpTest, StalledReleaseNotesDoNotHoldTheVersionCheck) {
+    ServeNewerVersion();
+    const std::string notes = "<html><body>" + std::string(4000, 'n') + "</body></html>";
+    // Real time; the service's stop at the end of the test ends it.
+    service.setFault(standin::ReleaseNotesPath, ServiceFault::StallMidBody(notes, 100, 20000));
+
+    ASSERT_TRUE(RunUpdater());
+    EXPECT_EQ(Form().Status(), "升级完毕！");
+    EXPECT_TRUE(Form().WebBrowser1->Loading());
+    EXPECT_EQ(service.requestsTo(UpdatePackagePath).size(), 1u);
+    EXPECT_EQ(FileLines(Installed()), std::vector<std::string>{"installed"});
 }
 
 // Each refused package runs nothing, stops no client and says why.
