@@ -23,6 +23,9 @@ namespace korim {
 
 namespace {
 
+// How long a killed process may take to be gone.
+constexpr uint64_t KillWaitMs = 2000;
+
 bool AllDigits(const char* text) {
     if (!*text)
         return false;
@@ -102,6 +105,10 @@ bool TerminateProcessesByExeName(const std::string& executable, int64_t graceMs)
         if (!ProcessEnded(pid))
             result = ::kill(pid, SIGKILL) == 0;
     }
+    // The package may replace the client's files once it is really gone.
+    const uint64_t killDeadline = GetTickCount() + KillWaitMs;
+    while (!allEnded() && GetTickCount() < killDeadline)
+        Sleep(20);
     return result;
 }
 

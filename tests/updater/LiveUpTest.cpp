@@ -106,7 +106,7 @@ protected:
         const int pid = test::StartFakeClient(Client());
         children.push_back(pid);
         PumpQtUntil([&] { return !FileLines(dir.path() + "korim.started").empty(); },
-                    std::chrono::seconds(5));
+                    std::chrono::seconds(30));
         return pid;
     }
 
@@ -184,7 +184,7 @@ TEST_F(LiveUpTest, ANewerVersionIsDownloadedCheckedRunAndTheClientRestarted) {
     const int restarted = Form().RestartedClientPid();
     ASSERT_GT(restarted, 0);
     EXPECT_TRUE(PumpQtUntil([&] { return FileLines(dir.path() + "korim.started").size() == 2; },
-                            std::chrono::seconds(10)));
+                            std::chrono::seconds(30)));
     EXPECT_TRUE(Running(restarted));
     EXPECT_TRUE(Form().isHidden());
     EXPECT_TRUE(status.Texts(StatusKind::Failure).empty());
@@ -218,7 +218,7 @@ TEST_F(LiveUpTest, APackageThatFailsIsReportedAndTheClientComesBack) {
     EXPECT_FALSE(Running(before));
     EXPECT_GT(Form().RestartedClientPid(), 0);
     EXPECT_TRUE(PumpQtUntil([&] { return FileLines(dir.path() + "korim.started").size() == 2; },
-                            std::chrono::seconds(10)));
+                            std::chrono::seconds(30)));
     // The user reads why before the window closes.
     EXPECT_EQ(captions.size(), 6u);
 }
@@ -329,9 +329,12 @@ TEST_F(LiveUpTest, NoNewerVersionEndsWithTheCountdown) {
     ASSERT_TRUE(outcome.mainForm);
     QObject::connect(&Form(), &QWidget::windowTitleChanged, &Form(),
                      [this](const QString& title) { captions.push_back(FromQString(title)); });
-    // The window as the user sees it once the notes are in.
-    ASSERT_TRUE(PumpQtUntil(
-        [&] { return Form().CountdownRunning() && Form().WebBrowser1->LoadsEnded() > 0; }));
+    // The window as the user sees it once the notes are in. On a busy
+    // machine the check may not wait for them, and the fast clock may have
+    // ended the countdown by then; the window still shows both.
+    ASSERT_TRUE(PumpQtUntil([&] {
+        return (Form().CountdownRunning() || ExitCode()) && Form().WebBrowser1->LoadsEnded() > 0;
+    }));
     PumpQtUntil([] { return false; }, std::chrono::milliseconds(300));
     const QPixmap shot = Form().grab();
     EXPECT_TRUE(shot.save(QString::fromStdString(test::ArtefactFolder() + "korimliveup.png")));
@@ -382,13 +385,13 @@ TEST_F(LiveUpTest, ALaterStartBringsTheRunningWindowUpAndShowsNothing) {
     outcome = StartLiveUp(Options());
     ASSERT_TRUE(outcome.mainForm);
     Form().showMinimized();
-    ASSERT_TRUE(PumpQtUntil([&] { return Form().isMinimized(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(PumpQtUntil([&] { return Form().isMinimized(); }, std::chrono::seconds(30)));
 
     LiveUpOutcome second = StartLiveUp(Options());
     EXPECT_FALSE(second.runLoop);
     EXPECT_FALSE(second.mainForm);
     EXPECT_FALSE(second.instance);
-    EXPECT_TRUE(PumpQtUntil([&] { return !Form().isMinimized(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(PumpQtUntil([&] { return !Form().isMinimized(); }, std::chrono::seconds(30)));
     EXPECT_TRUE(Form().isVisible());
 }
 

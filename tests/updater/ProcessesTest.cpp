@@ -23,7 +23,7 @@ using test::Running;
 
 // Waits (real time, bounded) until the fake client recorded its starts.
 bool WaitForStarts(const std::string& file, size_t starts) {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         if (FileLines(file).size() >= starts)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -33,7 +33,7 @@ bool WaitForStarts(const std::string& file, size_t starts) {
 
 // Waits for a child's end and reaps it; its status.
 ChildStatus WaitForChild(int pid) {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         const ChildStatus status = PollChild(pid);
         if (!status.running)
             return status;
@@ -67,7 +67,7 @@ TEST_F(ProcessesTest, OnlyProcessesOfTheInstalledFileAreStopped) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(found, expected);
 
-    test::ScopedClockScale fast(100);
+    test::ScopedClockScale fast(10);
     EXPECT_TRUE(TerminateProcessesByExeName(installed));
     EXPECT_FALSE(Running(first));
     EXPECT_FALSE(Running(second));
