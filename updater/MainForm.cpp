@@ -59,6 +59,12 @@ bool DownloadToFileOnce(const std::string& url, const std::string& fileName) {
     }
 }
 
+// The window a late call of the download thread is meant for still lives.
+bool Living(const std::weak_ptr<bool>& alive) {
+    const std::shared_ptr<bool> flag = alive.lock();
+    return flag && *flag;
+}
+
 // Only the owner may run the package, and only once it was checked.
 bool MakeRunnable(const std::string& fileName) {
     return ::chmod(ToSystemPath(fileName).c_str(), 0700) == 0;
@@ -226,8 +232,7 @@ void TMainForm::CheckVersionAndDownload() {
     SetStatus("正在下载升级组件...");
     verRzLabel->setText(ToQString("升级版本：" + installedVersion_ + "===>" + facts_.Ver));
     WriteProgressStep(workFolder_ + UpdateConfigFileName, StepDownloadStarted);
-    const std::string target = (portable_ ? programFolder_ : workFolder_) + PackageFileName;
-    StartDownload(facts_.onlineUrl, target);
+    StartDownload(facts_.onlineUrl, workFolder_ + PackageFileName);
 }
 
 void TMainForm::StartDownload(const std::string& url, const std::string& target) {
@@ -240,7 +245,7 @@ void TMainForm::StartDownload(const std::string& url, const std::string& target)
     // The size may not fit the bar's int: it then counts kilobytes.
     auto divisor = std::make_shared<int64_t>(1);
     download_->OnWorkBegin = [this, alive, divisor](int64_t expected) {
-        if (alive.expired() || !*alive.lock())
+        if (!Living(alive))
             return;
         *divisor = expected > INT_MAX ? 1024 : 1;
         ProgressBar->setMinimum(0);
@@ -248,13 +253,12 @@ void TMainForm::StartDownload(const std::string& url, const std::string& target)
         ProgressBar->show();
     };
     download_->OnWork = [this, alive, divisor](int64_t bytes) {
-        if (alive.expired() || !*alive.lock())
+        if (!Living(alive))
             return;
         ProgressBar->setValue(static_cast<int>(bytes / *divisor));
     };
     download_->OnTerminate = [this, alive](TThread& thread) {
-        const std::shared_ptr<bool> living = alive.lock();
-        if (!living || !*living)
+        if (!Living(alive))
             return;
         RunGuarded("download finished", [&] { DownloadFinished(static_cast<TThdIndy&>(thread)); });
     };

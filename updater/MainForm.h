@@ -89,7 +89,6 @@ private:
 
     std::string programFolder_;
     std::string workFolder_;
-    bool portable_ = false;
     bool configFetched_ = false;
     bool checked_ = false;
     bool ended_ = false;
