@@ -179,6 +179,10 @@ TEST_F(LiveUpTest, ANewerVersionIsDownloadedCheckedRunAndTheClientRestarted) {
     EXPECT_FALSE(FileExists(Work() + PackageFileName));
     EXPECT_EQ(ReadIniValue(Work() + UpdateConfigFileName, "Progress", "step"), "3");
     EXPECT_EQ(ReadIniValue(Work() + VersionFileName, "Ver", "onlineSize"), PackageSize);
+    // The bar came up with the announced size and went to its end.
+    EXPECT_FALSE(Form().ProgressBar->isHidden());
+    EXPECT_EQ(std::to_string(Form().ProgressBar->maximum()), PackageSize);
+    EXPECT_EQ(std::to_string(Form().ProgressBar->value()), PackageSize);
     // The old client was stopped and a new one started.
     EXPECT_FALSE(Running(before));
     const int restarted = Form().RestartedClientPid();
