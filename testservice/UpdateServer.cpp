@@ -1,12 +1,10 @@
-// The update server and the release-notes page of the updater: the update
-// configuration "/ini3.0/korimlu.htm" (the version of this build, so a client
-// of this build is told of no newer one, with the package's address, size and
-// digest), the package itself (a small installer script, sent with its
-// Content-Length), a withdrawn package that answers 404, and "/tip/ver.html".
+// The update server and the release-notes page of the updater: the package (a
+// small installer script, sent with its Content-Length), a withdrawn package
+// that answers 404, and "/tip/ver.html". The update configuration that
+// announces the package is among the configuration server's files.
 #include "testservice/UpdateServer.h"
 
 #include "platform/Text.h"
-#include "platform/VersionStamp.h"
 #include "testservice/EndpointRegistry.h"
 #include "testservice/TestService.h"
 
@@ -43,12 +41,6 @@ std::string UpdateConfig(std::string_view version, const std::string& hostAndPor
 
 namespace {
 
-std::string VersionOfThisBuild() {
-    const VersionParts v = ProgramVersion();
-    return std::to_string(v.Major) + "." + std::to_string(v.Minor) + "." +
-           std::to_string(v.Release) + "." + std::to_string(v.Build);
-}
-
 std::string ReleaseNotes() {
     return Utf8Encode("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>升级说明</title>"
                       "<style>body{font-family:sans-serif;margin:10px;color:#233;font-size:13px;}"
@@ -58,14 +50,6 @@ std::string ReleaseNotes() {
 }
 
 void RegisterUpdateServer(TestService& service) {
-    service.handle(standin::UpdateConfigPath, [](const ServiceRequest& request) {
-        const std::string host = request.header("Host");
-        ServiceReply reply;
-        reply.body =
-            standin::UpdateConfig(VersionOfThisBuild(), host.empty() ? "127.0.0.1:8731" : host);
-        reply.contentType = "text/plain; charset=utf-8";
-        return reply;
-    });
     service.handle(standin::UpdatePackagePath, [](const ServiceRequest&) {
         ServiceReply reply;
         reply.body = std::string(standin::UpdatePackage());

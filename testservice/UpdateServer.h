@@ -1,6 +1,6 @@
 #pragma once
-// The stand-in update server's package, for tests that announce it in an
-// update configuration of their own.
+// The stand-in update server's package, and the keys by which an update
+// configuration announces it.
 #include <string>
 #include <string_view>
 
@@ -18,8 +18,11 @@ std::string_view UpdatePackage();
 // Its SHA-256 digest in lower-case hexadecimal.
 std::string UpdatePackageSha256();
 
-// The update configuration for a version: [Ver] with Ver, bUpdate 0 and the
-// package's address (on the given "host:port"), size and digest.
+// The [Ver] lines that announce the package: its address on the given
+// "host:port" (onlineUrl), size (onlineSize) and digest (onlineSha256).
+std::string UpdatePackageKeys(const std::string& hostAndPort);
+// An update configuration for a version: [Ver] with Ver, bUpdate 0 and the
+// package's keys.
 std::string UpdateConfig(std::string_view version, const std::string& hostAndPort);
 
 } // namespace korim::standin

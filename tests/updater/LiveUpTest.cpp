@@ -68,6 +68,7 @@ protected:
             ini += std::string(key) + "=" + service.hostAndPort() + "\r\n";
         ASSERT_TRUE(WriteFileBytes(dir.path() + "system.ini", ini));
         SetProcessProxy(""); // the desktop's proxy plays no part here
+        ServeThisVersion();
         dispatcher_ = std::make_unique<ScopedQtDispatcher>();
         clock_.emplace(50);
         test::InstallFakeClient(Client());
@@ -122,9 +123,11 @@ public:
 
 protected:
     // The stand-in's package, announced as a newer version.
-    void ServeNewerVersion() {
-        service.serveBytes(UpdateConfigPath,
-                           standin::UpdateConfig(NewerVersion, service.hostAndPort()),
+    void ServeNewerVersion() { ServeVersion(NewerVersion); }
+    // The stand-in's configuration: this build's version, so nothing newer.
+    void ServeThisVersion() { ServeVersion(InstalledVersion()); }
+    void ServeVersion(const std::string& version) {
+        service.serveBytes(UpdateConfigPath, standin::UpdateConfig(version, service.hostAndPort()),
                            "text/plain");
     }
 
@@ -326,7 +329,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, LiveUpFailureTest, ::testing::ValuesIn(FailureCa
                          test::CaseName());
 
 TEST_F(LiveUpTest, NoNewerVersionEndsWithTheCountdown) {
-    // The stand-in's own configuration names this build's version.
 
     exits.emplace();
     outcome = StartLiveUp(Options());
@@ -380,6 +382,7 @@ TEST_F(LiveUpTest, StatusesWhenNothingIsDownloaded) {
         outcome = LiveUpOutcome();
         service.clearFaults();
         RegisterAllEndpoints(service);
+        ServeThisVersion();
         test::InstallFakeClient(Client());
     }
 }
