@@ -2,6 +2,7 @@
 
 #include "reportengine/MyFunRptMain3Key.h"
 #include "reportengine/MyFunRptMain3Org.h"
+#include "reportengine/MyFunRptMain3Person.h"
 #include "reportengine/ReportDispatch.h"
 
 namespace korim {
@@ -22,6 +23,8 @@ template <typename Builder> void Register(const char* className) {
 void RegisterHtmlReportBuilders() {
     Register<TMyFunRptMain3Key>("TMyFunRptMain3Key");
     Register<TMyFunRptMain3Org>("TMyFunRptMain3Org");
+    Register<TMyFunRptMain3Person>("TMyFunRptMain3Person");
+    Register<TMyFunRptMain3PersonPng>("TMyFunRptMain3PersonPng");
 }
 
 } // namespace korim

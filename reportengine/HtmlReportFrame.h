@@ -45,6 +45,8 @@ public:
     void RefillEmptySections();
     // Fills the template into the report file (replacing it).
     void WriteReport(const std::string& outputFile);
+    // What the last WriteReport left undone.
+    const HtmlFillGaps& LastFillGaps() const { return gaps_; }
 
     // The template's folder: the window's ModelPath, else the program
     // folder's "projmodel/".
@@ -56,12 +58,17 @@ private:
     bool WaitForRestarted();
     void StepProgress();
     void WriteDumps();
+    void TellFillGaps();
 
     const std::shared_ptr<ReportRun> run_;
     const HtmlReportKind& kind_;
     TFiveElement inputs_;
     std::unique_ptr<TSectionLauncher> launcher_;
     std::vector<std::shared_ptr<TThread>> restarted_;
+    HtmlFillGaps gaps_;
 };
+
+// The completion hint of a report with gaps; "" when nothing is to be told.
+std::string FillGapsHint(const HtmlFillGaps& gaps, bool tellMissingSections);
 
 } // namespace korim
