@@ -249,6 +249,34 @@ TEST_F(PersonHtmlReportTest, GapFillerRestartsAndStoresCounts) {
               std::string::npos);
 }
 
+// The template has a block for every row of both block tables, and no other.
+TEST_F(PersonHtmlReportTest, TemplateBlocksMatchTheBlockTables) {
+    const std::vector<std::string> codes =
+        THtmlReportTemplate::Load(ProgramFolder() + "projmodel/" + PersonHtmlTemplate).BlockCodes();
+    for (const HtmlReportKind* kind : {&PersonHtmlReport(), &PersonPictureReport()}) {
+        std::vector<std::string> table;
+        for (const HtmlReportBlock& block : kind->blocks)
+            table.push_back(block.code);
+        EXPECT_EQ(std::set<std::string>(table.begin(), table.end()),
+                  std::set<std::string>(codes.begin(), codes.end()));
+        EXPECT_EQ(table.size(), 26u);
+        EXPECT_EQ(kind->plan.rows.size(), static_cast<size_t>(PersonSections));
+    }
+}
+
+TEST_F(PersonHtmlReportTest, PictureEditionDumpsUnderItsOwnNames) {
+    TempDir cache;
+    ScopedCacheHome home(cache.path());
+    LoadTrace = 1;
+    const auto run = Start(ReportKind::Person, FormatHtmlPictures);
+    Make<TMyFunRptMain3PersonPng>(run, reports_.path() + "dump.htm");
+    const std::string trace = cache.path() + "korim/trace/";
+    EXPECT_NE(ReadFileBytes(trace + PersonPictureRequestDump).value_or("").find("p7.1=p7.1##19"),
+              std::string::npos);
+    EXPECT_NE(ReadFileBytes(trace + PersonPictureContentDump).value_or("").find("p1.1AA="),
+              std::string::npos);
+}
+
 // The report-run thread dispatches both formats to the person builders.
 TEST_F(PersonHtmlReportTest, BothEditionsThroughTheReportRunThread) {
     RegisterHtmlReportBuilders();
