@@ -217,7 +217,7 @@ TEST_F(PersonHtmlReportTest, EmptySectionsShowTheMarkerAndAreCounted) {
 // filler asks for them once more, apart from the first wave, and a patent
 // count of 0 beside patent records takes the records' total instead.
 TEST_F(PersonHtmlReportTest, GapFillerRestartsAndStoresCounts) {
-    std::shared_ptr<ReportRun> run;
+    const auto run = Start(ReportKind::Person, FormatHtmlFlash);
     std::atomic<int> emptyTheses{0};
     ChangeSearches([&](const ServiceRequest& r) -> std::optional<std::string> {
         if (r.field("type") == "1" && r.field("dbType") == "102" &&
@@ -229,7 +229,6 @@ TEST_F(PersonHtmlReportTest, GapFillerRestartsAndStoresCounts) {
             return standin::SearchHead("MDS_PATENT", 0, 0);
         return std::nullopt;
     });
-    run = Start(ReportKind::Person, FormatHtmlFlash);
     const std::string page = Make<TMyFunRptMain3Person>(run, reports_.path() + "refill.htm");
     const TRptAnalyseGVar& state = run->State();
     EXPECT_GE(emptyTheses, 1);
