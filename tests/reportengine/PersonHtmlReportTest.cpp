@@ -219,7 +219,7 @@ TEST_F(PersonHtmlReportTest, EmptySectionsShowTheMarkerAndAreCounted) {
 TEST_F(PersonHtmlReportTest, GapFillerRestartsAndStoresCounts) {
     const auto run = Start(ReportKind::Person, FormatHtmlFlash);
     std::atomic<int> emptyTheses{0};
-    ChangeSearches([&](const ServiceRequest& r) -> std::optional<std::string> {
+    ChangeSearches([run, &emptyTheses](const ServiceRequest& r) -> std::optional<std::string> {
         if (r.field("type") == "1" && r.field("dbType") == "102" &&
             run->State().FinishedCount < PersonSections) {
             ++emptyTheses;
