@@ -1,5 +1,5 @@
 #pragma once
-// The frame of the HTML analysis builders (format "3"): start one section
+// The frame of the HTML analysis builders (formats "3" and "4"): start one section
 // thread per row of the report's plan, wait for the first wave, restart the
 // sections that contradict each other, sort the run's lists and fill the
 // report's template block by block into the report file.

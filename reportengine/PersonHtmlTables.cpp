@@ -86,7 +86,8 @@ HtmlReportBlock YearTable(const char* code) {
 std::vector<HtmlReportBlock> MakePersonBlocks(bool pictures) {
     constexpr bool step = true;
     std::vector<HtmlReportBlock> blocks = HeadBlocks("p");
-    blocks[4].step = true; // p2.1.b
+    for (HtmlReportBlock& block : blocks)
+        block.step = block.code == "p2.1.b";
     blocks.insert(blocks.begin() + 3, Whole(MadeBlock("p1.1", &PersonIntroduction)));
 
     HtmlReportBlock journals = TermChartBlock("p3.1.3", "3", "1", "期刊分布及发文量");
