@@ -3,6 +3,7 @@
 #include "reportengine/ClassicBuilders.h"
 #include "reportengine/MyFunRptMain3Key.h"
 #include "reportengine/MyFunRptMain3Org.h"
+#include "reportengine/MyFunRptMain3Person.h"
 #include "reportengine/ReportDispatch.h"
 
 namespace korim {
@@ -24,6 +25,8 @@ void RegisterHtmlReportBuilders() {
     Register<TMyFunRptMain3Key>("TMyFunRptMain3Key");
     Register<TMyFunRptMain3Org>("TMyFunRptMain3Org");
     RegisterClassicReportBuilders();
+    Register<TMyFunRptMain3Person>("TMyFunRptMain3Person");
+    Register<TMyFunRptMain3PersonPng>("TMyFunRptMain3PersonPng");
 }
 
 } // namespace korim
