@@ -5,6 +5,7 @@
 #include "app/Chrome.h"
 #include "app/ProcessGridModel.h"
 #include "app/ReportLaunch.h"
+#include "app/ReportSaving.h"
 #include "app/StartupState.h"
 #include "platform/Clock.h"
 #include "platform/StatusSink.h"
@@ -165,6 +166,7 @@ TMainForm::TMainForm()
 
     ConnectControls();
     Launcher = new ReportLauncher(*this);
+    Saver = std::make_unique<ReportSaving>(*this);
     FormCreate();
 }
 
@@ -450,8 +452,8 @@ void TMainForm::BuildMenu() {
     static constexpr Item Items[] = {
         {"N1", "设置(&O)", nullptr, false},
         {"N18", "创新报告日志", "日志(&L)", false},
-        {"N13", "报告比较", "操作", false},
-        {"Excel1", "导出Excel", "操作", false},
+        {"N13", "报告比较", "操作", true},
+        {"Excel1", "导出Excel", "操作", true},
         {"N5", "我的账户", nullptr, false},
         {"N7", "在线求助", "帮助(&H)", true},
         {"F1", "问题反馈(&F)", nullptr, false},
@@ -524,6 +526,8 @@ void TMainForm::ConnectControls() {
     item("U1", &TMainForm::U1Click);
     item("KORIMW1", &TMainForm::KORIMW1Click);
     item("C1", &TMainForm::C1Click);
+    item("N13", &TMainForm::N13Click);
+    item("Excel1", &TMainForm::Excel2Click);
 
     connect(CXClassTab, &QTabBar::currentChanged, this,
             SafeSlot("CXClassTab", [this](int kind) { ShowKindTipPage(kind); }));

@@ -32,6 +32,7 @@ namespace korim {
 class CornerPopup;
 class ProcessGridModel;
 class ReportLauncher;
+class ReportSaving;
 class TTimer;
 class WebBrowser;
 enum class DragEdge;
@@ -117,6 +118,12 @@ public:
 
     // The report page's inputs, make buttons and report tabs.
     ReportLauncher* Launcher = nullptr;
+    // Saving the current report tab (the kinds' hidden save buttons).
+    std::unique_ptr<ReportSaving> Saver;
+    // "报告比较": an empty comparison window, modal.
+    void N13Click();
+    // "导出Excel": the active saved report tab's figures.
+    void Excel2Click();
     // Shown: the lower pane takes the report area; hidden: the pages do.
     void SetLowerPaneShown(bool shown);
 

@@ -6,6 +6,7 @@
 #include "app/MainFrame.h"
 #include "app/ProcessGridModel.h"
 #include "app/ReportLaunch.h"
+#include "app/ReportSaving.h"
 #include "app/StartupState.h"
 #include "common/settings/AppFolders.h"
 #include "common/settings/Settings.h"
@@ -148,7 +149,7 @@ void TMainForm::HintRzPanelResize(bool postUsageLog) {
     }
     LoadFilterList();
     FeedbackOffer = FeedbackOfferDue(AppPath.Get() + "system.ini");
-    EnsureReportFolder(AppPath.Get() + "system.ini", AppPath.Get());
+    Saver->SaveFolder = EnsureReportFolder(AppPath.Get() + "system.ini", AppPath.Get());
     SetStatusMode(0);
     SwitchMainPage(CurrentPage());
 }

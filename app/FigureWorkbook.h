@@ -1,0 +1,30 @@
+#pragma once
+// Report figures written as real spreadsheet files (.xlsx): the comparison's
+// two sheets and a saved report's totals and five-year sheets.
+#include "common/settings/SharedRecords.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace korim {
+
+// One report's five years of counts with the name and the years that label it.
+struct FiveYearSeries {
+    std::string name;
+    std::array<int, 5> years{}; // oldest first
+    TFvNineData block{};
+};
+
+// The comparison: sheet "科研产出综合对比" (a row per report) and sheet
+// "近5年科研产出对比" (a row per year and report). False when the file
+// could not be written.
+bool WriteComparisonWorkbook(const std::string& path, const std::vector<std::string>& names,
+                             const TRecNineData& rows, const std::vector<FiveYearSeries>& series);
+
+// One saved report: "综合科研产出" + n per totals row, then "近5年科研产出" + n
+// per five-year block. Counts are link texts; a cell without a link gives "0".
+bool WriteReportWorkbook(const std::string& path, const std::string& name, const TRecNineData& rows,
+                         const std::vector<FiveYearSeries>& series);
+
+} // namespace korim

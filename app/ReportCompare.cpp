@@ -1,0 +1,188 @@
+#include "app/ReportCompare.h"
+
+#include "app/ExcelExport.h"
+#include "app/ReportFigures.h"
+#include "platform/Files.h"
+#include "platform/UserPrompts.h"
+#include "platform/gui/Browser.h"
+#include "platform/gui/ExceptionSafe.h"
+#include "platform/gui/QtText.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace korim {
+
+TfrmCompareNew::TfrmCompareNew(const std::string& exePath, const std::string& exportFolder,
+                               QWidget* parent)
+    : QDialog(parent), exePath_(exePath), exportFolder_(exportFolder) {
+    setObjectName(QStringLiteral("frmCompareNew"));
+    setWindowTitle(ToQString("报告比较"));
+    resize(740, 473);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QToolBar(this);
+    const auto button = [&](const char* name, const char* caption, void (TfrmCompareNew::*fn)()) {
+        auto* b = new QToolButton(bar);
+        b->setObjectName(QLatin1String(name));
+        b->setText(ToQString(caption));
+        bar->addWidget(b);
+        connect(b, &QToolButton::clicked, this, SafeSlot(name, [this, fn] { (this->*fn)(); }));
+        return b;
+    };
+    OpenBtn = button("OpenBtn", "打开", &TfrmCompareNew::N4Click);
+    SaveBtn = button("SaveBtn", "保存", &TfrmCompareNew::N12Click);
+    CompareBtn = button("CompareBtn", "比较", &TfrmCompareNew::N11Click);
+    ExportBtn = button("ExportBtn", "导出", &TfrmCompareNew::N23Click);
+    layout->addWidget(bar);
+
+    auto* splitter = new QSplitter(this);
+    auto* left = new QWidget(splitter);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(2, 2, 2, 2);
+    leftLayout->addWidget(new QLabel(ToQString("报告文件"), left));
+    CompareChkLst = new QListWidget(left);
+    CompareChkLst->setObjectName(QStringLiteral("CompareChkLst"));
+    CompareChkLst->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    leftLayout->addWidget(CompareChkLst);
+    auto* right = new QWidget(splitter);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    cInfoPanel = new QLabel(ToQString("报告比较结果"), right);
+    rightLayout->addWidget(cInfoPanel);
+    WbMain = new WebBrowser(right);
+    rightLayout->addWidget(WbMain, 1);
+    splitter->addWidget(left);
+    splitter->addWidget(right);
+    splitter->setSizes({26, 74});
+    splitter->setStretchFactor(1, 3);
+    layout->addWidget(splitter, 1);
+    RzStatusPane = new QLabel(this);
+    RzStatusPane->setObjectName(QStringLiteral("RzStatusPane"));
+    layout->addWidget(RzStatusPane);
+}
+
+std::string TfrmCompareNew::ComparePageFile() const {
+    return exePath_ + "projtemp/TempCompareRpt.htm";
+}
+
+void TfrmCompareNew::AddReportFile(const std::string& path, const std::string& caption) {
+    if (std::find(reportFiles_.begin(), reportFiles_.end(), path) != reportFiles_.end())
+        return;
+    auto* item = new QListWidgetItem(ToQString(caption.empty() ? ExtractFileName(path) : caption));
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Checked);
+    CompareChkLst->addItem(item);
+    reportFiles_.push_back(path);
+}
+
+void TfrmCompareNew::N4Click() {
+    FilePrompt dialog;
+    dialog.Save = false;
+    dialog.Title = "选择报告比较文件";
+    dialog.Filter =
+        "创新报告文件[*.doc]|*.doc|创新报告文件[*.Html]|*.Html|创新报告文件[*.Htm]|*.Htm|"
+        "所有文件[*.*]|*.*";
+    if (const auto file = AskFileName(dialog); file && !file->empty())
+        AddReportFile(*file);
+}
+
+void TfrmCompareNew::N5Click() {
+    for (int row = CompareChkLst->count() - 1; row >= 0; --row)
+        if (CompareChkLst->item(row)->isSelected()) {
+            delete CompareChkLst->takeItem(row);
+            reportFiles_.erase(reportFiles_.begin() + row);
+        }
+}
+
+void TfrmCompareNew::SetAllTicks(int mode) {
+    for (int row = 0; row < CompareChkLst->count(); ++row) {
+        QListWidgetItem* item = CompareChkLst->item(row);
+        const bool ticked = item->checkState() == Qt::Checked;
+        const bool tick = mode == 2 ? !ticked : mode == 1;
+        item->setCheckState(tick ? Qt::Checked : Qt::Unchecked);
+    }
+}
+void TfrmCompareNew::N7Click() {
+    SetAllTicks(1);
+}
+void TfrmCompareNew::N8Click() {
+    SetAllTicks(0);
+}
+void TfrmCompareNew::N9Click() {
+    SetAllTicks(2);
+}
+
+void TfrmCompareNew::N11Click() {
+    if (CompareChkLst->count() == 0) {
+        ShowInfoBox("没有选择比较报告文件！");
+        return;
+    }
+    std::vector<std::string> files;
+    for (int row = 0; row < CompareChkLst->count(); ++row)
+        if (CompareChkLst->item(row)->checkState() == Qt::Checked)
+            files.push_back(reportFiles_[static_cast<size_t>(row)]);
+    if (files.size() < 2) {
+        ShowInfoBox("请至少勾选两个报告文件！");
+        return;
+    }
+    RzStatusPane->setText(ToQString("开始比较报告..."));
+    run_ = ReadComparison(files);
+    if (!run_.ok) {
+        ShowInfoBox(run_.message);
+        return;
+    }
+    ForceDirectories(exePath_ + "projtemp/");
+    if (!WriteFileBytes(ComparePageFile(), BuildComparePage(run_.data))) {
+        ShowInfoBox("无法写入文件：" + ComparePageFile());
+        return;
+    }
+    WbMain->Navigate(ComparePageFile());
+    RzStatusPane->setText(ToQString("比较报告结束！"));
+}
+
+void TfrmCompareNew::N12Click() {
+    FilePrompt dialog;
+    dialog.Save = true;
+    dialog.Title = "保存报告比较结果";
+    dialog.Filter = "报告比较结果 (*.htm)|*.htm";
+    const auto chosen = AskFileName(dialog);
+    if (!chosen || chosen->empty())
+        return;
+    std::string file = *chosen;
+    if (ExtractFileExt(file).empty())
+        file += ".htm";
+    if (FileExists(file)) {
+        MessagePrompt question;
+        question.Icon = PromptIcon::Question;
+        question.Buttons = PromptButtons::YesNo;
+        question.Title = "询问";
+        question.Text = "文件已存在，是否覆盖？";
+        if (ShowMessage(question) != PromptAnswer::Yes)
+            return;
+    }
+    // Only a page of a comparison run of this window is saved.
+    const auto page = run_.ok ? ReadFileBytes(ComparePageFile()) : std::nullopt;
+    if (!page) {
+        ShowInfoBox("请先生成比较数据！");
+        return;
+    }
+    if (!WriteFileBytes(file, *page)) {
+        ShowInfoBox("无法写入文件：" + file);
+        return;
+    }
+    ShowInfoBox("报告已保存至" + file);
+}
+
+void TfrmCompareNew::N23Click() {
+    ExportComparisonToExcel(run_, exportFolder_);
+}
+
+} // namespace korim
