@@ -1,6 +1,7 @@
 #include "app/ReportSaving.h"
 
 #include "app/MainForm.h"
+#include "app/MainFrame.h"
 #include "app/ReportInputPanel.h"
 #include "app/ReportLaunch.h"
 #include "app/SavedReports.h"
@@ -158,6 +159,8 @@ bool ReportSaving::RW_SaveBtnClick() {
 
 void ReportSaving::SaveDone(QWidget* tab, const std::string& tag, const std::string& file) {
     ShowInfoBox("报告已保存至" + file);
+    // Saved reports are listed in the home page's history like Word reports.
+    AddToReportHistory(AppPath.Get() + "system.ini", file);
     if (auto core = CurrentMainWindow())
         core->SetTabState(tag, TabStateSaved);
     form_.TabFileList.SetValue(tag, file);
