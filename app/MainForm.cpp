@@ -4,6 +4,7 @@
 #include "app/Artwork.h"
 #include "app/Chrome.h"
 #include "app/ProcessGridModel.h"
+#include "app/ReportHistory.h"
 #include "app/ReportLaunch.h"
 #include "app/ReportSaving.h"
 #include "app/StartupState.h"
@@ -289,7 +290,8 @@ void TMainForm::BuildPages() {
     leftLayout->addWidget(dDescRzPanel);
     leftLayout->addWidget(lwdescRzPanel);
     leftLayout->addLayout(jumpRow);
-    leftLayout->addStretch(1);
+    Repor_list = new ReportHistoryGrid(left);
+    leftLayout->addWidget(Repor_list, 1);
     connect(toCXRzBtn, &QPushButton::clicked, this,
             SafeSlot("toCXRzBtn", [this] { ChuangxinTBtnClick(); }));
     connect(toLWRzBtn, &QPushButton::clicked, this,

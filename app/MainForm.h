@@ -33,6 +33,7 @@ class CornerPopup;
 class ProcessGridModel;
 class ReportLauncher;
 class ReportSaving;
+class ReportHistoryGrid;
 class TTimer;
 class WebBrowser;
 enum class DragEdge;
@@ -120,6 +121,8 @@ public:
     ReportLauncher* Launcher = nullptr;
     // Saving the current report tab (the kinds' hidden save buttons).
     std::unique_ptr<ReportSaving> Saver;
+    // The home page's report history.
+    ReportHistoryGrid* Repor_list = nullptr;
     // "报告比较": an empty comparison window, modal.
     void N13Click();
     // "导出Excel": the active saved report tab's figures.

@@ -4,6 +4,7 @@
 #include "app/Chrome.h"
 #include "app/MainForm.h"
 #include "app/MainFrame.h"
+#include "app/ReportHistory.h"
 #include "common/files/FileVersion.h"
 #include "common/settings/Settings.h"
 #include "platform/Files.h"
@@ -115,6 +116,7 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 
 void TMainForm::HomeTBtnClick() {
     SwitchMainPage(PageHome);
+    Repor_list->ShowReportHistory();
 }
 
 void TMainForm::ChuangxinTBtnClick() {
