@@ -6,6 +6,7 @@
 #include "app/MainForm.h"
 #include "app/ReportCompare.h"
 #include "app/ReportFigures.h"
+#include "app/ReportHistory.h"
 #include "app/ReportInputPanel.h"
 #include "app/ReportLaunch.h"
 #include "app/SavedReports.h"
@@ -35,6 +36,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -183,6 +185,20 @@ TEST_F(ReportSavingTest, FinishedReportSavedAsHtmlAndMhtIsInTheHistory) {
         listed.push_back(entry.path);
     EXPECT_NE(std::find(listed.begin(), listed.end(), html), listed.end());
     EXPECT_NE(std::find(listed.begin(), listed.end(), mht), listed.end());
+
+    // The home page lists them; a double click opens the file with its program.
+    form->HomeTBtn->click();
+    QTableWidget* grid = form->Repor_list;
+    int htmlRow = -1;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        if (grid->item(row, 1) && FromQString(grid->item(row, 1)->text()) == html)
+            htmlRow = row;
+    ASSERT_GE(htmlRow, 0);
+    EXPECT_EQ(grid->item(htmlRow, 2)->text().size(), 19);
+    test::OpenRecorder opened;
+    form->Repor_list->Repor_listDblClickCell(htmlRow, 1);
+    ASSERT_EQ(opened.Requests().size(), 1u);
+    EXPECT_EQ(FromSystemPath(opened.Requests()[0].target), html);
 }
 
 TEST_F(ReportSavingTest, SaveRefusesARunningTabAndReportsAFailedCopy) {
