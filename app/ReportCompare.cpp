@@ -2,6 +2,7 @@
 
 #include "app/ExcelExport.h"
 #include "app/ReportFigures.h"
+#include "app/SavedReports.h"
 #include "platform/Files.h"
 #include "platform/UserPrompts.h"
 #include "platform/gui/Browser.h"
@@ -159,15 +160,8 @@ void TfrmCompareNew::N12Click() {
     std::string file = *chosen;
     if (ExtractFileExt(file).empty())
         file += ".htm";
-    if (FileExists(file)) {
-        MessagePrompt question;
-        question.Icon = PromptIcon::Question;
-        question.Buttons = PromptButtons::YesNo;
-        question.Title = "询问";
-        question.Text = "文件已存在，是否覆盖？";
-        if (ShowMessage(question) != PromptAnswer::Yes)
-            return;
-    }
+    if (!MayOverwrite(file, "询问", "文件已存在，是否覆盖？"))
+        return;
     // Only a page of a comparison run of this window is saved.
     const auto page = run_.ok ? ReadFileBytes(ComparePageFile()) : std::nullopt;
     if (!page) {

@@ -6,6 +6,7 @@
 #include "app/ReportLaunch.h"
 #include "app/SavedReports.h"
 #include "common/mainwindow/ReportInputs.h"
+#include "common/settings/Settings.h"
 #include "common/text/TextHelpers.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -32,15 +33,8 @@ void Box(PromptIcon icon, const std::string& title, const std::string& text) {
     ShowMessage(box);
 }
 
-bool MayOverwrite(const std::string& file) {
-    if (!FileExists(file))
-        return true;
-    MessagePrompt question;
-    question.Icon = PromptIcon::Question;
-    question.Buttons = PromptButtons::YesNo;
-    question.Title = "是否覆盖";
-    question.Text = "文件已存在，是否覆盖！";
-    return ShowMessage(question) == PromptAnswer::Yes;
+bool MayReplace(const std::string& file) {
+    return MayOverwrite(file, "是否覆盖", "文件已存在，是否覆盖！");
 }
 
 std::string LowerExt(const std::string& file) {
@@ -122,7 +116,7 @@ bool ReportSaving::RW_SaveBtnClick() {
             return false;
         }
         file = ChangeFileExt(file, ".htm");
-        if (!MayOverwrite(file))
+        if (!MayReplace(file))
             return false;
         SaveFolder = ExtractFilePath(file);
         const bool flash = core && core->RptFormat.Get() == "3";
@@ -133,7 +127,7 @@ bool ReportSaving::RW_SaveBtnClick() {
             return false;
         }
     } else {
-        if (!MayOverwrite(file))
+        if (!MayReplace(file))
             return false;
         SaveFolder = ExtractFilePath(file);
         // The page is written by the browser; the save ends when it says so.

@@ -5,6 +5,7 @@
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Text.h"
+#include "platform/UserPrompts.h"
 
 #include <sys/stat.h>
 
@@ -68,6 +69,17 @@ SaveOutcome SaveHtmlReport(const std::string& source, const std::string& target,
         !WriteFileBytes(target, RewriteMoviePath(*page, BaseName(source), BaseName(target))))
         return {false, "无法写入文件：" + target};
     return {true, {}};
+}
+
+bool MayOverwrite(const std::string& file, const std::string& title, const std::string& text) {
+    if (!FileExists(file))
+        return true;
+    MessagePrompt question;
+    question.Icon = PromptIcon::Question;
+    question.Buttons = PromptButtons::YesNo;
+    question.Title = title;
+    question.Text = text;
+    return ShowMessage(question) == PromptAnswer::Yes;
 }
 
 std::vector<HistoryEntry> ReadReportHistory(const std::string& systemIniFile, bool fullList) {

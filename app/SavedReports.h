@@ -29,6 +29,10 @@ SaveOutcome SaveHtmlReport(const std::string& source, const std::string& target,
 // copy fails.
 SaveOutcome CopyReportFile(const std::string& source, const std::string& target);
 
+// True when the file does not exist yet or the user agrees (Yes) to the
+// question box with this title and text.
+bool MayOverwrite(const std::string& file, const std::string& title, const std::string& text);
+
 struct HistoryEntry {
     int number = 0; // running number of the listed entries, from 1
     int key = 0;    // k of "file" + k
