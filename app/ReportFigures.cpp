@@ -23,16 +23,9 @@ constexpr std::string_view FiveYearStart = "<div name=\"TableFiveYear\" style=\"
 constexpr std::string_view FiveYearEnd = "</div name=\"TableFiveYear\">";
 
 // The text between the n-th start marker and the next end marker; "" when
-// either is missing.
+// either is missing. The search never matches inside a double-byte character.
 std::string Nth(std::string_view start, std::string_view end, std::string_view text, int n) {
-    const size_t from = PosNth(start, text, n);
-    if (from == 0)
-        return {};
-    const size_t begin = from - 1 + start.size();
-    const size_t stop = text.find(end, begin);
-    if (stop == std::string_view::npos)
-        return {};
-    return std::string(text.substr(begin, stop - begin));
+    return TextBetweenNth(start, end, text, n, 1);
 }
 
 // Fills cells from the first..ninth start marker counted from `first`.
