@@ -122,7 +122,7 @@ bool WriteReportWorkbook(const std::string& path, const std::string& name, const
         Sheet sheet(book.get(), "近5年科研产出" + std::to_string(n + 1));
         sheet.Headers(1);
         for (size_t y = 0; y < 5; ++y) {
-            const int row = static_cast<int>(y) + 2;
+            const int row = static_cast<int>(y) + 1;
             sheet.Number(row, 0, series[n].years[y]);
             for (int c = 0; c < 9; ++c)
                 sheet.Count(row, c + 1, LinkCount(series[n].block[y][static_cast<size_t>(c)]));
