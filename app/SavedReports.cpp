@@ -54,7 +54,9 @@ SaveOutcome CopyReportFile(const std::string& source, const std::string& target)
 SaveOutcome SaveHtmlReport(const std::string& source, const std::string& target, bool flashCharts,
                            const std::string& moviePath) {
     SaveOutcome copied = CopyReportFile(source, target);
-    if (!copied.ok || !flashCharts)
+    // Without a movie of its own (the client ships none) there is nothing to
+    // put beside the page.
+    if (!copied.ok || !flashCharts || !FileExists(moviePath))
         return copied;
     const std::string folder = ExtractFilePath(target) + BaseName(target) + "_files/";
     if (!ForceDirectories(folder))

@@ -20,8 +20,8 @@ struct SaveOutcome {
 };
 
 // Copies the report file to the target (an HTML save). With Flash charts the
-// movie goes into the target's "_files" folder (copied once) and the saved page
-// points at it. Every step is checked.
+// movie, when there is one, goes into the target's "_files" folder (copied
+// once) and the saved page points at it. Every step is checked.
 SaveOutcome SaveHtmlReport(const std::string& source, const std::string& target, bool flashCharts,
                            const std::string& moviePath);
 

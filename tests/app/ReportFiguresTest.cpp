@@ -307,7 +307,9 @@ TEST_F(ReportFiguresTest, MovieRewriteIsLiteralAndHtmlSaveChecksEveryStep) {
     EXPECT_FALSE(missing.ok);
     EXPECT_FALSE(missing.error.empty());
     EXPECT_FALSE(SaveHtmlReport(source, dir.path() + "no/dir/r.htm", false, movie).ok);
-    EXPECT_FALSE(SaveHtmlReport(source, dir.path() + "m.htm", true, dir.path() + "nomovie").ok);
+    // No movie to put beside the page: the page alone is saved.
+    EXPECT_TRUE(SaveHtmlReport(source, dir.path() + "m.htm", true, dir.path() + "nomovie").ok);
+    EXPECT_FALSE(DirectoryExists(dir.path() + "m_files/"));
 }
 
 TEST_F(ReportFiguresTest, HistoryListsNumbersOpensAndForgets) {
