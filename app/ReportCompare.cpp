@@ -62,7 +62,7 @@ TfrmCompareNew::TfrmCompareNew(const std::string& exePath, const std::string& ex
     rightLayout->addWidget(WbMain, 1);
     splitter->addWidget(left);
     splitter->addWidget(right);
-    splitter->setSizes({26, 74});
+    splitter->setSizes({192, 548}); // a quarter for the list
     splitter->setStretchFactor(1, 3);
     layout->addWidget(splitter, 1);
     RzStatusPane = new QLabel(this);

@@ -204,6 +204,11 @@ TEST(ComparePageTest, TablesChartsNamesAndSections) {
     EXPECT_NE(page.find("图2.2 主题近5年科研产出对比图"), std::string::npos);
 }
 
+// Debian's python, whose packages hold openpyxl, before any other on the path.
+std::string Python() {
+    return FileExists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+}
+
 // Runs python3 with openpyxl on the file; the sheets as "name|r,c=value;..." lines.
 std::string ReadWorkbook(const std::string& path, const std::string& log) {
     const std::string script = "import sys,openpyxl\n"
@@ -214,7 +219,7 @@ std::string ReadWorkbook(const std::string& path, const std::string& log) {
                                "c in row if c.value is not None]\n"
                                "  out.write(ws.title+'|'+';'.join(cells)+'\\n')\n";
     const std::string out = log + ".txt";
-    if (test::RunProgram({"python3", "-c", script, ToSystemPath(path), ToSystemPath(out)}, log,
+    if (test::RunProgram({Python(), "-c", script, ToSystemPath(path), ToSystemPath(out)}, log,
                          std::chrono::seconds(60)) != 0)
         return {};
     return Utf8Decode(ReadFileBytes(out).value_or(""));
@@ -223,7 +228,7 @@ std::string ReadWorkbook(const std::string& path, const std::string& log) {
 class WorkbookTest : public ReportFiguresTest {
 protected:
     void SetUp() override {
-        if (std::system("python3 -c 'import openpyxl' >/dev/null 2>&1") != 0)
+        if (std::system((Python() + " -c 'import openpyxl' >/dev/null 2>&1").c_str()) != 0)
             GTEST_SKIP() << "python3-openpyxl is not installed: the spreadsheets are not read back";
     }
 };
