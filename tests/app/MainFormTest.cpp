@@ -201,8 +201,8 @@ TEST_F(MainFormTest, TheMenuOffersWhatTheClientCanDo) {
     const Item items[] = {
         {"N1", "设置(&O)", false},
         {"N18", "创新报告日志", false},
-        {"N13", "报告比较", false},
-        {"Excel1", "导出Excel", false},
+        {"N13", "报告比较", true},
+        {"Excel1", "导出Excel", true},
         {"N5", "我的账户", false},
         {"N7", "在线求助", true},
         {"F1", "问题反馈(&F)", false},

@@ -166,8 +166,13 @@ TEST_F(ReportSavingTest, FinishedReportSavedAsHtmlAndMhtIsInTheHistory) {
               "储能报告.htm");
     EXPECT_NE(source, html);
 
-    // The archive: the page the browser shows.
-    ASSERT_TRUE(PumpQtUntil([&] { return !form->WbMain()->Loading(); }));
+    // The archive: the page the browser shows. The browser's save is timed on
+    // the clock, which runs at its own pace here.
+    test::ScopedClockScale realTime{1};
+    ASSERT_TRUE(PumpQtUntil([&] {
+        return !form->WbMain()->Loading() &&
+               form->WbMain()->LocationURL().find(ExtractFileName(source)) != std::string::npos;
+    }));
     const std::string mht = out_.path() + "储能报告.mht";
     prompts.QueueFileName(mht);
     ASSERT_TRUE(form->Saver->RW_SaveBtnClick());
