@@ -118,13 +118,19 @@ class PersonWordReportTest : public WordReportTest {
 protected:
     std::shared_ptr<ReportRun> StartPerson() {
         inputs_ = {"清华大学", "张三", "", "", ""};
-        return Start(ReportKind::Person, "5");
+        const auto run = Start(ReportKind::Person, "5");
+        // What the report-run thread sets before the builder runs.
+        TRptFunction& f = run->Function();
+        f.AuthorExpr.Set(f.ExpandEnglishAuthor(inputs_.PersonText));
+        return run;
     }
 
-    std::vector<ServiceRequest> Searches(const char* type, const char* dbType) {
+    // The searches of a database asking this many records a page (counts
+    // ask 1).
+    std::vector<ServiceRequest> Searches(const char* dbType, const char* pagerecno) {
         std::vector<ServiceRequest> found;
         for (const ServiceRequest& r : service.requestsTo(test::DataPath))
-            if (r.field("type") == type && r.field("dbType") == dbType)
+            if (r.field("dbType") == dbType && r.field("pagerecno") == pagerecno)
                 found.push_back(r);
         return found;
     }
@@ -153,14 +159,19 @@ TEST_F(PersonWordReportTest, WholeReportWithItsCitationFigures) {
     EXPECT_NE(doc.find("数据来源说明"), std::string::npos);
 
     // The profile search asks the person's NAME within the organisation.
-    const std::vector<ServiceRequest> profiles = Searches("1", "12");
+    const std::vector<ServiceRequest> profiles = Searches("12", "1");
     ASSERT_FALSE(profiles.empty());
     EXPECT_EQ(Utf8Decode(profiles[0].field("qstr")), PersonNameQuery("张三", "清华大学"));
     // The citing papers are asked under the long author field.
-    const std::vector<ServiceRequest> citations = Searches("2", "205");
+    const std::vector<ServiceRequest> citations = Searches("205", "200");
     ASSERT_EQ(citations.size(), 2u);
-    for (const ServiceRequest& r : citations)
-        EXPECT_EQ(Utf8Decode(r.field("qstr")).find("AU:"), std::string::npos);
+    int citing = 0;
+    for (const ServiceRequest& r : citations) {
+        const std::string query = Utf8Decode(r.field("qstr"));
+        EXPECT_EQ(query.find("(AU:"), std::string::npos) << query;
+        citing += query.find("(AUTHOR:") != std::string::npos;
+    }
+    EXPECT_EQ(citing, 1);
 
     // The stand-in's papers: each one's times cited makes the figures.
     const int papers = standin::CitationHitCount(Utf8Encode(state.DbQuery(0)));
@@ -220,7 +231,7 @@ private:
 
 TEST_F(PersonWordReportTest, EmptyThesisCountTakesTheListsHitCountWithoutANewSearch) {
     LaunchFault fault(service, [](const ServiceRequest& r) {
-        return r.field("type") == "MetaLive" && r.field("dbType") == "102";
+        return r.field("dbType") == "102" && r.field("pagerecno") == "1";
     });
     const auto run = StartPerson();
     ASSERT_FALSE(
@@ -236,13 +247,13 @@ TEST_F(PersonWordReportTest, EmptyThesisCountTakesTheListsHitCountWithoutANewSea
 TEST_F(PersonWordReportTest, JournalCheckAsksCountAndPapersAgain) {
     // The journal count fails; the first-author count (FAU) does not.
     LaunchFault fault(service, [](const ServiceRequest& r) {
-        return r.field("type") == "MetaLive" && r.field("dbType") == "204" &&
+        return r.field("dbType") == "204" && r.field("pagerecno") == "1" &&
                r.field("qstr").find("FAU:") == std::string::npos;
     });
     const auto run = StartPerson();
     ASSERT_FALSE(
         ParsedDocument(Make<TMyFunRptMain3PersonWord>(run, reports_.path() + "p.doc")).empty());
-    EXPECT_EQ(Searches("2", "204").size(), 2u);
+    EXPECT_EQ(Searches("204", "200").size(), 2u);
     EXPECT_GE(fault.AfterLaunch(), 1);
     const TRptAnalyseGVar& state = run->State();
     EXPECT_GT(state.GetSectionInt("p2.1.1"), 0);
