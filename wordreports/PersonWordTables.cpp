@@ -25,6 +25,12 @@ namespace {
 using Q = PlanQuery;
 constexpr const char* YearCounts = "440";
 
+// A page of DisplayNum WordML records from the first page.
+constexpr SectionPlanRow ListRow(const char* code, const char* dbType, PlanQuery query) {
+    return FullSearchRow(code, PlanThread::Search, "1", dbType, "11", 0, PlanDisplayNum, false,
+                         query);
+}
+
 // The author-information row's query stands in for the rows whose query the
 // rule below builds itself (p1.1 and the citation rows).
 constexpr SectionPlanRow PersonWordRows[] = {
@@ -50,22 +56,14 @@ constexpr SectionPlanRow PersonWordRows[] = {
     ClusterRow("p10.1", "十年", "312", "", "200", "3", Q::Media, true),
     ClusterRow("p3.1.3", "400", "301", "DESC", "20", "2", Q::Journal),
     ClusterRow("p3.2.2", "学位级别", "302", "", "200", "3", Q::Thesis),
-    FullSearchRow("p3.1.4", PlanThread::Search, "1", "204", "11", 0, PlanDisplayNum, false,
-                  Q::Journal),
-    FullSearchRow("p3.2.3", PlanThread::Search, "1", "102", "11", 0, PlanDisplayNum, false,
-                  Q::Thesis),
-    FullSearchRow("p3.3.2", PlanThread::Search, "1", "103", "11", 0, PlanDisplayNum, false,
-                  Q::Conference),
-    FullSearchRow("p3.4.2", PlanThread::Search, "1", "110", "11", 0, PlanDisplayNum, false,
-                  Q::ForeignJournal),
-    FullSearchRow("p3.5.2", PlanThread::Search, "1", "111", "11", 0, PlanDisplayNum, false,
-                  Q::ForeignConference),
-    FullSearchRow("p4.1.1", PlanThread::Search, "1", "105", "11", 0, PlanDisplayNum, false,
-                  Q::Patent),
-    FullSearchRow("p4.2.1", PlanThread::Search, "1", "104", "11", 0, PlanDisplayNum, false,
-                  Q::Achievement),
-    FullSearchRow("p10.2", PlanThread::Search, "1", "112", "11", 0, PlanDisplayNum, false,
-                  Q::Media),
+    ListRow("p3.1.4", "204", Q::Journal),
+    ListRow("p3.2.3", "102", Q::Thesis),
+    ListRow("p3.3.2", "103", Q::Conference),
+    ListRow("p3.4.2", "110", Q::ForeignJournal),
+    ListRow("p3.5.2", "111", Q::ForeignConference),
+    ListRow("p4.1.1", "105", Q::Patent),
+    ListRow("p4.2.1", "104", Q::Achievement),
+    ListRow("p10.2", "112", Q::Media),
     FullSearchRow("t5.1_J", PlanThread::Search, "2", "204", "0", 0, 200, false, Q::Journal),
     FullSearchRow("p11.1", PlanThread::Search, "2", "205", "0", 0, 200, false, Q::AuthorInfo),
     FullSearchRow("p11.3", PlanThread::Search, "2", "205", "0", 0, 200, false, Q::AuthorInfo),
