@@ -12,7 +12,8 @@ namespace {
 
 using namespace korim::synthetic;
 
-constexpr int RecChildren = 20;
+// Paper records reach up to their times-cited child (57).
+constexpr int RecChildren = 58;
 
 // Every answer here fits on one page.
 std::string MetaHead(std::string_view dbName, int totalHits) {
@@ -72,13 +73,18 @@ int CitationHitCount(std::string_view query) {
     return CountFor(std::string(query) + "|citations", 4, 12);
 }
 
+int PaperTimesCited(int record) {
+    return (record * 7 + 3) % 6;
+}
+
 std::string PaperRecordsAnswer(std::string_view query) {
     const int hits = CitationHitCount(query);
     std::string records;
     for (int r = 0; r < hits; ++r) {
         std::string children[RecChildren];
         children[0] = "P" + IntToStr(r + 1);
-        children[1] = Nth(Titles(), r);
+        children[1] = children[7] = Nth(Titles(), r);
+        children[57] = IntToStr(PaperTimesCited(r));
         records += Record(children, Utf8(u8"中文标题"));
     }
     return Wrapped("MDS_QIKAN", hits, records);
@@ -89,7 +95,7 @@ std::string CitationRecordsAnswer(std::string_view query) {
     std::string records;
     for (int r = 0; r < hits; ++r) {
         std::string children[RecChildren];
-        children[0] = "C" + IntToStr(r + 1);
+        children[0] = children[3] = "C" + IntToStr(r + 1);
         children[4] = children[17] = Nth(Titles(), r % 3);
         children[5] = Nth(Authors(), 2 + r % 3);
         children[18] = Nth(Authors(), r % 2);

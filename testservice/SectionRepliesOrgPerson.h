@@ -27,9 +27,11 @@ std::string ProfileText(std::string_view query);
 
 // How many records a citation or paper search finds: 4 to 12 by the query.
 int CitationHitCount(std::string_view query);
-// Paper r is titled synthetic::Titles()[r] (modulo its size).
+// Paper r is titled synthetic::Titles()[r] (modulo its size; children 1 and
+// 7) and was cited PaperTimesCited(r) times (child 57).
+int PaperTimesCited(int record);
 std::string PaperRecordsAnswer(std::string_view query);
-// Citation record r cites title r % 3 (children 4 and 17), is written by
+// Citation record r (children 0 and 3 "C" r+1) cites title r % 3 (children 4 and 17), is written by
 // Authors()[r % 2] (child 18) and cited by Authors()[2 + r % 3] (child 5).
 std::string CitationRecordsAnswer(std::string_view query);
 

@@ -12,7 +12,7 @@ bool IsWordChar(unsigned char c) {
 
 } // namespace
 
-std::string LongAuthorField(std::string_view expr) {
+std::string RenameAuthorField(std::string_view expr, std::string_view field) {
     std::string out;
     bool quoted = false;
     // The byte before the current one when it ends a field name's left edge
@@ -30,7 +30,8 @@ std::string LongAuthorField(std::string_view expr) {
         if (c == '"')
             quoted = !quoted;
         if (!quoted && edge && expr.substr(i, 3) == "AU:") {
-            out += "AUTHOR:";
+            out += field;
+            out += ':';
             i += 3;
             edge = true;
             continue;
@@ -40,6 +41,10 @@ std::string LongAuthorField(std::string_view expr) {
         ++i;
     }
     return out;
+}
+
+std::string LongAuthorField(std::string_view expr) {
+    return RenameAuthorField(expr, "AUTHOR");
 }
 
 std::string WithoutEmptyAndPart(std::string_view expr) {

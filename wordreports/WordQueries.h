@@ -11,6 +11,10 @@ namespace korim {
 
 class TRptFunction;
 
+// The author field "AU:" of an expression renamed to `field`, where it
+// qualifies a term; letters inside quoted terms or longer words stay.
+std::string RenameAuthorField(std::string_view expr, std::string_view field);
+
 // The author field of an expression asked under its long name: every "AU:"
 // that qualifies a term becomes "AUTHOR:". Letters inside quoted terms or
 // inside longer words ("LAU:", "BUREAU:") stay.

@@ -3,6 +3,7 @@
 #include "reportengine/ReportDispatch.h"
 #include "wordreports/MyFunRptMain3KeyWord.h"
 #include "wordreports/MyFunRptMain3OrgWord.h"
+#include "wordreports/MyFunRptMain3PersonWord.h"
 #include "wordreports/MyFunRptMain3SubjectWord.h"
 
 namespace korim {
@@ -24,6 +25,7 @@ void RegisterWordReportBuilders() {
     Register<TMyFunRptMain3KeyWord>("TMyFunRptMain3KeyWord");
     Register<TMyFunRptMain3OrgWord>("TMyFunRptMain3OrgWord");
     Register<TMyFunRptMain3SubjectWord>("TMyFunRptMain3SubjectWord");
+    Register<TMyFunRptMain3PersonWord>("TMyFunRptMain3PersonWord");
 }
 
 } // namespace korim

@@ -10,6 +10,7 @@
 #include "platform/Thread.h"
 #include "reportengine/HtmlReportFrame.h"
 #include "reportengine/OpeMyGuanZ.h"
+#include "reportengine/ThdRptSearchPerson.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
@@ -39,7 +40,13 @@ TSectionLauncher& TWordReportFrame::Launcher() {
     if (!launcher_) {
         launcher_ = std::make_unique<TSectionLauncher>(
             kind_.plan, run_->Function(), inputs_,
-            [this](const SectionPlanRow& row, const std::string& query, const std::string& id) {
+            [this](const SectionPlanRow& row, const std::string& query,
+                   const std::string& id) -> std::shared_ptr<TThread> {
+                // The Word edition of the author records: WordML and the co-author table.
+                if (row.thread == PlanThread::Person)
+                    return TSectionThread::Launch<TThdRptSearchPerson>(
+                        run_, row.code, row.type, row.dbType, row.fmtType, RowQuery(row, query), id,
+                        row.pageno, row.pagerecno, row.showup, true);
                 return StartSectionThread(run_, row, RowQuery(row, query), id);
             });
     }
@@ -128,18 +135,26 @@ bool TWordReportFrame::RefillEmptySections() {
     pending_ = batch_;
     if (!kind_.refillJoinsLastBatch)
         batch_.clear();
-    RunRefillPlan(kind_.refill, {[&state](const RefillMember& member) {
-                                     return SectionMeasureValue(state, member);
-                                 },
-                                 [this](const std::string& code) {
-                                     if (!run_->StopRequested())
-                                         StartInBatch(code, true);
-                                 },
-                                 [this] {
-                                     const bool ended = WaitForAll(pending_, RestartPollMs);
-                                     pending_.clear();
-                                     return ended;
-                                 }});
+    const auto restart = [this](const std::string& code) {
+        if (!run_->StopRequested())
+            StartInBatch(code, true);
+    };
+    if (kind_.refillFirst)
+        for (const std::string& code : kind_.refillFirst(state))
+            restart(code);
+    RefillActions actions{
+        [&state](const RefillMember& member) { return SectionMeasureValue(state, member); },
+        restart,
+        [this] {
+            const bool ended = WaitForAll(pending_, RestartPollMs);
+            pending_.clear();
+            return ended;
+        }};
+    if (kind_.refillStoresCounts)
+        actions.store = [&state](const std::string& code, int value) {
+            state.AppendContent(code, IntToStr(value));
+        };
+    RunRefillPlan(kind_.refill, actions);
     return !run_->StopRequested();
 }
 
@@ -165,7 +180,8 @@ void TWordReportFrame::FindMissingSections() {
     missing_.clear();
     run_->State().WithLock([this](const TRptAnalyseGVar::Lists& lists) {
         for (const SectionPlanRow& row : kind_.plan.rows)
-            if (lists.ContentStore.IndexOfName(row.code) < 0 &&
+            if (lists.ContentStore.IndexOfName(kind_.storedUnder ? kind_.storedUnder(row.code)
+                                                                 : std::string(row.code)) < 0 &&
                 std::find(skipped_.begin(), skipped_.end(), row.code) == skipped_.end())
                 missing_.emplace_back(row.code);
     });
@@ -184,9 +200,17 @@ void TWordReportFrame::FillKey(TWordReportTemplate& page, const WordKeyRow& row)
         page.FillCountCells(KindCode(kind_.kind), counts, state.DbQueries());
         return;
     }
+    if (row.fill == WordFill::Own) {
+        row.own(page, state);
+        return;
+    }
     std::string value = row.value ? row.value(state) : state.Content(row.key);
     if (row.change)
         value = row.change(value);
+    if (row.fill == WordFill::Plain) {
+        page.FillPlaceholder(SectionPlaceholder(row.key), value);
+        return;
+    }
     if (row.fill == WordFill::Content) {
         page.FillSectionContent(row.key, value);
         return;

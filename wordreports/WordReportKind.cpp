@@ -49,6 +49,21 @@ WordKeyRow CountCellsKey() {
     return {"t.1", WordFill::Cells};
 }
 
+WordKeyRow PlainKey(std::string key, RunText value, KeyProgress progress) {
+    WordKeyRow row = MadeKey(std::move(key), std::move(value), progress);
+    row.fill = WordFill::Plain;
+    return row;
+}
+
+WordKeyRow OwnKey(std::string key,
+                  std::function<void(TWordReportTemplate&, const TRptAnalyseGVar&)> fill,
+                  KeyProgress progress) {
+    WordKeyRow row{std::move(key), WordFill::Own};
+    row.own = std::move(fill);
+    row.progress = progress;
+    return row;
+}
+
 ChartRecipe WordChart(std::string_view geometry, std::string_view type, std::string_view caption,
                       std::string_view ids, bool narrow) {
     ChartRecipe recipe = Chart(type, ids, caption);

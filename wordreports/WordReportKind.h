@@ -20,12 +20,15 @@ namespace korim {
 
 class ReportRun;
 class TRptFunction;
+class TRptAnalyseGVar;
 class TWordReportTemplate;
 
 enum class WordFill {
     Content, // the value cut behind its reply header at "<w:p>"
     Chart,   // the value is chart XML, filled as its picture paragraph
     Cells,   // the report-kind marker and the nine count cells
+    Plain,   // the value as it is, in place of the key's paragraph
+    Own,     // the row's own fill does all of it
 };
 
 // How the overall progress bar moves after a key.
@@ -57,6 +60,8 @@ struct WordKeyRow {
     KeyProgress progress{};
     // Runs after the key was filled.
     std::function<void(ReportRun&)> after{};
+    // Own rows: fills the page from the run state.
+    std::function<void(TWordReportTemplate&, const TRptAnalyseGVar&)> own{};
 };
 
 // --- key rows ---
@@ -67,6 +72,11 @@ WordKeyRow TermChartKey(std::string key, ChartRecipe chart, KeyProgress progress
                         ContentChange change = nullptr, ContentChange chartChange = nullptr);
 WordKeyRow MadeChartKey(std::string key, RunText xml, ChartRecipe chart, KeyProgress progress = {});
 WordKeyRow CountCellsKey();
+// The value put in place of the key's paragraph as it is, not cut at a reply header.
+WordKeyRow PlainKey(std::string key, RunText value, KeyProgress progress = {});
+WordKeyRow OwnKey(std::string key,
+                  std::function<void(TWordReportTemplate&, const TRptAnalyseGVar&)> fill,
+                  KeyProgress progress = {});
 // The chart recipe of a Word chart: measured as `geometry` with the narrow
 // flag, drawn as `type` with the series caption and ids.
 ChartRecipe WordChart(std::string_view geometry, std::string_view type, std::string_view caption,
@@ -108,6 +118,15 @@ struct WordReportKind {
     std::vector<std::string> startOnlyWithQuery{};
     // The overall progress bar stands at 100 once the file is saved.
     bool fullProgressAtEnd = true;
+    // The gap filler writes an empty count beside a filled record list of its
+    // group as that list's total instead of asking again.
+    bool refillStoresCounts = false;
+    // Sections restarted before the gap-filling plan runs, judged on the
+    // values stored by the launch.
+    std::function<std::vector<std::string>(const TRptAnalyseGVar&)> refillFirst{};
+    // A row whose thread stores its results under other codes counts as
+    // answered when this code is stored; none: its own code.
+    std::function<std::string(std::string_view code)> storedUnder{};
 };
 
 } // namespace korim

@@ -1,0 +1,23 @@
+#include "wordreports/MyFunRptMain3PersonWord.h"
+
+#include "reportmodel/ReportRun.h"
+#include "wordreports/WordReportTables.h"
+
+namespace korim {
+
+TMyFunRptMain3PersonWord::TMyFunRptMain3PersonWord(std::shared_ptr<ReportRun> run,
+                                                   std::string wordReportFile)
+    : TWordReportFrame(run, PersonWordReport(), std::move(wordReportFile)), run_(std::move(run)) {}
+
+void TMyFunRptMain3PersonWord::MakeReport(int kind, const std::string& format,
+                                          const std::string& org, const std::string& person,
+                                          const std::string& topic, const std::string& fund,
+                                          const std::string& discipline, TStringList* pageList,
+                                          const std::string& outputFile,
+                                          const std::string& tabTag) {
+    run_->Function().ForeignPerson.Set(person);
+    TWordReportFrame::MakeReport(kind, format, org, person, topic, fund, discipline, pageList,
+                                 outputFile, tabTag);
+}
+
+} // namespace korim

@@ -1,0 +1,22 @@
+#pragma once
+// The Word edition of the person analysis report (format "5"): 32 sections into
+// "htmlmodelperson.doc", with the citation figures of the person's papers.
+#include "wordreports/WordReportFrame.h"
+
+namespace korim {
+
+class TMyFunRptMain3PersonWord : public TWordReportFrame {
+public:
+    TMyFunRptMain3PersonWord(std::shared_ptr<ReportRun> run, std::string wordReportFile);
+    // The person also becomes the expression builder's foreign person first,
+    // so the English searches look for the same person.
+    void MakeReport(int kind, const std::string& format, const std::string& org,
+                    const std::string& person, const std::string& topic, const std::string& fund,
+                    const std::string& discipline, TStringList* pageList,
+                    const std::string& outputFile, const std::string& tabTag);
+
+private:
+    const std::shared_ptr<ReportRun> run_;
+};
+
+} // namespace korim
