@@ -145,12 +145,7 @@ void TuserInfoForm::BitBtn2Click() {
 
 void TuserInfoForm::reject() {
     if (AccountModified) {
-        MessagePrompt question;
-        question.Icon = PromptIcon::Question;
-        question.Buttons = PromptButtons::YesNo;
-        question.Title = "是否保存";
-        question.Text = "您可能修改了用户信息，\r\n是否保存？";
-        if (ShowMessage(question) == PromptAnswer::Yes) {
+        if (AskQuestion("是否保存", "您可能修改了用户信息，\r\n是否保存？") == PromptAnswer::Yes) {
             BitBtn1Click();
             if (result() == QDialog::Accepted && isHidden())
                 return;

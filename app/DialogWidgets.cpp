@@ -1,13 +1,16 @@
 #include "app/DialogWidgets.h"
 
+#include "platform/gui/Browser.h"
 #include "platform/gui/QtText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <string>
 
@@ -50,6 +53,26 @@ QLabel* NamedLink(const char* name, const char* caption, QWidget* parent) {
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     link->setCursor(Qt::PointingHandCursor);
     return link;
+}
+
+PromptAnswer AskQuestion(const char* title, const char* text, PromptButtons buttons) {
+    MessagePrompt question;
+    question.Icon = PromptIcon::Question;
+    question.Buttons = buttons;
+    question.Title = title;
+    question.Text = text;
+    return ShowMessage(question);
+}
+
+WebBrowser* FillWithBrowser(QDialog* window, int width, int height) {
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    auto* browser = new WebBrowser(window);
+    browser->setObjectName(QStringLiteral("wb1"));
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(browser);
+    window->resize(width, height);
+    return browser;
 }
 
 QLabel* Caption(const char* text, QWidget* parent) {

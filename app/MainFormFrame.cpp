@@ -2,6 +2,7 @@
 // status modes, report tabs, close, and the core's requests.
 #include "app/Account.h"
 #include "app/Chrome.h"
+#include "app/DialogWidgets.h"
 #include "app/FeedbackMail.h"
 #include "app/MainForm.h"
 #include "app/MainFrame.h"
@@ -229,14 +230,10 @@ bool TMainForm::FormCloseQuery() {
     if (FeedbackOffer) {
         FeedbackOffer = false;
         RecordFeedbackOffered(AppPath.Get());
-        MessagePrompt offer;
-        offer.Icon = PromptIcon::Question;
-        offer.Buttons = PromptButtons::YesNo;
-        offer.Title = "感谢您使用本产品";
-        offer.Text =
-            "欢迎您给我们反馈问题、提出建议和需求，\r\n我们将尽快与您联系，并不断完善产品！"
-            "\r\n是否现在提交反馈信息？";
-        if (ShowMessage(offer) == PromptAnswer::Yes)
+        if (AskQuestion(
+                "感谢您使用本产品",
+                "欢迎您给我们反馈问题、提出建议和需求，\r\n我们将尽快与您联系，并不断完善产品！"
+                "\r\n是否现在提交反馈信息？") == PromptAnswer::Yes)
             OpenFeedbackDialog();
     }
     if (core_->RunningReports() > 0) {

@@ -1,6 +1,7 @@
 #include "app/MiniPortal.h"
 
 #include "app/Chrome.h"
+#include "app/DialogWidgets.h"
 #include "common/settings/UserInfo.h"
 #include "common/text/TextHelpers.h"
 #include "platform/Text.h"
@@ -33,13 +34,7 @@ TFMINI::TFMINI(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FMINI"));
     setWindowTitle(ToQString("迷你门户"));
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint);
-    setAttribute(Qt::WA_DeleteOnClose);
-    wb1 = new WebBrowser(this);
-    wb1->setObjectName(QStringLiteral("wb1"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(wb1);
-    resize(ClientWidth, ClientHeight);
+    wb1 = FillWithBrowser(this, ClientWidth, ClientHeight);
     connect(wb1, &WebBrowser::LoadEnded, this,
             [this](bool) { wb1->page()->runJavaScript(QString::fromLatin1(PlainBodyScript)); });
 }

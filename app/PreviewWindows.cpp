@@ -1,5 +1,6 @@
 #include "app/PreviewWindows.h"
 
+#include "app/DialogWidgets.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
@@ -22,13 +23,7 @@ TfrmPreviewHtml::TfrmPreviewHtml(std::string documentPath, QWidget* parent)
     : QDialog(parent), DocumentPath(std::move(documentPath)) {
     setObjectName(QStringLiteral("frmPreviewHtml"));
     setWindowTitle(ToQString("预览"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    wb1 = new WebBrowser(this);
-    wb1->setObjectName(QStringLiteral("wb1"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(wb1);
-    resize(ClientWidth, ClientHeight);
+    wb1 = FillWithBrowser(this, ClientWidth, ClientHeight);
 }
 
 void TfrmPreviewHtml::showEvent(QShowEvent* event) {

@@ -480,12 +480,7 @@ SettingsValues TIPConfigForm::EditedValues() const {
 bool TIPConfigForm::EnsureSaveFolder(const std::string& folder) {
     if (DirectoryExists(folder))
         return true;
-    MessagePrompt question;
-    question.Icon = PromptIcon::Question;
-    question.Buttons = PromptButtons::YesNo;
-    question.Title = "是否创建";
-    question.Text = "选择报告存放路径不存在，\r\n是否创建？";
-    if (ShowMessage(question) != PromptAnswer::Yes)
+    if (AskQuestion("是否创建", "选择报告存放路径不存在，\r\n是否创建？") != PromptAnswer::Yes)
         return false;
     if (!ForceDirectories(folder) || !DirectoryExists(folder)) {
         ShowInfoBox("创建报告存放路径失败，请手动创建！");

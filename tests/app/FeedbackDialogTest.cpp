@@ -3,21 +3,25 @@
 #include "app/FeedbackDialog.h"
 #include "app/Account.h"
 #include "app/AccountDialog.h"
+#include "app/LoginDialog.h"
 #include "common/service/MailSender.h"
 #include "common/settings/IniValues.h"
 #include "common/settings/Settings.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
 #include "platform/gui/QtText.h"
-#include "tests/app/AppFixture.h"
+#include "tests/app/SignedInFixture.h"
 #include "tests/support/gui/QtTestSupport.h"
 #include "testservice/SmtpSink.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -27,23 +31,7 @@
 namespace korim {
 namespace {
 
-class SignedInTest : public test::AppFixture {
-protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        TSysUserInfoRec account;
-        ASSERT_EQ(GetUserInfo(account, standin::TestAccountId), standin::TestAccountId);
-        SysUserInfoRec.Set(account);
-        service.clearRequests();
-    }
-    std::vector<std::string> Shown() const {
-        std::vector<std::string> texts;
-        for (const MessagePrompt& prompt : prompts.Messages())
-            texts.push_back(prompt.Text);
-        return texts;
-    }
-    PromptScript prompts;
-};
+using SignedInTest = test::SignedInFixture;
 
 class FeedbackDialogTest : public SignedInTest {
 protected:
@@ -144,6 +132,22 @@ TEST_F(FeedbackDialogTest, ForgottenPasswordModeTicksItsItemAndAClickEmptiesTheM
     EXPECT_EQ(FromQString(dialog.feedbackMemo->toPlainText()), ForgotPasswordText);
     emit dialog.pChkLBx->itemClicked(dialog.pChkLBx->item(2));
     EXPECT_TRUE(dialog.feedbackMemo->toPlainText().isEmpty());
+}
+
+TEST_F(FeedbackDialogTest, TheLoginDialogsLinkOpensTheFormForAForgottenPassword) {
+    TLoginForm login(0);
+    ASSERT_TRUE(login.RzURLLabel1->isEnabled());
+    bool sawForm = false;
+    QTimer::singleShot(0, &login, [&] {
+        auto* form = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* feedback = dynamic_cast<TfeedbackForm*>(form);
+        sawForm = feedback && feedback->ForgotPasswordMode &&
+                  feedback->pChkLBx->item(ForgotPasswordItem)->checkState() == Qt::Checked;
+        if (form)
+            form->reject();
+    });
+    emit login.RzURLLabel1->linkActivated(QStringLiteral("#"));
+    EXPECT_TRUE(sawForm);
 }
 
 class AccountDialogTest : public SignedInTest {

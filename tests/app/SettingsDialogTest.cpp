@@ -10,7 +10,7 @@
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
 #include "platform/gui/QtText.h"
-#include "tests/app/AppFixture.h"
+#include "tests/app/SignedInFixture.h"
 #include "tests/support/gui/QtTestSupport.h"
 
 #include <QCheckBox>
@@ -30,15 +30,11 @@
 namespace korim {
 namespace {
 
-class SettingsDialogTest : public test::AppFixture {
+class SettingsDialogTest : public test::SignedInFixture {
 protected:
     void SetUp() override {
-        AppFixture::SetUp();
-        TSysUserInfoRec account;
-        ASSERT_EQ(GetUserInfo(account, standin::TestAccountId), standin::TestAccountId);
-        SysUserInfoRec.Set(account);
+        SignedInFixture::SetUp();
         ForceDirectories(dir.path() + "Report/");
-        service.clearRequests();
     }
 
     std::string File(const char* name) const {
@@ -54,15 +50,7 @@ protected:
                 updates.push_back(request);
         return updates;
     }
-    std::vector<std::string> Shown() const {
-        std::vector<std::string> texts;
-        for (const MessagePrompt& prompt : prompts.Messages())
-            texts.push_back(prompt.Text);
-        return texts;
-    }
     static void Type(QLineEdit* edit, const char* text) { edit->setText(ToQString(text)); }
-
-    PromptScript prompts;
 };
 
 TEST_F(SettingsDialogTest, ShowsTheClientsDefaultsWhenNothingIsSet) {
