@@ -531,6 +531,9 @@ void TMainForm::ConnectControls() {
     connect(MenuItem("F1"), &QAction::triggered, this,
             SafeSlot("F1", [this] { OpenFeedbackDialog(); }));
 
+    InfoMemo->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(InfoMemo, &QPlainTextEdit::customContextMenuRequested, this,
+            SafeSlot("InfoMemo", [this](const QPoint& at) { infoPMenuPopup(at); }));
     connect(CXClassTab, &QTabBar::currentChanged, this,
             SafeSlot("CXClassTab", [this](int kind) { ShowKindTipPage(kind); }));
     runsEnded_->OnTimer = [this](TTimer& timer) {

@@ -114,6 +114,15 @@ public:
     void ReissueSearch(const LoggedSearch& search);
     // The watch-page viewer, made on first use.
     TFMyReport* ReportViewer();
+    // The information memo's menu: its items work only on a memo with text.
+    void infoPMenuPopup(const QPoint& at);
+    void clearInfoNClick();
+    // Saves the memo's lines as a text file the user names; an existing file
+    // is replaced only when the user agrees.
+    void saveInfoNClick();
+    // The memo's text in the feedback form, with the report trouble ticked.
+    void submitInfoNClick();
+    QMenu* infoPMenu = nullptr;
     // A drag of the window's edge: the new geometry after the sizing rule.
     void DragEdgeTo(DragEdge edge, const QRect& dragged);
 
