@@ -1,5 +1,8 @@
 #include "app/SettingsModel.h"
 
+#include "app/LoginSteps.h"
+#include "app/StartupState.h"
+
 #include "common/service/ProxySettings.h"
 #include "common/service/ServicePoster.h"
 #include "common/settings/IniValues.h"
@@ -202,8 +205,13 @@ SettingsSaveResult SaveSettingsValues(const std::string& appPath, const Settings
                      IntToStr(edited.autoOrgExt));
     out.WriteChanged(shown.autoKeyExt, edited.autoKeyExt, ini, "IsShow", "autoKeyExt",
                      IntToStr(edited.autoKeyExt));
-    out.WriteChanged(shown.autoLogin, edited.autoLogin, ini, "IsShow", "autoLogin",
-                     IntToStr(edited.autoLogin));
+    if (edited.autoLogin != shown.autoLogin) {
+        out.Write(ini, "IsShow", "autoLogin", IntToStr(edited.autoLogin));
+        AutoLoginValue = edited.autoLogin;
+        // Nothing is remembered any more: the keyring forgets the password now.
+        if (edited.autoLogin == AutoLoginOff)
+            RememberPassword(false, std::string());
+    }
     out.WriteChanged(shown.showTip, edited.showTip, ini, "IsShow", "ShowTip",
                      edited.showTip ? "0" : "1");
 

@@ -4,6 +4,8 @@
 // stand-in service.
 #include "app/SettingsDialog.h"
 #include "app/Account.h"
+#include "app/LoginSteps.h"
+#include "app/StartupState.h"
 #include "common/settings/IniValues.h"
 #include "common/settings/Settings.h"
 #include "platform/Files.h"
@@ -284,6 +286,20 @@ TEST_F(SettingsDialogTest, TurningTheProxyOffGoesDirectAtOnceAndKeepsThePassword
     EXPECT_EQ(QueryIEProxy(), "");
     EXPECT_EQ(File("system.ini").find("s3cret"), std::string::npos);
     EXPECT_EQ(ProxyPassword.Get(), "s3cret");
+}
+
+TEST_F(SettingsDialogTest, CheckingEveryTimeForgetsTheRememberedPassword) {
+    ASSERT_TRUE(CurrentSecretStore()->Lookup(LoginPasswordSecret).has_value());
+    const int before = AutoLoginValue;
+    {
+        TIPConfigForm dialog;
+        dialog.autoLoginCBx->setCurrentIndex(AutoLoginOff);
+        dialog.SpeedButton1->click();
+    }
+    EXPECT_EQ(Ini("IsShow", "autoLogin"), "0");
+    EXPECT_EQ(AutoLoginValue, AutoLoginOff);
+    AutoLoginValue = before;
+    EXPECT_FALSE(CurrentSecretStore()->Lookup(LoginPasswordSecret).has_value());
 }
 
 TEST_F(SettingsDialogTest, FolderChooserFillsTheSavePath) {
