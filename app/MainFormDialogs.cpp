@@ -6,6 +6,8 @@
 #include "app/DialogWidgets.h"
 #include "app/FeedbackDialog.h"
 #include "app/MainForm.h"
+#include "app/ReportInputPanel.h"
+#include "app/ReportLaunch.h"
 #include "app/ReportViewer.h"
 #include "app/SearchList.h"
 #include "app/SettingsDialog.h"
@@ -19,6 +21,7 @@
 
 #include <QAction>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
@@ -60,8 +63,25 @@ void TMainForm::N18Click() {
 void TMainForm::ReissueSearch(const LoggedSearch& search) {
     ChuangxinTBtnClick();
     const int tab = KindTabOf(search.kind);
-    if (tab >= 0)
-        CXClassTab->setCurrentIndex(tab);
+    if (tab < 0)
+        return;
+    if (Launcher) {
+        ReportInputPanel* panel = Launcher->Panel();
+        const std::pair<ReportElement, const std::string*> values[] = {
+            {ReportElement::Organisation, &search.organisation},
+            {ReportElement::Person, &search.person},
+            {ReportElement::Topic, &search.topic},
+            {ReportElement::Fund, &search.fund},
+            {ReportElement::Discipline, &search.discipline},
+        };
+        // The elements the kind's panel has; the others stay as they are.
+        for (const auto& [element, value] : values)
+            if (QLineEdit* field = panel->Field(tab, element))
+                panel->SetFieldText(field, *value);
+    }
+    CXClassTab->setCurrentIndex(tab);
+    if (Launcher)
+        Launcher->Panel()->ShowReportInputPanel(tab);
 }
 
 TFMyReport* TMainForm::ReportViewer() {

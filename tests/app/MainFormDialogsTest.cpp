@@ -1,7 +1,12 @@
-// The information memo's menu on the main window: saving the memo as a text
-// file (an existing file only with consent) and handing it to the feedback form.
+// The main window's dialogs: the information memo's menu (saving the memo as a
+// text file, an existing file only with consent, and handing it to the
+// feedback form) and the search list putting a logged search back.
+#include "app/Chrome.h"
 #include "app/FeedbackDialog.h"
 #include "app/MainForm.h"
+#include "app/ReportInputPanel.h"
+#include "app/ReportLaunch.h"
+#include "app/SearchList.h"
 #include "app/Startup.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -11,9 +16,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -23,7 +31,7 @@
 namespace korim {
 namespace {
 
-class InfoMemoMenuTest : public test::SignedInFixture {
+class MainFormDialogsTest : public test::SignedInFixture {
 protected:
     void SetUp() override {
         SignedInFixture::SetUp();
@@ -44,7 +52,7 @@ protected:
     TMainForm* form = nullptr;
 };
 
-TEST_F(InfoMemoMenuTest, ItemsWorkOnlyOnAMemoWithText) {
+TEST_F(MainFormDialogsTest, ItemsWorkOnlyOnAMemoWithText) {
     form->InfoMemo->clear();
     form->infoPMenuPopup(QPoint(1, 1));
     for (const char* name : {"clearInfoN", "saveInfoN", "submitInfoN"}) {
@@ -60,7 +68,7 @@ TEST_F(InfoMemoMenuTest, ItemsWorkOnlyOnAMemoWithText) {
     EXPECT_TRUE(form->InfoMemo->toPlainText().isEmpty());
 }
 
-TEST_F(InfoMemoMenuTest, SavingReplacesAnExistingFileOnlyWithConsent) {
+TEST_F(MainFormDialogsTest, SavingReplacesAnExistingFileOnlyWithConsent) {
     form->InfoMemo->setPlainText(ToQString("第一行\n第二行"));
     const std::string file = dir.path() + "info.txt";
     prompts.QueueFileName(file);
@@ -82,7 +90,7 @@ TEST_F(InfoMemoMenuTest, SavingReplacesAnExistingFileOnlyWithConsent) {
     EXPECT_EQ(ReadFileBytes(file).value_or(""), "new\r\n");
 }
 
-TEST_F(InfoMemoMenuTest, SubmittingFillsTheFeedbackForm) {
+TEST_F(MainFormDialogsTest, SubmittingFillsTheFeedbackForm) {
     form->InfoMemo->setPlainText(QStringLiteral("step 3 failed"));
     std::string memo;
     bool reportTroubleTicked = false;
@@ -99,6 +107,26 @@ TEST_F(InfoMemoMenuTest, SubmittingFillsTheFeedbackForm) {
     EXPECT_TRUE(reportTroubleTicked);
     EXPECT_EQ(memo, "以下内容来自报告生成过程信息，将作为邮件附件内容发送给KORIM产品开发组。\n" +
                         std::string(71, '=') + "\nstep 3 failed");
+}
+
+TEST_F(MainFormDialogsTest, SearchListPutsTheLoggedInputsIntoTheKindsPanel) {
+    ASSERT_TRUE(WriteFileBytes(dir.path() + SearchLogFileName,
+                               "3;主题=石墨烯;学科=物理;即学科：物理学;\r\n"));
+    form->N18Click();
+    auto* list = form->findChild<TlogForm*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->ListBox1->count(), 1);
+    list->ListBox1->setCurrentRow(0);
+    list->ReissueLoggedSearch();
+    ASSERT_NE(form->Launcher, nullptr);
+    ReportInputPanel* panel = form->Launcher->Panel();
+    EXPECT_EQ(FromQString(panel->Field(KindTabTopic, ReportElement::Topic)->text()), "石墨烯");
+    EXPECT_EQ(FromQString(panel->Field(KindTabTopic, ReportElement::Discipline)->text()), "物理");
+    EXPECT_EQ(form->CXClassTab->currentIndex(), KindTabTopic);
+    EXPECT_EQ(form->CurrentPage(), PageReports);
+    EXPECT_EQ(CurTopicQuery.Get(), "(石墨烯)");
+    EXPECT_EQ(CurDisciplineText.Get(), "物理学");
+    EXPECT_TRUE(list->isHidden());
 }
 
 } // namespace
