@@ -1,5 +1,7 @@
 #include "app/LoginDialog.h"
 
+#include "app/FeedbackDialog.h"
+
 #include "app/Chrome.h"
 #include "app/LoginSteps.h"
 #include "app/StartupState.h"
@@ -66,7 +68,6 @@ TLoginForm::TLoginForm(int autoLogin, const std::string& notice, QWidget* parent
     KeyringNote->setObjectName(QStringLiteral("KeyringNote"));
     KeyringNote->setStyleSheet(QStringLiteral("color:#a05a00;"));
     RzURLLabel1 = Link("RzURLLabel1", "忘记密码？", this);
-    RzURLLabel1->setEnabled(false);
     RzURLLabel2 = Link("RzURLLabel2", "官方网站", this);
     DoLoginBtn = new QPushButton(ToQString("登录(&L)"), this);
     DoLoginBtn->setObjectName(QStringLiteral("DoLoginBtn"));
@@ -110,6 +111,11 @@ TLoginForm::TLoginForm(int autoLogin, const std::string& notice, QWidget* parent
     for (QCheckBox* box : {SavePassRzChkBx, autoLoginChkBx})
         connect(box, &QCheckBox::clicked, this,
                 SafeSlot("LoginCheckBox", [this] { CheckBoxClick(); }));
+    connect(RzURLLabel1, &QLabel::linkActivated, this, SafeSlot("RzURLLabel1", [this] {
+                TfeedbackForm feedback(this);
+                feedback.ForgotPasswordMode = true;
+                feedback.exec();
+            }));
     connect(RzURLLabel2, &QLabel::linkActivated, this,
             SafeSlot("RzURLLabel2", [this] { RzURLLabel2Click(); }));
 }

@@ -34,7 +34,7 @@ public:
     QCheckBox* SavePassRzChkBx;
     QCheckBox* autoLoginChkBx;
     QLabel* KeyringNote;
-    QLabel* RzURLLabel1; // "忘记密码？", disabled until the feedback form exists
+    QLabel* RzURLLabel1; // "忘记密码？": the feedback form in forgotten-password mode
     QLabel* RzURLLabel2;
     QPushButton* DoLoginBtn;
 

@@ -196,9 +196,8 @@ void TMainForm::BuildBanner() {
     links->setContentsMargins(0, 0, 8, 0);
     links->setSpacing(10);
     HelpRzURLLabel = LinkLabel("HelpRzURLLabel", "帮助", "#ffffff", ExtMemuRzPanel);
-    // Greyed: their dialogs are not part of this window yet.
-    systemSetRzURLLabel = LinkLabel("systemSetRzURLLabel", "设置", "#a9c1de", ExtMemuRzPanel);
-    feedBackURLLabel = LinkLabel("feedBackURLLabel", "反馈", "#a9c1de", ExtMemuRzPanel);
+    systemSetRzURLLabel = LinkLabel("systemSetRzURLLabel", "设置", "#ffffff", ExtMemuRzPanel);
+    feedBackURLLabel = LinkLabel("feedBackURLLabel", "反馈", "#ffffff", ExtMemuRzPanel);
     for (QLabel* link : {HelpRzURLLabel, systemSetRzURLLabel, feedBackURLLabel})
         links->addWidget(link);
     SysBtnRzPanel = Panel("SysBtnRzPanel", TopCapRzPanel);
@@ -433,8 +432,6 @@ void TMainForm::BuildStatusBar() {
     BtnFeedback->setObjectName(QStringLiteral("BtnFeedback"));
     BtnFeedback->setText(ToQString("反馈"));
     BtnFeedback->setAutoRaise(true);
-    // The feedback dialog is not part of this window yet.
-    BtnFeedback->setEnabled(false);
     layout->addWidget(RzGlyphStatus);
     layout->addWidget(RzStatusPane);
     layout->addWidget(RzProgressStatus);
@@ -452,17 +449,17 @@ void TMainForm::BuildMenu() {
         bool available;      // false: its dialog is not part of the client yet
     };
     static constexpr Item Items[] = {
-        {"N1", "设置(&O)", nullptr, false},
-        {"N18", "创新报告日志", "日志(&L)", false},
+        {"N1", "设置(&O)", nullptr, true},
+        {"N18", "创新报告日志", "日志(&L)", true},
         {"N13", "报告比较", "操作", true},
         {"Excel1", "导出Excel", "操作", true},
-        {"N5", "我的账户", nullptr, false},
+        {"N5", "我的账户", nullptr, true},
         {"N7", "在线求助", "帮助(&H)", true},
-        {"F1", "问题反馈(&F)", nullptr, false},
+        {"F1", "问题反馈(&F)", nullptr, true},
         {"U1", "用户论坛(&U)", nullptr, true},
         {"KORIMW1", "KORIM官方网站(&W)", nullptr, true},
         {"C1", "检测新版本(&C)  ...", nullptr, true},
-        {"A1", "关于(&A) ...", nullptr, false},
+        {"A1", "关于(&A) ...", nullptr, true},
     };
     OpPopupMenu = new QMenu(this);
     OpPopupMenu->setObjectName(QStringLiteral("OpPopupMenu"));
@@ -517,8 +514,12 @@ void TMainForm::ConnectControls() {
     link(RzURLLabel3, "RzURLLabel3", &TMainForm::RzURLLabel3Click);
     link(RzURLLabel4, "RzURLLabel4", &TMainForm::RzURLLabel4Click);
     link(RzURLLabel5, "RzURLLabel5", &TMainForm::RzURLLabel5Click);
-    systemSetRzURLLabel->setEnabled(false);
-    feedBackURLLabel->setEnabled(false);
+    connect(systemSetRzURLLabel, &QLabel::linkActivated, this,
+            SafeSlot("systemSetRzURLLabel", [this] { OpenSettingsDialog(); }));
+    connect(feedBackURLLabel, &QLabel::linkActivated, this,
+            SafeSlot("feedBackURLLabel", [this] { OpenFeedbackDialog(); }));
+    connect(BtnFeedback, &QToolButton::clicked, this,
+            SafeSlot("BtnFeedback", [this] { OpenFeedbackDialog(); }));
 
     auto item = [this](const char* name, void (TMainForm::*handler)()) {
         connect(MenuItem(name), &QAction::triggered, this,
@@ -530,7 +531,17 @@ void TMainForm::ConnectControls() {
     item("C1", &TMainForm::C1Click);
     item("N13", &TMainForm::N13Click);
     item("Excel1", &TMainForm::Excel2Click);
+    item("N18", &TMainForm::N18Click);
+    item("N5", &TMainForm::OpenAccountDialog);
+    item("A1", &TMainForm::OpenAboutDialog);
+    connect(MenuItem("N1"), &QAction::triggered, this,
+            SafeSlot("N1", [this] { OpenSettingsDialog(); }));
+    connect(MenuItem("F1"), &QAction::triggered, this,
+            SafeSlot("F1", [this] { OpenFeedbackDialog(); }));
 
+    InfoMemo->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(InfoMemo, &QPlainTextEdit::customContextMenuRequested, this,
+            SafeSlot("InfoMemo", [this](const QPoint& at) { infoPMenuPopup(at); }));
     connect(CXClassTab, &QTabBar::currentChanged, this,
             SafeSlot("CXClassTab", [this](int kind) { ShowKindTipPage(kind); }));
     runsEnded_->OnTimer = [this](TTimer& timer) {

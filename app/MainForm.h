@@ -34,6 +34,9 @@ class ProcessGridModel;
 class ReportLauncher;
 class ReportSaving;
 class ReportHistoryGrid;
+class TFMyReport;
+class TlogForm;
+struct LoggedSearch;
 class TTimer;
 class WebBrowser;
 enum class DragEdge;
@@ -102,6 +105,27 @@ public:
     void RzURLLabel3Click();
     void RzURLLabel4Click();
     void RzURLLabel5Click();
+    // --- dialogs (MainFormDialogs.cpp) ---
+    // The settings dialog on the page given (SettingsPage), modally.
+    void OpenSettingsDialog(int page = 0);
+    void OpenAccountDialog();
+    void OpenFeedbackDialog(bool forgotPassword = false);
+    void OpenAboutDialog();
+    // "创新报告日志": the search list, made once, not modal.
+    void N18Click();
+    // The logged search's inputs back on the reports page of its kind.
+    void ReissueSearch(const LoggedSearch& search);
+    // The watch-page viewer, made on first use.
+    TFMyReport* ReportViewer();
+    // The information memo's menu: its items work only on a memo with text.
+    void infoPMenuPopup(const QPoint& at);
+    void clearInfoNClick();
+    // Saves the memo's lines as a text file the user names; an existing file
+    // is replaced only when the user agrees.
+    void saveInfoNClick();
+    // The memo's text in the feedback form, with the report trouble ticked.
+    void submitInfoNClick();
+    QMenu* infoPMenu = nullptr;
     // A drag of the window's edge: the new geometry after the sizing rule.
     void DragEdgeTo(DragEdge edge, const QRect& dragged);
 
@@ -230,6 +254,8 @@ private:
     // The width of the left and right edges that size the window.
     static constexpr int EdgeGrip = 4;
 
+    TlogForm* logForm_ = nullptr;
+    TFMyReport* reportViewer_ = nullptr;
     std::shared_ptr<MainWindow> core_;
     // Lines queued from other threads reach the window only while it lives.
     std::shared_ptr<int> alive_;

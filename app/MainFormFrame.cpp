@@ -2,6 +2,8 @@
 // status modes, report tabs, close, and the core's requests.
 #include "app/Account.h"
 #include "app/Chrome.h"
+#include "app/DialogWidgets.h"
+#include "app/FeedbackMail.h"
 #include "app/MainForm.h"
 #include "app/MainFrame.h"
 #include "app/ProcessGridModel.h"
@@ -226,6 +228,15 @@ bool TMainForm::FormCloseQuery() {
         question.Text = "报告正在生成,\r\n是否强制退出!";
         if (ShowMessage(question) != PromptAnswer::Ok)
             return false;
+    }
+    if (FeedbackOffer) {
+        FeedbackOffer = false;
+        RecordFeedbackOffered(AppPath.Get());
+        if (AskQuestion(
+                "感谢您使用本产品",
+                "欢迎您给我们反馈问题、提出建议和需求，\r\n我们将尽快与您联系，并不断完善产品！"
+                "\r\n是否现在提交反馈信息？") == PromptAnswer::Yes)
+            OpenFeedbackDialog();
     }
     if (core_->RunningReports() > 0) {
         core_->StopAllRuns();

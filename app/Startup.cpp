@@ -55,6 +55,8 @@ void SignIn() {
     login.exec();
 }
 
+} // namespace
+
 void ShowAccountLabels(TMainForm& form) {
     const TSysUserInfoRec account = SysUserInfoRec.Get();
     form.SysUnitNameRzLabel->setText(ToQString("单位名称：" + account.unitname));
@@ -62,8 +64,6 @@ void ShowAccountLabels(TMainForm& form) {
     form.SysUserNameRzLabel->setText(ToQString("用户名称：" + account.userName));
     form.SysRegDateRzLabel->setText(ToQString(RegistrationDateLabel(account.regdate, Now())));
 }
-
-} // namespace
 
 StartupOutcome::StartupOutcome() = default;
 StartupOutcome::~StartupOutcome() = default;

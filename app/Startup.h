@@ -36,4 +36,7 @@ struct StartupOutcome {
 // the main window shown (or, in batch mode, the batch timer started).
 StartupOutcome StartKorim(const StartupOptions& options);
 
+// The signed-in account on the home page's labels.
+void ShowAccountLabels(TMainForm& form);
+
 } // namespace korim

@@ -65,6 +65,13 @@ std::optional<ServiceReply> AnswerAccountRequest(const ServiceRequest& request) 
     }
     if (type == "su" || type == "od")
         return TextReply(Flag(IsTestAccount(request)));
+    // The settings dialog's update of mail, password and organisation.
+    if (type == "surs") {
+        const bool complete = request.field("utype") == "4" && !request.field("userPass").empty() &&
+                              !request.field("linkmail").empty() &&
+                              !request.field("unitName").empty();
+        return TextReply(Flag(IsTestAccount(request) && complete));
+    }
     if (type == "llc" || type == "odcheck")
         return TextReply(Flag(IsTestRegistration(request)));
     return std::nullopt;

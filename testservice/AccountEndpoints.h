@@ -20,6 +20,9 @@ inline constexpr const char* TestAccountPassword = "demo-pass";
 //   Result 1 and every field of the account; for any other uid Result 0.
 // - "type=su" (save the account): "1" for the test account's uid, else "0";
 //   the stand-in keeps its fixed record.
+// - "type=surs" (update mail, password and organisation, "utype=4"): "1" for
+//   the test account's uid when userPass, linkmail and unitName are given,
+//   else "0".
 // - "type=llc", "type=odcheck" (sign-in, online check): "1" when uid and regid
 //   are the test account's, else "0"; "type=od" (sign-off): "1" for its uid.
 std::optional<ServiceReply> AnswerAccountRequest(const ServiceRequest& request);

@@ -2,6 +2,7 @@
 #include "app/Account.h"
 #include "app/Chrome.h"
 #include "app/Startup.h"
+#include "common/settings/IniValues.h"
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
@@ -80,7 +81,11 @@ TEST_F(MainFormTest, ClosesCleanlyAndSignsOffOnce) {
     // The post's thread is over and gone.
     EXPECT_EQ(TPostLog::Alive(), 0);
     EXPECT_EQ(CurrentMainWindow()->TabStateList.Count(), 0);
-    EXPECT_TRUE(prompts.Messages().empty());
+    // The first close after installation offers feedback once (declined here).
+    ASSERT_EQ(prompts.Messages().size(), 1u);
+    EXPECT_EQ(prompts.Messages()[0].Title, "感谢您使用本产品");
+    EXPECT_EQ(prompts.Messages()[0].Buttons, PromptButtons::YesNo);
+    EXPECT_EQ(ReadIniValue(dir.path() + "system.ini", "IsShow", "feedbackBool"), "1");
 }
 
 TEST_F(MainFormTest, ClosingWhileAReportRunsAsksFirst) {
@@ -199,17 +204,17 @@ TEST_F(MainFormTest, TheMenuOffersWhatTheClientCanDo) {
         bool enabled;
     };
     const Item items[] = {
-        {"N1", "设置(&O)", false},
-        {"N18", "创新报告日志", false},
+        {"N1", "设置(&O)", true},
+        {"N18", "创新报告日志", true},
         {"N13", "报告比较", true},
         {"Excel1", "导出Excel", true},
-        {"N5", "我的账户", false},
+        {"N5", "我的账户", true},
         {"N7", "在线求助", true},
-        {"F1", "问题反馈(&F)", false},
+        {"F1", "问题反馈(&F)", true},
         {"U1", "用户论坛(&U)", true},
         {"KORIMW1", "KORIM官方网站(&W)", true},
         {"C1", "检测新版本(&C)  ...", true},
-        {"A1", "关于(&A) ...", false},
+        {"A1", "关于(&A) ...", true},
     };
     for (const Item& item : items) {
         QAction* action = form->MenuItem(item.name);
@@ -312,9 +317,10 @@ TEST_F(MainFormTest, AForcedCloseStopsTheRunsAndClosesWhenTheyEnded) {
     EXPECT_TRUE(stopAsked);
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(AccountRequestTypes().empty());
-    // A second close meanwhile asks nothing more.
+    // A second close meanwhile asks nothing more: the report question and the
+    // one feedback offer were all.
     EXPECT_FALSE(form->close());
-    EXPECT_EQ(prompts.Messages().size(), 1u);
+    EXPECT_EQ(prompts.Messages().size(), 2u);
 
     ASSERT_TRUE(PumpQtUntil([&] { return !form->isVisible(); }));
     run.join();

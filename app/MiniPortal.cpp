@@ -1,0 +1,55 @@
+#include "app/MiniPortal.h"
+
+#include "app/Chrome.h"
+#include "app/DialogWidgets.h"
+#include "common/settings/UserInfo.h"
+#include "common/text/TextHelpers.h"
+#include "platform/Text.h"
+#include "platform/gui/Browser.h"
+#include "platform/gui/QtText.h"
+
+#include <QKeyEvent>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+
+namespace korim {
+
+namespace {
+
+constexpr int ClientWidth = 643;
+constexpr int ClientHeight = 500;
+
+// The portal page fills the window without a frame of its own.
+constexpr const char* PlainBodyScript =
+    "if (document.body) { document.body.scroll = 'no'; document.body.style.border = 'none';"
+    " document.body.style.margin = '0px'; }";
+
+} // namespace
+
+std::string MiniPortalAddress(const std::string& userName) {
+    return NewsAddress() + "mini.aspx?uname=" + UrlEncode(Utf8Encode(userName), false);
+}
+
+TFMINI::TFMINI(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FMINI"));
+    setWindowTitle(ToQString("迷你门户"));
+    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint);
+    wb1 = FillWithBrowser(this, ClientWidth, ClientHeight);
+    connect(wb1, &WebBrowser::LoadEnded, this,
+            [this](bool) { wb1->page()->runJavaScript(QString::fromLatin1(PlainBodyScript)); });
+}
+
+void TFMINI::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    wb1->Navigate(MiniPortalAddress(SysUserInfoRec.Get().userName));
+}
+
+void TFMINI::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QDialog::keyReleaseEvent(event);
+}
+
+} // namespace korim

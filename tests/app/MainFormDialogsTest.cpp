@@ -1,0 +1,133 @@
+// The main window's dialogs: the information memo's menu (saving the memo as a
+// text file, an existing file only with consent, and handing it to the
+// feedback form) and the search list putting a logged search back.
+#include "app/Chrome.h"
+#include "app/FeedbackDialog.h"
+#include "app/MainForm.h"
+#include "app/ReportInputPanel.h"
+#include "app/ReportLaunch.h"
+#include "app/SearchList.h"
+#include "app/Startup.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/gui/QtText.h"
+#include "tests/app/SignedInFixture.h"
+#include "tests/support/gui/QtTestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace korim {
+namespace {
+
+class MainFormDialogsTest : public test::SignedInFixture {
+protected:
+    void SetUp() override {
+        SignedInFixture::SetUp();
+        StartupOptions options;
+        options.instanceFolder = InstanceFolder();
+        outcome = StartKorim(options);
+        ASSERT_TRUE(outcome.runLoop);
+        form = outcome.mainForm.get();
+    }
+    void TearDown() override {
+        outcome = StartupOutcome();
+        SignedInFixture::TearDown();
+    }
+    QAction* Item(const char* name) const {
+        return form->infoPMenu->findChild<QAction*>(QLatin1String(name));
+    }
+    StartupOutcome outcome;
+    TMainForm* form = nullptr;
+};
+
+TEST_F(MainFormDialogsTest, ItemsWorkOnlyOnAMemoWithText) {
+    form->InfoMemo->clear();
+    form->infoPMenuPopup(QPoint(1, 1));
+    for (const char* name : {"clearInfoN", "saveInfoN", "submitInfoN"}) {
+        ASSERT_NE(Item(name), nullptr) << name;
+        EXPECT_FALSE(Item(name)->isEnabled()) << name;
+    }
+    form->infoPMenu->hide();
+    form->InfoMemo->setPlainText(QStringLiteral("line"));
+    form->infoPMenuPopup(QPoint(1, 1));
+    EXPECT_TRUE(Item("submitInfoN")->isEnabled());
+    form->infoPMenu->hide();
+    Item("clearInfoN")->trigger();
+    EXPECT_TRUE(form->InfoMemo->toPlainText().isEmpty());
+}
+
+TEST_F(MainFormDialogsTest, SavingReplacesAnExistingFileOnlyWithConsent) {
+    form->InfoMemo->setPlainText(ToQString("第一行\n第二行"));
+    const std::string file = dir.path() + "info.txt";
+    prompts.QueueFileName(file);
+    form->saveInfoNClick();
+    EXPECT_EQ(ReadFileBytes(file).value_or(""), "第一行\r\n第二行\r\n");
+    ASSERT_EQ(prompts.FileDialogs().size(), 1u);
+    EXPECT_EQ(prompts.FileDialogs()[0].FileName, "KORIM生成过程信息-" + DateDigits(Now()));
+
+    form->InfoMemo->setPlainText(QStringLiteral("new"));
+    prompts.QueueFileName(file);
+    prompts.QueueAnswer(PromptAnswer::Cancel);
+    form->saveInfoNClick();
+    EXPECT_EQ(prompts.Messages().back().Text, "文件已存在,是否覆盖？");
+    EXPECT_EQ(ReadFileBytes(file).value_or(""), "第一行\r\n第二行\r\n");
+
+    prompts.QueueFileName(file);
+    prompts.QueueAnswer(PromptAnswer::Ok);
+    form->saveInfoNClick();
+    EXPECT_EQ(ReadFileBytes(file).value_or(""), "new\r\n");
+}
+
+TEST_F(MainFormDialogsTest, SubmittingFillsTheFeedbackForm) {
+    form->InfoMemo->setPlainText(QStringLiteral("step 3 failed"));
+    std::string memo;
+    bool reportTroubleTicked = false;
+    QTimer::singleShot(0, form, [&] {
+        auto* feedback = dynamic_cast<TfeedbackForm*>(QApplication::activeModalWidget());
+        if (!feedback)
+            return;
+        memo = FromQString(feedback->feedbackMemo->toPlainText());
+        reportTroubleTicked =
+            feedback->pChkLBx->item(ReportTroubleItem)->checkState() == Qt::Checked;
+        feedback->reject();
+    });
+    form->submitInfoNClick();
+    EXPECT_TRUE(reportTroubleTicked);
+    EXPECT_EQ(memo, "以下内容来自报告生成过程信息，将作为邮件附件内容发送给KORIM产品开发组。\n" +
+                        std::string(71, '=') + "\nstep 3 failed");
+}
+
+TEST_F(MainFormDialogsTest, SearchListPutsTheLoggedInputsIntoTheKindsPanel) {
+    ASSERT_TRUE(WriteFileBytes(dir.path() + SearchLogFileName,
+                               "3;主题=石墨烯;学科=物理;即学科：物理学;\r\n"));
+    form->N18Click();
+    auto* list = form->findChild<TlogForm*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->ListBox1->count(), 1);
+    list->ListBox1->setCurrentRow(0);
+    list->ReissueLoggedSearch();
+    ASSERT_NE(form->Launcher, nullptr);
+    ReportInputPanel* panel = form->Launcher->Panel();
+    EXPECT_EQ(FromQString(panel->Field(KindTabTopic, ReportElement::Topic)->text()), "石墨烯");
+    EXPECT_EQ(FromQString(panel->Field(KindTabTopic, ReportElement::Discipline)->text()), "物理");
+    EXPECT_EQ(form->CXClassTab->currentIndex(), KindTabTopic);
+    EXPECT_EQ(form->CurrentPage(), PageReports);
+    EXPECT_EQ(CurTopicQuery.Get(), "(石墨烯)");
+    EXPECT_EQ(CurDisciplineText.Get(), "物理学");
+    EXPECT_TRUE(list->isHidden());
+}
+
+} // namespace
+} // namespace korim
