@@ -5,11 +5,13 @@
 #include "platform/Clock.h"
 #include "platform/Text.h"
 #include "reportengine/HtmlReportTemplate.h"
+#include "reportengine/PictureCharts.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/MyFunRptMain3Common.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "reportmodel/TopOutputTables.h"
 
+#include <stdexcept>
 #include <utility>
 
 namespace korim {
@@ -27,7 +29,13 @@ std::string Changed(ContentChange change, std::string text) {
 bool BlockContent(const HtmlReportBlock& block, const TRptAnalyseGVar& state,
                   const HtmlChartStyle& style, std::string& content, std::string& cssClass) {
     const std::string source = block.make ? block.make(state) : state.Content(block.code);
+    const auto chartOf = [&](std::string_view xml) {
+        return style.pictures ? PictureChart(xml, block, style) : FlashChart(xml, block, style);
+    };
     switch (block.fill) {
+    case BlockFill::Plain:
+        content = Changed(block.change, source);
+        break;
     case BlockFill::Text:
     case BlockFill::ClassedText:
         content = TMyFunRptMain3Common::SkipReplyHeader(Changed(block.change, source),
@@ -35,7 +43,7 @@ bool BlockContent(const HtmlReportBlock& block, const TRptAnalyseGVar& state,
         cssClass = block.cssClass;
         break;
     case BlockFill::Chart: {
-        HtmlChart chart = FlashChart(Changed(block.change, source), block, style);
+        HtmlChart chart = chartOf(Changed(block.change, source));
         content = std::move(chart.object);
         cssClass = std::move(chart.cssClass);
         break;
@@ -47,7 +55,7 @@ bool BlockContent(const HtmlReportBlock& block, const TRptAnalyseGVar& state,
             Changed(block.chartChange, TMyFunFlash::TermChartXml(Changed(block.change, source)));
         if (xml.empty() && block.needsChartXml)
             return false;
-        HtmlChart chart = FlashChart(xml, block, style);
+        HtmlChart chart = chartOf(xml);
         content = std::move(chart.object);
         cssClass = std::move(chart.cssClass);
         break;
@@ -106,9 +114,16 @@ HtmlReportBlock PatentTypeChartBlock(std::string code) {
     return block;
 }
 
-HtmlReportBlock PersonRankingBlock(std::string code) {
+HtmlReportBlock OrgRankingBlock(std::string code) {
     return MadeBlock(std::move(code), [](const TRptAnalyseGVar& state) {
-        return TopOutputTableHtmlAnd(PersonRankings(state), ReportElements(state));
+        return TopOutputTableHtml(OrgRankings(state), ReportElements(state));
+    });
+}
+
+HtmlReportBlock PersonRankingBlock(std::string code, bool joined) {
+    return MadeBlock(std::move(code), [joined](const TRptAnalyseGVar& state) {
+        return joined ? TopOutputTableHtmlAnd(PersonRankings(state), ReportElements(state))
+                      : TopOutputTableHtml(PersonRankings(state), ReportElements(state));
     });
 }
 
@@ -142,30 +157,53 @@ std::vector<HtmlReportBlock> HeadBlocks(std::string_view letter) {
     };
 }
 
+std::vector<HtmlReportBlock> ReportBlocks(std::string_view letter, HtmlReportBlock profile,
+                                          std::vector<HtmlReportBlock> rest) {
+    std::vector<HtmlReportBlock> blocks = HeadBlocks(letter);
+    // x0.1 to x0.3 come before the profile, x2.1.a and x2.1.b after it.
+    blocks.insert(blocks.begin() + 3, std::move(profile));
+    blocks.insert(blocks.end(), std::make_move_iterator(rest.begin()),
+                  std::make_move_iterator(rest.end()));
+    return blocks;
+}
+
+HtmlReportBlock& BlockOf(std::vector<HtmlReportBlock>& blocks, std::string_view code) {
+    for (HtmlReportBlock& block : blocks)
+        if (block.code == code)
+            return block;
+    throw std::logic_error("no block " + std::string(code) + " in the table");
+}
+
+std::string ChartFormData(std::string_view chartXml, const HtmlChartStyle& style) {
+    const std::string data = FormEncode(Utf8Encode(chartXml));
+    return style.escapeQueryChars ? EscapeQueryChars(data) : data;
+}
+
 HtmlChart FlashChart(std::string_view chartXml, const HtmlReportBlock& block,
                      const HtmlChartStyle& style) {
-    std::string data = FormEncode(Utf8Encode(chartXml));
-    if (style.escapeQueryChars)
-        data = EscapeQueryChars(data);
     TChartParams chart;
     chart.fvType = block.chartType;
     chart.fvTitle = block.seriesIds;
     chart.fvTitleCaption = block.seriesCaption;
-    chart.fvXmlStr = std::move(data);
+    chart.fvXmlStr = ChartFormData(chartXml, style);
     return {TMyFunFlash::FlashChartObject(chart),
             TMyFunFlash::ChartCssClass(chartXml, block.chartType)};
 }
 
-void FillReportBlocks(THtmlReportTemplate& page, std::span<const HtmlReportBlock> blocks,
-                      const TRptAnalyseGVar& state, const HtmlChartStyle& style,
-                      const std::function<void()>& step) {
+int FillReportBlocks(THtmlReportTemplate& page, std::span<const HtmlReportBlock> blocks,
+                     const TRptAnalyseGVar& state, const HtmlChartStyle& style,
+                     const std::function<void()>& step) {
+    int missingPictures = 0;
     for (const HtmlReportBlock& block : blocks) {
         std::string content, cssClass;
-        if (BlockContent(block, state, style, content, cssClass))
+        if (BlockContent(block, state, style, content, cssClass) && page.HasBlock(block.code)) {
             page.FillBlock(block.code, content, cssClass);
+            missingPictures += ShowsMissingChart(content);
+        }
         if (block.step && step)
             step();
     }
+    return missingPictures;
 }
 
 } // namespace korim

@@ -18,6 +18,8 @@ class TRptAnalyseGVar;
 class THtmlReportTemplate;
 
 enum class BlockFill {
+    // The content as it is; empty: the block stays.
+    Plain,
     // The content cut behind its reply header (SkipReplyHeader with
     // "meta name=" and the block's cut marker); empty: the block stays.
     Text,
@@ -46,6 +48,8 @@ struct HtmlReportBlock {
     std::string cssClass{};
     // Charts: fvType, fvTitle and fvTitleCaption.
     std::string chartType{};
+    // Picture charts: the type the picture is sized by; empty: chartType.
+    std::string geometryType{};
     std::string seriesIds{};
     std::string seriesCaption{};
     // The progress bar advances by one percent after this block.
@@ -66,23 +70,38 @@ HtmlReportBlock TermChartBlock(std::string code, std::string chartType, std::str
 HtmlReportBlock TrendChartBlock(std::string code);
 // A chart of patent types, its type codes shown by name.
 HtmlReportBlock PatentTypeChartBlock(std::string code);
-// The top-output table of the persons ranked in the run.
-HtmlReportBlock PersonRankingBlock(std::string code);
+// The top-output table of the organisations ranked in the run.
+HtmlReportBlock OrgRankingBlock(std::string code);
+// The top-output table of the persons ranked in the run; joined: each name's
+// link joins its query to the report's with AND.
+HtmlReportBlock PersonRankingBlock(std::string code, bool joined = true);
 
 // --- blocks every report has (x: the report's code letter) ---
 // x0.1 today's date, x0.2 the data-source note, x0.3 the title block, x2.1.a
 // the table of the nine document-type counts, x2.1.b their chart.
 std::vector<HtmlReportBlock> HeadBlocks(std::string_view letter);
+// A report's whole table: its head blocks with the profile block after the
+// title block, then the rest in order.
+std::vector<HtmlReportBlock> ReportBlocks(std::string_view letter, HtmlReportBlock profile,
+                                          std::vector<HtmlReportBlock> rest);
+// The block of a code in a table; throws std::logic_error when there is none.
+HtmlReportBlock& BlockOf(std::vector<HtmlReportBlock>& blocks, std::string_view code);
 // '<p class="date">' and today's date as "yyyy-mm-dd".
 std::string ReportDateHtml();
 // DataSourceNoteHtml without its heading "<h3>参照数据说明：</h3>" (any case).
 std::string DataSourceNoteBody();
 
-// How a report draws its Flash charts.
+// How a report draws its charts.
 struct HtmlChartStyle {
     // The form-encoded chart data also goes through EscapeQueryChars.
     bool escapeQueryChars = false;
+    // Pictures drawn by the chart host instead of Flash objects.
+    bool pictures = false;
 };
+
+// Chart XML as the chart movie and the chart host take it: UTF-8,
+// form-encoded, and escaped once more where the style says so.
+std::string ChartFormData(std::string_view chartXml, const HtmlChartStyle& style);
 
 // The Flash chart of a chart XML and its block's CSS class.
 struct HtmlChart {
@@ -93,9 +112,10 @@ HtmlChart FlashChart(std::string_view chartXml, const HtmlReportBlock& block,
                      const HtmlChartStyle& style);
 
 // Fills the template's blocks by the table, in order; step() runs after every
-// block marked so. A block the template lacks is skipped.
-void FillReportBlocks(THtmlReportTemplate& page, std::span<const HtmlReportBlock> blocks,
-                      const TRptAnalyseGVar& state, const HtmlChartStyle& style,
-                      const std::function<void()>& step);
+// block marked so. A block the template lacks is skipped. Returns how many
+// filled blocks show a chart picture that could not be made.
+int FillReportBlocks(THtmlReportTemplate& page, std::span<const HtmlReportBlock> blocks,
+                     const TRptAnalyseGVar& state, const HtmlChartStyle& style,
+                     const std::function<void()>& step);
 
 } // namespace korim

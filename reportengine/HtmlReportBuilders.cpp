@@ -1,7 +1,10 @@
 #include "reportengine/HtmlReportBuilders.h"
 
+#include "reportengine/DisciplineReports.h"
 #include "reportengine/MyFunRptMain3Key.h"
+#include "reportengine/MyFunRptMain3KeyPng.h"
 #include "reportengine/MyFunRptMain3Org.h"
+#include "reportengine/MyFunRptMain3OrgPng.h"
 #include "reportengine/ReportDispatch.h"
 
 namespace korim {
@@ -22,6 +25,10 @@ template <typename Builder> void Register(const char* className) {
 void RegisterHtmlReportBuilders() {
     Register<TMyFunRptMain3Key>("TMyFunRptMain3Key");
     Register<TMyFunRptMain3Org>("TMyFunRptMain3Org");
+    Register<TMyFunRptMain3KeyPng>("TMyFunRptMain3KeyPng");
+    Register<TMyFunRptMain3OrgPng>("TMyFunRptMain3OrgPng");
+    Register<TMyFunRptMain3Subject>("TMyFunRptMain3Subject");
+    Register<TMyFunRptMain3SubjectPng>("TMyFunRptMain3SubjectPng");
 }
 
 } // namespace korim

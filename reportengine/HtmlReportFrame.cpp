@@ -9,6 +9,7 @@
 #include "reportengine/ClusterThread.h"
 #include "reportengine/HtmlReportTemplate.h"
 #include "reportengine/OpeMyGuanZ.h"
+#include "reportengine/PictureCharts.h"
 #include "reportengine/SearchThreads.h"
 #include "reportengine/ThesaurusThread.h"
 #include "reportmodel/ReportRun.h"
@@ -96,6 +97,8 @@ void THtmlReportFrame::MakeReport(int, const std::string&, const std::string& or
     state.SortLists();
     WriteReport(outputFile);
     WriteDumps();
+    if (missingCharts_ > 0 && !run_->StopRequested())
+        run_->Window().ShowCompletionHint(MissingChartsHint(missingCharts_));
 }
 
 bool THtmlReportFrame::WaitForRestarted() {
@@ -141,8 +144,8 @@ void THtmlReportFrame::StepProgress() {
 
 void THtmlReportFrame::WriteReport(const std::string& outputFile) {
     THtmlReportTemplate page = THtmlReportTemplate::Load(ModelFolder() + kind_.templateName);
-    FillReportBlocks(page, kind_.blocks, run_->State(), kind_.chartStyle,
-                     [this] { StepProgress(); });
+    missingCharts_ = FillReportBlocks(page, kind_.blocks, run_->State(), kind_.chartStyle,
+                                      [this] { StepProgress(); });
     if (!WriteFileBytes(outputFile, page.Text()))
         throw std::runtime_error("report file not written: " + outputFile);
 }

@@ -43,7 +43,8 @@ public:
     // The gap filler over the report's refill plan; the restarted sections
     // are waited for apart from the first wave.
     void RefillEmptySections();
-    // Fills the template into the report file (replacing it).
+    // Fills the template into the report file (replacing it). A chart picture
+    // that could not be made is counted, and told once the report is done.
     void WriteReport(const std::string& outputFile);
 
     // The template's folder: the window's ModelPath, else the program
@@ -62,6 +63,8 @@ private:
     TFiveElement inputs_;
     std::unique_ptr<TSectionLauncher> launcher_;
     std::vector<std::shared_ptr<TThread>> restarted_;
+    // Chart pictures of the written report that could not be made.
+    int missingCharts_ = 0;
 };
 
 } // namespace korim

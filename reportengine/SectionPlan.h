@@ -51,6 +51,7 @@ enum class PlanQuery {
     FundJournal,
     ConferenceOrganizer,
     NationalProject,
+    DisciplineProfile,
 };
 inline constexpr int DatabaseQueryCount = 9;
 
@@ -135,6 +136,8 @@ struct SectionPlan {
     // The watch-list request starts once this many rows have started.
     size_t watchAfter = 0;
 };
+// watchAfter of a plan that sends no watch-list request.
+inline constexpr size_t NoWatchRequest = 0;
 
 // The row of a code (ignoring ASCII case), or nullptr.
 const SectionPlanRow* FindPlanRow(const SectionPlan& plan, std::string_view code);

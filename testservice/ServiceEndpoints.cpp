@@ -3,7 +3,7 @@
 // fixed answers. Tests that need other answers install their own handlers.
 #include "testservice/EndpointRegistry.h"
 #include "testservice/SectionReplies.h"
-#include "testservice/SectionThreadReplies.h"
+#include "testservice/SectionRepliesDiscipline.h"
 #include "testservice/TestService.h"
 
 namespace korim {
@@ -31,7 +31,7 @@ void RegisterServiceTableEndpoints(TestService& service) {
             return reply;
         });
     }
-    service.handle("/es/DataFactory.ashx", standin::SectionThreadSearchReply);
+    service.handle("/es/DataFactory.ashx", standin::DisciplineSectionSearchReply);
     service.handle("/es/RMSClusterFactory.ashx", standin::SectionClusterReply);
 }
 
