@@ -196,7 +196,8 @@ int FillReportBlocks(THtmlReportTemplate& page, std::span<const HtmlReportBlock>
     int missingPictures = 0;
     for (const HtmlReportBlock& block : blocks) {
         std::string content, cssClass;
-        if (BlockContent(block, state, style, content, cssClass) && page.HasBlock(block.code)) {
+        // A block the template lacks costs no chart request.
+        if (page.HasBlock(block.code) && BlockContent(block, state, style, content, cssClass)) {
             page.FillBlock(block.code, content, cssClass);
             missingPictures += ShowsMissingChart(content);
         }
