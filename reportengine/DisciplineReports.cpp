@@ -70,6 +70,8 @@ std::vector<HtmlReportBlock> MakeFlashBlocks() {
     profile.fill = BlockFill::Plain;
     HtmlReportBlock latestStandards = TextBlock("s5.6");
     latestStandards.fill = BlockFill::Plain;
+    HtmlReportBlock topPersons = PersonRankingBlock("s10.2", false);
+    topPersons.step = step;
     std::vector<HtmlReportBlock> rest = {
         TextBlock("s3.1.1"),
         TrendChartBlock("s3.1.2"),
@@ -100,7 +102,7 @@ std::vector<HtmlReportBlock> MakeFlashBlocks() {
         TermChartBlock("s6.1", "3", "1", "主要研究期刊"),
         TermChartBlock("s6.2", "3", "1", "基金论文分布期刊", nullptr, step),
         OrgRankingBlock("s10.1"),
-        PersonRankingBlock("s10.2", false),
+        topPersons,
     };
     return ReportBlocks("s", std::move(profile), std::move(rest));
 }
