@@ -4,6 +4,7 @@
 #include "app/Artwork.h"
 #include "app/Chrome.h"
 #include "app/ProcessGridModel.h"
+#include "app/ReportLaunch.h"
 #include "app/StartupState.h"
 #include "platform/Clock.h"
 #include "platform/StatusSink.h"
@@ -163,6 +164,7 @@ TMainForm::TMainForm()
     popup_->hide();
 
     ConnectControls();
+    Launcher = new ReportLauncher(*this);
     FormCreate();
 }
 

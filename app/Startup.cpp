@@ -2,11 +2,13 @@
 
 #include "app/Account.h"
 #include "app/Chrome.h"
+#include "app/LoginDialog.h"
+#include "app/LoginSteps.h"
 #include "app/MainForm.h"
+#include "app/Splash.h"
 #include "app/StartupState.h"
 #include "app/StartupSteps.h"
 #include "common/files/FileVersion.h"
-#include "common/service/ProxySettings.h"
 #include "common/settings/AppFolders.h"
 #include "common/settings/Settings.h"
 #include "common/settings/UserInfo.h"
@@ -14,13 +16,13 @@
 #include "platform/Clock.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
-#include "platform/VersionStamp.h"
 #include "platform/gui/ClockTimer.h"
 #include "platform/gui/QtText.h"
 #include "platform/gui/SingleInstance.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStackedWidget>
 
 namespace korim {
@@ -29,17 +31,28 @@ namespace {
 
 constexpr const char* SignInFailed = "对不起，登录失败，可能是网络连接错误或用户信息不正确！";
 
-std::string VersionText(const VersionParts& v) {
-    return IntToStr(v.Major) + "." + IntToStr(v.Minor) + "." + IntToStr(v.Release) + "." +
-           IntToStr(v.Build);
-}
-
-// What the splash does before the account, until it has its own window: the
-// settings and proxy of system.ini, the version shown in the status bar.
-void PrepareLikeSplash() {
-    LoadSystemSettings(AppPath.Get() + "system.ini");
-    LoadProxySettings();
-    FileVersionText.Set(VersionText(ProgramVersion()));
+// The login: automatic login with the remembered password when it still
+// matches, otherwise the dialog. A batch has nobody to ask and signs in as
+// configured.
+void SignIn() {
+    AutoLoginValue = AutoLoginSetting(AppPath.Get() + "system.ini", BatchMode);
+    if (BatchMode) {
+        SignedIn = true;
+        return;
+    }
+    std::string notice;
+    if (AutoLoginValue == AutoLoginAutomatic) {
+        if (AutomaticLoginMatches(SysUserInfoRec.Get())) {
+            SignedIn = true;
+            return;
+        }
+        notice = "自动登录失败：记住的密码已不正确，请重新输入。";
+    }
+    TLoginForm login(AutoLoginValue, notice);
+    // A remembered password that failed is no use to type over.
+    if (!notice.empty())
+        login.UserPassEdt->clear();
+    login.exec();
 }
 
 void ShowAccountLabels(TMainForm& form) {
@@ -120,19 +133,24 @@ StartupOutcome StartKorim(const StartupOptions& options) {
     if (BatchMode)
         TraceLine("批量执行初始化");
 
-    step("account");
-    PrepareLikeSplash();
-    AccountLookupResult = LookupAccount(ConfiguredAccountId(AppPath.Get() + "system.ini"));
+    step("splash");
+    SplashResult splash;
+    {
+        TLoadForm splashForm(BatchMode);
+        splash = splashForm.Run();
+    }
+    if (splash.endProgram) {
+        outcome.mainForm.reset();
+        outcome.instance.reset();
+        return outcome;
+    }
+    AccountLookupResult = splash.accountLookup;
 
     step("sign-in");
-    if (AccountLookupResult < 1) {
+    if (AccountLookupResult < 1)
         ShowInfoBox(SignInFailed);
-    } else {
-        AutoLoginValue = AutoLoginSetting(AppPath.Get() + "system.ini", BatchMode);
-        // Until the login has its own dialog, the configured account signs in
-        // whatever autoLogin says.
-        SignedIn = true;
-    }
+    else
+        SignIn();
     if (!SignedIn) {
         outcome.mainForm.reset();
         outcome.instance.reset();

@@ -7,9 +7,10 @@
 
 namespace korim {
 
-// The account signed in with until the login has its own dialog: system.ini
-// [Account] uid. Without it the stand-in service's test account, as the
-// service hosts default to the stand-in (common/settings/Settings.h).
+// The account the client asks the service for, and whose name and password
+// the login checks: system.ini [Account] uid. Without it the stand-in
+// service's test account, as the service hosts default to the stand-in
+// (common/settings/Settings.h).
 inline constexpr int StandInAccountId = 1001;
 int ConfiguredAccountId(const std::string& systemIniFile);
 

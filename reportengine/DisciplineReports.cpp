@@ -66,10 +66,8 @@ const RefillPlan DisciplineRefill{
 
 std::vector<HtmlReportBlock> MakeFlashBlocks() {
     constexpr bool step = true;
-    HtmlReportBlock profile = TextBlock("s1.1");
-    profile.fill = BlockFill::Plain;
-    HtmlReportBlock latestStandards = TextBlock("s5.6");
-    latestStandards.fill = BlockFill::Plain;
+    HtmlReportBlock profile = WholeContent(TextBlock("s1.1"));
+    HtmlReportBlock latestStandards = WholeContent(TextBlock("s5.6"));
     HtmlReportBlock topPersons = PersonRankingBlock("s10.2", false);
     topPersons.step = step;
     std::vector<HtmlReportBlock> rest = {

@@ -24,26 +24,30 @@ std::string Changed(ContentChange change, std::string text) {
     return change ? change(text) : text;
 }
 
+HtmlChart DrawChart(std::string_view chartXml, const HtmlReportBlock& block,
+                    const HtmlChartStyle& style) {
+    return style.pictures ? PictureChart(chartXml, block, style)
+                          : FlashChart(chartXml, block, style);
+}
+
 // The content of a block for its fill; false when the block stays as the
 // template has it.
 bool BlockContent(const HtmlReportBlock& block, const TRptAnalyseGVar& state,
                   const HtmlChartStyle& style, std::string& content, std::string& cssClass) {
     const std::string source = block.make ? block.make(state) : state.Content(block.code);
-    const auto chartOf = [&](std::string_view xml) {
-        return style.pictures ? PictureChart(xml, block, style) : FlashChart(xml, block, style);
-    };
     switch (block.fill) {
-    case BlockFill::Plain:
-        content = Changed(block.change, source);
-        break;
     case BlockFill::Text:
     case BlockFill::ClassedText:
-        content = TMyFunRptMain3Common::SkipReplyHeader(Changed(block.change, source),
-                                                        ReplyHeaderMarker, block.cutMarker);
+        content = block.cutMarker.empty()
+                      ? Changed(block.change, source)
+                      : TMyFunRptMain3Common::SkipReplyHeader(Changed(block.change, source),
+                                                              ReplyHeaderMarker, block.cutMarker);
         cssClass = block.cssClass;
         break;
     case BlockFill::Chart: {
-        HtmlChart chart = chartOf(Changed(block.change, source));
+        if (source.empty() && block.needsChartXml)
+            return false;
+        HtmlChart chart = DrawChart(Changed(block.change, source), block, style);
         content = std::move(chart.object);
         cssClass = std::move(chart.cssClass);
         break;
@@ -55,7 +59,7 @@ bool BlockContent(const HtmlReportBlock& block, const TRptAnalyseGVar& state,
             Changed(block.chartChange, TMyFunFlash::TermChartXml(Changed(block.change, source)));
         if (xml.empty() && block.needsChartXml)
             return false;
-        HtmlChart chart = chartOf(xml);
+        HtmlChart chart = DrawChart(xml, block, style);
         content = std::move(chart.object);
         cssClass = std::move(chart.cssClass);
         break;
@@ -101,6 +105,11 @@ HtmlReportBlock TermChartBlock(std::string code, std::string chartType, std::str
                                        std::move(seriesCaption), step);
     block.fill = BlockFill::TermChart;
     block.change = change;
+    return block;
+}
+
+HtmlReportBlock WholeContent(HtmlReportBlock block) {
+    block.cutMarker.clear();
     return block;
 }
 
@@ -190,21 +199,26 @@ HtmlChart FlashChart(std::string_view chartXml, const HtmlReportBlock& block,
             TMyFunFlash::ChartCssClass(chartXml, block.chartType)};
 }
 
-int FillReportBlocks(THtmlReportTemplate& page, std::span<const HtmlReportBlock> blocks,
-                     const TRptAnalyseGVar& state, const HtmlChartStyle& style,
-                     const std::function<void()>& step) {
-    int missingPictures = 0;
+HtmlFillGaps FillReportBlocks(THtmlReportTemplate& page, std::span<const HtmlReportBlock> blocks,
+                              const TRptAnalyseGVar& state, const HtmlChartStyle& style,
+                              const std::function<void()>& step) {
+    HtmlFillGaps gaps;
     for (const HtmlReportBlock& block : blocks) {
         std::string content, cssClass;
-        // A block the template lacks costs no chart request.
-        if (page.HasBlock(block.code) && BlockContent(block, state, style, content, cssClass)) {
-            page.FillBlock(block.code, content, cssClass);
-            missingPictures += ShowsMissingChart(content);
+        if (page.HasBlock(block.code)) {
+            if (BlockContent(block, state, style, content, cssClass))
+                page.FillBlock(block.code, content, cssClass);
+            else
+                gaps.unfilled.push_back(block.code);
+            // A section may have made a picture itself, so the filled text is
+            // what tells.
+            if (ShowsMissingChart(content))
+                gaps.failedCharts.push_back(block.code);
         }
         if (block.step && step)
             step();
     }
-    return missingPictures;
+    return gaps;
 }
 
 } // namespace korim

@@ -18,14 +18,13 @@ class TRptAnalyseGVar;
 class THtmlReportTemplate;
 
 enum class BlockFill {
-    // The content as it is; empty: the block stays.
-    Plain,
     // The content cut behind its reply header (SkipReplyHeader with
     // "meta name=" and the block's cut marker); empty: the block stays.
     Text,
     // The same, written with the block's CSS class.
     ClassedText,
-    // The content is chart XML: always a chart, also over empty XML.
+    // The content is chart XML: always a chart, also over empty XML (unless
+    // needsChartXml).
     Chart,
     // The content is a stored cluster answer drawn as a chart of its terms;
     // an empty answer leaves the block.
@@ -41,9 +40,11 @@ struct HtmlReportBlock {
     ContentChange change = nullptr;
     // Term charts: applied to the chart XML made of the answer.
     ContentChange chartChange = nullptr;
-    // Term charts: an answer that gives no chart XML leaves the block too.
+    // Term charts: an answer that gives no chart XML leaves the block too;
+    // charts: empty chart XML leaves the block.
     bool needsChartXml = false;
-    // Text: the marker the content is cut at; ClassedText: the class.
+    // Text: the marker the content is cut at ("": the content whole);
+    // ClassedText: the class.
     std::string cutMarker = "<li>";
     std::string cssClass{};
     // Charts: fvType, fvTitle and fvTitleCaption.
@@ -65,6 +66,8 @@ HtmlReportBlock MadeChartBlock(std::string code, RunText makeXml, std::string ch
 HtmlReportBlock TermChartBlock(std::string code, std::string chartType, std::string seriesIds = {},
                                std::string seriesCaption = {}, ContentChange change = nullptr,
                                bool step = false);
+// A text block whose content is written whole, not cut behind a reply header.
+HtmlReportBlock WholeContent(HtmlReportBlock block);
 
 // The trend chart of a ten-year section (yearly and cumulative counts).
 HtmlReportBlock TrendChartBlock(std::string code);
@@ -95,7 +98,7 @@ std::string DataSourceNoteBody();
 struct HtmlChartStyle {
     // The form-encoded chart data also goes through EscapeQueryChars.
     bool escapeQueryChars = false;
-    // Pictures drawn by the chart host instead of Flash objects.
+    // Pictures drawn by the chart host (PictureCharts.h) instead of Flash objects.
     bool pictures = false;
 };
 
@@ -103,7 +106,7 @@ struct HtmlChartStyle {
 // form-encoded, and escaped once more where the style says so.
 std::string ChartFormData(std::string_view chartXml, const HtmlChartStyle& style);
 
-// The Flash chart of a chart XML and its block's CSS class.
+// The chart of a chart XML and its block's CSS class.
 struct HtmlChart {
     std::string object;
     std::string cssClass;
@@ -111,11 +114,19 @@ struct HtmlChart {
 HtmlChart FlashChart(std::string_view chartXml, const HtmlReportBlock& block,
                      const HtmlChartStyle& style);
 
+// What a fill left undone, by code: the blocks that stay as the template has
+// them, and the blocks that show the note of a chart picture that could not
+// be made (PictureCharts.h).
+struct HtmlFillGaps {
+    std::vector<std::string> unfilled;
+    std::vector<std::string> failedCharts;
+};
+
 // Fills the template's blocks by the table, in order; step() runs after every
-// block marked so. A block the template lacks is skipped. Returns how many
-// filled blocks show a chart picture that could not be made.
-int FillReportBlocks(THtmlReportTemplate& page, std::span<const HtmlReportBlock> blocks,
-                     const TRptAnalyseGVar& state, const HtmlChartStyle& style,
-                     const std::function<void()>& step);
+// block marked so. A block the template lacks is skipped and costs no chart
+// request.
+HtmlFillGaps FillReportBlocks(THtmlReportTemplate& page, std::span<const HtmlReportBlock> blocks,
+                              const TRptAnalyseGVar& state, const HtmlChartStyle& style,
+                              const std::function<void()>& step);
 
 } // namespace korim

@@ -1,10 +1,12 @@
 #include "reportengine/HtmlReportBuilders.h"
 
+#include "reportengine/ClassicBuilders.h"
 #include "reportengine/DisciplineReports.h"
 #include "reportengine/MyFunRptMain3Key.h"
 #include "reportengine/MyFunRptMain3KeyPng.h"
 #include "reportengine/MyFunRptMain3Org.h"
 #include "reportengine/MyFunRptMain3OrgPng.h"
+#include "reportengine/MyFunRptMain3Person.h"
 #include "reportengine/ReportDispatch.h"
 
 namespace korim {
@@ -29,6 +31,9 @@ void RegisterHtmlReportBuilders() {
     Register<TMyFunRptMain3OrgPng>("TMyFunRptMain3OrgPng");
     Register<TMyFunRptMain3Subject>("TMyFunRptMain3Subject");
     Register<TMyFunRptMain3SubjectPng>("TMyFunRptMain3SubjectPng");
+    RegisterClassicReportBuilders();
+    Register<TMyFunRptMain3Person>("TMyFunRptMain3Person");
+    Register<TMyFunRptMain3PersonPng>("TMyFunRptMain3PersonPng");
 }
 
 } // namespace korim

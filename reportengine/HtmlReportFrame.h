@@ -1,5 +1,5 @@
 #pragma once
-// The frame of the HTML analysis builders (format "3"): start one section
+// The frame of the HTML analysis builders (formats "3" and "4"): start one section
 // thread per row of the report's plan, wait for the first wave, restart the
 // sections that contradict each other, sort the run's lists and fill the
 // report's template block by block into the report file.
@@ -43,9 +43,12 @@ public:
     // The gap filler over the report's refill plan; the restarted sections
     // are waited for apart from the first wave.
     void RefillEmptySections();
-    // Fills the template into the report file (replacing it). A chart picture
-    // that could not be made is counted, and told once the report is done.
+    // Fills the template into the report file (replacing it). Blocks left
+    // empty and chart pictures that could not be made are told once the
+    // report is done.
     void WriteReport(const std::string& outputFile);
+    // What the last WriteReport left undone.
+    const HtmlFillGaps& LastFillGaps() const { return gaps_; }
 
     // The template's folder: the window's ModelPath, else the program
     // folder's "projmodel/".
@@ -57,14 +60,17 @@ private:
     bool WaitForRestarted();
     void StepProgress();
     void WriteDumps();
+    void TellFillGaps();
 
     const std::shared_ptr<ReportRun> run_;
     const HtmlReportKind& kind_;
     TFiveElement inputs_;
     std::unique_ptr<TSectionLauncher> launcher_;
     std::vector<std::shared_ptr<TThread>> restarted_;
-    // Chart pictures of the written report that could not be made.
-    int missingCharts_ = 0;
+    HtmlFillGaps gaps_;
 };
+
+// The completion hint of a report with gaps; "" when nothing is to be told.
+std::string FillGapsHint(const HtmlFillGaps& gaps, bool tellMissingSections);
 
 } // namespace korim

@@ -1,14 +1,13 @@
 #include "reportengine/PictureCharts.h"
 
-#include "platform/Text.h"
 #include "reportmodel/MyFunFlash.h"
 
 namespace korim {
 
 std::string PictureChartElement(const TChartParams& chart) {
-    bool made = false;
-    std::string element = TMyFunFlash::PngChartImg(chart, &made);
-    return made ? element : MissingChartNote;
+    bool drawn = false;
+    std::string element = TMyFunFlash::PngChartImg(chart, &drawn);
+    return drawn ? element : MissingChartNote;
 }
 
 bool ShowsMissingChart(std::string_view content) {
@@ -64,11 +63,7 @@ PictureEdition::PictureEdition(const HtmlReportKind& flash, const PictureEdition
                                                             HtmlChartStyle{options.escapeQueryChars,
                                                                            true},
                                                             options.requestDumpName,
-                                                            options.contentDumpName} {}
-
-std::string MissingChartsHint(int missingCharts) {
-    return "报告生成完毕，其中" + IntToStr(missingCharts) +
-           "幅图表未能生成，以“图表暂不可用”代替。";
-}
+                                                            options.contentDumpName,
+                                                            flash.tellsMissingSections} {}
 
 } // namespace korim

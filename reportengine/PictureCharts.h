@@ -3,7 +3,7 @@
 // chart is drawn by the chart host and the page shows the picture from the
 // picture host. A picture the host could not make is shown as a short note
 // instead of a broken picture, and the finished report says how many there
-// are.
+// are (FillGapsHint).
 #include "reportengine/HtmlReportBlocks.h"
 #include "reportengine/HtmlReportTables.h"
 
@@ -39,9 +39,9 @@ HtmlChart PictureChart(std::string_view chartXml, const HtmlReportBlock& block,
 // template has it. (The charts themselves become pictures by the style.)
 std::vector<HtmlReportBlock> PictureEditionBlocks(std::span<const HtmlReportBlock> flashBlocks);
 
-// The picture edition of a Flash edition's report: the same template, plan
-// and gap filler, without the watch-list request; the blocks of
-// PictureEditionBlocks, then changed by adjust.
+// The picture edition of a Flash edition's report: the same template, plan,
+// gap filler and hint of empty blocks, without the watch-list request; the
+// blocks of PictureEditionBlocks, then changed by adjust.
 struct PictureEditionOptions {
     int searchPageNo = 0;
     bool escapeQueryChars = false;
@@ -61,9 +61,5 @@ private:
     std::vector<HtmlReportBlock> blocks_;
     HtmlReportKind kind_;
 };
-
-// The completion hint of a report with missingCharts pictures that could not
-// be made.
-std::string MissingChartsHint(int missingCharts);
 
 } // namespace korim

@@ -62,6 +62,13 @@ std::string BuildPlanQuery(TRptFunction& f, const TFiveElement& in, PlanQuery qu
         return f.NationalProjectExpr(org, person, topic);
     case PlanQuery::DisciplineProfile:
         return QualifyTerms(discipline, "CID");
+    case PlanQuery::AuthorInfo:
+        return f.AuthorInfoExpr(org, person);
+    case PlanQuery::PersonProfile:
+        return org.empty() ? QualifyTerms(person, "/(2000)")
+                           : QualifyTerms(person, "/(2000)") + "*" + QualifyTerms(org, "/(80,90)");
+    case PlanQuery::FirstAuthorJournal:
+        return f.FirstAuthorJournalExpr(org, person, topic, fund, discipline);
     }
     return {};
 }

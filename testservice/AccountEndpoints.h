@@ -12,6 +12,7 @@ namespace korim::standin {
 inline constexpr int TestAccountId = 1001;
 inline constexpr int TestAccountRegId = 71;
 inline constexpr const char* TestAccountUserName = "demo";
+inline constexpr const char* TestAccountPassword = "demo-pass";
 
 // The answer of an account or usage-log request; nullopt for other requests.
 // Only the test account is accepted:

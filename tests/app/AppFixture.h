@@ -2,16 +2,20 @@
 // Tests of the korim program: a program folder of their own whose system.ini
 // points every host at a fresh stand-in service, the Qt dispatcher, a fresh
 // main window core, and the process-wide state they change put back.
+#include "app/LoginSteps.h"
 #include "app/StartupState.h"
 #include "common/mainwindow/MainWindow.h"
+#include "common/service/ProxySettings.h"
 #include "common/settings/Settings.h"
 #include "common/settings/UserInfo.h"
 #include "platform/Files.h"
+#include "platform/SecretStore.h"
 #include "platform/gui/QtDispatcher.h"
 #include "tests/support/PlatformOverrides.h"
 #include "tests/support/ScopedSettings.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/TestSupport.h"
+#include "testservice/AccountEndpoints.h"
 
 #include <memory>
 #include <optional>
@@ -34,6 +38,11 @@ protected:
         SiteHost.Set(service.hostAndPort());
         MaxErrCount = 1;
         ProxyEnabled = false;
+        // No desktop proxy to ask about, and the remembered password of the
+        // automatic login (system.ini) in a keyring of the test's own.
+        SetProcessProxy("");
+        previousSecrets_ = SetSecretStore(MakeMemorySecretStore());
+        CurrentSecretStore()->Store(LoginPasswordSecret, standin::TestAccountPassword);
         dispatcher_ = std::make_unique<ScopedQtDispatcher>();
         SetCurrentMainWindow(std::make_shared<MainWindow>());
     }
@@ -41,6 +50,8 @@ protected:
     void TearDown() override {
         SetCurrentMainWindow(nullptr);
         dispatcher_.reset();
+        SetSecretStore(previousSecrets_);
+        ResetProcessProxy();
         folder_.reset();
         settings_.reset();
         BatchMode = false;
@@ -48,11 +59,11 @@ protected:
         ServiceFixture::TearDown();
     }
 
-    // system.ini with every host at the stand-in, one try per request, and
-    // the extra lines given.
+    // system.ini with every host at the stand-in, one try per request,
+    // automatic login, and the extra lines given.
     void WriteSystemIni(const std::string& extra) {
         const std::string host = service.hostAndPort();
-        std::string ini = "[IsShow]\r\nmaxErrCount=0\r\n[Service]\r\n";
+        std::string ini = "[IsShow]\r\nmaxErrCount=0\r\nautoLogin=2\r\n[Service]\r\n";
         for (const char* key : {"ServiceHost", "SecondServiceHost", "ChartHost", "PictureHost",
                                 "NetworkHost", "SiteHost", "ConfigServer", "UpdateServer"})
             ini += std::string(key) + "=" + host + "\r\n";
@@ -75,6 +86,7 @@ private:
     std::optional<ScopedSettings> settings_;
     std::optional<ScopedExecutableFolder> folder_;
     std::unique_ptr<ScopedQtDispatcher> dispatcher_;
+    std::shared_ptr<SecretStore> previousSecrets_;
 };
 
 } // namespace korim::test

@@ -43,7 +43,7 @@ TEST_F(StartupTest, TheAccountComesFromTheServiceBeforeTheWindowShows) {
     ASSERT_TRUE(outcome.mainForm);
     EXPECT_EQ(steps, (std::vector<std::string>{
                          "single instance", "folders", "updater", "batch mode", "application title",
-                         "main form", "account reset", "account", "sign-in", "main window"}));
+                         "main form", "account reset", "splash", "sign-in", "main window"}));
     EXPECT_TRUE(prompts.Messages().empty());
     EXPECT_TRUE(SignedIn);
     EXPECT_FALSE(BatchMode);
@@ -85,11 +85,13 @@ TEST_F(StartupTest, AnAccountTheServiceDoesNotKnowEndsTheStart) {
     EXPECT_EQ(prompts.Messages()[0].Text, "对不起，登录失败，可能是网络连接错误或用户信息不正确！");
     EXPECT_EQ(AccountRequestTypes(), std::vector<std::string>{"sg"});
 
-    // No service at all: the same end.
+    // No service at all: the same end, after the configuration's last good
+    // copies were taken.
     service.stop();
     StartupOutcome offline = Start();
     EXPECT_FALSE(offline.runLoop);
-    EXPECT_EQ(prompts.Messages().size(), 2u);
+    EXPECT_EQ(prompts.Messages().size(), 3u);
+    EXPECT_EQ(prompts.Messages().back().Text, prompts.Messages()[0].Text);
 }
 
 TEST_F(StartupTest, ASecondStartHandsOverToTheFirstAndEnds) {

@@ -106,8 +106,7 @@ TEST_F(PictureChartReportTest, ChartHostFaultShowsTheNoteAndTellsIt) {
     EXPECT_EQ(page.find("<img"), std::string::npos);
     EXPECT_EQ(test::TagBalanceProblem(page), "");
     ASSERT_EQ(ui_.completionHints.size(), 1u);
-    EXPECT_EQ(ui_.completionHints[0], MissingChartsHint(charts));
-    EXPECT_NE(ui_.completionHints[0].find(IntToStr(charts) + "幅图表"), std::string::npos);
+    EXPECT_EQ(ui_.completionHints[0], "报告生成完毕，但有" + IntToStr(charts) + "幅图表未能生成！");
 }
 
 // The report-run thread dispatches each picture edition to its builder.

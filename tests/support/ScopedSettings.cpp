@@ -1,6 +1,7 @@
 #include "tests/support/ScopedSettings.h"
 
 #include "common/files/Downloads.h"
+#include "common/files/FileVersion.h"
 #include "common/settings/Settings.h"
 #include "common/settings/UserInfo.h"
 
@@ -35,7 +36,12 @@ ScopedSettings::ScopedSettings()
           Saved(MailServer),      Saved(FilterWordList),      Saved(SysUserInfoRec),
           Saved(SearchMode),      Saved(DownloadReadTimeout), Saved(ConnectTimeout),
           Saved(RequestDeadline), Saved(MaxReplySize),
-      } {}
+      } {
+    // What the start-up's downloads and version check leave behind.
+    for (auto saved :
+         {Saved(DataSourceNoteHtml), Saved(DataSourceNoteWordXml), Saved(FileVersionText)})
+        restore_.push_back(std::move(saved));
+}
 
 ScopedSettings::~ScopedSettings() {
     for (const std::function<void()>& put : restore_)

@@ -1,0 +1,37 @@
+#pragma once
+// The network connection dialog: the [proxy] section of system.ini, with the
+// proxy password kept in the secret store instead of the file.
+#include <QDialog>
+
+#include <string>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace korim {
+
+class TFrmProxy : public QDialog {
+public:
+    // Loads the saved proxy settings into the fields.
+    explicit TFrmProxy(QWidget* parent = nullptr);
+
+    // "保存退出": writes the fields, keeps the password in the secret store,
+    // reloads the settings and closes with OK. When the file cannot be
+    // written the dialog tells so and stays open.
+    void SaveBtnClick();
+
+    QCheckBox* ProxyChkBx;
+    QLineEdit* ProxyServerRzEdt;
+    QLineEdit* ProxyPortRzEdt;
+    QCheckBox* proxyAuthRzChkBx;
+    QLineEdit* ProxyUserRzEdt;
+    QLineEdit* ProxyPasswordRzEdt;
+    // Shown when passwords last only for this session (no keyring).
+    QLabel* KeyringNote;
+    QPushButton* SaveBtn;
+    QPushButton* CancelBtn;
+};
+
+} // namespace korim

@@ -1,0 +1,85 @@
+#pragma once
+// The work of the start-up splash, without its window: the proxy brought in
+// line with the desktop's, the configuration files from the configuration
+// server, the version check with the updater offer, and the account.
+#include <string>
+
+namespace korim {
+
+// What the steps need of the splash's window.
+class SplashWindow {
+public:
+    virtual ~SplashWindow() = default;
+    // Shows the step's text and lets pending messages run.
+    virtual void ShowStep(const std::string& text) = 0;
+    // The proxy dialog with the desktop's host and port in its fields; true
+    // when the person saved it.
+    virtual bool EditProxy(const std::string& host, int port) = 0;
+    // Starts the updater beside the client with the arguments "0 0"; false
+    // when it could not be started.
+    virtual bool StartUpdater() = 0;
+};
+
+// How the splash's work ended.
+struct SplashResult {
+    // The client ends now (exit code 0): an update accepted or a mandatory one
+    // declined, configuration that could not be had, or the account service
+    // failing on the quick path.
+    bool endProgram = false;
+    // The user id (1 or more) of the established account, else below 1.
+    int accountLookup = 0;
+};
+
+// Everything the splash does, in order. Never throws.
+SplashResult RunSplashSteps(SplashWindow& window, bool batch);
+
+// The proxy step: a desktop proxy with the client's own proxy in use sets the
+// process proxy to the client's; a desktop proxy the client does not use is
+// offered through the proxy dialog; a client proxy the desktop gave up is
+// offered to be switched off.
+void SyncProxyWithDesktop(SplashWindow& window);
+
+// The outcome of fetching one configuration file.
+enum class ConfigFetch {
+    Fetched,      // a fresh copy replaced the file
+    KeptLastGood, // no variant arrived; the copy from an earlier start stays
+    Missing,      // no variant arrived and there is no copy
+};
+
+// The configuration server's address of a file by a variant: "0" ".htm",
+// "1" ".cab", "2" ".ini" in place of the file's own extension; "" for any
+// other variant.
+std::string ConfigFileAddress(const std::string& fileName, const std::string& variant);
+
+// One file by the variant, then by the fallback order. A download replaces the
+// file only when it arrived whole, so a failure keeps the last good copy.
+// [IsShow] loadType remembers the variant that worked ("0" when none did).
+ConfigFetch FetchConfigFile(const std::string& fileName, const std::string& variant,
+                            const std::string& folder);
+// ".htm", ".cab", ".ini" in that order, until one arrives.
+ConfigFetch FetchConfigFallback(const std::string& fileName, const std::string& folder);
+
+// Whether the start goes on after a step.
+enum class SplashGoOn { Yes, EndProgram };
+
+// system.ini when missing, korimlu.ini and its version check, then the other
+// configuration files. A file that no variant delivers and that has no copy
+// ends the start with the connection message; copies that stood in for
+// missing downloads are told once.
+SplashGoOn DownloadConfigFiles(SplashWindow& window, bool batch);
+
+// Cuts a page wrapper off the update configuration (everything up to the first
+// "</html>"), then compares [Ver] Ver with the client's version and offers the
+// updater (not in batch mode). A missing or non-numeric [Ver] bUpdate, or -1,
+// ends the start with the configuration message.
+SplashGoOn CheckNewVersion(SplashWindow& window, const std::string& path, bool batch);
+
+// The messages of a failed connection and of an unusable update configuration,
+// each ending with the service web site's address.
+std::string ConnectionFailedMessage();
+std::string ConfigFailedMessage();
+
+// The client's program file in AppPath, whose version the check compares.
+inline constexpr const char* ClientFileName = "korim";
+
+} // namespace korim

@@ -1,0 +1,133 @@
+// The network connection dialog: [proxy] of system.ini round trip, with the
+// password in the keyring and never in the file, and the splash's offer of
+// the desktop's proxy.
+#include "app/ProxyDialog.h"
+#include "app/Splash.h"
+#include "app/Startup.h"
+#include "common/service/ProxySettings.h"
+#include "common/settings/IniValues.h"
+#include "platform/SecretStore.h"
+#include "platform/UserPrompts.h"
+#include "platform/gui/QtText.h"
+#include "tests/app/AppFixture.h"
+#include "tests/app/LoginDialogDriver.h"
+#include "tests/support/gui/QtTestSupport.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace korim {
+namespace {
+
+class ProxyDialogTest : public test::AppFixture {
+protected:
+    std::string Ini(const char* key) const {
+        return ReadIniValue(dir.path() + "system.ini", "proxy", key);
+    }
+    static void Fill(TFrmProxy& dialog, bool use, const char* server, const char* port, bool auth,
+                     const char* user, const char* password) {
+        dialog.ProxyChkBx->setChecked(use);
+        dialog.ProxyServerRzEdt->setText(ToQString(server));
+        dialog.ProxyPortRzEdt->setText(ToQString(port));
+        dialog.proxyAuthRzChkBx->setChecked(auth);
+        dialog.ProxyUserRzEdt->setText(ToQString(user));
+        dialog.ProxyPasswordRzEdt->setText(ToQString(password));
+    }
+
+    PromptScript prompts;
+};
+
+TEST_F(ProxyDialogTest, SavedSettingsComeBackAndThePasswordStaysOutOfTheFile) {
+    {
+        TFrmProxy dialog;
+        EXPECT_EQ(dialog.windowTitle(), ToQString("网络连接设置"));
+        EXPECT_FALSE(dialog.ProxyChkBx->isChecked());
+        EXPECT_EQ(dialog.ProxyPasswordRzEdt->echoMode(), QLineEdit::Password);
+        dialog.show();
+        Fill(dialog, true, "proxy.local", "3128", true, "alice", "pa55 word");
+        EXPECT_TRUE(
+            dialog.grab().save(QString::fromStdString(test::ArtefactFolder() + "korim-proxy.png")));
+        dialog.SaveBtn->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(Ini("useProxy"), "1");
+    EXPECT_EQ(Ini("proxyServer"), "proxy.local");
+    EXPECT_EQ(Ini("proxyPort"), "3128");
+    EXPECT_EQ(Ini("BasicAuthention"), "1");
+    EXPECT_EQ(Ini("proxyUser"), "alice");
+    EXPECT_EQ(ReadFileBytes(dir.path() + "system.ini").value_or("").find("pa55"),
+              std::string::npos);
+    EXPECT_EQ(CurrentSecretStore()->Lookup(ProxyPasswordSecret).value_or(""), "pa55 word");
+    EXPECT_TRUE(ProxyEnabled);
+    EXPECT_TRUE(ProxyBasicAuth);
+    EXPECT_EQ(ProxyPassword.Get(), "pa55 word");
+
+    TFrmProxy again;
+    EXPECT_TRUE(again.ProxyChkBx->isChecked());
+    EXPECT_EQ(FromQString(again.ProxyServerRzEdt->text()), "proxy.local");
+    EXPECT_EQ(FromQString(again.ProxyPortRzEdt->text()), "3128");
+    EXPECT_TRUE(again.proxyAuthRzChkBx->isChecked());
+    EXPECT_EQ(FromQString(again.ProxyUserRzEdt->text()), "alice");
+    EXPECT_EQ(FromQString(again.ProxyPasswordRzEdt->text()), "pa55 word");
+    // The fixture's keyring keeps nothing past the session, and says so.
+    EXPECT_FALSE(again.KeyringNote->isHidden());
+
+    // Cancel writes nothing.
+    Fill(again, false, "other", "1", false, "bob", "x");
+    again.CancelBtn->click();
+    EXPECT_EQ(again.result(), QDialog::Rejected);
+    EXPECT_EQ(Ini("proxyServer"), "proxy.local");
+    EXPECT_EQ(CurrentSecretStore()->Lookup(ProxyPasswordSecret).value_or(""), "pa55 word");
+    EXPECT_TRUE(prompts.Messages().empty());
+}
+
+TEST_F(ProxyDialogTest, AProxyWithoutAServerOrPortIsStoredButNotUsed) {
+    struct Case {
+        const char* server;
+        const char* port;
+    };
+    for (const Case& c : {Case{"", "8080"}, Case{"proxy.local", "abc"}, Case{"proxy.local", "0"}}) {
+        TFrmProxy dialog;
+        Fill(dialog, true, c.server, c.port, false, "", "");
+        dialog.SaveBtnClick();
+        EXPECT_EQ(Ini("useProxy"), "1") << c.server << ":" << c.port;
+        EXPECT_EQ(Ini("proxyPort"), c.port);
+        EXPECT_FALSE(ProxyEnabled) << c.server << ":" << c.port;
+    }
+}
+
+TEST_F(ProxyDialogTest, TheSplashOffersTheDesktopProxyInTheDialog) {
+    // The desktop uses a proxy the client does not.
+    SetProcessProxy("desk.example:8080");
+    prompts.QueueAnswer(PromptAnswer::Ok);
+    std::string prefilled;
+    test::WhenShown<TFrmProxy> save([&](TFrmProxy& dialog) {
+        prefilled = FromQString(dialog.ProxyServerRzEdt->text()) + ":" +
+                    FromQString(dialog.ProxyPortRzEdt->text());
+        // The person leaves the use flag off and saves.
+        EXPECT_FALSE(dialog.ProxyChkBx->isChecked());
+        dialog.SaveBtn->click();
+    });
+    StartupOptions options;
+    options.instanceFolder = InstanceFolder();
+    StartupOutcome outcome = StartKorim(options);
+    ASSERT_TRUE(outcome.runLoop);
+    EXPECT_EQ(save.Acted(), 1);
+    EXPECT_EQ(prefilled, "desk.example:8080");
+    ASSERT_GE(prompts.Messages().size(), 1u);
+    EXPECT_EQ(prompts.Messages()[0].Text, "系统检测到IE浏览器使用代理上网，是否启用代理？");
+    // The flag stays as the person left it.
+    EXPECT_EQ(Ini("useProxy"), "0");
+    EXPECT_EQ(Ini("proxyServer"), "desk.example");
+    EXPECT_FALSE(ProxyEnabled);
+}
+
+} // namespace
+} // namespace korim

@@ -1,0 +1,30 @@
+#pragma once
+// The configuration server's files: the folder "/ini3.0/" offers each of the
+// client's configuration files under its base name with ".htm", ".cab" and
+// ".ini" alike. The update configuration comes wrapped in a small web page,
+// as the real server sends it; the client keeps what follows "</html>".
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korim::standin {
+
+inline constexpr const char* ConfigFolder = "/ini3.0/";
+
+// The names the client saves the files under: system.ini, korimlu.ini,
+// korim.ini, filter.cab, czlys.htm, czlym.htm, czlymWORDXML.htm.
+std::vector<std::string> ConfigFileNames();
+
+// The body offered for a file (program text, as the client keeps it on disk);
+// "" for a name it does not serve.
+std::string ConfigFileBody(std::string_view fileName);
+
+// The update configuration: "[Ver]" with Ver and bUpdate behind the page
+// wrapper. The stand-in's own offers the version this build carries, so a
+// client of the same build is told of no newer one.
+std::string UpdateConfigPage(std::string_view version, std::string_view bUpdate);
+
+// "/ini3.0/" + the file's base name + the extension (".htm", ".cab", ".ini").
+std::string ConfigFilePath(std::string_view fileName, std::string_view extension);
+
+} // namespace korim::standin
