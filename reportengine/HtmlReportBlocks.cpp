@@ -11,6 +11,7 @@
 #include "reportmodel/RptAnalyseGVar.h"
 #include "reportmodel/TopOutputTables.h"
 
+#include <stdexcept>
 #include <utility>
 
 namespace korim {
@@ -32,8 +33,7 @@ HtmlChart DrawChart(std::string_view chartXml, const HtmlReportBlock& block,
 // The content of a block for its fill; false when the block stays as the
 // template has it.
 bool BlockContent(const HtmlReportBlock& block, const TRptAnalyseGVar& state,
-                  const HtmlChartStyle& style, std::string& content, std::string& cssClass,
-                  bool& chartFailed) {
+                  const HtmlChartStyle& style, std::string& content, std::string& cssClass) {
     const std::string source = block.make ? block.make(state) : state.Content(block.code);
     switch (block.fill) {
     case BlockFill::Text:
@@ -50,7 +50,6 @@ bool BlockContent(const HtmlReportBlock& block, const TRptAnalyseGVar& state,
         HtmlChart chart = DrawChart(Changed(block.change, source), block, style);
         content = std::move(chart.object);
         cssClass = std::move(chart.cssClass);
-        chartFailed = chart.failed;
         break;
     }
     case BlockFill::TermChart: {
@@ -63,7 +62,6 @@ bool BlockContent(const HtmlReportBlock& block, const TRptAnalyseGVar& state,
         HtmlChart chart = DrawChart(xml, block, style);
         content = std::move(chart.object);
         cssClass = std::move(chart.cssClass);
-        chartFailed = chart.failed;
         break;
     }
     }
@@ -110,6 +108,11 @@ HtmlReportBlock TermChartBlock(std::string code, std::string chartType, std::str
     return block;
 }
 
+HtmlReportBlock WholeContent(HtmlReportBlock block) {
+    block.cutMarker.clear();
+    return block;
+}
+
 HtmlReportBlock TrendChartBlock(std::string code) {
     return ChartBlock(std::move(code), "1", "1##2", "年发文量##累积发文量");
 }
@@ -120,9 +123,16 @@ HtmlReportBlock PatentTypeChartBlock(std::string code) {
     return block;
 }
 
-HtmlReportBlock PersonRankingBlock(std::string code) {
+HtmlReportBlock OrgRankingBlock(std::string code) {
     return MadeBlock(std::move(code), [](const TRptAnalyseGVar& state) {
-        return TopOutputTableHtmlAnd(PersonRankings(state), ReportElements(state));
+        return TopOutputTableHtml(OrgRankings(state), ReportElements(state));
+    });
+}
+
+HtmlReportBlock PersonRankingBlock(std::string code, bool joined) {
+    return MadeBlock(std::move(code), [joined](const TRptAnalyseGVar& state) {
+        return joined ? TopOutputTableHtmlAnd(PersonRankings(state), ReportElements(state))
+                      : TopOutputTableHtml(PersonRankings(state), ReportElements(state));
     });
 }
 
@@ -156,19 +166,35 @@ std::vector<HtmlReportBlock> HeadBlocks(std::string_view letter) {
     };
 }
 
-std::string EncodedChartData(std::string_view chartXml, const HtmlChartStyle& style) {
-    std::string data = FormEncode(Utf8Encode(chartXml));
+std::vector<HtmlReportBlock> ReportBlocks(std::string_view letter, HtmlReportBlock profile,
+                                          std::vector<HtmlReportBlock> rest) {
+    std::vector<HtmlReportBlock> blocks = HeadBlocks(letter);
+    // x0.1 to x0.3 come before the profile, x2.1.a and x2.1.b after it.
+    blocks.insert(blocks.begin() + 3, std::move(profile));
+    blocks.insert(blocks.end(), std::make_move_iterator(rest.begin()),
+                  std::make_move_iterator(rest.end()));
+    return blocks;
+}
+
+HtmlReportBlock& BlockOf(std::vector<HtmlReportBlock>& blocks, std::string_view code) {
+    for (HtmlReportBlock& block : blocks)
+        if (block.code == code)
+            return block;
+    throw std::logic_error("no block " + std::string(code) + " in the table");
+}
+
+std::string ChartFormData(std::string_view chartXml, const HtmlChartStyle& style) {
+    const std::string data = FormEncode(Utf8Encode(chartXml));
     return style.escapeQueryChars ? EscapeQueryChars(data) : data;
 }
 
 HtmlChart FlashChart(std::string_view chartXml, const HtmlReportBlock& block,
                      const HtmlChartStyle& style) {
-    std::string data = EncodedChartData(chartXml, style);
     TChartParams chart;
     chart.fvType = block.chartType;
     chart.fvTitle = block.seriesIds;
     chart.fvTitleCaption = block.seriesCaption;
-    chart.fvXmlStr = std::move(data);
+    chart.fvXmlStr = ChartFormData(chartXml, style);
     return {TMyFunFlash::FlashChartObject(chart),
             TMyFunFlash::ChartCssClass(chartXml, block.chartType)};
 }
@@ -179,13 +205,16 @@ HtmlFillGaps FillReportBlocks(THtmlReportTemplate& page, std::span<const HtmlRep
     HtmlFillGaps gaps;
     for (const HtmlReportBlock& block : blocks) {
         std::string content, cssClass;
-        bool chartFailed = false;
-        if (BlockContent(block, state, style, content, cssClass, chartFailed))
-            page.FillBlock(block.code, content, cssClass);
-        else if (page.HasBlock(block.code))
-            gaps.unfilled.push_back(block.code);
-        if (chartFailed)
-            gaps.failedCharts.push_back(block.code);
+        if (page.HasBlock(block.code)) {
+            if (BlockContent(block, state, style, content, cssClass))
+                page.FillBlock(block.code, content, cssClass);
+            else
+                gaps.unfilled.push_back(block.code);
+            // A section may have made a picture itself, so the filled text is
+            // what tells.
+            if (ShowsMissingChart(content))
+                gaps.failedCharts.push_back(block.code);
+        }
         if (block.step && step)
             step();
     }

@@ -49,7 +49,7 @@ struct HtmlReportBlock {
     std::string cssClass{};
     // Charts: fvType, fvTitle and fvTitleCaption.
     std::string chartType{};
-    // Picture charts: the chart type of the picture's size; "": chartType.
+    // Picture charts: the type the picture is sized by; empty: chartType.
     std::string geometryType{};
     std::string seriesIds{};
     std::string seriesCaption{};
@@ -66,18 +66,29 @@ HtmlReportBlock MadeChartBlock(std::string code, RunText makeXml, std::string ch
 HtmlReportBlock TermChartBlock(std::string code, std::string chartType, std::string seriesIds = {},
                                std::string seriesCaption = {}, ContentChange change = nullptr,
                                bool step = false);
+// A text block whose content is written whole, not cut behind a reply header.
+HtmlReportBlock WholeContent(HtmlReportBlock block);
 
 // The trend chart of a ten-year section (yearly and cumulative counts).
 HtmlReportBlock TrendChartBlock(std::string code);
 // A chart of patent types, its type codes shown by name.
 HtmlReportBlock PatentTypeChartBlock(std::string code);
-// The top-output table of the persons ranked in the run.
-HtmlReportBlock PersonRankingBlock(std::string code);
+// The top-output table of the organisations ranked in the run.
+HtmlReportBlock OrgRankingBlock(std::string code);
+// The top-output table of the persons ranked in the run; joined: each name's
+// link joins its query to the report's with AND.
+HtmlReportBlock PersonRankingBlock(std::string code, bool joined = true);
 
 // --- blocks every report has (x: the report's code letter) ---
 // x0.1 today's date, x0.2 the data-source note, x0.3 the title block, x2.1.a
 // the table of the nine document-type counts, x2.1.b their chart.
 std::vector<HtmlReportBlock> HeadBlocks(std::string_view letter);
+// A report's whole table: its head blocks with the profile block after the
+// title block, then the rest in order.
+std::vector<HtmlReportBlock> ReportBlocks(std::string_view letter, HtmlReportBlock profile,
+                                          std::vector<HtmlReportBlock> rest);
+// The block of a code in a table; throws std::logic_error when there is none.
+HtmlReportBlock& BlockOf(std::vector<HtmlReportBlock>& blocks, std::string_view code);
 // '<p class="date">' and today's date as "yyyy-mm-dd".
 std::string ReportDateHtml();
 // DataSourceNoteHtml without its heading "<h3>参照数据说明：</h3>" (any case).
@@ -91,27 +102,29 @@ struct HtmlChartStyle {
     bool pictures = false;
 };
 
+// Chart XML as the chart movie and the chart host take it: UTF-8,
+// form-encoded, and escaped once more where the style says so.
+std::string ChartFormData(std::string_view chartXml, const HtmlChartStyle& style);
+
 // The chart of a chart XML and its block's CSS class.
 struct HtmlChart {
     std::string object;
     std::string cssClass;
-    // A picture the chart host did not draw: object is a short note instead.
-    bool failed = false;
 };
 HtmlChart FlashChart(std::string_view chartXml, const HtmlReportBlock& block,
                      const HtmlChartStyle& style);
-// The chart data as the chart movie and the chart host take it.
-std::string EncodedChartData(std::string_view chartXml, const HtmlChartStyle& style);
 
-// What a fill left undone: the blocks that stay as the template has them and
-// the charts whose pictures were not drawn, by code.
+// What a fill left undone, by code: the blocks that stay as the template has
+// them, and the blocks that show the note of a chart picture that could not
+// be made (PictureCharts.h).
 struct HtmlFillGaps {
     std::vector<std::string> unfilled;
     std::vector<std::string> failedCharts;
 };
 
 // Fills the template's blocks by the table, in order; step() runs after every
-// block marked so. A block the template lacks is skipped.
+// block marked so. A block the template lacks is skipped and costs no chart
+// request.
 HtmlFillGaps FillReportBlocks(THtmlReportTemplate& page, std::span<const HtmlReportBlock> blocks,
                               const TRptAnalyseGVar& state, const HtmlChartStyle& style,
                               const std::function<void()>& step);

@@ -43,7 +43,9 @@ public:
     // The gap filler over the report's refill plan; the restarted sections
     // are waited for apart from the first wave.
     void RefillEmptySections();
-    // Fills the template into the report file (replacing it).
+    // Fills the template into the report file (replacing it). Blocks left
+    // empty and chart pictures that could not be made are told once the
+    // report is done.
     void WriteReport(const std::string& outputFile);
     // What the last WriteReport left undone.
     const HtmlFillGaps& LastFillGaps() const { return gaps_; }

@@ -117,15 +117,13 @@ std::string SubjectOutputTable(const TRptAnalyseGVar& state) {
 
 std::vector<HtmlReportBlock> MakeOrgBlocks() {
     constexpr bool step = true;
-    std::vector<HtmlReportBlock> blocks = HeadBlocks("o");
     // The profile reply's list starts at its first name line.
     HtmlReportBlock profile = TextBlock("o1.1");
     profile.cutMarker = "<font size=4>";
-    blocks.insert(blocks.begin() + 3, profile);
     HtmlReportBlock patentFields = TermChartBlock("o4.1.3", "3", "1", "专利领域分布及发文量",
                                                   &TMyFunRptMain3Common::ProductClassCodesToNames);
     patentFields.needsChartXml = true;
-    const std::vector<HtmlReportBlock> rest = {
+    std::vector<HtmlReportBlock> rest = {
         MadeBlock("o2.2", &SubjectOutputTable, step),
         TextBlock("o3.1.1"),
         TrendChartBlock("o3.1.2"),
@@ -174,8 +172,7 @@ std::vector<HtmlReportBlock> MakeOrgBlocks() {
         ChartBlock("o11.1", "1", "1", "年发文量"),
         TextBlock("o11.2", step),
     };
-    blocks.insert(blocks.end(), rest.begin(), rest.end());
-    return blocks;
+    return ReportBlocks("o", std::move(profile), std::move(rest));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "reportengine/MyFunRptMain3Person.h"
 
+#include "reportengine/PictureCharts.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/PersonSections.h"
 #include "reportmodel/RptAnalyseGVar.h"
@@ -47,10 +48,8 @@ constexpr SectionPlanRow PersonRows[] = {
     SearchRow("p10.2", "112", "1", Q::Media),
 };
 
-// The watch request follows the thesis-degree chart; the picture edition
-// sends none and asks the record lists from page 1.
+// The watch request follows the thesis-degree chart.
 constexpr SectionPlan PersonFlashPlan{PersonRows, 0, 11, 20};
-constexpr SectionPlan PersonPicturePlan{PersonRows, 1, 11, 0};
 
 RefillGroup Group(const char* count, const char* yearly, const char* records) {
     return {{count, SectionMeasure::Count},
@@ -72,36 +71,21 @@ const RefillPlan PersonRefill{
     },
 };
 
-HtmlReportBlock Whole(HtmlReportBlock block) {
-    block.cutMarker.clear();
-    return block;
-}
-
 HtmlReportBlock YearTable(const char* code) {
     HtmlReportBlock block = TextBlock(code);
     block.change = &TMyFunFlash::YearCountTableHtml;
     return block;
 }
 
-std::vector<HtmlReportBlock> MakePersonBlocks(bool pictures) {
+std::vector<HtmlReportBlock> MakePersonBlocks() {
     constexpr bool step = true;
-    std::vector<HtmlReportBlock> blocks = HeadBlocks("p");
-    for (HtmlReportBlock& block : blocks)
-        block.step = block.code == "p2.1.b";
-    blocks.insert(blocks.begin() + 3, Whole(MadeBlock("p1.1", &PersonIntroduction)));
 
     HtmlReportBlock journals = TermChartBlock("p3.1.3", "3", "1", "期刊分布及发文量");
     HtmlReportBlock degrees = TermChartBlock("p3.2.2", "2");
     HtmlReportBlock subjects = ChartBlock("p7.1", "3", "1", "学科分布及发文量");
     subjects.needsChartXml = true;
     HtmlReportBlock media = ChartBlock("p10.1", "1", "1", "年发文量");
-    if (pictures) {
-        journals.needsChartXml = true;
-        degrees.needsChartXml = true;
-        subjects.geometryType = "2";
-        media.geometryType = "2";
-    }
-    const std::vector<HtmlReportBlock> rest = {
+    std::vector<HtmlReportBlock> rest = {
         YearTable("p3.1.1"),
         MadeBlock("p3.1.2",
                   [](const TRptAnalyseGVar& state) {
@@ -126,29 +110,37 @@ std::vector<HtmlReportBlock> MakePersonBlocks(bool pictures) {
                       return TMyFunFlash::PersonNetworkIframe(state.OrgText, state.PersonText);
                   }),
         subjects,
-        Whole(TextBlock("p8.1", step)),
+        WholeContent(TextBlock("p8.1", step)),
         media,
         TextBlock("p10.2", step),
     };
-    blocks.insert(blocks.end(), rest.begin(), rest.end());
+    std::vector<HtmlReportBlock> blocks =
+        ReportBlocks("p", WholeContent(MadeBlock("p1.1", &PersonIntroduction)), std::move(rest));
+    BlockOf(blocks, "p2.1.b").step = step;
     return blocks;
 }
 
 } // namespace
 
 const HtmlReportKind& PersonHtmlReport() {
-    static const std::vector<HtmlReportBlock> blocks = MakePersonBlocks(false);
+    static const std::vector<HtmlReportBlock> blocks = MakePersonBlocks();
     static const HtmlReportKind kind{PersonHtmlTemplate, PersonFlashPlan, PersonRefill,   blocks,
                                      {true, false},      OrgRequestDump,  OrgContentDump, true};
     return kind;
 }
 
+// The record lists are asked from page 1; the subject and media charts are
+// sized as bar charts.
 const HtmlReportKind& PersonPictureReport() {
-    static const std::vector<HtmlReportBlock> blocks = MakePersonBlocks(true);
-    static const HtmlReportKind kind{
-        PersonHtmlTemplate,       PersonPicturePlan,        PersonRefill, blocks, {true, true},
-        PersonPictureRequestDump, PersonPictureContentDump, true};
-    return kind;
+    constexpr int firstPage = 1;
+    static const PictureEdition edition(
+        PersonHtmlReport(), {firstPage, true, PersonPictureRequestDump, PersonPictureContentDump,
+                             [](std::vector<HtmlReportBlock>& table) {
+                                 const std::string barChart = "2";
+                                 BlockOf(table, "p7.1").geometryType = barChart;
+                                 BlockOf(table, "p10.1").geometryType = barChart;
+                             }});
+    return edition.Kind();
 }
 
 } // namespace korim

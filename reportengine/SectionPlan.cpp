@@ -60,6 +60,8 @@ std::string BuildPlanQuery(TRptFunction& f, const TFiveElement& in, PlanQuery qu
         return f.ConferenceOrganizerExpr(org, person, topic, fund, discipline);
     case PlanQuery::NationalProject:
         return f.NationalProjectExpr(org, person, topic);
+    case PlanQuery::DisciplineProfile:
+        return QualifyTerms(discipline, "CID");
     case PlanQuery::AuthorInfo:
         return f.AuthorInfoExpr(org, person);
     case PlanQuery::PersonProfile:

@@ -52,6 +52,7 @@ enum class PlanQuery {
     FundJournal,
     ConferenceOrganizer,
     NationalProject,
+    DisciplineProfile,  // the library classes of the report's discipline
     AuthorInfo,         // the author records of the report's person
     PersonProfile,      // the person's profile, qualified by the organisation
     FirstAuthorJournal, // journal papers with the person as first author
@@ -139,6 +140,8 @@ struct SectionPlan {
     // The watch-list request starts once this many rows have started.
     size_t watchAfter = 0;
 };
+// watchAfter of a plan that sends no watch-list request.
+inline constexpr size_t NoWatchRequest = 0;
 
 // The row of a code (ignoring ASCII case), or nullptr.
 const SectionPlanRow* FindPlanRow(const SectionPlan& plan, std::string_view code);

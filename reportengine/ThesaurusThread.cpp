@@ -4,6 +4,7 @@
 #include "common/settings/ReportCodes.h"
 #include "common/text/TextHelpers.h"
 #include "platform/Text.h"
+#include "reportengine/PictureCharts.h"
 #include "reportengine/ThesaurusSections.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/ReportRun.h"
@@ -63,7 +64,7 @@ std::string TThdRptSearchKey::TrendChart(const std::string& reply) {
     chart.fvPlotLeft = "160";
     chart.fvFileName = TMyFunFlash::ChartPictureFileName(TrendCode);
     if (Format() == FormatHtmlPictures)
-        return TMyFunFlash::PngChartImg(chart);
+        return PictureChartElement(chart);
     if (Format() == FormatWord)
         return TMyFunFlash::PngChartWord(chart);
     return TMyFunFlash::FlashChartObject(chart);

@@ -1,7 +1,6 @@
 #include "reportengine/HtmlReportTables.h"
 
 #include "reportmodel/MyFunRptMain3Common.h"
-#include "reportmodel/TopOutputTables.h"
 
 #include <string>
 #include <utility>
@@ -80,12 +79,10 @@ const RefillPlan TopicRefill{
 
 std::vector<HtmlReportBlock> MakeTopicBlocks() {
     constexpr bool step = true;
-    std::vector<HtmlReportBlock> blocks = HeadBlocks("k");
-    blocks.insert(blocks.begin() + 3, TextBlock("k1.1"));
     HtmlReportBlock trend = TextBlock("k2.2", step);
     trend.fill = BlockFill::ClassedText;
     trend.cssClass = "flainx2";
-    const std::vector<HtmlReportBlock> rest = {
+    std::vector<HtmlReportBlock> rest = {
         trend,
         TextBlock("k3.1.1"),
         TrendChartBlock("k3.1.2"),
@@ -130,16 +127,12 @@ std::vector<HtmlReportBlock> MakeTopicBlocks() {
         // stored codes ignore case.
         TextBlock("k8.1", step),
         TextBlock("k9.1"),
-        MadeBlock("k9.2",
-                  [](const TRptAnalyseGVar& state) {
-                      return TopOutputTableHtml(OrgRankings(state), ReportElements(state));
-                  }),
+        OrgRankingBlock("k9.2"),
         PersonRankingBlock("k9.3"),
         ChartBlock("k10.1", "1", "1", "年发文量"),
         TextBlock("k10.2", step),
     };
-    blocks.insert(blocks.end(), rest.begin(), rest.end());
-    return blocks;
+    return ReportBlocks("k", TextBlock("k1.1"), std::move(rest));
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "platform/Text.h"
 #include "testservice/SearchReplies.h"
-#include "testservice/SectionThreadReplies.h"
+#include "testservice/SectionRepliesDiscipline.h"
 #include "testservice/SyntheticData.h"
 
 namespace korim::standin {
@@ -56,9 +56,11 @@ ServiceReply ClassicSearchReply(const ServiceRequest& request) {
     }
     if (dbType == "13" && fmtType != "0")
         return Answer(ItemsAnswer("MDS_FUND", query, u8"基金"));
-    if (dbType == "14" && fmtType != "0")
+    // The classic generators ask the class explanation in a display format
+    // ("@-..."); the discipline reports ask it in list form.
+    if (dbType == "14" && fmtType.starts_with('@'))
         return Answer(ItemsAnswer("MDS_ZHONGTUFENLEI", query, u8"分类"));
-    return SectionThreadSearchReply(request);
+    return DisciplineSectionSearchReply(request);
 }
 
 ServiceReply WithCDataTotal(ServiceReply reply) {

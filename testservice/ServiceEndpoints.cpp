@@ -4,7 +4,6 @@
 #include "testservice/ClassicReplies.h"
 #include "testservice/EndpointRegistry.h"
 #include "testservice/SectionReplies.h"
-#include "testservice/SectionThreadReplies.h"
 #include "testservice/TestService.h"
 
 namespace korim {

@@ -4,8 +4,11 @@
 #include "common/text/TextHelpers.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
+#include "reportengine/DisciplineReports.h"
 #include "reportengine/HtmlReportTables.h"
 #include "reportengine/HtmlReportTemplate.h"
+#include "reportengine/MyFunRptMain3KeyPng.h"
+#include "reportengine/MyFunRptMain3OrgPng.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "tests/reportengine/HtmlPageChecks.h"
@@ -38,9 +41,16 @@ struct Report {
     const char* name;
     const char* templateName;
     std::span<const HtmlReportBlock> blocks;
+    int progressSteps;
 };
-const Report Reports[] = {{"topic", TopicHtmlTemplate, TopicHtmlReport().blocks},
-                          {"organisation", OrgHtmlTemplate, OrgHtmlReport().blocks}};
+const Report Reports[] = {
+    {"topic", TopicHtmlTemplate, TopicHtmlReport().blocks, 10},
+    {"organisation", OrgHtmlTemplate, OrgHtmlReport().blocks, 10},
+    {"topic pictures", TopicHtmlTemplate, TopicPictureReport().blocks, 10},
+    {"organisation pictures", OrgHtmlTemplate, OrgPictureReport().blocks, 10},
+    {"discipline", DisciplineHtmlTemplate, DisciplineHtmlReport().blocks, 6},
+    {"discipline pictures", DisciplineHtmlTemplate, DisciplinePictureReport().blocks, 6},
+};
 
 // Each block the writer fills stands once in its template, and the template
 // has no block the writer does not fill.
@@ -68,7 +78,7 @@ TEST(HtmlReportBlocks, ProgressStepsAfterTheMarkedBlocks) {
         int marked = 0;
         for (const HtmlReportBlock& block : r.blocks)
             marked += block.step;
-        EXPECT_EQ(marked, 10) << r.name;
+        EXPECT_EQ(marked, r.progressSteps) << r.name;
         TRptAnalyseGVar state;
         THtmlReportTemplate page("");
         int steps = 0;

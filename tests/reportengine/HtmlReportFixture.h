@@ -5,8 +5,12 @@
 #include "common/expr/RptFunction.h"
 #include "common/settings/Settings.h"
 #include "platform/Files.h"
+#include "platform/Http.h"
+#include "platform/Text.h"
 #include "reportengine/HtmlReportTables.h"
 #include "reportengine/HtmlReportTemplate.h"
+#include "reportmodel/ReportRun.h"
+#include "reportmodel/RptAnalyseGVar.h"
 #include "tests/reportengine/HtmlPageChecks.h"
 #include "tests/reportengine/SectionThreadFixture.h"
 
@@ -19,6 +23,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace korim::test {
 
@@ -119,7 +124,8 @@ protected:
     // one is filled.
     static void CheckPage(const std::string& page, const HtmlReportKind& kind,
                           const std::set<std::string>& asTemplate) {
-        EXPECT_EQ(TagBalanceProblem(page), "");
+        // Picture elements carry an end tag, which browsers pass over.
+        EXPECT_EQ(TagBalanceProblem(ReplaceAll(page, "</img>", "")), "");
         const auto before = BlockBodies(TemplateText(kind.templateName));
         const auto after = BlockBodies(page);
         for (const HtmlReportBlock& block : kind.blocks) {
@@ -138,6 +144,46 @@ protected:
         for (const ServiceRequest& r : service.requestsTo(ClusterPath))
             n += r.field("rmsName") == rmsName && r.field("cName") == TenYearsUtf8;
         return n;
+    }
+
+    // The chart requests whose picture is named after a block's code (the
+    // user id, the code, fourteen digits of time and ".png").
+    std::vector<ServiceRequest> ChartRequestsOf(const std::string& code) const {
+        const std::string prefix = IntToStr(ThreadTestUserId) + Utf8Encode(code);
+        std::vector<ServiceRequest> found;
+        for (const ServiceRequest& r : service.requestsTo(ChartPath)) {
+            const std::string name = r.field("fvFileName");
+            if (name.starts_with(prefix) && name.size() == prefix.size() + 14 + 4)
+                found.push_back(r);
+        }
+        return found;
+    }
+
+    // The chart XML a chart request carries in its form-encoded data.
+    static std::string ChartDataSent(const std::string& fvXmlStr) {
+        return Utf8Decode(PercentDecode(fvXmlStr, true));
+    }
+
+    // A picture edition's chart blocks: each in the picture class, showing the
+    // picture the chart host made for its one request, which is served back
+    // as a PNG.
+    void CheckPictureBlocks(const std::string& page, const HtmlReportKind& kind) {
+        const auto bodies = BlockBodies(page);
+        for (const HtmlReportBlock& block : kind.blocks) {
+            if (block.fill != BlockFill::Chart && block.fill != BlockFill::TermChart)
+                continue;
+            EXPECT_EQ(BlockClass(page, block.code), "flainNull") << block.code;
+            const std::vector<ServiceRequest> asked = ChartRequestsOf(block.code);
+            ASSERT_EQ(asked.size(), 1u) << block.code;
+            const std::string picture = "/makepng/KorimPng/" + IntToStr(ThreadTestUserId) + "/" +
+                                        asked[0].field("fvFileName");
+            EXPECT_EQ(bodies.at(block.code),
+                      "<img src=\"" + service.baseUrl() + picture + "\"></img>")
+                << block.code;
+            HttpClient client;
+            EXPECT_EQ(client.Get(service.baseUrl() + picture).substr(0, 4), "\x89PNG")
+                << block.code;
+        }
     }
 
     TempDir reports_;

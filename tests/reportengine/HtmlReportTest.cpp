@@ -29,6 +29,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -187,13 +188,18 @@ TEST_F(HtmlReportTest, WatchRequestIsSentOnceForTheReportThatAskedForIt) {
 // is stopped, then ends at once without a report file.
 TEST_F(HtmlReportTest, StopDuringTheWaitEndsWithoutAReport) {
     inputs_ = {"", "", "储能", "", ""};
-    std::mutex mutex;
-    std::condition_variable released;
-    bool release = false;
-    service.handle(test::DataPath, [&](const ServiceRequest& r) {
+    // The held answer may still be waking after the test's end: the service
+    // thread keeps its own share of the gate.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool release = false;
+    };
+    const auto gate = std::make_shared<Gate>();
+    service.handle(test::DataPath, [gate](const ServiceRequest& r) {
         if (r.field("dbType") == "16") {
-            std::unique_lock<std::mutex> lock(mutex);
-            released.wait(lock, [&] { return release; });
+            std::unique_lock<std::mutex> lock(gate->mutex);
+            gate->released.wait(lock, [&] { return gate->release; });
         }
         return standin::SectionThreadSearchReply(r);
     });
@@ -204,10 +210,10 @@ TEST_F(HtmlReportTest, StopDuringTheWaitEndsWithoutAReport) {
             run->RequestStop();
     });
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        release = true;
+        std::lock_guard<std::mutex> lock(gate->mutex);
+        gate->release = true;
     }
-    released.notify_all();
+    gate->released.notify_all();
     EXPECT_TRUE(run->StopRequested());
     EXPECT_FALSE(FileExists(file));
     WaitForEnds(*run, 42);

@@ -132,7 +132,7 @@ TEST_F(PersonHtmlReportTest, WholePictureReportAndItsChartRequests) {
             EXPECT_EQ(BlockClass(page, code), PictureChartClass) << code;
             const std::string& body = bodies.at(code);
             if (c.chartHostDown) {
-                EXPECT_EQ(body, PictureMissingNote) << code;
+                EXPECT_EQ(body, MissingChartNote) << code;
             } else {
                 EXPECT_TRUE(body.starts_with("<img src=\"http://" + PictureHost.Get() +
                                              "/makepng/KorimPng/4711/4711" + code))
