@@ -4,6 +4,8 @@
 #include "app/Artwork.h"
 #include "app/Chrome.h"
 #include "app/ProcessGridModel.h"
+#include "app/SimilarPaperPage.h"
+#include "app/SpeedTest.h"
 #include "app/StartupState.h"
 #include "platform/Clock.h"
 #include "platform/StatusSink.h"
@@ -159,11 +161,21 @@ TMainForm::TMainForm()
     tmrMINI = new TTimer("tmrMINI", 1000, this);
     runOnDosTimer = new TTimer("runOnDosTimer", 5000, this);
     runsEnded_ = new TTimer("runs ended", 100, this);
+    TimeTestSpeed = new TTimer("TimeTestSpeed", SpeedTestIntervalMs, this);
+    speedTest_ = std::make_unique<SpeedTest>();
     popup_ = new CornerPopup(this);
     popup_->hide();
 
     ConnectControls();
     FormCreate();
+    SimilarPapers->ReportFile = TempPath + SimilarReportFileName;
+    TimeTestSpeed->SetEnabled(true);
+}
+
+void TMainForm::TimeTestSpeedTimer() {
+    // A test that cannot start now is tried again after the same interval.
+    if (speedTest_->StartSpeedTest(SpeedProbeName))
+        TimeTestSpeed->SetEnabled(false);
 }
 
 void TMainForm::BuildBanner() {
@@ -333,7 +345,8 @@ void TMainForm::BuildPages() {
     reportsLayout->addWidget(PgCtrMain, 1);
     RzPageControl->addWidget(reports);
 
-    RzPageControl->addWidget(PlaceholderPage(PageSimilarPapers));
+    SimilarPapers = new SimilarPaperPage;
+    RzPageControl->addWidget(SimilarPapers);
     kjdtWebBrowser = new WebBrowser;
     kjdtWebBrowser->setObjectName(QStringLiteral("kjdtWebBrowser"));
     RzPageControl->addWidget(kjdtWebBrowser);
@@ -534,6 +547,11 @@ void TMainForm::ConnectControls() {
         FinishClose();
         closing_ = true;
         close();
+    };
+    TimeTestSpeed->OnTimer = [this](TTimer&) { TimeTestSpeedTimer(); };
+    speedTest_->OnDone = [this](const SpeedTest& test) {
+        if (!test.Succeeded())
+            ShowPopupMessage("网络测速失败：" + test.Failure());
     };
     runOnDosTimer->OnTimer = [this](TTimer& timer) {
         timer.SetEnabled(false);

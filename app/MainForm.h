@@ -31,6 +31,8 @@ namespace korim {
 
 class CornerPopup;
 class ProcessGridModel;
+class SimilarPaperPage;
+class SpeedTest;
 class TTimer;
 class WebBrowser;
 enum class DragEdge;
@@ -154,6 +156,7 @@ public:
     QTabBar* CXClassTab;
     QTabWidget* PgCtrMain;
     QWidget* TabFixedMain;
+    SimilarPaperPage* SimilarPapers;
     WebBrowser* kjdtWebBrowser;
     WebBrowser* wb_academic;
 
@@ -180,6 +183,9 @@ public:
     TTimer* tmr_Tip;
     TTimer* tmrMINI;
     TTimer* runOnDosTimer;
+    TTimer* TimeTestSpeed;
+    void TimeTestSpeedTimer();
+    SpeedTest& SpeedTester() { return *speedTest_; }
 
     int GlyphPicture() const { return glyphPicture_; }
     QAction* MenuItem(const char* name) const;
@@ -215,6 +221,7 @@ private:
     static constexpr int EdgeGrip = 4;
 
     std::shared_ptr<MainWindow> core_;
+    std::unique_ptr<SpeedTest> speedTest_;
     // Lines queued from other threads reach the window only while it lives.
     std::shared_ptr<int> alive_;
     ProcessGridModel* gridModel_ = nullptr;

@@ -5,6 +5,7 @@
 #include "app/MainForm.h"
 #include "app/MainFrame.h"
 #include "app/ProcessGridModel.h"
+#include "app/SpeedTest.h"
 #include "app/StartupState.h"
 #include "common/settings/AppFolders.h"
 #include "common/settings/Settings.h"
