@@ -34,9 +34,9 @@ tsan-test: deps
 fuzz: deps
 	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) scripts/run-fuzz $(BUILD)-fuzz
 
-# Runs the stand-in service on the port the client's default hosts name.
+# Runs the stand-in service and mail server on the ports the client's default hosts name.
 service: build
-	$(BUILD)/testservice/testservice --port 8731
+	$(BUILD)/testservice/testservice --port 8731 --smtp-port 8725
 
 # Runs the client's window on the stand-in service, which stops when the window
 # closes. The embedded browser refuses to run as root inside its sandbox.

@@ -4,6 +4,7 @@
 #include "app/Artwork.h"
 #include "app/Chrome.h"
 #include "app/ProcessGridModel.h"
+#include "app/ReportLaunch.h"
 #include "app/SimilarPaperPage.h"
 #include "app/SpeedTest.h"
 #include "app/StartupState.h"
@@ -167,6 +168,7 @@ TMainForm::TMainForm()
     popup_->hide();
 
     ConnectControls();
+    Launcher = new ReportLauncher(*this);
     FormCreate();
     SimilarPapers->ReportFile = TempPath + SimilarReportFileName;
     TimeTestSpeed->SetEnabled(true);

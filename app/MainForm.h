@@ -33,6 +33,7 @@ class CornerPopup;
 class ProcessGridModel;
 class SimilarPaperPage;
 class SpeedTest;
+class ReportLauncher;
 class TTimer;
 class WebBrowser;
 enum class DragEdge;
@@ -114,6 +115,12 @@ public:
     void ProcessGridChanged() override;
     void ProgressChanged() override;
     void ShowCompletionHint(const std::string& text) override;
+    void EnableLaunchButtons(bool on) override;
+
+    // The report page's inputs, make buttons and report tabs.
+    ReportLauncher* Launcher = nullptr;
+    // Shown: the lower pane takes the report area; hidden: the pages do.
+    void SetLowerPaneShown(bool shown);
 
     // --- controls, by the names the rest of the client knows them by ---
     QFrame* BannerRzPanel;
@@ -212,7 +219,6 @@ private:
     void FinishClose();
     void ShowGlyphPicture(int picture);
     void AppendInfoLine(const std::string& text);
-    void SetLowerPaneShown(bool shown);
     void SelectPageButton(int page);
     void StartDrag(QMouseEvent* event);
     void RunBatch();

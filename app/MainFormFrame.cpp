@@ -5,6 +5,7 @@
 #include "app/MainForm.h"
 #include "app/MainFrame.h"
 #include "app/ProcessGridModel.h"
+#include "app/ReportLaunch.h"
 #include "app/SpeedTest.h"
 #include "app/StartupState.h"
 #include "common/settings/AppFolders.h"
@@ -249,6 +250,11 @@ void TMainForm::ShowCompletionHint(const std::string& text) {
     const int room = std::max(pnl1->width() - 360, 120);
     CompletionHintText->setText(metrics.elidedText(ToQString(text), Qt::ElideRight, room));
     CompletionHint->show();
+}
+
+void TMainForm::EnableLaunchButtons(bool on) {
+    if (Launcher)
+        Launcher->EnableLaunchButtons(on);
 }
 
 void TMainForm::FreeWindowLists() {

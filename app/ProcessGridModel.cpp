@@ -4,6 +4,7 @@
 #include "common/mainwindow/ProcessGrid.h"
 #include "platform/gui/QtText.h"
 
+#include <QColor>
 #include <QRegularExpression>
 
 namespace korim {
@@ -42,6 +43,11 @@ QVariant ProcessGridModel::data(const QModelIndex& index, int role) const {
             return {};
         return GridPicture(picture);
     }
+    // The action column: centred, in the links' red.
+    case Qt::ForegroundRole:
+        return index.column() == 2 ? QVariant(QColor(255, 117, 117)) : QVariant();
+    case Qt::TextAlignmentRole:
+        return index.column() == 2 ? QVariant(Qt::AlignCenter) : QVariant();
     default:
         return {};
     }

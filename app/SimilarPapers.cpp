@@ -1,8 +1,8 @@
 #include "app/SimilarPapers.h"
 
+#include "app/GuidanceRequests.h"
 #include "common/expr/QueryLanguage.h"
 #include "common/service/MyFunIISBase.h"
-#include "common/service/ServicePoster.h"
 #include "common/settings/InputPrompts.h"
 #include "common/settings/ReportCodes.h"
 #include "common/settings/Settings.h"
@@ -268,15 +268,7 @@ SimilarPaperReport BuildSimilarPaperReport(const std::string& title, const std::
 }
 
 std::string RequestKeywordsAndClasses(const std::string& title, const std::string& abstract) {
-    constexpr int GuidanceService = 2;
-    TStringList lines;
-    lines.Add("type=5");
-    lines.Add("atitle=" + Utf8Encode(title));
-    lines.Add("aabstract=" + Utf8Encode(abstract));
-    lines.Add("adelter=%");
-    lines.Add("afiler=8");
-    lines.Add("akeynum=5");
-    return PostToService(GuidanceService, lines);
+    return RequestAutoKeyAndClass(title, abstract, "%", 8, 5);
 }
 
 SimilarPaperOutcome RunSimilarPaperSearch(const SimilarPaperInputs& inputs,

@@ -360,7 +360,10 @@ void ReportRunThread::EndFinished() {
     MainWindow& window = Window();
     if (format_ == FormatWord) {
         window.LastRptFile.Set(wordReportFile_);
-        window.ShowCompletionHint("报告[" + wordReportFile_ + "]生成完毕!");
+        const int missing = run_->MissingSections.load();
+        window.ShowCompletionHint(
+            "报告[" + wordReportFile_ + "]生成完毕!" +
+            (missing > 0 ? "（" + IntToStr(missing) + "个部分没有结果）" : std::string()));
     }
     window.AddInfoLine(window.InfoMemo, ReportDoneLine);
     window.RptFinished = 1;

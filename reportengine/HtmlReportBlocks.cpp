@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Text.h"
 #include "reportengine/HtmlReportTemplate.h"
+#include "reportengine/PictureCharts.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/MyFunRptMain3Common.h"
 #include "reportmodel/RptAnalyseGVar.h"
@@ -22,22 +23,34 @@ std::string Changed(ContentChange change, std::string text) {
     return change ? change(text) : text;
 }
 
+HtmlChart DrawChart(std::string_view chartXml, const HtmlReportBlock& block,
+                    const HtmlChartStyle& style) {
+    return style.pictures ? PictureChart(chartXml, block, style)
+                          : FlashChart(chartXml, block, style);
+}
+
 // The content of a block for its fill; false when the block stays as the
 // template has it.
 bool BlockContent(const HtmlReportBlock& block, const TRptAnalyseGVar& state,
-                  const HtmlChartStyle& style, std::string& content, std::string& cssClass) {
+                  const HtmlChartStyle& style, std::string& content, std::string& cssClass,
+                  bool& chartFailed) {
     const std::string source = block.make ? block.make(state) : state.Content(block.code);
     switch (block.fill) {
     case BlockFill::Text:
     case BlockFill::ClassedText:
-        content = TMyFunRptMain3Common::SkipReplyHeader(Changed(block.change, source),
-                                                        ReplyHeaderMarker, block.cutMarker);
+        content = block.cutMarker.empty()
+                      ? Changed(block.change, source)
+                      : TMyFunRptMain3Common::SkipReplyHeader(Changed(block.change, source),
+                                                              ReplyHeaderMarker, block.cutMarker);
         cssClass = block.cssClass;
         break;
     case BlockFill::Chart: {
-        HtmlChart chart = FlashChart(Changed(block.change, source), block, style);
+        if (source.empty() && block.needsChartXml)
+            return false;
+        HtmlChart chart = DrawChart(Changed(block.change, source), block, style);
         content = std::move(chart.object);
         cssClass = std::move(chart.cssClass);
+        chartFailed = chart.failed;
         break;
     }
     case BlockFill::TermChart: {
@@ -47,9 +60,10 @@ bool BlockContent(const HtmlReportBlock& block, const TRptAnalyseGVar& state,
             Changed(block.chartChange, TMyFunFlash::TermChartXml(Changed(block.change, source)));
         if (xml.empty() && block.needsChartXml)
             return false;
-        HtmlChart chart = FlashChart(xml, block, style);
+        HtmlChart chart = DrawChart(xml, block, style);
         content = std::move(chart.object);
         cssClass = std::move(chart.cssClass);
+        chartFailed = chart.failed;
         break;
     }
     }
@@ -142,11 +156,14 @@ std::vector<HtmlReportBlock> HeadBlocks(std::string_view letter) {
     };
 }
 
+std::string EncodedChartData(std::string_view chartXml, const HtmlChartStyle& style) {
+    std::string data = FormEncode(Utf8Encode(chartXml));
+    return style.escapeQueryChars ? EscapeQueryChars(data) : data;
+}
+
 HtmlChart FlashChart(std::string_view chartXml, const HtmlReportBlock& block,
                      const HtmlChartStyle& style) {
-    std::string data = FormEncode(Utf8Encode(chartXml));
-    if (style.escapeQueryChars)
-        data = EscapeQueryChars(data);
+    std::string data = EncodedChartData(chartXml, style);
     TChartParams chart;
     chart.fvType = block.chartType;
     chart.fvTitle = block.seriesIds;
@@ -156,16 +173,23 @@ HtmlChart FlashChart(std::string_view chartXml, const HtmlReportBlock& block,
             TMyFunFlash::ChartCssClass(chartXml, block.chartType)};
 }
 
-void FillReportBlocks(THtmlReportTemplate& page, std::span<const HtmlReportBlock> blocks,
-                      const TRptAnalyseGVar& state, const HtmlChartStyle& style,
-                      const std::function<void()>& step) {
+HtmlFillGaps FillReportBlocks(THtmlReportTemplate& page, std::span<const HtmlReportBlock> blocks,
+                              const TRptAnalyseGVar& state, const HtmlChartStyle& style,
+                              const std::function<void()>& step) {
+    HtmlFillGaps gaps;
     for (const HtmlReportBlock& block : blocks) {
         std::string content, cssClass;
-        if (BlockContent(block, state, style, content, cssClass))
+        bool chartFailed = false;
+        if (BlockContent(block, state, style, content, cssClass, chartFailed))
             page.FillBlock(block.code, content, cssClass);
+        else if (page.HasBlock(block.code))
+            gaps.unfilled.push_back(block.code);
+        if (chartFailed)
+            gaps.failedCharts.push_back(block.code);
         if (block.step && step)
             step();
     }
+    return gaps;
 }
 
 } // namespace korim

@@ -23,7 +23,8 @@ enum class BlockFill {
     Text,
     // The same, written with the block's CSS class.
     ClassedText,
-    // The content is chart XML: always a chart, also over empty XML.
+    // The content is chart XML: always a chart, also over empty XML (unless
+    // needsChartXml).
     Chart,
     // The content is a stored cluster answer drawn as a chart of its terms;
     // an empty answer leaves the block.
@@ -39,13 +40,17 @@ struct HtmlReportBlock {
     ContentChange change = nullptr;
     // Term charts: applied to the chart XML made of the answer.
     ContentChange chartChange = nullptr;
-    // Term charts: an answer that gives no chart XML leaves the block too.
+    // Term charts: an answer that gives no chart XML leaves the block too;
+    // charts: empty chart XML leaves the block.
     bool needsChartXml = false;
-    // Text: the marker the content is cut at; ClassedText: the class.
+    // Text: the marker the content is cut at ("": the content whole);
+    // ClassedText: the class.
     std::string cutMarker = "<li>";
     std::string cssClass{};
     // Charts: fvType, fvTitle and fvTitleCaption.
     std::string chartType{};
+    // Picture charts: the chart type of the picture's size; "": chartType.
+    std::string geometryType{};
     std::string seriesIds{};
     std::string seriesCaption{};
     // The progress bar advances by one percent after this block.
@@ -78,24 +83,37 @@ std::string ReportDateHtml();
 // DataSourceNoteHtml without its heading "<h3>参照数据说明：</h3>" (any case).
 std::string DataSourceNoteBody();
 
-// How a report draws its Flash charts.
+// How a report draws its charts.
 struct HtmlChartStyle {
     // The form-encoded chart data also goes through EscapeQueryChars.
     bool escapeQueryChars = false;
+    // Pictures drawn by the chart host (PictureCharts.h) instead of Flash objects.
+    bool pictures = false;
 };
 
-// The Flash chart of a chart XML and its block's CSS class.
+// The chart of a chart XML and its block's CSS class.
 struct HtmlChart {
     std::string object;
     std::string cssClass;
+    // A picture the chart host did not draw: object is a short note instead.
+    bool failed = false;
 };
 HtmlChart FlashChart(std::string_view chartXml, const HtmlReportBlock& block,
                      const HtmlChartStyle& style);
+// The chart data as the chart movie and the chart host take it.
+std::string EncodedChartData(std::string_view chartXml, const HtmlChartStyle& style);
+
+// What a fill left undone: the blocks that stay as the template has them and
+// the charts whose pictures were not drawn, by code.
+struct HtmlFillGaps {
+    std::vector<std::string> unfilled;
+    std::vector<std::string> failedCharts;
+};
 
 // Fills the template's blocks by the table, in order; step() runs after every
 // block marked so. A block the template lacks is skipped.
-void FillReportBlocks(THtmlReportTemplate& page, std::span<const HtmlReportBlock> blocks,
-                      const TRptAnalyseGVar& state, const HtmlChartStyle& style,
-                      const std::function<void()>& step);
+HtmlFillGaps FillReportBlocks(THtmlReportTemplate& page, std::span<const HtmlReportBlock> blocks,
+                              const TRptAnalyseGVar& state, const HtmlChartStyle& style,
+                              const std::function<void()>& step);
 
 } // namespace korim

@@ -1,7 +1,9 @@
 #include "reportengine/HtmlReportBuilders.h"
 
+#include "reportengine/ClassicBuilders.h"
 #include "reportengine/MyFunRptMain3Key.h"
 #include "reportengine/MyFunRptMain3Org.h"
+#include "reportengine/MyFunRptMain3Person.h"
 #include "reportengine/ReportDispatch.h"
 
 namespace korim {
@@ -22,6 +24,9 @@ template <typename Builder> void Register(const char* className) {
 void RegisterHtmlReportBuilders() {
     Register<TMyFunRptMain3Key>("TMyFunRptMain3Key");
     Register<TMyFunRptMain3Org>("TMyFunRptMain3Org");
+    RegisterClassicReportBuilders();
+    Register<TMyFunRptMain3Person>("TMyFunRptMain3Person");
+    Register<TMyFunRptMain3PersonPng>("TMyFunRptMain3PersonPng");
 }
 
 } // namespace korim

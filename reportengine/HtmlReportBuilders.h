@@ -1,5 +1,5 @@
 #pragma once
-// Plugs the HTML (Flash) analysis builders into the report-run thread's
+
 // dispatch: TMyFunRptMain3Key and TMyFunRptMain3Org under their class names.
 // The programs call it once at start-up; tests call it where they run whole
 // reports through the report-run thread.

@@ -5,11 +5,13 @@
 #include "common/text/TraceFile.h"
 #include "platform/Files.h"
 #include "platform/StatusSink.h"
+#include "platform/Text.h"
 #include "platform/Thread.h"
 #include "reportengine/ClusterThread.h"
 #include "reportengine/HtmlReportTemplate.h"
 #include "reportengine/OpeMyGuanZ.h"
 #include "reportengine/SearchThreads.h"
+#include "reportengine/ThdRptSearchPerson.h"
 #include "reportengine/ThesaurusThread.h"
 #include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
@@ -42,6 +44,10 @@ std::shared_ptr<TThread> StartSectionThread(const std::shared_ptr<ReportRun>& ru
         return TSectionThread::Launch<TThdRptSearchKey>(run, row.code, row.type, row.dbType,
                                                         row.fmtType, query, requestId, row.pageno,
                                                         row.pagerecno, row.showup);
+    case PlanThread::Person:
+        return TSectionThread::Launch<TThdRptSearchPerson>(
+            run, row.code, row.type, row.dbType, row.fmtType, query, requestId, row.pageno,
+            row.pagerecno, row.showup, false);
     }
     return nullptr;
 }
@@ -96,6 +102,7 @@ void THtmlReportFrame::MakeReport(int, const std::string&, const std::string& or
     state.SortLists();
     WriteReport(outputFile);
     WriteDumps();
+    TellFillGaps();
 }
 
 bool THtmlReportFrame::WaitForRestarted() {
@@ -124,7 +131,10 @@ void THtmlReportFrame::RefillEmptySections() {
                                      if (!run_->StopRequested())
                                          restarted_.push_back(Launcher().Restart(code));
                                  },
-                                 [this] { return WaitForRestarted(); }});
+                                 [this] { return WaitForRestarted(); },
+                                 [&state](const std::string& code, int value) {
+                                     state.AppendContent(code, IntToStr(value));
+                                 }});
 }
 
 std::string THtmlReportFrame::ModelFolder() const {
@@ -141,10 +151,31 @@ void THtmlReportFrame::StepProgress() {
 
 void THtmlReportFrame::WriteReport(const std::string& outputFile) {
     THtmlReportTemplate page = THtmlReportTemplate::Load(ModelFolder() + kind_.templateName);
-    FillReportBlocks(page, kind_.blocks, run_->State(), kind_.chartStyle,
-                     [this] { StepProgress(); });
+    gaps_ = FillReportBlocks(page, kind_.blocks, run_->State(), kind_.chartStyle,
+                             [this] { StepProgress(); });
     if (!WriteFileBytes(outputFile, page.Text()))
         throw std::runtime_error("report file not written: " + outputFile);
+}
+
+void THtmlReportFrame::TellFillGaps() {
+    const std::string hint = FillGapsHint(gaps_, kind_.tellsMissingSections);
+    if (!hint.empty() && !run_->StopRequested())
+        run_->Window().ShowCompletionHint(hint);
+}
+
+std::string FillGapsHint(const HtmlFillGaps& gaps, bool tellMissingSections) {
+    const size_t missing = tellMissingSections ? gaps.unfilled.size() : 0;
+    if (missing == 0 && gaps.failedCharts.empty())
+        return {};
+    std::string hint = "报告生成完毕，但";
+    if (missing > 0)
+        hint += "有" + IntToStr(static_cast<long long>(missing)) + "个部分未取得数据";
+    if (missing > 0 && !gaps.failedCharts.empty())
+        hint += "，";
+    if (!gaps.failedCharts.empty())
+        hint +=
+            "有" + IntToStr(static_cast<long long>(gaps.failedCharts.size())) + "幅图表未能生成";
+    return hint + "！";
 }
 
 void THtmlReportFrame::WriteDumps() {

@@ -1,5 +1,5 @@
 #pragma once
-// The frame of the HTML analysis builders (format "3"): start one section
+// The frame of the HTML analysis builders (formats "3" and "4"): start one section
 // thread per row of the report's plan, wait for the first wave, restart the
 // sections that contradict each other, sort the run's lists and fill the
 // report's template block by block into the report file.
@@ -45,6 +45,8 @@ public:
     void RefillEmptySections();
     // Fills the template into the report file (replacing it).
     void WriteReport(const std::string& outputFile);
+    // What the last WriteReport left undone.
+    const HtmlFillGaps& LastFillGaps() const { return gaps_; }
 
     // The template's folder: the window's ModelPath, else the program
     // folder's "projmodel/".
@@ -56,12 +58,17 @@ private:
     bool WaitForRestarted();
     void StepProgress();
     void WriteDumps();
+    void TellFillGaps();
 
     const std::shared_ptr<ReportRun> run_;
     const HtmlReportKind& kind_;
     TFiveElement inputs_;
     std::unique_ptr<TSectionLauncher> launcher_;
     std::vector<std::shared_ptr<TThread>> restarted_;
+    HtmlFillGaps gaps_;
 };
+
+// The completion hint of a report with gaps; "" when nothing is to be told.
+std::string FillGapsHint(const HtmlFillGaps& gaps, bool tellMissingSections);
 
 } // namespace korim

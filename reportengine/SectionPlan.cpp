@@ -60,6 +60,13 @@ std::string BuildPlanQuery(TRptFunction& f, const TFiveElement& in, PlanQuery qu
         return f.ConferenceOrganizerExpr(org, person, topic, fund, discipline);
     case PlanQuery::NationalProject:
         return f.NationalProjectExpr(org, person, topic);
+    case PlanQuery::AuthorInfo:
+        return f.AuthorInfoExpr(org, person);
+    case PlanQuery::PersonProfile:
+        return org.empty() ? QualifyTerms(person, "/(2000)")
+                           : QualifyTerms(person, "/(2000)") + "*" + QualifyTerms(org, "/(80,90)");
+    case PlanQuery::FirstAuthorJournal:
+        return f.FirstAuthorJournalExpr(org, person, topic, fund, discipline);
     }
     return {};
 }

@@ -26,6 +26,7 @@ enum class PlanThread {
     Search,    // TThdRptSearchEh: a page of records
     Cluster,   // TThdRptCluster
     Thesaurus, // TThdRptSearchKey
+    Person,    // TThdRptSearchPerson: the author records of the person report
 };
 
 // The expressions a plan row runs. The first nine are the per-database
@@ -51,6 +52,9 @@ enum class PlanQuery {
     FundJournal,
     ConferenceOrganizer,
     NationalProject,
+    AuthorInfo,         // the author records of the report's person
+    PersonProfile,      // the person's profile, qualified by the organisation
+    FirstAuthorJournal, // journal papers with the person as first author
 };
 inline constexpr int DatabaseQueryCount = 9;
 

@@ -16,9 +16,22 @@ std::vector<int> ReadGroup(const RefillGroup& group, const RefillActions& action
     return values;
 }
 
+// The total of a filled record list of the group; 0 when it has none.
+int FilledRecordTotal(const RefillGroup& group, const std::vector<int>& values) {
+    for (size_t i = 0; i < group.size(); ++i)
+        if (group[i].measure == SectionMeasure::RecordTotal && values[i] >= 1)
+            return values[i];
+    return 0;
+}
+
 void RestartEmptyBesideFilled(const RefillGroup& group, const std::vector<int>& values,
                               const RefillActions& actions, std::vector<std::string>& restarted) {
+    const int records = actions.store ? FilledRecordTotal(group, values) : 0;
     for (size_t i : EmptyBesideFilled(values)) {
+        if (records >= 1 && group[i].measure == SectionMeasure::Count) {
+            actions.store(group[i].code, records);
+            continue;
+        }
         actions.restart(group[i].code);
         restarted.emplace_back(group[i].code);
     }
@@ -43,6 +56,10 @@ int SectionMeasureValue(const TRptAnalyseGVar& state, const RefillMember& member
         return state.GetMyDataNum(member.code);
     case SectionMeasure::SubjectClasses:
         return state.GetTPCDataNum(member.code);
+    case SectionMeasure::TermCounts:
+        return state.GetCDataNum(member.code);
+    case SectionMeasure::RecordTotal:
+        return state.GetTotalHitRec(member.code);
     }
     return 0;
 }

@@ -22,6 +22,8 @@ enum class SectionMeasure {
     TenYear,        // the ten-year trend table: a count or total in it
     ChartData,      // the first positive myData value of a chart's XML
     SubjectClasses, // the first positive number between "<TP><![CDATA[" and "]]>"
+    TermCounts,     // a stored cluster answer: the first positive CDATA value
+    RecordTotal,    // a stored record list: the total of its TotalHitRec head
 };
 
 struct RefillMember {
@@ -49,7 +51,9 @@ int SectionMeasureValue(const TRptAnalyseGVar& state, const RefillMember& member
 
 // The group rule: when at least one value is 1 or more, the indices of those
 // below 1, in order; otherwise none. For a pair: the empty one of an empty and
-// a filled section; for a triple: every empty one beside a filled one.
+// a filled section; for a triple: every empty one beside a filled one. With
+// RefillActions::store, an empty count beside a filled record list is stored
+// rather than restarted.
 std::vector<size_t> EmptyBesideFilled(const std::vector<int>& values);
 
 struct RefillActions {
@@ -59,6 +63,9 @@ struct RefillActions {
     // Waits for the sections restarted so far; false when the run was stopped
     // meanwhile, which ends the gap filler.
     std::function<bool()> wait;
+    // When set, an empty count beside a filled record list of its group takes
+    // the list's total as its value instead of being asked again.
+    std::function<void(const std::string& code, int value)> store = nullptr;
 };
 
 // Runs the plan:

@@ -132,7 +132,8 @@ std::string TermQuery(const std::string& term) {
 
 } // namespace
 
-bool ReadThesaurusRecords(std::string_view reply, std::vector<Record>& records) {
+bool ReadThesaurusRecords(std::string_view reply, std::vector<Record>& records,
+                          std::string_view recordPath) {
     records.clear();
     const std::string text = ReplaceAll(reply, "＊", "");
     XmlDocument xml;
@@ -140,7 +141,7 @@ bool ReadThesaurusRecords(std::string_view reply, std::vector<Record>& records) 
                      TextBetweenNth("<Quillorbent>", "</Quillorbent>", text, 1, 1) +
                      "</Quillorbent>"))
         return false;
-    for (const XmlNode& rec : xml.SelectNodes("Quillorbent/Searchset/REC")) {
+    for (const XmlNode& rec : xml.SelectNodes(recordPath)) {
         Record record;
         for (const XmlNode& child : rec.ChildNodes())
             record.push_back(Trim(child.Text()));
@@ -196,11 +197,19 @@ std::string TopicTrendChartXml(std::string_view reply, std::string_view baseYear
 }
 
 std::string CoWordTableHtml(std::string_view reply) {
+    return TermLinkTableHtml(CoWords(reply), false);
+}
+
+std::string TermLinkTableHtml(const TClusterTermList& terms, bool quoted) {
     const std::string base = SearchLinkBase.Get();
     std::string links;
-    for (const ClusterTerm& term : CoWords(reply))
-        links += "<a HREF=" + base + "100&q=" + TermQuery(term.Term) + " TARGET=_BLANK>" +
-                 EscapeMarkup(term.Term) + "(" + EscapeMarkup(term.Count) + ")</a>&nbsp;&nbsp;";
+    for (size_t i = 0; i < terms.size() && i < static_cast<size_t>(RankingTableMaxRows); ++i) {
+        const ClusterTerm& term = terms[i];
+        const std::string address = base + "100&q=" + TermQuery(term.Term);
+        links += "<a HREF=" + (quoted ? "\"" + EscapeMarkup(address) + "\"" : address) +
+                 " TARGET=_BLANK>" + EscapeMarkup(term.Term) + "(" + EscapeMarkup(term.Count) +
+                 ")</a>&nbsp;&nbsp;";
+    }
     return "<table><tr><td>" + links + "</td></tr></table>";
 }
 
@@ -210,9 +219,13 @@ std::string CoWordTableWord(std::string_view reply) {
     layout.CountHeading = "词频";
     layout.Widths = {1667, 1667, 1667};
     layout.CentreNameHeading = true;
+    return TermLinkTableWord(CoWords(reply), layout);
+}
+
+std::string TermLinkTableWord(const TClusterTermList& terms, const RankingTableLayout& layout) {
     const std::string base = NormalizeXmlEntities(SearchLinkBase.Get());
     std::vector<RankingTableRow> rows;
-    for (const ClusterTerm& term : CoWords(reply)) {
+    for (const ClusterTerm& term : terms) {
         std::string link =
             "<w:hlink w:dest=\"" + base + "100&amp;q=" + TermQuery(term.Term) + "\">" + CrLf;
         link += std::string("<w:r>") + CrLf;

@@ -8,6 +8,8 @@
 // by position. A reply that cannot be read tells the information sink so and
 // gives no records: an empty card, an item XML without groups, a table without
 // entries.
+#include "reportmodel/TermItems.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +17,10 @@
 namespace korim {
 
 // The records of a reply, each as the trimmed texts of its children in order;
-// false (and no records) when the reply is no XML.
-bool ReadThesaurusRecords(std::string_view reply, std::vector<std::vector<std::string>>& records);
+// false (and no records) when the reply is no XML. recordPath selects the
+// records below the reply's root, wrapped again in its Quillorbent element.
+bool ReadThesaurusRecords(std::string_view reply, std::vector<std::vector<std::string>>& records,
+                          std::string_view recordPath = "Quillorbent/Searchset/REC");
 
 // The card: one table (HTML) or seven paragraphs (WordML) per record, with the
 // Chinese word, English word, pinyin, class, related, broader and narrower
@@ -36,5 +40,12 @@ std::string TopicTrendChartXml(std::string_view reply, std::string_view baseYear
 // the service's search of the term.
 std::string CoWordTableHtml(std::string_view reply);
 std::string CoWordTableWord(std::string_view reply);
+
+// The first 20 terms of a list with their counts, each linked to the
+// service's search of the term (SearchLinkBase): HTML links side by side in
+// one table cell, the link address in quotes when quoted is set; or a WordML
+// ranking table of the layout.
+std::string TermLinkTableHtml(const TClusterTermList& terms, bool quoted);
+std::string TermLinkTableWord(const TClusterTermList& terms, const RankingTableLayout& layout);
 
 } // namespace korim

@@ -359,7 +359,7 @@ std::string TMyFunFlash::FlashChartObject(const TChartParams& chart) {
     return o + "</object >";
 }
 
-std::string TMyFunFlash::PngChartImg(const TChartParams& chart) {
+std::string TMyFunFlash::PngChartImg(const TChartParams& chart, bool* drawn) {
     const std::string answer = RequestFlashChartUtf8(
         ChartRequestUrl(), chart.fvType, chart.fvCategory, chart.fvTitle, chart.fvTitleCaption,
         chart.fvXmlStr, chart.fvChartWidth, chart.fvChartHight, chart.fvPlotRight, chart.fvPlotLeft,
@@ -367,6 +367,8 @@ std::string TMyFunFlash::PngChartImg(const TChartParams& chart) {
     // The element stays, so the page keeps its layout; the missing picture is told.
     if (answer.empty())
         ReportFailure("图表图片未能生成：" + PictureName(chart));
+    if (drawn)
+        *drawn = !answer.empty();
     return "<img src=\"http://" + PictureHost.Get() + PicturePath + PictureName(chart) +
            "\"></img>";
 }

@@ -70,8 +70,9 @@ public:
     static std::string FlashChartObject(const TChartParams& chart);
     // Asks the chart host to draw the picture and returns the picture element
     // that loads it from the picture host, also when the host did not answer;
-    // that failure is reported to the status sink.
-    static std::string PngChartImg(const TChartParams& chart);
+    // that failure is reported to the status sink and, when drawn is given,
+    // leaves it false.
+    static std::string PngChartImg(const TChartParams& chart, bool* drawn = nullptr);
     // Asks the chart host to draw the picture, fetches it and returns a WordML
     // paragraph holding it; "" for empty chart data or a height that is no
     // number, and, reported as a failure, for a failed fetch or a body that

@@ -15,6 +15,7 @@
 #include "reportmodel/MyFunRptMain3Common.h"
 #include "reportmodel/RptAnalyseGVar.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,9 @@ public:
     // Chinese-journal expression of the Word report's inputs, set by the Word
     // builders; the top-20 tables count within it.
     Guarded<std::string> CurJournalQuery;
+    // Sections of the Word report that still had no result when it was
+    // written; the completion hint tells how many.
+    std::atomic<int> MissingSections{0};
     // The three citation documents of the person report (p11.1, p11.2, p11.3),
     // named by the Word driver when t5.1_J arrives.
     Guarded<std::string> CitedPapersDocFile;

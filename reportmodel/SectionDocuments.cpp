@@ -203,12 +203,12 @@ void SectionDocument::FillHtmlChartBlock(std::string_view code, std::string_view
 
 void SectionDocument::FillChart(std::string_view code, std::string_view chartXml,
                                 const ChartRecipe& recipe) {
-    std::string data = FormEncode(Utf8Encode(chartXml));
-    TChartParams chart;
-    chart.fvType = recipe.chartType;
-    chart.fvTitle = recipe.seriesIds;
-    chart.fvTitleCaption = recipe.seriesCaption;
     if (!IsWordFormat(format_)) {
+        std::string data = FormEncode(Utf8Encode(chartXml));
+        TChartParams chart;
+        chart.fvType = recipe.chartType;
+        chart.fvTitle = recipe.seriesIds;
+        chart.fvTitleCaption = recipe.seriesCaption;
         if (recipe.escapeQueryChars)
             data = EscapeQueryChars(data);
         chart.fvXmlStr = data;
@@ -216,17 +216,26 @@ void SectionDocument::FillChart(std::string_view code, std::string_view chartXml
                            TMyFunFlash::ChartCssClass(chartXml, recipe.chartType));
         return;
     }
+    // A missing picture leaves the empty marker.
+    FillWordPlaceholder(code, WordChartParagraph(code, chartXml, recipe), "<li>");
+}
+
+std::string WordChartParagraph(std::string_view code, std::string_view chartXml,
+                               const ChartRecipe& recipe) {
+    TChartParams chart;
+    chart.fvType = recipe.chartType;
+    chart.fvTitle = recipe.seriesIds;
+    chart.fvTitleCaption = recipe.seriesCaption;
     const std::string sizeType =
         recipe.geometryType.empty() ? recipe.chartType : recipe.geometryType;
     const TChartGeometry geometry = TMyFunFlash::ChartGeometry(chartXml, sizeType, recipe.narrow);
-    chart.fvXmlStr = data;
+    chart.fvXmlStr = FormEncode(Utf8Encode(chartXml));
     chart.fvChartWidth = geometry.Width;
     chart.fvChartHight = geometry.Height;
     chart.fvPlotRight = geometry.PlotRight;
     chart.fvPlotLeft = geometry.PlotLeft;
     chart.fvFileName = TMyFunFlash::ChartPictureFileName(code);
-    // A missing picture leaves the empty marker.
-    FillWordPlaceholder(code, TMyFunFlash::PngChartWord(chart), "<li>");
+    return TMyFunFlash::PngChartWord(chart);
 }
 
 void SectionDocument::FillTermChart(std::string_view code, std::string_view reply,

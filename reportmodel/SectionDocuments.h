@@ -112,6 +112,12 @@ struct ChartRecipe {
     bool escapeQueryChars = false;
 };
 
+// The WordML picture paragraph of a chart drawn by the chart host, its
+// picture named after the code; "" when there is nothing to draw or the
+// picture could not be had.
+std::string WordChartParagraph(std::string_view code, std::string_view chartXml,
+                               const ChartRecipe& recipe);
+
 class SectionDocument {
 public:
     // The document text of a format: head, placeholders, tail. Format "5"

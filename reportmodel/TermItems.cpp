@@ -85,9 +85,13 @@ std::vector<TermItem> ReadTermItems(std::string_view text) {
 }
 
 bool AddClusterTerms(TClusterTermList& list, std::string_view text) {
-    for (TermItem& item : ReadTermItems(text)) {
-        if (item.Length < 3)
-            continue;
+    std::vector<TermItem> items = ReadTermItems(text);
+    std::erase_if(items, [](const TermItem& item) { return item.Length < 3; });
+    return AddTermItems(list, std::move(items));
+}
+
+bool AddTermItems(TClusterTermList& list, std::vector<TermItem> items) {
+    for (TermItem& item : items) {
         const int found = IndexOfClusterTerm(list, item.Term);
         if (found < 0) {
             list.push_back({std::move(item.Term), std::move(item.Count)});

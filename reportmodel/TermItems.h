@@ -36,6 +36,11 @@ struct TermItem {
 // items is ignored.
 std::vector<TermItem> ReadTermItems(std::string_view text);
 
+// Adds items to the list: a new term is appended with its count text, a known
+// term gets the sum of both counts. False when a count that has to be added is
+// not a number: the list then holds what was added before that item.
+[[nodiscard]] bool AddTermItems(TClusterTermList& list, std::vector<TermItem> items);
+
 // Adds the items of one text to the list. Terms shorter than three characters
 // (a Chinese character counts as one) are skipped. A new term is appended with
 // its count text; a known term gets the sum of both counts. False when a count

@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Text.h"
+#include "testservice/PersonReplies.h"
 #include "testservice/SearchReplies.h"
 #include "testservice/SectionRepliesOrgPerson.h"
 #include "testservice/SyntheticData.h"
@@ -177,6 +178,8 @@ ServiceReply SectionThreadSearchReplyWith(const ServiceRequest& request, int tot
         reply.body = ThesaurusAnswer(query, pagerecno);
     else if (search && fmtType == "0" && dbType == "16")
         reply.body = TrendAnswer(query, pagerecno);
+    else if (search && fmtType == "0" && dbType == "19")
+        reply.body = AuthorInfoAnswer(query);
     else
         return OrgPersonSectionReply(request);
     return reply;

@@ -14,6 +14,7 @@
 //   name at position 0, its year counts at 5 ("^a" year "^b" count, ";"
 //   between items, for the eleven years up to this one, one of them left
 //   out), the words that occur with it at 10 ("^a" word "^b" count).
+// - the author information (dbType "19", fmtType "0"): PersonReplies.h.
 // Texts are UTF-8.
 #include "testservice/TestService.h"
 

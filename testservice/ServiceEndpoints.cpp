@@ -1,6 +1,7 @@
 // The six endpoints of the report web service's table. Searches and clusters
 // answer with the synthetic data of the section replies; the others with small
 // fixed answers. Tests that need other answers install their own handlers.
+#include "testservice/ClassicReplies.h"
 #include "testservice/EndpointRegistry.h"
 #include "testservice/SectionReplies.h"
 #include "testservice/SectionThreadReplies.h"
@@ -18,7 +19,6 @@ struct DefaultAnswer {
 // The live-meta endpoint answers something, as an empty answer counts as a
 // failure.
 constexpr DefaultAnswer DefaultAnswers[] = {
-    {"/es/GuidanceFactory.ashx", ""},
     {"/zz/XmlFactoryOrg.ashx", ""},
     {"/es/MetaLiveFactory.ashx", "<MetaLive>0</MetaLive>"},
 };
@@ -31,7 +31,7 @@ void RegisterServiceTableEndpoints(TestService& service) {
             return reply;
         });
     }
-    service.handle("/es/DataFactory.ashx", standin::SectionThreadSearchReply);
+    service.handle("/es/DataFactory.ashx", standin::ClassicSearchReply);
     service.handle("/es/RMSClusterFactory.ashx", standin::SectionClusterReply);
 }
 

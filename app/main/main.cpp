@@ -11,6 +11,7 @@
 #include "platform/gui/QtDispatcher.h"
 #include "platform/gui/QtPrompts.h"
 #include "platform/gui/QtText.h"
+#include "reportengine/HtmlReportBuilders.h"
 #include "reportmodel/ReportModelSetup.h"
 
 #include <memory>
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     korim::ScopedQtPrompts prompts;
     const korim::StatusSinkToken trace = korim::InstallTraceFile("korim");
     korim::InstallReportModel();
+    korim::RegisterHtmlReportBuilders();
     korim::SetCurrentMainWindow(std::make_shared<korim::MainWindow>());
     korim::SetProcessProxyListener([] {
         std::string host;

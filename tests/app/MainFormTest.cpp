@@ -152,6 +152,9 @@ TEST_F(MainFormTest, PageButtonsSwitchPagesAndTheBanner) {
 
 TEST_F(MainFormTest, TheReportPageShowsTheKindsTipPage) {
     WebBrowser* browser = form->WbMain();
+    // The page starts on the topic kind.
+    EXPECT_EQ(form->CXClassTab->currentIndex(), 2);
+    form->CXClassTab->setCurrentIndex(0);
     form->ChuangxinTBtn->click();
     ASSERT_TRUE(PumpQtUntil([&] {
         return browser->url().path().endsWith(QStringLiteral("/tip/jigou.html")) &&

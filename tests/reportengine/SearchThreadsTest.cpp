@@ -117,9 +117,10 @@ TEST_F(SearchThreadsTest, CountAnswersWithoutATotalStoreZero) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
-        service.handle(DataPath, [&](const ServiceRequest&) {
+        // By value: the stand-in's threads must not read the test's stack.
+        service.handle(DataPath, [body = std::string(c.body)](const ServiceRequest&) {
             ServiceReply reply;
-            reply.body = c.body;
+            reply.body = body;
             return reply;
         });
         const std::shared_ptr<ReportRun> run = Start(ReportKind::Topic, FormatHtmlFlash);

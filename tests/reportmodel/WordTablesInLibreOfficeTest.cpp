@@ -8,14 +8,9 @@
 #include "reportmodel/TopOutputTables.h"
 #include "tests/reportmodel/OrgPersonSectionsFixture.h"
 #include "tests/reportmodel/WordTableReader.h"
+#include "tests/support/OfficeProgram.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -26,55 +21,8 @@
 #include <tuple>
 #include <vector>
 
-extern char** environ;
-
 namespace korim {
 namespace {
-
-// The office program on PATH, "" when there is none.
-std::string OfficeProgram() {
-    const char* path = std::getenv("PATH");
-    for (const std::string& folder : Split(path ? path : "", ":")) {
-        for (const char* name : {"libreoffice", "soffice"}) {
-            const std::filesystem::path candidate = std::filesystem::path(folder) / name;
-            if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0)
-                return candidate.string();
-        }
-    }
-    return {};
-}
-
-// Runs a program with its output in a log file; its exit status, or -1 when
-// it could not start or did not end within the time allowed (then it is killed).
-int RunProgram(const std::vector<std::string>& args, const std::string& logFile,
-               std::chrono::seconds allowed) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, logFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = 0;
-    const int started = posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    if (started != 0)
-        return -1;
-    const auto deadline = std::chrono::steady_clock::now() + allowed;
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return -1;
-        }
-        Sleep(100);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::string ReadBytes(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
@@ -164,7 +112,7 @@ protected:
 };
 
 TEST_F(WordTablesInLibreOffice, EveryColumnShowsItsValuesWithBordersAndShading) {
-    const std::string office = OfficeProgram();
+    const std::string office = test::OfficeProgram();
     if (office.empty())
         GTEST_SKIP() << "neither libreoffice nor soffice is installed (libreoffice-writer-nogui)";
 
@@ -211,7 +159,7 @@ TEST_F(WordTablesInLibreOffice, EveryColumnShowsItsValuesWithBordersAndShading) 
         arguments.push_back(folder_.path() + name + ".doc");
     }
     const std::string log = folder_.path() + "office.log";
-    ASSERT_EQ(RunProgram(arguments, log, std::chrono::minutes(5)), 0) << ReadBytes(log);
+    ASSERT_EQ(test::RunProgram(arguments, log, std::chrono::minutes(5)), 0) << ReadBytes(log);
 
     for (size_t d = 0; d < documents.size(); ++d) {
         SCOPED_TRACE(documents[d]);

@@ -1,0 +1,72 @@
+#pragma once
+// Turns the report page's make buttons into running reports: the format
+// choice (and the Word file), each kind's make handler, StartReport with the
+// tab's run, the busy state of the page's buttons, and the report tabs:
+// choosing, closing (which stops the tab's run) and the process grid's
+// preview links.
+#include "app/ReportInputPanel.h"
+#include "common/mainwindow/ReportInputs.h"
+
+#include <QObject>
+
+#include <map>
+#include <memory>
+#include <string>
+
+class QModelIndex;
+
+namespace korim {
+
+class MainWindow;
+class TCreatRpt;
+class TMainForm;
+
+class ReportLauncher : public QObject {
+public:
+    // Puts the input panel onto the form's report page and wires the kind
+    // tabs, the report tabs and the process grid.
+    explicit ReportLauncher(TMainForm& form);
+
+    ReportInputPanel* Panel() const { return panel_; }
+    int CurrentKindTab() const;
+
+    // --- format choice and make handlers ---
+    void NbtnSimpleClick();
+    void NbtnComplexClick();
+    void N21Click();
+    void NbtnAnalyseClick();
+    // The make handler of a kind tab with the current format code.
+    void MakeReport(int kindTab);
+    bool CheckReportTarget(ReportKind kind);
+    // Starts the run of a checked plan in the current report tab.
+    void StartReport(const MakePlan& plan);
+    void EnableLaunchButtons(bool on);
+    // "Generate now" of the home page: with no report pending, clears the
+    // section documents of earlier runs and makes the analysis report.
+    void act_SaveReport();
+
+    // --- report tabs ---
+    void PgCtrMainChange(int index);
+    // The tab's close button or "关闭标签".
+    void PgCtrMainClose(int index);
+    void ACloseTabExecute();
+    // A click into the process grid.
+    void AdvStringGrid1ClickCell(int row, int column);
+
+    // The run started last in a tab; null when none.
+    std::shared_ptr<TCreatRpt> TabRun(const std::string& tabTag) const;
+
+private:
+    // The Word file of a format "5" run; false when the user declined.
+    bool ChooseWordFile(int kindTab);
+    std::string TabTagAt(int index) const;
+    void ShowInTab(QWidget* tab, const std::string& file);
+
+    TMainForm& form_;
+    std::shared_ptr<MainWindow> core_;
+    ReportInputPanel* panel_ = nullptr;
+    std::map<std::string, std::shared_ptr<TCreatRpt>> runs_;
+    int runNumber_ = 0;
+};
+
+} // namespace korim

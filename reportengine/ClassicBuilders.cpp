@@ -1,0 +1,23 @@
+#include "reportengine/ClassicBuilders.h"
+
+#include "reportengine/ClassicCombined.h"
+#include "reportengine/ClassicSingle.h"
+#include "reportengine/ReportDispatch.h"
+
+namespace korim {
+
+void RegisterClassicReportBuilders() {
+    RegisterReportBuilder("TRptMainFunction", [](const ReportBuildCall& call) {
+        TRptMainFunction generator(call.Run);
+        generator.MakeReport(call.Format, call.Organisation, call.Person, call.Topic, call.Fund,
+                             call.Discipline, call.PageList, call.OutputFile, call.TabTag);
+    });
+    RegisterReportBuilder("TRptMainFunOrg", [](const ReportBuildCall& call) {
+        TRptMainFunOrg generator(call.Run);
+        generator.MakeReport(KindCode(call.Kind), call.Format, call.Organisation, call.Person,
+                             call.Topic, call.Fund, call.Discipline, call.PageList, call.OutputFile,
+                             call.TabTag);
+    });
+}
+
+} // namespace korim

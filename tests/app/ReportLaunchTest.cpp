@@ -1,0 +1,501 @@
+// Reports made in the real window against the stand-in: typed inputs, the
+// make button, the run in its tab with the process grid, the busy state, and
+// a tab closed while its report runs.
+#include "app/ReportLaunch.h"
+#include "app/ElementPickers.h"
+#include "app/ExtensionOptions.h"
+#include "app/GuidanceRequests.h"
+#include "app/MainForm.h"
+#include "app/ReportInputPanel.h"
+#include "app/Startup.h"
+#include "common/mainwindow/MainWindow.h"
+#include "common/settings/IniValues.h"
+#include "common/settings/InputPrompts.h"
+#include "common/settings/Settings.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "platform/UserPrompts.h"
+#include "platform/gui/Browser.h"
+#include "platform/gui/QtText.h"
+#include "reportengine/CreatRpt.h"
+#include "reportengine/HtmlReportBuilders.h"
+#include "reportengine/ReportDispatch.h"
+#include "reportmodel/ReportModelSetup.h"
+#include "reportmodel/ReportRun.h"
+#include "tests/app/AppFixture.h"
+#include "tests/support/gui/QtTestSupport.h"
+#include "testservice/SectionThreadReplies.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QColor>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace korim {
+namespace {
+
+using test::PumpQtUntil;
+using E = ReportElement;
+
+class ReportLaunchTest : public test::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        const auto tree = ReadFileBytes(std::string(KORIM_PROGRAM_DIR) + "CategoryResource.xml");
+        ASSERT_TRUE(tree.has_value());
+        ASSERT_TRUE(WriteFileBytes(dir.path() + "CategoryResource.xml", *tree));
+        InstallReportModel();
+        RegisterHtmlReportBuilders();
+        savedReportType_ = ReportType.load();
+        savedWatch_ = AddWatchAfterReport.exchange(false);
+        StartupOptions options;
+        options.instanceFolder = InstanceFolder();
+        outcome_ = StartKorim(options);
+        ASSERT_TRUE(outcome_.runLoop);
+        form = outcome_.mainForm.get();
+        ASSERT_TRUE(PumpQtUntil([&] { return form->Initialised(); }));
+        core = CurrentMainWindow();
+        core->ModelPath.Set(std::string(KORIM_PROGRAM_DIR) + "projmodel/");
+        core->WinTmpPath.Set(sections_.path());
+        panel = form->Launcher->Panel();
+        form->ChuangxinTBtn->click();
+        service.clearRequests();
+    }
+
+    void TearDown() override {
+        Release();
+        if (form) {
+            core->StopAllRuns();
+            PumpQtUntil([&] { return core->RunningReports() == 0; });
+        }
+        outcome_ = StartupOutcome();
+        RegisterReportBuilder("TMyFunRptMain3Key", nullptr);
+        RegisterReportBuilder("TMyFunRptMain3Org", nullptr);
+        ReportType = savedReportType_;
+        AddWatchAfterReport = savedWatch_;
+        AppFixture::TearDown();
+    }
+
+    // Types the text into the field key by key, as a person would.
+    static void Type(QLineEdit* field, const std::string& text) {
+        field->setFocus();
+        for (const QChar c : ToQString(text)) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field, &press);
+        }
+    }
+
+    static QAction* MenuEntry(QToolButton* button, const char* name) {
+        return button->menu()->findChild<QAction*>(QLatin1String(name));
+    }
+
+    // Types a topic and chooses "分析报告" of the topic kind's make button.
+    std::shared_ptr<TCreatRpt> StartTopicReport(const std::string& topic) {
+        ReportType = 0;
+        form->CXClassTab->setCurrentIndex(KindTabTopic);
+        Type(panel->Field(KindTabTopic, E::Topic), topic);
+        MenuEntry(panel->MakeButton(KindTabTopic), "NbtnAnalyse")->trigger();
+        return form->Launcher->TabRun(form->CurrentTabTag());
+    }
+
+    // One database's section searches wait at the service until Release.
+    void HoldSectionSearches() {
+        service.handle("/es/DataFactory.ashx", [this](const ServiceRequest& r) {
+            if (r.field("dbType") == "16") {
+                std::unique_lock<std::mutex> lock(gate_);
+                gateOpened_.wait(lock, [&] { return open_; });
+            }
+            return standin::SectionThreadSearchReply(r);
+        });
+    }
+    void Release() {
+        {
+            std::lock_guard<std::mutex> lock(gate_);
+            open_ = true;
+        }
+        gateOpened_.notify_all();
+    }
+
+    bool AllMakeButtonsEnabled() const {
+        for (int tab = 0; tab < KindTabCount; ++tab)
+            if (!panel->MakeButton(tab)->isEnabled())
+                return false;
+        return true;
+    }
+
+    test::ScopedClockScale clock_{1000};
+    PromptScript prompts;
+    test::TempDir sections_;
+    TMainForm* form = nullptr;
+    ReportInputPanel* panel = nullptr;
+    std::shared_ptr<MainWindow> core;
+
+private:
+    StartupOutcome outcome_;
+    int savedReportType_ = 2;
+    bool savedWatch_ = false;
+    std::mutex gate_;
+    std::condition_variable gateOpened_;
+    bool open_ = false;
+};
+
+TEST_F(ReportLaunchTest, TopicTypedAndMadeGivesAFinishedReportInTheTab) {
+    const std::string tag = form->CurrentTabTag();
+    const auto run = StartTopicReport("储能");
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(core->RptFormat.Get(), "3");
+    EXPECT_EQ(run->Format(), "3");
+    EXPECT_FALSE(AllMakeButtonsEnabled());
+
+    int highest = 0;
+    const QMetaObject::Connection watch =
+        QObject::connect(form->RzProgressStatus, &QProgressBar::valueChanged, form,
+                         [&](int value) { highest = std::max(highest, value); });
+    const bool ended = PumpQtUntil([&] { return run->Finished(); }, std::chrono::seconds(120)) &&
+                       PumpQtUntil([&] { return AllMakeButtonsEnabled(); });
+    QObject::disconnect(watch);
+    ASSERT_TRUE(ended);
+
+    EXPECT_EQ(run->Outcome(), ReportRunOutcome::Finished);
+    EXPECT_EQ(core->TabState(tag), TabStateHtmlFinished);
+    // The template's blocks step the bar towards 100 % while the run's end
+    // puts it at 99 %; the two may come in either order.
+    EXPECT_GE(highest, 99);
+    EXPECT_TRUE(form->RzProgressStatus->isHidden());
+    EXPECT_FALSE(core->IsReportBusy());
+    EXPECT_EQ(SearchMode.load(), 3);
+    EXPECT_EQ(CurTopicQuery.Get(), "(\"储能\")");
+    // The grid lists every section of the topic report, all of them ready.
+    const TProcessGrid& grid = core->AdvStringGrid1;
+    ASSERT_GT(grid.RowCount(), 10);
+    for (int row = 1; row < grid.RowCount(); ++row)
+        EXPECT_EQ(grid.Cell(2, row), GridPreviewLink) << row;
+    const QAbstractItemModel* shown = form->ScrollB_Process->model();
+    EXPECT_EQ(shown->rowCount(), grid.RowCount() - 1);
+    EXPECT_EQ(shown->index(0, 2).data().toString(), ToQString("【预览】"));
+    EXPECT_EQ(shown->index(0, 2).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 117, 117));
+
+    // The tab's own file, named after the tab and the run, is what it shows.
+    const std::string file = form->TabFileList.Values(tag);
+    EXPECT_EQ(ExtractFileName(file), "TempRpt" + DateDigits(Now()) + "_" + tag + "_1.htm");
+    EXPECT_NE(ReadFileBytes(file).value_or("").find("储能"), std::string::npos);
+    WebBrowser* browser = form->WbMain();
+    ASSERT_TRUE(PumpQtUntil([&] {
+        return !browser->Loading() &&
+               browser->LocationURL().find(ExtractFileName(file)) != std::string::npos;
+    }));
+
+    // A preview link of a ready section opens its document.
+    test::OpenRecorder opened;
+    int linked = 0;
+    for (int row = 1; row < grid.RowCount() && linked == 0; ++row) {
+        form->Launcher->AdvStringGrid1ClickCell(row, 2);
+        linked = static_cast<int>(opened.Requests().size());
+    }
+    ASSERT_EQ(linked, 1);
+    EXPECT_TRUE(FileExists(opened.Requests()[0].target) ||
+                FileExists(Utf8Decode(opened.Requests()[0].target)));
+
+    // The finished report beside its process grid.
+    form->setGeometry(40, 40, 1000, 680);
+    form->SetLowerPaneShown(true);
+    form->RzSplitter->setSizes({380, 200});
+    PumpQtUntil([] { return false; }, std::chrono::milliseconds(800));
+    const QPixmap shot = form->grab();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(
+        shot.save(QString::fromStdString(test::ArtefactFolder() + "korim-report-finished.png")));
+}
+
+TEST_F(ReportLaunchTest, ClosingTheTabStopsItsRunningReport) {
+    HoldSectionSearches();
+    const QString caption = form->PgCtrMain->tabText(form->PgCtrMain->currentIndex());
+    const std::string tag = form->CurrentTabTag();
+    const auto run = StartTopicReport("储能");
+    ASSERT_NE(run, nullptr);
+    // Midway: the grid lists the sections, the searches are waiting.
+    ASSERT_TRUE(PumpQtUntil([&] { return core->AdvStringGrid1.RowCount() > 10; }));
+    ASSERT_FALSE(run->Finished());
+
+    // Cancel keeps the run; OK stops it.
+    prompts.QueueAnswer(PromptAnswer::Cancel);
+    form->Launcher->PgCtrMainClose(form->PgCtrMain->currentIndex());
+    EXPECT_FALSE(run->Run()->StopRequested());
+    prompts.QueueAnswer(PromptAnswer::Ok);
+    form->Launcher->PgCtrMainClose(form->PgCtrMain->currentIndex());
+    ASSERT_EQ(prompts.Messages().size(), 2u);
+    EXPECT_EQ(prompts.Messages()[1].Text,
+              "【" + FromQString(caption) + "】正在生成中，关闭窗口将停止生成，现在关闭？");
+    EXPECT_TRUE(run->Run()->StopRequested());
+
+    ASSERT_TRUE(PumpQtUntil([&] { return run->Finished(); }));
+    ASSERT_TRUE(PumpQtUntil([&] { return AllMakeButtonsEnabled(); }));
+    EXPECT_EQ(run->Outcome(), ReportRunOutcome::Stopped);
+    // The last report tab stays, empty.
+    EXPECT_EQ(form->PgCtrMain->count(), 2);
+    EXPECT_EQ(core->TabState(tag), TabStateEmpty);
+    EXPECT_FALSE(core->IsReportBusy());
+    EXPECT_EQ(core->RunningReports(), 0);
+    EXPECT_TRUE(form->RzProgressStatus->isHidden());
+    Release();
+
+    // With more report tabs, the closed tab goes; the one chosen then shows
+    // its own report, or says its file is gone.
+    auto* newTab = form->PgCtrMain->findChild<QToolButton*>(QStringLiteral("ANewtab"));
+    ASSERT_NE(newTab, nullptr);
+    newTab->click();
+    newTab->click();
+    ASSERT_EQ(form->PgCtrMain->count(), 4);
+    const std::string second = form->CurrentTabTag();
+    core->SetTabState(second, TabStateHtmlFinished);
+    form->TabFileList.SetValue(second, dir.path() + "gone.htm");
+    form->PgCtrMain->setCurrentIndex(1);
+    form->PgCtrMain->setCurrentIndex(3);
+    EXPECT_EQ(prompts.Messages().back().Text,
+              "文件\"\r\n" + dir.path() + "gone.htm\r\n\"找不到!\r\n请确认文件是否存在!");
+    form->Launcher->PgCtrMainClose(3);
+    EXPECT_EQ(form->PgCtrMain->count(), 3);
+    EXPECT_EQ(core->TabState(second), TabStateWordFinished);
+    form->Launcher->PgCtrMainClose(0);
+    EXPECT_EQ(prompts.Messages().back().Text, "请选择要关闭的窗口！");
+    EXPECT_EQ(form->PgCtrMain->count(), 3);
+}
+
+TEST_F(ReportLaunchTest, GenerateNowClearsOnlyTheSectionDocumentsOfEarlierRuns) {
+    const std::string folder = sections_.path();
+    ASSERT_TRUE(WriteFileBytes(folder + "主题简介.htm", "old"));
+    ASSERT_TRUE(WriteFileBytes(folder + "KorimChart.swf", "movie"));
+    ASSERT_TRUE(ForceDirectories(folder + "keep/"));
+    ASSERT_TRUE(WriteFileBytes(folder + "keep/inner.htm", "kept"));
+    ReportType = 0;
+    HoldSectionSearches();
+    form->CXClassTab->setCurrentIndex(KindTabTopic);
+    panel->Field(KindTabTopic, E::Topic)->setText(ToQString("储能"));
+    form->Launcher->act_SaveReport();
+    EXPECT_FALSE(FileExists(folder + "主题简介.htm"));
+    EXPECT_TRUE(FileExists(folder + "KorimChart.swf"));
+    EXPECT_TRUE(FileExists(folder + "keep/inner.htm"));
+    const auto run = form->Launcher->TabRun(form->CurrentTabTag());
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->Format(), "3");
+
+    // While it runs, nothing is deleted and nothing more starts.
+    ASSERT_TRUE(WriteFileBytes(folder + "again.htm", "x"));
+    form->Launcher->act_SaveReport();
+    EXPECT_TRUE(FileExists(folder + "again.htm"));
+    EXPECT_EQ(core->RunningReports(), 1);
+    core->StopAllRuns();
+    Release();
+    ASSERT_TRUE(PumpQtUntil([&] { return run->Finished(); }));
+}
+
+TEST_F(ReportLaunchTest, RefusedInputsStartNothing) {
+    const struct {
+        int tab;
+        E element;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {KindTabTopic, E::Topic, "", "生成主题报告必须填写主题词！"},
+        {KindTabOrganisation, E::Topic, "储能", "生成机构报告必须填写机构名称！"},
+        {KindTabCombined, E::Topic, "", "生成报告核心要素不可均为空，请输入"},
+    };
+    for (const auto& c : cases) {
+        form->CXClassTab->setCurrentIndex(c.tab);
+        panel->Field(c.tab, c.element)->setText(ToQString(c.text));
+        panel->MakeButton(c.tab)->click();
+        ASSERT_FALSE(prompts.Messages().empty());
+        EXPECT_EQ(prompts.Messages().back().Text, c.message);
+    }
+    // Two blanks in a row: a pop-up, no box.
+    const size_t boxes = prompts.Messages().size();
+    form->CXClassTab->setCurrentIndex(KindTabTopic);
+    panel->Field(KindTabTopic, E::Topic)->setText(ToQString("锂  电池"));
+    panel->MakeButton(KindTabTopic)->click();
+    EXPECT_EQ(prompts.Messages().size(), boxes);
+
+    // A discipline code the class tree does not know is named.
+    panel->Field(KindTabTopic, E::Topic)->setText(ToQString("储能"));
+    panel->Field(KindTabTopic, E::Discipline)->setText(ToQString("TP OR QQ9"));
+    panel->MakeButton(KindTabTopic)->click();
+    EXPECT_EQ(prompts.Messages().back().Text, "无效的学科分类号“QQ9”，请重新输入！");
+    EXPECT_EQ(prompts.Messages().back().Title, "错误");
+    EXPECT_EQ(core->RunningReports(), 0);
+    EXPECT_FALSE(core->IsReportBusy());
+    EXPECT_TRUE(AllMakeButtonsEnabled());
+    EXPECT_TRUE(service.requestsTo("/es/DataFactory.ashx").empty());
+}
+
+TEST_F(ReportLaunchTest, WordFormatAsksForTheFileAndCancelStartsNothing) {
+    ReportType = 2;
+    form->CXClassTab->setCurrentIndex(KindTabOrganisation);
+    panel->Field(KindTabOrganisation, E::Organisation)->setText(ToQString("清华/大学"));
+    prompts.QueueFileName(std::nullopt);
+    MenuEntry(panel->MakeButton(KindTabOrganisation), "NbtnAnalyse")->trigger();
+    ASSERT_EQ(prompts.FileDialogs().size(), 1u);
+    EXPECT_EQ(prompts.FileDialogs()[0].FileName, "清华_大学_机构创新报告_" + DateDigits(Now()));
+    EXPECT_EQ(core->RptFormat.Get(), "5");
+    EXPECT_EQ(core->RptFinished.load(), 1);
+    EXPECT_EQ(core->RunningReports(), 0);
+
+    // An existing file that is not to be replaced: nothing starts either.
+    const std::string existing = dir.path() + "old.doc";
+    ASSERT_TRUE(WriteFileBytes(existing, "x"));
+    prompts.QueueFileName(existing);
+    prompts.QueueAnswer(PromptAnswer::Cancel);
+    MenuEntry(panel->MakeButton(KindTabOrganisation), "NbtnAnalyse")->trigger();
+    EXPECT_EQ(prompts.Messages().back().Text, "报告已存在,是否覆盖？(如报告已打开，请先关闭)");
+    EXPECT_EQ(core->RptFinished.load(), 1);
+    EXPECT_EQ(core->RunningReports(), 0);
+    // The fund kind has no analysis entry.
+    EXPECT_EQ(MenuEntry(panel->MakeButton(KindTabFund), "NbtnAnalyse"), nullptr);
+    EXPECT_NE(MenuEntry(panel->MakeButton(KindTabFund), "NbtnSimple"), nullptr);
+}
+
+TEST_F(ReportLaunchTest, FieldsShowPromptsAndClassFieldsTakeOnlyBackspace) {
+    QLineEdit* topic = panel->Field(KindTabTopic, E::Topic);
+    EXPECT_EQ(FromQString(topic->placeholderText()), InputPrompt(3));
+    EXPECT_TRUE(topic->text().isEmpty());
+    EXPECT_EQ(panel->Field(KindTabDiscipline, E::Person), nullptr);
+
+    QLineEdit* classes = panel->Field(KindTabTopic, E::Discipline);
+    classes->setText(QStringLiteral("TP"));
+    Type(classes, "X");
+    EXPECT_EQ(classes->text(), QStringLiteral("TP"));
+    classes->setCursorPosition(2);
+    QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+    QApplication::sendEvent(classes, &backspace);
+    EXPECT_EQ(classes->text(), QStringLiteral("T"));
+
+    // The extension inputs come and go with their button.
+    EXPECT_FALSE(panel->ExtInputsShown[KindTabTopic]);
+    panel->ExtButton(KindTabTopic)->click();
+    EXPECT_TRUE(panel->ExtInputsShown[KindTabTopic]);
+    EXPECT_EQ(FromQString(panel->ExtButton(KindTabTopic)->toolTip()), "隐藏报告生成要素扩展选项");
+}
+
+TEST_F(ReportLaunchTest, ExtensionSwitchesAreWrittenAtOnce) {
+    ExtensionOptionsMenu& menu = *panel->PpSet;
+    auto ini = [&](const char* key) {
+        return ReadIniValue(dir.path() + "system.ini", "IsShow", key);
+    };
+    AutoOrgExt = 2;
+    AutoKeyExt = 1;
+    menu.Refresh();
+    EXPECT_TRUE(menu.Entry("NJG3")->isChecked());
+    EXPECT_FALSE(menu.Entry("NZT1")->isChecked());
+
+    menu.Entry("NJG1")->trigger();
+    EXPECT_EQ(AutoOrgExt.load(), 0);
+    EXPECT_EQ(ini("autoOrgExt"), "0");
+    EXPECT_FALSE(menu.Entry("NJG3")->isChecked());
+    // Unticking the one choice falls back to "none".
+    menu.Entry("NJG1")->trigger();
+    EXPECT_EQ(AutoOrgExt.load(), 2);
+    EXPECT_TRUE(menu.Entry("NJG3")->isChecked());
+    // The ticked "none" stays ticked and is written again.
+    ASSERT_TRUE(WriteIniValue(dir.path() + "system.ini", "IsShow", "autoOrgExt", "x"));
+    menu.Entry("NJG3")->trigger();
+    EXPECT_TRUE(menu.Entry("NJG3")->isChecked());
+    EXPECT_EQ(ini("autoOrgExt"), "2");
+
+    menu.Entry("NZT1")->trigger();
+    EXPECT_EQ(AutoKeyExt.load(), 0);
+    EXPECT_EQ(ini("autoKeyExt"), "0");
+    menu.Entry("NZT1")->trigger();
+    EXPECT_EQ(ini("autoKeyExt"), "1");
+}
+
+TEST_F(ReportLaunchTest, NavigationPicksAreMergedIntoTheField) {
+    form->CXClassTab->setCurrentIndex(KindTabOrganisation);
+    QLineEdit* org = panel->Field(KindTabOrganisation, E::Organisation);
+    auto pick = [&](const std::string& keyword, int ticks) {
+        TNavigateForm2 navi(*panel, KindTabOrganisation, form);
+        navi.NaviMode = 0;
+        navi.PresetText = keyword;
+        navi.FormShow();
+        EXPECT_EQ(navi.RzCheckList->count(), 3);
+        for (int i = 0; i < ticks && i < navi.RzCheckList->count(); ++i)
+            navi.RzCheckList->item(i)->setCheckState(Qt::Checked);
+        navi.AddNaviBtnClick();
+    };
+    pick("清华", 2);
+    EXPECT_EQ(FromQString(org->text()), "(清华大学)OR(清华研究院)");
+    pick("北航", 1);
+    EXPECT_EQ(FromQString(org->text()), "((清华大学)OR(清华研究院) OR (北航大学))");
+    const auto sent = service.requestsTo("/es/GuidanceFactory.ashx");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].field("type"), "1");
+    EXPECT_EQ(Utf8Decode(sent[0].field("orgroot")), "NAME:清华 OR OLDNAME:清华");
+    EXPECT_EQ(sent[0].field("count"), "100");
+
+    // Nothing found: the message, and the list is emptied; nothing ticked:
+    // the form stays open.
+    TNavigateForm2 navi(*panel, KindTabOrganisation, form);
+    navi.NaviMode = 0;
+    navi.NaviEdt->setText(ToQString("无结果"));
+    navi.NavigateByKeyword();
+    EXPECT_EQ(prompts.Messages().back().Text, "没有导航到相关机构名称！");
+    navi.AddNaviBtnClick();
+    EXPECT_EQ(prompts.Messages().back().Text, "请勾选导航列表项的机构名称");
+    EXPECT_EQ(navi.result(), 0);
+}
+
+TEST_F(ReportLaunchTest, ClassPickerWritesCodesAndFundFieldsStayBare) {
+    auto pickClass = [&](int kindTab, const char* code) {
+        TNavigateForm2 navi(*panel, kindTab, form);
+        navi.NaviMode = PickerModeClasses;
+        navi.FormShow();
+        EXPECT_GT(navi.RzCheckTree->topLevelItemCount(), 20);
+        EXPECT_GT(CategoryIdList().Count(), navi.RzCheckTree->topLevelItemCount());
+        const int at = CategoryIdList().IndexOfName(code);
+        for (int i = 0, n = 0; i < navi.RzCheckTree->topLevelItemCount(); ++i, ++n) {
+            QTreeWidgetItem* top = navi.RzCheckTree->topLevelItem(i);
+            if (n == at)
+                top->setCheckState(0, Qt::Checked);
+            for (int c = 0; c < top->childCount(); ++c)
+                if (++n == at)
+                    top->child(c)->setCheckState(0, Qt::Checked);
+        }
+        navi.AddXKBtnClick();
+    };
+    pickClass(KindTabFund, "TP");
+    pickClass(KindTabFund, "TM");
+    EXPECT_EQ(FromQString(panel->Field(KindTabFund, E::Discipline)->text()), "TP OR TM");
+    pickClass(KindTabTopic, "TP");
+    pickClass(KindTabTopic, "TP3");
+    EXPECT_EQ(FromQString(panel->Field(KindTabTopic, E::Discipline)->text()), "(TP OR TP3)");
+}
+
+TEST_F(ReportLaunchTest, AutomaticKeywordsAndClassesComeFromTheGuidanceService) {
+    const std::string reply = RequestAutoKeyAndClass("锂电池", "一段摘要", "%", 8, 5);
+    EXPECT_NE(reply.find("<autokey><![CDATA[储能%锂离子电池%电极材料]]>"), std::string::npos);
+    const auto sent = service.requestsTo("/es/GuidanceFactory.ashx");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].field("type"), "5");
+    EXPECT_EQ(Utf8Decode(sent[0].field("atitle")), "锂电池");
+    EXPECT_EQ(sent[0].field("afiler"), "8");
+    EXPECT_EQ(sent[0].field("akeynum"), "5");
+    service.setFault("/es/GuidanceFactory.ashx", ServiceFault::HttpStatus(500));
+    EXPECT_EQ(RequestTopicRoot("储能", 100), "");
+}
+
+} // namespace
+} // namespace korim

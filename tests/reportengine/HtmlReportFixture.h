@@ -1,0 +1,151 @@
+#pragma once
+// Whole HTML reports against the in-process stand-in: every section thread
+// runs for real, the clock runs fast, a report thread of the test makes the
+// report while the test thread serves as UI thread.
+#include "common/expr/RptFunction.h"
+#include "common/settings/Settings.h"
+#include "platform/Files.h"
+#include "reportengine/HtmlReportTables.h"
+#include "reportengine/HtmlReportTemplate.h"
+#include "tests/reportengine/HtmlPageChecks.h"
+#include "tests/reportengine/SectionThreadFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <exception>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace korim::test {
+
+inline constexpr const char* TenYearsUtf8 = "\xE5\x8D\x81\xE5\xB9\xB4"; // "十年"
+
+// Points the trace folder at a test folder while it lives.
+class ScopedCacheHome {
+public:
+    explicit ScopedCacheHome(const std::string& folder) {
+        if (const char* old = std::getenv("XDG_CACHE_HOME"))
+            saved_ = old;
+        had_ = std::getenv("XDG_CACHE_HOME") != nullptr;
+        ::setenv("XDG_CACHE_HOME", folder.c_str(), 1);
+    }
+    ~ScopedCacheHome() {
+        if (had_)
+            ::setenv("XDG_CACHE_HOME", saved_.c_str(), 1);
+        else
+            ::unsetenv("XDG_CACHE_HOME");
+    }
+
+private:
+    std::string saved_;
+    bool had_ = false;
+};
+
+class HtmlReportFixture : public SectionThreadTest {
+protected:
+    void SetUp() override {
+        SectionThreadTest::SetUp();
+        window_->ModelPath.Set(ProgramFolder() + "projmodel/");
+        savedWatch_ = AddWatchAfterReport.exchange(false);
+        savedLoadTrace_ = LoadTrace.exchange(0);
+        savedNote_ = DataSourceNoteHtml.Get();
+        DataSourceNoteHtml.Set("<h3>参照数据说明：</h3><p>数据来源说明</p>");
+    }
+    void TearDown() override {
+        AddWatchAfterReport = savedWatch_;
+        LoadTrace = savedLoadTrace_;
+        DataSourceNoteHtml.Set(savedNote_);
+        SectionThreadTest::TearDown();
+    }
+
+    // What the report-run thread sets in the expression builder before a
+    // builder runs.
+    static void PrepareExpressions(ReportRun& run) {
+        TRptFunction& f = run.Function();
+        if (!run.State().PersonText.empty())
+            f.AuthorExpr.Set(f.ExpandEnglishAuthor(run.State().PersonText));
+        if (!run.Inputs.TopicText.empty()) {
+            f.TopicInput.Set(run.Inputs.TopicText);
+            f.TopicExpr.Set(f.ExpandExpr(run.Inputs.TopicText));
+        }
+    }
+
+    // Makes the report of a run on a thread of its own; the test thread pumps
+    // the UI meanwhile and calls whileRunning between its calls. Returns the
+    // page written ("" when none); an error of the builder is thrown here.
+    template <typename Builder>
+    std::string Make(const std::shared_ptr<ReportRun>& run, const std::string& file,
+                     const std::function<void()>& whileRunning = nullptr) {
+        std::atomic<bool> done{false};
+        std::exception_ptr error;
+        std::thread report([&] {
+            try {
+                PrepareExpressions(*run);
+                Builder builder(run);
+                const TFiveElement& in = run->Inputs;
+                builder.MakeReport(KindCode(run->Kind), run->Format, in.OrgText, in.PersonText,
+                                   in.TopicText, in.FundText, in.DisciplineText, nullptr, file,
+                                   run->TabTag);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            done = true;
+        });
+        const bool ended = loop_.PumpUntil([&] {
+            if (whileRunning)
+                whileRunning();
+            return done.load();
+        });
+        if (!ended)
+            run->RequestStop();
+        report.join();
+        loop_.Pump();
+        EXPECT_TRUE(ended) << "the report did not end";
+        if (error)
+            std::rethrow_exception(error);
+        return ReadFileBytes(file).value_or("");
+    }
+
+    static std::string TemplateText(const char* name) {
+        return THtmlReportTemplate::Load(ProgramFolder() + "projmodel/" + name).Text();
+    }
+
+    // The page's tags are balanced; every block of the kind's table stands
+    // once in it; the blocks named stay as the template has them, every other
+    // one is filled.
+    static void CheckPage(const std::string& page, const HtmlReportKind& kind,
+                          const std::set<std::string>& asTemplate) {
+        EXPECT_EQ(TagBalanceProblem(page), "");
+        const auto before = BlockBodies(TemplateText(kind.templateName));
+        const auto after = BlockBodies(page);
+        for (const HtmlReportBlock& block : kind.blocks) {
+            EXPECT_EQ(CountBlockOpenings(page, block.code), 1) << block.code;
+            ASSERT_TRUE(after.count(block.code)) << block.code;
+            if (asTemplate.count(block.code))
+                EXPECT_EQ(after.at(block.code), before.at(block.code)) << block.code;
+            else
+                EXPECT_NE(after.at(block.code), before.at(block.code)) << block.code;
+        }
+    }
+
+    // The cluster requests of a ten-year section over a cluster database.
+    size_t TenYearRequests(const std::string& rmsName) const {
+        size_t n = 0;
+        for (const ServiceRequest& r : service.requestsTo(ClusterPath))
+            n += r.field("rmsName") == rmsName && r.field("cName") == TenYearsUtf8;
+        return n;
+    }
+
+    TempDir reports_;
+
+private:
+    bool savedWatch_ = false;
+    int savedLoadTrace_ = 0;
+    std::string savedNote_;
+};
+
+} // namespace korim::test

@@ -1,0 +1,233 @@
+// The machine queries of the self-check tool over fake system files, the
+// type-name table and the decimal product of the free-space line.
+#include "selfcheck/SystemFacts.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace korim {
+namespace {
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+class FakeSystem {
+public:
+    explicit FakeSystem(const Files& files) {
+        for (const auto& [relative, text] : files) {
+            const std::string path = dir.path() + relative;
+            EXPECT_TRUE(ForceDirectories(ExtractFilePath(path)));
+            EXPECT_TRUE(WriteFileBytes(path, text));
+        }
+    }
+    const std::string& root() const { return dir.path(); }
+
+private:
+    test::TempDir dir;
+};
+
+TEST(MultiplyDecimalStringsTest, ProductsAreExactAtAnySize) {
+    const struct {
+        const char* a;
+        const char* b;
+        const char* product;
+    } cases[] = {
+        {"0", "0", "0"},
+        {"123", "0", "0"},
+        {"0", "98765", "0"},
+        {"1", "1", "1"},
+        {"0007", "0012", "84"},
+        {"4294967295", "4096", "17592186040320"}, // above 32 bits
+        {"999999999999", "999999999999", "999999999998000000000001"},
+        {"123456789012345678901234567890", "987654321098765432109876543210",
+         "121932631137021795226185032733622923332237463801111263526900"},
+        {"", "5", "0"},
+        {"12a", "3", "0"},
+        {"-2", "3", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " x " + c.b);
+        EXPECT_EQ(MultiplyDecimalStrings(c.a, c.b), c.product);
+        EXPECT_EQ(MultiplyDecimalStrings(c.b, c.a), c.product);
+    }
+}
+
+TEST(OsTypeNameTest, TableOfPlatformsAndVersions) {
+    const struct {
+        OsPlatform platform;
+        int major;
+        int minor;
+        const char* servicePack;
+        const char* name;
+    } cases[] = {
+        {OsPlatform::Win9x, 4, 0, "", "wvWin95"},    {OsPlatform::Win9x, 4, 10, " A", "wvWin98SE"},
+        {OsPlatform::Win9x, 4, 10, " B", "wvWin98"}, {OsPlatform::Win9x, 4, 10, "", "wvWin98"},
+        {OsPlatform::Win9x, 4, 90, "", "wvWinME"},   {OsPlatform::WinNT, 4, 0, "", "wvWinNT"},
+        {OsPlatform::WinNT, 3, 51, "", "wvWinNT"},   {OsPlatform::WinNT, 5, 0, "", "wvWin2000"},
+        {OsPlatform::WinNT, 5, 1, "", "wvWinXP"},    {OsPlatform::WinNT, 6, 0, "", "wvWinVista"},
+        {OsPlatform::WinNT, 6, 1, "", "wvWin7"},     {OsPlatform::WinNT, 6, 2, "", "wvUnknown"},
+        {OsPlatform::Linux, 6, 1, "", "wvLinux"},    {OsPlatform::Linux, 2, 6, "", "wvLinux"},
+        {OsPlatform::Other, 6, 1, "", "wvUnknown"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OsTypeName(c.platform, c.major, c.minor, c.servicePack), c.name);
+    }
+}
+
+TEST(SystemFactsTest, KernelReleaseAndMachine) {
+    const struct {
+        const char* release;
+        int major;
+        int minor;
+    } releases[] = {
+        {"6.1.0-18-amd64", 6, 1}, {"5.15.0", 5, 15}, {"4.19-rc3", 4, 19}, {"3", 3, 0}, {"", 0, 0}};
+    for (const auto& r : releases) {
+        SCOPED_TRACE(r.release);
+        int major = -1, minor = -1;
+        KernelVersion(r.release, major, minor);
+        EXPECT_EQ(major, r.major);
+        EXPECT_EQ(minor, r.minor);
+    }
+
+    const struct {
+        const char* machine;
+        bool is64;
+        int type;
+    } machines[] = {{"x86_64", true, 8664}, {"i686", false, 586}, {"i386", false, 386},
+                    {"aarch64", true, 0},   {"ia64", true, 2200}, {"armv7l", false, 0}};
+    for (const auto& m : machines) {
+        SCOPED_TRACE(m.machine);
+        EXPECT_EQ(Is64BitMachine(m.machine), m.is64);
+        EXPECT_EQ(ProcessorTypeNumber(m.machine), m.type);
+    }
+}
+
+TEST(SystemFactsTest, DistributionNameFromOsRelease) {
+    const struct {
+        const char* name;
+        Files files;
+        const char* expected;
+    } cases[] = {
+        {"quoted pretty name",
+         {{"etc/os-release",
+           "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"}},
+         "Debian GNU/Linux 12 (bookworm)"},
+        {"UTF-8 name",
+         {{"etc/os-release", "PRETTY_NAME='" + Utf8Encode("麒麟 V10") + "'\r\n"}},
+         "麒麟 V10"},
+        {"fallback file",
+         {{"usr/lib/os-release", "PRETTY_NAME=Fedora Linux 39\n"}},
+         "Fedora Linux 39"},
+        {"only NAME", {{"etc/os-release", "NAME=Arch Linux\nPRETTY_NAME=\"\"\n"}}, "Arch Linux"},
+        {"key inside another", {{"etc/os-release", "XPRETTY_NAME=wrong\nNAME=Right\n"}}, "Right"},
+        {"nothing", {}, "Linux"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FakeSystem system(c.files);
+        EXPECT_EQ(OsPrettyName(system.root()), c.expected);
+    }
+}
+
+TEST(SystemFactsTest, VirtualMachineFromFirmwareNames) {
+    const struct {
+        const char* name;
+        Files files;
+        bool expected;
+    } cases[] = {
+        {"VMware", {{"sys/class/dmi/id/sys_vendor", "VMware, Inc.\n"}}, true},
+        {"VirtualBox", {{"sys/class/dmi/id/product_name", "VirtualBox\n"}}, true},
+        {"QEMU/KVM", {{"sys/class/dmi/id/sys_vendor", "QEMU\n"}}, true},
+        {"Hyper-V",
+         {{"sys/class/dmi/id/sys_vendor", "Microsoft Corporation\n"},
+          {"sys/class/dmi/id/product_name", "Virtual Machine\n"}},
+         true},
+        {"real hardware",
+         {{"sys/class/dmi/id/sys_vendor", "LENOVO\n"},
+          {"sys/class/dmi/id/product_name", "ThinkPad T14\n"}},
+         false},
+        {"no firmware tables", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FakeSystem system(c.files);
+        EXPECT_EQ(IsInsideVirtualMachine(system.root()), c.expected);
+    }
+}
+
+Files Interface(const std::string& name, const std::string& type, const std::string& state,
+                const std::string& carrier = "1") {
+    const std::string folder = "sys/class/net/" + name + "/";
+    return {{folder + "type", type + "\n"},
+            {folder + "operstate", state + "\n"},
+            {folder + "carrier", carrier + "\n"}};
+}
+
+Files Merge(std::initializer_list<Files> parts) {
+    Files all;
+    for (const Files& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+TEST(SystemFactsTest, ConnectionTypeFromInterfaces) {
+    const Files lo = Interface("lo", "772", "unknown");
+    const Files eth = Interface("eth0", "1", "up");
+    const Files ethDown = Interface("eth0", "1", "down", "0");
+    const Files wlan = Interface("wlan0", "1", "up");
+    const Files ppp = Interface("ppp0", "512", "unknown");
+    const struct {
+        const char* name;
+        Files files;
+        bool proxy;
+        const char* expected;
+    } cases[] = {
+        {"wired", Merge({lo, eth}), false, "LAN"},
+        {"wireless", Merge({lo, wlan}), false, "LAN"},
+        {"wired behind a proxy", Merge({lo, eth}), true, "PROXY"},
+        {"dial-up", Merge({lo, ppp}), false, "MODEM"},
+        {"dial-up and wired: the later flag", Merge({lo, ppp, eth}), false, "LAN"},
+        {"cable out", Merge({lo, ethDown}), false, ""},
+        {"loopback only, proxy set", lo, true, ""},
+        {"no network folder", {}, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FakeSystem system(c.files);
+        EXPECT_EQ(GetConnectionType(system.root(), c.proxy), c.expected);
+    }
+}
+
+TEST(SystemFactsTest, ProcessorsOnlineAndMachineTotals) {
+    const struct {
+        const char* online;
+        unsigned count;
+    } cases[] = {{"0-3,6\n", 5}, {"0\n", 1}, {"0-7", 8}, {"0-1,4-5,9", 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.online);
+        const FakeSystem system(Files{{"sys/devices/system/cpu/online", c.online}});
+        EXPECT_EQ(ProcessorCount(system.root()), c.count);
+    }
+    const FakeSystem none(Files{});
+    EXPECT_GE(ProcessorCount(none.root()), 1u);
+
+    const MemoryTotals memory = CurrentMemoryTotals();
+    EXPECT_GT(memory.totalPhys, 0u);
+    EXPECT_GE(memory.totalPageFile, memory.totalPhys);
+    EXPECT_GT(memory.totalVirtual, memory.totalPhys / 1024);
+
+    const test::TempDir dir;
+    const std::string free = FreeDiskBytes(dir.path());
+    EXPECT_NE(free, "0");
+    EXPECT_EQ(free.find_first_not_of("0123456789"), std::string::npos) << free;
+    EXPECT_EQ(FreeDiskBytes(dir.path() + "missing/"), "0");
+}
+
+} // namespace
+} // namespace korim

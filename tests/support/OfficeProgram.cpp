@@ -1,0 +1,63 @@
+#include "tests/support/OfficeProgram.h"
+
+#include "platform/Clock.h"
+#include "platform/Text.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+extern char** environ;
+
+namespace korim::test {
+
+std::string OfficeProgram() {
+    const char* path = std::getenv("PATH");
+    for (const std::string& folder : Split(path ? path : "", ":")) {
+        for (const char* name : {"libreoffice", "soffice"}) {
+            const std::filesystem::path candidate = std::filesystem::path(folder) / name;
+            if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0)
+                return candidate.string();
+        }
+    }
+    return {};
+}
+
+// Runs a program with its output in a log file; its exit status, or -1 when
+// it could not start or did not end within the time allowed (then it is killed).
+int RunProgram(const std::vector<std::string>& args, const std::string& logFile,
+               std::chrono::seconds allowed) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, logFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = 0;
+    const int started = posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (started != 0)
+        return -1;
+    const auto deadline = std::chrono::steady_clock::now() + allowed;
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        Sleep(100);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace korim::test

@@ -1,0 +1,160 @@
+#pragma once
+// Whole Word reports against the in-process stand-in: every section thread
+// runs for real, the clock runs fast, a report thread of the test makes the
+// report while the test thread serves as UI thread.
+#include "common/settings/Settings.h"
+#include "common/text/TextHelpers.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "platform/Xml.h"
+#include "reportengine/CreatRpt.h"
+#include "reportmodel/ReportRun.h"
+#include "tests/reportengine/SectionThreadFixture.h"
+#include "wordreports/MyFunRptMain3KeyWord.h"
+#include "wordreports/MyFunRptMain3OrgWord.h"
+#include "wordreports/WordReportKind.h"
+#include "wordreports/WordReportTemplate.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace korim::test {
+
+// The program folder of the build, where the templates are installed.
+inline std::string WordProgramFolder() {
+#ifdef KORIM_PROGRAM_DIR
+    return KORIM_PROGRAM_DIR;
+#else
+    return {};
+#endif
+}
+
+class WordReportTest : public SectionThreadTest {
+protected:
+    void SetUp() override {
+        SectionThreadTest::SetUp();
+        window_->ModelPath.Set(WordProgramFolder() + "projmodel/");
+        savedWatch_ = AddWatchAfterReport.exchange(false);
+        savedNote_ = DataSourceNoteWordXml.Get();
+        savedOrgNames_ = CurOrgNames.Get();
+        DataSourceNoteWordXml.Set("<w:p><w:r><w:t>数据来源说明</w:t></w:r></w:p>");
+    }
+    void TearDown() override {
+        AddWatchAfterReport = savedWatch_;
+        DataSourceNoteWordXml.Set(savedNote_);
+        CurOrgNames.Set(savedOrgNames_);
+        SectionThreadTest::TearDown();
+    }
+
+    // What the report-run thread sets in the expression builder first.
+    static void PrepareExpressions(ReportRun& run) {
+        TRptFunction& f = run.Function();
+        if (!run.Inputs.TopicText.empty()) {
+            f.TopicInput.Set(run.Inputs.TopicText);
+            f.TopicExpr.Set(f.ExpandExpr(run.Inputs.TopicText));
+        }
+    }
+
+    // Makes the report of a run into a Word file on a thread of its own; the
+    // test thread pumps the UI meanwhile and calls whileRunning between its
+    // calls. Returns the file's bytes ("" when none); an error of the builder
+    // is thrown here.
+    template <typename Builder>
+    std::string Make(const std::shared_ptr<ReportRun>& run, const std::string& file,
+                     const std::function<void()>& whileRunning = nullptr) {
+        std::atomic<bool> done{false};
+        std::exception_ptr error;
+        std::thread report([&] {
+            try {
+                PrepareExpressions(*run);
+                Builder builder(run, file);
+                const TFiveElement& in = run->Inputs;
+                builder.MakeReport(KindCode(run->Kind), run->Format, in.OrgText, in.PersonText,
+                                   in.TopicText, in.FundText, in.DisciplineText, nullptr, "",
+                                   run->TabTag);
+                missing_ = builder.MissingSections();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            done = true;
+        });
+        const bool ended = loop_.PumpUntil([&] {
+            if (whileRunning)
+                whileRunning();
+            return done.load();
+        });
+        if (!ended)
+            run->RequestStop();
+        report.join();
+        loop_.Pump();
+        EXPECT_TRUE(ended) << "the report did not end";
+        if (error)
+            std::rethrow_exception(error);
+        return ReadFileBytes(file).value_or("");
+    }
+
+    // The document as the program's text, after checking it is well-formed
+    // WordML.
+    static std::string ParsedDocument(const std::string& bytes) {
+        XmlDocument document;
+        EXPECT_TRUE(document.LoadXmlUtf8(bytes)) << document.ErrorText();
+        EXPECT_EQ(document.DocumentElement().NodeName(), "w:wordDocument");
+        return Utf8Decode(bytes);
+    }
+
+    // No placeholder of the key list is left, and the totals table is filled.
+    // (The stand-in's expert profile brings count cells of its own along,
+    // which stay when they come after the cells were filled.)
+    static void ExpectEveryKeyFilled(const std::string& doc, const WordReportKind& kind) {
+        for (const WordKeyRow& row : kind.keys)
+            EXPECT_EQ(doc.find(SectionPlaceholder(row.key)), std::string::npos) << row.key;
+        EXPECT_EQ(TextBetween(TableTotalMarker, EndTableTotalMarker, doc).find("{#"),
+                  std::string::npos);
+    }
+
+    // A whole report into a file of the reports folder: well-formed, every key
+    // filled, no section missing, the kind's marker set. Returns the document.
+    template <typename Builder>
+    std::string WholeReport(const std::shared_ptr<ReportRun>& run, const std::string& name,
+                            const WordReportKind& kind) {
+        const std::string doc = ParsedDocument(Make<Builder>(run, reports_.path() + name));
+        EXPECT_TRUE(missing_.empty()) << Join(missing_, ",");
+        ExpectEveryKeyFilled(doc, kind);
+        EXPECT_NE(doc.find("<!--RptType" + IntToStr(KindCode(kind.kind)) + "-->"),
+                  std::string::npos);
+        return doc;
+    }
+
+    // A topic report on "储能" in format "5" through the report-run thread,
+    // into a Word file; returns the thread once it has finished.
+    std::shared_ptr<ReportRunThread> RunTopicThroughReportThread(const std::string& wordFile) {
+        ReportRunFields fields;
+        fields.Kind = ReportKind::Topic;
+        fields.Topic = "储能";
+        fields.OutputFile = reports_.path() + "TempRpt1.htm";
+        fields.TabTag = "1";
+        fields.TabState = "0";
+        window_->RptFormat.Set("5");
+        window_->WordReportFile.Set(wordFile);
+        window_->BeginReportBusy(fields.Kind);
+        window_->SetTabState(fields.TabTag, TabStateGenerating);
+        const auto thread = TCreatRpt::Start(fields, window_);
+        EXPECT_TRUE(loop_.PumpUntil([&] { return thread->Finished(); }));
+        return thread;
+    }
+
+    TempDir reports_;
+    std::vector<std::string> missing_;
+
+private:
+    bool savedWatch_ = false;
+    std::string savedNote_;
+    std::string savedOrgNames_;
+};
+
+} // namespace korim::test

@@ -1,0 +1,374 @@
+// Whole Word reports against the in-process stand-in.
+#include "common/expr/QueryLanguage.h"
+#include "common/text/TextHelpers.h"
+#include "platform/StatusSink.h"
+#include "reportengine/OpeMyGuanZ.h"
+#include "reportengine/ReportDispatch.h"
+#include "reportmodel/MyFunRptMain3Common.h"
+#include "reportmodel/RptAnalyseGVar.h"
+#include "tests/wordreports/WordReportFixture.h"
+#include "testservice/SectionReplies.h"
+#include "testservice/SectionRepliesOrgPerson.h"
+#include "testservice/SectionThreadReplies.h"
+#include "wordreports/MyFunRptMain3SubjectWord.h"
+#include "wordreports/WordQueries.h"
+#include "wordreports/WordReportBuilders.h"
+#include "wordreports/WordReportFrame.h"
+#include "wordreports/WordReportTables.h"
+#include "wordreports/WordReportTemplate.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+
+namespace korim {
+namespace {
+
+constexpr const char* TenYearsUtf8 = "\xE5\x8D\x81\xE5\xB9\xB4"; // "十年"
+
+using test::WordReportTest;
+
+// The placeholder keys of a template.
+std::vector<std::string> TemplateKeys(const char* templateName) {
+    const std::string text = Utf8Decode(
+        ReadFileBytes(test::WordProgramFolder() + "projmodel/" + templateName).value_or(""));
+    std::vector<std::string> keys;
+    for (size_t at : FindAll(text, "{#"))
+        keys.push_back(text.substr(at + 2, text.find('}', at) - at - 2));
+    return keys;
+}
+
+// Every key of the key list stands in the template, every placeholder of the
+// template is one the report fills, and the markers the comparison reads are
+// there.
+TEST(WordTemplates, HoldEveryKeyOfTheirReport) {
+    for (const WordReportKind* kind :
+         {&TopicWordReport(), &OrgWordReport(), &SubjectWordReport()}) {
+        const std::vector<std::string> inTemplate = TemplateKeys(kind->templateName);
+        std::set<std::string> filled;
+        for (const WordKeyRow& row : kind->keys)
+            filled.insert(row.key);
+        for (int n = 1; n <= 9; ++n)
+            filled.insert("t." + IntToStr(n));
+        EXPECT_EQ(std::set<std::string>(inTemplate.begin(), inTemplate.end()), filled)
+            << kind->templateName;
+        const std::string text =
+            Utf8Decode(ReadFileBytes(test::WordProgramFolder() + "projmodel/" + kind->templateName)
+                           .value_or(""));
+        EXPECT_EQ(CountSubstr(text, RptTypeMarker), 1) << kind->templateName;
+        const std::string totals = TextBetween(TableTotalMarker, EndTableTotalMarker, text);
+        EXPECT_EQ(CountSubstr(totals, "{#t."), 9) << kind->templateName;
+        EXPECT_EQ(totals.find("CDATA"), std::string::npos);
+    }
+}
+
+TEST_F(WordReportTest, WholeTopicReport) {
+    inputs_ = {"", "", "储能", "", ""};
+    const auto run = Start(ReportKind::Topic, "5");
+    const std::string doc = WholeReport<TMyFunRptMain3KeyWord>(run, "topic.doc", TopicWordReport());
+    ASSERT_FALSE(doc.empty());
+    TRptAnalyseGVar& state = run->State();
+    EXPECT_GE(state.FinishedCount, 47);
+    EXPECT_NE(doc.find("数据来源说明"), std::string::npos);
+    EXPECT_NE(doc.find("储能"), std::string::npos);
+    // The nine counts as links to their searches, in the totals table.
+    const std::string totals = TextBetween(TableTotalMarker, EndTableTotalMarker, doc);
+    int linked = 0;
+    for (int n = 1; n <= 9; ++n) {
+        const std::string count = state.Content("k2.1." + IntToStr(n));
+        linked += Trim(count) != "0" && !Trim(count).empty();
+        EXPECT_NE(totals.find("<![CDATA[" + (Trim(count).empty() ? "0" : count) + "]]>"),
+                  std::string::npos)
+            << n;
+    }
+    EXPECT_GT(linked, 0);
+    EXPECT_EQ(CountSubstr(totals, "<w:hlink "), linked);
+    // The charts are pictures inside the document.
+    EXPECT_GE(CountSubstr(doc, "<w:binData"), 15);
+    EXPECT_EQ(CountSubstr(doc, "<w:binData"), CountSubstr(doc, "<v:imagedata"));
+    // A record of the stand-in's latest journal papers.
+    const std::string latest =
+        Utf8Decode(standin::FormattedRecordTitle(Utf8Encode(state.DbQuery(0)), "204", 0));
+    ASSERT_FALSE(latest.empty());
+    EXPECT_NE(doc.find(latest), std::string::npos);
+    // The co-occurrence table the thesaurus thread stored with k2.2.
+    ASSERT_FALSE(state.Content("K8.1").empty());
+    // The laws are asked with the long author field; the top-list base query
+    // was emptied after its tables.
+    EXPECT_EQ(state.DbQuery(6).find("(AU:"), std::string::npos);
+    EXPECT_EQ(run->CurJournalQuery.Get(), "");
+}
+
+TEST_F(WordReportTest, WatchRequestGoesOutOnceWithTheJournalQuery) {
+    inputs_ = {"", "", "储能", "", ""};
+    AddWatchAfterReport = true;
+    WatchType.Set("5");
+    WatchKeywords.Set("储能");
+    const auto run = Start(ReportKind::Topic, "5");
+    Make<TMyFunRptMain3KeyWord>(run, reports_.path() + "first.doc");
+    EXPECT_FALSE(AddWatchAfterReport);
+    // The report does not wait for it.
+    ASSERT_TRUE(loop_.PumpUntil([&] { return !ui_.popups.empty(); }));
+    const std::vector<ServiceRequest> sent = service.requestsTo(WatchListPath);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].field("AType"), "5");
+    EXPECT_EQ(sent[0].field("ExpandStr"), Utf8Encode(run->State().DbQuery(0)));
+    Make<TMyFunRptMain3KeyWord>(Start(ReportKind::Topic, "5"), reports_.path() + "second.doc");
+    EXPECT_EQ(service.requestsTo(WatchListPath).size(), 1u);
+}
+
+// With loadTrace 1 the sorted lists go into the private trace folder under
+// the report kind's names.
+TEST_F(WordReportTest, DebugDumpsWithLoadTrace) {
+    test::TempDir cache;
+    const char* old = std::getenv("XDG_CACHE_HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
+    const int savedTrace = LoadTrace.exchange(1);
+    inputs_ = {"", "", "储能", "", ""};
+    const auto run = Start(ReportKind::Topic, "5");
+    Make<TMyFunRptMain3KeyWord>(run, reports_.path() + "topic.doc");
+    LoadTrace = savedTrace;
+    if (old)
+        ::setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CACHE_HOME");
+    const auto [requests, contents] = run->State().WithLock([](const TRptAnalyseGVar::Lists& l) {
+        return std::make_pair(l.RequestList.Text(), l.ContentStore.Text());
+    });
+    const std::string trace = cache.path() + "korim/trace/";
+    EXPECT_EQ(ReadFileBytes(trace + "jpwGHListSearchKey.text"), requests);
+    EXPECT_EQ(ReadFileBytes(trace + "jpwgHListRstKey.text"), contents);
+}
+
+// The first ten-year answer of the theses comes back empty while their count
+// has a value: the gap filler starts that section once more and waits for
+// it, and the document shows the second answer.
+TEST_F(WordReportTest, GapFillerRestartsAndWaitsForTheEmptySectionOfAPair) {
+    inputs_ = {"", "", "储能", "", ""};
+    const auto run = Start(ReportKind::Topic, "5");
+    std::atomic<int> thesisTrends{0};
+    service.handle(test::ClusterPath, [&](const ServiceRequest& r) {
+        if (r.field("rmsName") == "302" && r.field("cName") == TenYearsUtf8 && thesisTrends++ == 0)
+            return ServiceReply{};
+        return standin::SectionClusterReply(r);
+    });
+    const std::string doc =
+        ParsedDocument(Make<TMyFunRptMain3KeyWord>(run, reports_.path() + "topic.doc"));
+    EXPECT_EQ(thesisTrends, 2);
+    const std::string table = run->State().Content("k3.2.1");
+    ASSERT_FALSE(table.empty());
+    EXPECT_NE(doc.find(TMyFunRptMain3Common::SkipReplyHeader(table, "meta name=", "<w:p>")),
+              std::string::npos);
+}
+
+// The searches of the Chinese journals hang at the service until released
+// (the first section of the topic report is the journals' count).
+class HeldJournalSearches {
+public:
+    explicit HeldJournalSearches(TestService& service) {
+        // The handler keeps the gate: a late request finds it open.
+        service.handle(test::DataPath, [gate = gate_](const ServiceRequest& r) {
+            if (r.field("dbType") == "204") {
+                std::unique_lock<std::mutex> lock(gate->mutex);
+                gate->released.wait(lock, [&] { return gate->open; });
+            }
+            return standin::SectionThreadSearchReply(r);
+        });
+    }
+    ~HeldJournalSearches() { Release(); }
+    void Release() {
+        {
+            std::lock_guard<std::mutex> lock(gate_->mutex);
+            gate_->open = true;
+        }
+        gate_->released.notify_all();
+    }
+
+private:
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool open = false;
+    };
+    std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
+};
+
+// The first section hangs at the service: no more than one batch of
+// sections starts until it ends.
+TEST_F(WordReportTest, LaunchWaitsForEveryFullBatch) {
+    inputs_ = {"", "", "储能", "", ""};
+    HeldJournalSearches held(service);
+    const auto run = Start(ReportKind::Topic, "5");
+    const auto started = [&] { return run->State().Threads().size(); };
+    bool sawFullBatch = false;
+    const std::string doc = Make<TMyFunRptMain3KeyWord>(run, reports_.path() + "topic.doc", [&] {
+        if (sawFullBatch || started() < 10)
+            return;
+        sawFullBatch = true;
+        // Many waits of the batch pass on the fast clock; none starts more.
+        loop_.PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+        EXPECT_EQ(started(), 10u);
+        held.Release();
+    });
+    EXPECT_TRUE(sawFullBatch);
+    EXPECT_FALSE(doc.empty());
+}
+
+TEST_F(WordReportTest, StopDuringABatchWaitEndsWithoutAReport) {
+    inputs_ = {"", "", "储能", "", ""};
+    HeldJournalSearches held(service);
+    const auto run = Start(ReportKind::Topic, "5");
+    const std::string file = reports_.path() + "stopped.doc";
+    Make<TMyFunRptMain3KeyWord>(run, file, [&] {
+        if (run->State().Threads().size() >= 10)
+            run->RequestStop();
+    });
+    held.Release();
+    EXPECT_FALSE(FileExists(file));
+    WaitForEnds(*run, 10);
+}
+
+TEST_F(WordReportTest, WholeOrganisationReport) {
+    inputs_ = {"清华大学", "", "", "", ""};
+    // The title block shows the window's organisation names.
+    CurOrgNames.Set("清华大学");
+    const auto run = Start(ReportKind::Organisation, "5");
+    const std::string doc = WholeReport<TMyFunRptMain3OrgWord>(run, "org.doc", OrgWordReport());
+    ASSERT_FALSE(doc.empty());
+    TRptAnalyseGVar& state = run->State();
+    EXPECT_GE(CountSubstr(TextBetween(TableTotalMarker, EndTableTotalMarker, doc), "<w:hlink "), 1);
+    EXPECT_GE(CountSubstr(doc, "<w:binData"), 15);
+    // The profile, the co-operation table and the subject-output table.
+    std::string profile;
+    for (const ServiceRequest& r : service.requestsTo(test::DataPath))
+        if (r.field("dbType") == "11")
+            profile = Utf8Decode(standin::ProfileText(r.field("qstr")));
+    ASSERT_FALSE(profile.empty());
+    EXPECT_NE(doc.find(profile), std::string::npos);
+    EXPECT_NE(doc.find("合作机构"), std::string::npos);
+    EXPECT_NE(doc.find("清华大学"), std::string::npos);
+    TRecXKData rows;
+    for (const char* code : {"o3.1.3", "o3.2.4", "o3.3.3", "AA1.1", "AA1.2", "AA1.3"})
+        TMyFunRptMain3Common::AddSubjectOutputRow(state.Content(code), rows);
+    EXPECT_NE(doc.find(TMyFunRptMain3Common::SubjectOutputTableWord(rows)), std::string::npos);
+    // No section stores o9.1.
+    EXPECT_NE(doc.find("十四、相关院士</w:t></w:r></w:p>\r\n" + std::string(WordEmptyMarker)),
+              std::string::npos);
+    // The subject table's preview is in the grid.
+    EXPECT_TRUE(RowReady(*run, "o2.2"));
+    EXPECT_EQ(Documents("完成机构相关科研产出总体分析_学科科研产出统计表内容下载").size(), 1u);
+    EXPECT_EQ(state.DbQuery(0), run->CurJournalQuery.Get());
+}
+
+TEST_F(WordReportTest, WholeDisciplineReport) {
+    inputs_ = {"", "", "", "", "TP3"};
+    const auto run = Start(ReportKind::Discipline, "5");
+    const std::string doc =
+        WholeReport<TMyFunRptMain3SubjectWord>(run, "subject.doc", SubjectWordReport());
+    ASSERT_FALSE(doc.empty());
+    TRptAnalyseGVar& state = run->State();
+    EXPECT_GE(CountSubstr(doc, "<w:binData"), 10);
+    // The class query asks the library classes.
+    std::string classQuery;
+    for (const ServiceRequest& r : service.requestsTo(test::DataPath))
+        if (r.field("dbType") == "14")
+            classQuery = r.field("qstr");
+    EXPECT_NE(classQuery.find("CID"), std::string::npos) << classQuery;
+    // The media section is searched but shown nowhere; s5.4 is always empty.
+    EXPECT_FALSE(state.Content("s11.1").empty());
+    EXPECT_NE(doc.find("标准相关产品</w:t></w:r></w:p>\r\n" + std::string(WordEmptyMarker)),
+              std::string::npos);
+    // A discipline alone gives no patent and no law query: their counts start
+    // no thread, are not missing, and show the plain zero cell.
+    EXPECT_EQ(state.DbQuery(4), "");
+    EXPECT_EQ(state.DbQuery(6), "");
+    for (const ServiceRequest& r : service.requestsTo(test::DataPath)) {
+        EXPECT_NE(r.field("dbType"), "313");
+        EXPECT_NE(r.field("dbType"), "107");
+    }
+    EXPECT_EQ(RequestLines(*run, "s2.1.5"), 0);
+    EXPECT_GE(CountSubstr(TextBetween(TableTotalMarker, EndTableTotalMarker, doc),
+                          "<w:r><w:t><![CDATA[0]]></w:t></w:r>"),
+              2);
+}
+
+// The report-run thread dispatches Word reports to these builders; a
+// template that is missing ends the run as a failure naming it, with no
+// Word file.
+TEST_F(WordReportTest, ThroughTheReportRunThread) {
+    RegisterWordReportBuilders();
+    const auto runReport = [&](const std::string& wordFile) {
+        return RunTopicThroughReportThread(wordFile)->Outcome();
+    };
+    const std::string file = reports_.path() + "TempRpt.doc";
+    EXPECT_EQ(runReport(file), ReportRunOutcome::Finished);
+    EXPECT_EQ(window_->TabState("1"), TabStateWordFinished);
+    EXPECT_EQ(window_->LastRptFile.Get(), file);
+    EXPECT_EQ(ui_.completionHints.back(), "报告[" + file + "]生成完毕!");
+    ParsedDocument(ReadFileBytes(file).value_or(""));
+
+    test::TempDir empty;
+    window_->ModelPath.Set(empty.path());
+    StatusCapture capture;
+    const std::string second = reports_.path() + "second.doc";
+    EXPECT_EQ(runReport(second), ReportRunOutcome::Failed);
+    EXPECT_TRUE(capture.Has(StatusKind::Failure, "htmlmodelKey.doc"));
+    EXPECT_FALSE(FileExists(second));
+    EXPECT_EQ(window_->TabState("1"), "0");
+    RegisterReportBuilder("TMyFunRptMain3KeyWord", nullptr);
+    RegisterReportBuilder("TMyFunRptMain3OrgWord", nullptr);
+}
+
+// A section that never stores a result (here: a row whose thread cannot
+// start) is filled with the empty marker, and the completion hint says how
+// many sections are missing.
+TEST_F(WordReportTest, MissingSectionsAreCountedInTheCompletionHint) {
+    static constexpr SectionPlanRow rows[] = {
+        CountRow("k2.1.1", "204", PlanQuery::Journal),
+        {"x9", static_cast<PlanThread>(99), PlanQuery::Journal},
+    };
+    static const SectionPlan plan{rows, 0, 0, 0};
+    static const RefillPlan refill{};
+    static const WordReportKind kind{ReportKind::Topic,
+                                     "k",
+                                     "small.doc",
+                                     "Key",
+                                     plan,
+                                     refill,
+                                     WordPlanQuery,
+                                     0,
+                                     PlanQuery::Journal,
+                                     true,
+                                     false,
+                                     {TextKey("k2.1.1"), TextKey("x9")}};
+    test::TempDir models;
+    ASSERT_TRUE(
+        WriteFileBytes(models.path() + "small.doc",
+                       Utf8Encode(SectionPlaceholder("k2.1.1") + SectionPlaceholder("x9"))));
+    window_->ModelPath.Set(models.path());
+    RegisterReportBuilder("TMyFunRptMain3KeyWord", [](const ReportBuildCall& call) {
+        TWordReportFrame(call.Run, kind, call.WordReportFile)
+            .MakeReport(3, call.Format, call.Organisation, call.Person, call.Topic, call.Fund,
+                        call.Discipline, call.PageList, call.OutputFile, call.TabTag);
+    });
+    const std::string file = reports_.path() + "small-report.doc";
+    StatusCapture capture;
+    const auto thread = RunTopicThroughReportThread(file);
+    RegisterReportBuilder("TMyFunRptMain3KeyWord", nullptr);
+    ASSERT_TRUE(thread->Finished());
+
+    EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
+    EXPECT_EQ(ui_.completionHints.back(), "报告[" + file + "]生成完毕!（1个部分没有结果）");
+    EXPECT_TRUE(capture.Has(StatusKind::Failure, "x9"));
+    const std::string doc = Utf8Decode(ReadFileBytes(file).value_or(""));
+    const std::string count = thread->Run()->State().Content("k2.1.1");
+    ASSERT_FALSE(count.empty());
+    EXPECT_EQ(doc, count + WordEmptyMarker);
+}
+
+} // namespace
+} // namespace korim

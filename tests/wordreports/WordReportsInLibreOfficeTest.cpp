@@ -1,0 +1,86 @@
+// The Word reports as a user's office suite shows them: LibreOffice converts
+// a report of each kind to text, which holds the stand-in's values.
+#include "platform/Text.h"
+#include "reportmodel/RptAnalyseGVar.h"
+#include "tests/support/OfficeProgram.h"
+#include "tests/wordreports/WordReportFixture.h"
+#include "testservice/SectionReplies.h"
+#include "wordreports/MyFunRptMain3SubjectWord.h"
+
+#include <gtest/gtest.h>
+
+namespace korim {
+namespace {
+
+using test::WordReportTest;
+
+TEST_F(WordReportTest, ReportsOpenInLibreOffice) {
+    const std::string office = test::OfficeProgram();
+    if (office.empty())
+        GTEST_SKIP() << "neither libreoffice nor soffice is installed (libreoffice-writer-nogui)";
+
+    struct Made {
+        std::string name;
+        std::vector<std::string> values; // program text the reader must show
+    };
+    std::vector<Made> made;
+
+    inputs_ = {"", "", "储能", "", ""};
+    const auto topic = Start(ReportKind::Topic, "5");
+    ASSERT_FALSE(Make<TMyFunRptMain3KeyWord>(topic, reports_.path() + "topic.doc").empty());
+    made.push_back({"topic",
+                    {"主题分析报告", "储能", "数据来源说明",
+                     Utf8Decode(standin::FormattedRecordTitle(Utf8Encode(topic->State().DbQuery(0)),
+                                                              "204", 0))}});
+
+    inputs_ = {"清华大学", "", "", "", ""};
+    CurOrgNames.Set("清华大学");
+    const auto org = Start(ReportKind::Organisation, "5");
+    ASSERT_FALSE(Make<TMyFunRptMain3OrgWord>(org, reports_.path() + "org.doc").empty());
+    made.push_back({"org",
+                    {"机构分析报告", "清华大学", "合作机构", "哲学、宗教",
+                     Utf8Decode(standin::FormattedRecordTitle(Utf8Encode(org->State().DbQuery(1)),
+                                                              "102", 0))}});
+
+    inputs_ = {"", "", "", "", "TP3"};
+    const auto subject = Start(ReportKind::Discipline, "5");
+    ASSERT_FALSE(Make<TMyFunRptMain3SubjectWord>(subject, reports_.path() + "subject.doc").empty());
+    made.push_back({"subject", {"学科分析报告", "TP3", "数据来源说明"}});
+
+    std::vector<std::string> arguments = {office,
+                                          "-env:UserInstallation=file://" + reports_.path() +
+                                              "office-profile",
+                                          "--headless",
+                                          "--convert-to",
+                                          "txt:Text (encoded):UTF8",
+                                          "--outdir",
+                                          reports_.path() + "txt"};
+    for (const Made& m : made)
+        arguments.push_back(reports_.path() + m.name + ".doc");
+    const std::string log = reports_.path() + "office.log";
+    ASSERT_EQ(test::RunProgram(arguments, log, std::chrono::minutes(5)), 0)
+        << ReadFileBytes(log).value_or("");
+    for (const Made& m : made) {
+        const std::string text =
+            Utf8Decode(ReadFileBytes(reports_.path() + "txt/" + m.name + ".txt").value_or(""));
+        ASSERT_FALSE(text.empty()) << m.name << ": " << ReadFileBytes(log).value_or("");
+        for (const std::string& value : m.values) {
+            ASSERT_FALSE(value.empty()) << m.name;
+            EXPECT_NE(text.find(value), std::string::npos) << m.name << ": " << value;
+        }
+        // Every count of the totals table is shown.
+        const char* prefix = m.name == "topic" ? "k" : m.name == "org" ? "o" : "s";
+        const TRptAnalyseGVar& state = (m.name == "topic" ? topic
+                                        : m.name == "org" ? org
+                                                          : subject)
+                                           ->State();
+        for (int n = 1; n <= 9; ++n) {
+            const std::string count =
+                Trim(state.Content(prefix + std::string("2.1.") + IntToStr(n)));
+            EXPECT_NE(text.find(count.empty() ? "0" : count), std::string::npos) << m.name << n;
+        }
+    }
+}
+
+} // namespace
+} // namespace korim

@@ -1,0 +1,37 @@
+#include "updater/LiveUp.h"
+
+#include "platform/gui/QtText.h"
+#include "platform/gui/SingleInstance.h"
+#include "updater/MainForm.h"
+
+#include <QApplication>
+
+namespace korim {
+
+LiveUpOutcome::LiveUpOutcome() = default;
+LiveUpOutcome::~LiveUpOutcome() = default;
+LiveUpOutcome::LiveUpOutcome(LiveUpOutcome&&) noexcept = default;
+LiveUpOutcome& LiveUpOutcome::operator=(LiveUpOutcome&&) noexcept = default;
+
+LiveUpOutcome StartLiveUp(const LiveUpOptions& options) {
+    LiveUpOutcome outcome;
+    outcome.instance = std::make_unique<SingleInstance>(LiveUpTitle, options.instanceFolder);
+    if (!outcome.instance->Acquire()) {
+        outcome.instance->HandOver();
+        outcome.instance.reset();
+        return outcome;
+    }
+    QApplication::setApplicationDisplayName(ToQString(LiveUpTitle));
+    outcome.mainForm = std::make_unique<TMainForm>();
+    TMainForm& form = *outcome.mainForm;
+    form.ProxyDialog = options.proxyDialog;
+    form.ClientInstanceFolder = options.clientInstanceFolder;
+    QObject::connect(outcome.instance.get(), &SingleInstance::Activated, &form,
+                     [&form] { form.BringToFront(); });
+    form.show();
+    form.FormShow();
+    outcome.runLoop = true;
+    return outcome;
+}
+
+} // namespace korim

@@ -1,0 +1,34 @@
+#pragma once
+// The updater's start: one instance per user (a later start hands the running
+// one its command and ends, showing nothing), then the window, shown.
+#include "updater/ProxySync.h"
+
+#include <memory>
+#include <string>
+
+namespace korim {
+
+class SingleInstance;
+class TMainForm;
+
+struct LiveUpOptions {
+    std::string instanceFolder;       // "" : the user's instance folder
+    std::string clientInstanceFolder; // where a running client is looked for
+    ProxyDialogFn proxyDialog;
+};
+
+struct LiveUpOutcome {
+    LiveUpOutcome();
+    ~LiveUpOutcome();
+    LiveUpOutcome(LiveUpOutcome&&) noexcept;
+    LiveUpOutcome& operator=(LiveUpOutcome&&) noexcept;
+
+    bool runLoop = false; // false: end now with exit code 0
+    std::unique_ptr<SingleInstance> instance;
+    std::unique_ptr<TMainForm> mainForm;
+};
+
+// On the UI thread of a running application object.
+LiveUpOutcome StartLiveUp(const LiveUpOptions& options);
+
+} // namespace korim

@@ -1,0 +1,22 @@
+#pragma once
+// A downloaded package is run only when it is what the update configuration
+// announced: its size and its SHA-256 digest must both match.
+#include <optional>
+#include <string>
+
+namespace korim {
+
+struct PackageFacts;
+
+// The SHA-256 digest of the file in lower-case hexadecimal; nothing when it
+// cannot be read.
+std::optional<std::string> FileSha256(const std::string& fileName);
+
+struct PackageCheck {
+    bool ok = false;
+    std::string reason; // why it was refused, for the trace; "" when ok
+};
+
+PackageCheck CheckPackage(const std::string& fileName, const PackageFacts& facts);
+
+} // namespace korim

@@ -1,0 +1,55 @@
+#include "wordreports/WordBatchAddresses.h"
+
+#include "common/settings/Settings.h"
+#include "platform/Guarded.h"
+#include "wordreports/WordReportTemplate.h"
+
+namespace korim {
+
+namespace {
+
+Guarded<std::optional<BatchAddressSettings>>& Settings() {
+    static Guarded<std::optional<BatchAddressSettings>> settings;
+    return settings;
+}
+
+// "host:port" without its port.
+std::string HostName(const std::string& hostAndPort) {
+    return hostAndPort.substr(0, hostAndPort.find(':'));
+}
+
+} // namespace
+
+void SetBatchAddresses(std::optional<BatchAddressSettings> settings) {
+    Settings().Set(std::move(settings));
+}
+
+std::optional<BatchAddressSettings> BatchAddresses() {
+    return Settings().Get();
+}
+
+std::array<std::string, 5> DefaultServiceAddresses() {
+    const std::string site = SiteHost.Get();
+    return {
+        "http://" + site + "/",
+        "http://" + ConfigServer.Get() + "/ini3.0/",
+        "http://" + HostName(site) + ":91",
+        "http://" + ServiceHost.Get() + "/es/",
+        "http://" + site + "/bbs/",
+    };
+}
+
+void ReplaceBatchAddresses(TWordReportTemplate& page) {
+    const std::optional<BatchAddressSettings> settings = BatchAddresses();
+    if (!settings)
+        return;
+    const std::array<std::string, 5> defaults = DefaultServiceAddresses();
+    const std::array<const std::string*, 5> replacements = {
+        &settings->URLStr, &settings->INIURLStr, &settings->kjdtURLStr, &settings->interfaceURLStr,
+        &settings->BBSURLStr};
+    for (size_t i = 0; i < defaults.size(); ++i)
+        if (!replacements[i]->empty())
+            page.ReplaceEverywhere(defaults[i], *replacements[i]);
+}
+
+} // namespace korim

@@ -1,0 +1,280 @@
+#include "wordreports/WordReportFrame.h"
+
+#include "common/files/Utf8Files.h"
+#include "common/mainwindow/MainWindow.h"
+#include "common/settings/Settings.h"
+#include "common/text/TraceFile.h"
+#include "platform/Files.h"
+#include "platform/StatusSink.h"
+#include "platform/Text.h"
+#include "platform/Thread.h"
+#include "reportengine/HtmlReportFrame.h"
+#include "reportengine/OpeMyGuanZ.h"
+#include "reportmodel/MyFunFlash.h"
+#include "reportmodel/ReportRun.h"
+#include "reportmodel/RptAnalyseGVar.h"
+#include "wordreports/WordReportTemplate.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace korim {
+
+namespace {
+
+constexpr int64_t BatchPollMs = 500;
+constexpr int64_t RestartPollMs = 1000;
+constexpr int AlwaysLimit = 0xFFFF;
+
+} // namespace
+
+TWordReportFrame::TWordReportFrame(std::shared_ptr<ReportRun> run, const WordReportKind& kind,
+                                   std::string wordReportFile)
+    : run_(std::move(run)), kind_(kind), wordReportFile_(std::move(wordReportFile)),
+      inputs_(run_->Inputs) {}
+
+TWordReportFrame::~TWordReportFrame() = default;
+
+TSectionLauncher& TWordReportFrame::Launcher() {
+    if (!launcher_) {
+        launcher_ = std::make_unique<TSectionLauncher>(
+            kind_.plan, run_->Function(), inputs_,
+            [this](const SectionPlanRow& row, const std::string& query, const std::string& id) {
+                return StartSectionThread(run_, row, RowQuery(row, query), id);
+            });
+    }
+    return *launcher_;
+}
+
+std::string TWordReportFrame::Query(PlanQuery query) {
+    return kind_.queryRule(run_->Function(), "", query, Launcher().Query(query), inputs_);
+}
+
+std::string TWordReportFrame::RowQuery(const SectionPlanRow& row, const std::string& built) {
+    return kind_.queryRule(run_->Function(), row.code, row.query, built, inputs_);
+}
+
+bool TWordReportFrame::StartsOnlyWithQuery(std::string_view code) const {
+    return std::find(kind_.startOnlyWithQuery.begin(), kind_.startOnlyWithQuery.end(), code) !=
+           kind_.startOnlyWithQuery.end();
+}
+
+bool TWordReportFrame::WaitForAll(std::vector<std::shared_ptr<TThread>>& threads, int64_t pollMs) {
+    TRptAnalyseGVar& state = run_->State();
+    return run_->PollUntil(
+        [&] {
+            state.CountUnreportedSectionEnds();
+            return std::all_of(
+                threads.begin(), threads.end(),
+                [](const std::shared_ptr<TThread>& t) { return !t || t->Finished(); });
+        },
+        pollMs);
+}
+
+bool TWordReportFrame::StartInBatch(const std::string& code, bool restart) {
+    std::shared_ptr<TThread> thread = Launcher().Restart(code);
+    batch_.push_back(thread);
+    if (restart)
+        pending_.push_back(thread);
+    // At least one thread per batch, whatever the setting says.
+    const size_t batchSize = static_cast<size_t>(std::max(1, ThreadBatchSize.load()));
+    if (batch_.size() < batchSize)
+        return true;
+    const bool ended = WaitForAll(batch_, BatchPollMs);
+    batch_.clear();
+    return ended;
+}
+
+void TWordReportFrame::StartWatchRequest() {
+    // Asked once: a later report never files the old subject again.
+    if (!AddWatchAfterReport.exchange(false))
+        return;
+    TOpeMyGuanZ::Create(WatchType.Get(), WatchKeywords.Get(), Query(PlanQuery::Journal),
+                        run_->WindowPtr());
+}
+
+bool TWordReportFrame::Launch() {
+    TRptAnalyseGVar& state = run_->State();
+    const SectionPlan& plan = kind_.plan;
+    for (size_t i = 0; i < plan.rows.size(); ++i) {
+        const SectionPlanRow& row = plan.rows[i];
+        if (run_->StopRequested())
+            return false;
+        if (StartsOnlyWithQuery(row.code) && RowQuery(row, Launcher().Query(row.query)).empty()) {
+            // No thread, but the launch's pause; it is no part of a batch.
+            state.IncSearchThreads();
+            skipped_.emplace_back(row.code);
+        } else if (!StartInBatch(row.code, false)) {
+            return false;
+        }
+        const size_t started = i + 1;
+        if (started == kind_.topListAfter)
+            run_->CurJournalQuery.Set(Query(kind_.topListQuery));
+        if (started == plan.dbQueriesAfter)
+            for (int slot = 0; slot < DatabaseQueryCount; ++slot)
+                state.SetDbQuery(slot, Query(static_cast<PlanQuery>(slot)));
+        if (started == plan.watchAfter)
+            StartWatchRequest();
+    }
+    return !run_->StopRequested();
+}
+
+bool TWordReportFrame::RefillEmptySections() {
+    TRptAnalyseGVar& state = run_->State();
+    // Threads still running lower it as they end, never below 0.
+    state.RunningCount = 0;
+    // The launch's last batch is not full and was not waited for: it is
+    // waited for with the restarts.
+    pending_ = batch_;
+    if (!kind_.refillJoinsLastBatch)
+        batch_.clear();
+    RunRefillPlan(kind_.refill, {[&state](const RefillMember& member) {
+                                     return SectionMeasureValue(state, member);
+                                 },
+                                 [this](const std::string& code) {
+                                     if (!run_->StopRequested())
+                                         StartInBatch(code, true);
+                                 },
+                                 [this] {
+                                     const bool ended = WaitForAll(pending_, RestartPollMs);
+                                     pending_.clear();
+                                     return ended;
+                                 }});
+    return !run_->StopRequested();
+}
+
+void TWordReportFrame::MakeReport(int, const std::string&, const std::string& org,
+                                  const std::string& person, const std::string& topic,
+                                  const std::string& fund, const std::string& discipline,
+                                  TStringList*, const std::string& outputFile, const std::string&) {
+    inputs_ = {org, person, topic, fund, discipline};
+    launcher_.reset();
+    batch_.clear();
+    pending_.clear();
+    missing_.clear();
+    skipped_.clear();
+    if (!Launch() || !RefillEmptySections())
+        return;
+    run_->State().SortLists();
+    WriteDumps();
+    FindMissingSections();
+    WriteReport(outputFile);
+}
+
+void TWordReportFrame::FindMissingSections() {
+    missing_.clear();
+    run_->State().WithLock([this](const TRptAnalyseGVar::Lists& lists) {
+        for (const SectionPlanRow& row : kind_.plan.rows)
+            if (lists.ContentStore.IndexOfName(row.code) < 0 &&
+                std::find(skipped_.begin(), skipped_.end(), row.code) == skipped_.end())
+                missing_.emplace_back(row.code);
+    });
+    run_->MissingSections = static_cast<int>(missing_.size());
+    if (!missing_.empty())
+        ReportFailure("Word报告中" + IntToStr(static_cast<long long>(missing_.size())) +
+                      "个部分没有结果：" + Join(missing_, "，"));
+}
+
+void TWordReportFrame::FillKey(TWordReportTemplate& page, const WordKeyRow& row) {
+    const TRptAnalyseGVar& state = run_->State();
+    if (row.fill == WordFill::Cells) {
+        std::array<std::string, 9> counts;
+        for (int n = 1; n <= 9; ++n)
+            counts[n - 1] = state.Content(std::string(kind_.prefix) + "2.1." + IntToStr(n));
+        page.FillCountCells(KindCode(kind_.kind), counts, state.DbQueries());
+        return;
+    }
+    std::string value = row.value ? row.value(state) : state.Content(row.key);
+    if (row.change)
+        value = row.change(value);
+    if (row.fill == WordFill::Content) {
+        page.FillSectionContent(row.key, value);
+        return;
+    }
+    if (row.termChart)
+        value = TMyFunFlash::TermChartXml(value);
+    if (row.chartChange)
+        value = row.chartChange(value);
+    // Without chart data no picture is asked for.
+    page.FillChartContent(row.key, value.empty() ? std::string()
+                                                 : WordChartParagraph(row.key, value, row.chart));
+}
+
+void TWordReportFrame::MoveProgress(const KeyProgress& progress) {
+    if (run_->StopRequested())
+        return;
+    const int status = kind_.writeStatus ? progress.status : 0;
+    if (status == 0 && progress.overall == OverallStep::None)
+        return;
+    UiQueue([window = run_->WindowPtr(), status, overall = progress.overall] {
+        if (status)
+            window->rzStatus.SetPercent(status);
+        TProgressPane& bar = window->RzProgressStatus;
+        switch (overall) {
+        case OverallStep::None:
+            break;
+        case OverallStep::Always:
+            bar.StepIfBelow(AlwaysLimit);
+            break;
+        case OverallStep::Below98:
+            bar.StepIfBelow(98);
+            break;
+        case OverallStep::Cap99:
+            if (bar.Percent() > 98)
+                bar.SetPercent(99);
+            break;
+        }
+    });
+}
+
+bool TWordReportFrame::WriteReport(const std::string&) {
+    if (wordReportFile_.empty())
+        throw std::runtime_error("Word报告文件名为空");
+    const std::string folder = run_->Window().ModelPath.Get();
+    TWordReportTemplate page =
+        TWordReportTemplate::Load((folder.empty() ? ExecutableFolder() + "projmodel/"
+                                                  : IncludeTrailingPathDelimiter(folder)) +
+                                  kind_.templateName);
+    const auto window = run_->WindowPtr();
+    if (kind_.writeStatus)
+        UiQueue([window] {
+            window->rzStatus.SetVisible(true);
+            window->rzStatus.SetPercent(1);
+        });
+    for (const WordKeyRow& row : kind_.keys) {
+        if (run_->StopRequested())
+            return false;
+        FillKey(page, row);
+        MoveProgress(row.progress);
+        if (row.after)
+            row.after(*run_);
+    }
+    if (kind_.writeStatus)
+        UiQueue([window] { window->rzStatus.SetVisible(false); });
+    if (kind_.finish)
+        kind_.finish(page);
+    if (run_->StopRequested())
+        return false;
+    if (!SaveUtf8File(wordReportFile_, page.Text(), false))
+        throw std::runtime_error("Word报告文件无法写入：" + wordReportFile_);
+    if (kind_.fullProgressAtEnd)
+        UiQueue([window] { window->RzProgressStatus.SetPercent(100); });
+    return true;
+}
+
+void TWordReportFrame::WriteDumps() {
+    if (LoadTrace.load() != 1)
+        return;
+    const auto [requests, contents] = run_->State().WithLock([](const TRptAnalyseGVar::Lists& l) {
+        return std::make_pair(l.RequestList.Text(), l.ContentStore.Text());
+    });
+    const std::string requestName = std::string("jpwGHListSearch") + kind_.dumpWord + ".text";
+    const std::string contentName = std::string("jpwgHListRst") + kind_.dumpWord + ".text";
+    // The dumps help to find faults; a failed one is told, the report goes on.
+    if (!WriteTraceDump(requestName, requests))
+        ReportFailure("调试文件无法写入：" + requestName);
+    if (!WriteTraceDump(contentName, contents))
+        ReportFailure("调试文件无法写入：" + contentName);
+}
+
+} // namespace korim

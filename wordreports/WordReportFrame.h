@@ -1,0 +1,88 @@
+#pragma once
+// The frame of the Word analysis builders (format "5"): start one section
+// thread per row of the report's plan in batches, waiting for every full
+// batch; restart the sections that contradict each other; sort the run's
+// lists; fill the report's WordML template key by key into the Word report
+// file.
+//
+// Before the template is filled the frame waits for the launch's last batch
+// and for every restarted section: a section that still has no result is
+// then written with the empty marker and counted as missing. Everything
+// belongs to the run the frame was made for; once the run is stopped the
+// frame starts nothing more, ends its waits and writes no report file.
+#include "common/settings/SharedRecords.h"
+#include "wordreports/WordReportKind.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korim {
+
+class ReportRun;
+class TSectionLauncher;
+class TStringList;
+class TThread;
+class TWordReportTemplate;
+
+class TWordReportFrame {
+public:
+    // wordReportFile: the file the report is written to.
+    TWordReportFrame(std::shared_ptr<ReportRun> run, const WordReportKind& kind,
+                     std::string wordReportFile);
+    ~TWordReportFrame();
+
+    // The entry of the report-run thread: launch (expressions from the five
+    // elements given), gap filling, sort, dumps, report file. The kind, format
+    // code, page list, output file and tab tag are the run thread's and not
+    // used here. Throws when the template cannot be read or the report file
+    // cannot be written. Returns without a report file when the run was
+    // stopped.
+    void MakeReport(int kind, const std::string& format, const std::string& org,
+                    const std::string& person, const std::string& topic, const std::string& fund,
+                    const std::string& discipline, TStringList* pageList,
+                    const std::string& outputFile, const std::string& tabTag);
+    // Restarts by the report's gap-filling plan; returns once the launch's
+    // last batch and every restarted section have ended (false: stopped).
+    bool RefillEmptySections();
+    // Fills the template into the Word report file (replacing it); false
+    // when the run was stopped meanwhile (no file is written then).
+    bool WriteReport(const std::string& outputFile);
+
+    // The sections of the plan that had no result when the template was
+    // filled, in plan order.
+    const std::vector<std::string>& MissingSections() const { return missing_; }
+    // The query of a plan query as the report runs it.
+    std::string Query(PlanQuery query);
+
+private:
+    TSectionLauncher& Launcher();
+    bool Launch();
+    // The query a row runs, from the expression built for it.
+    std::string RowQuery(const SectionPlanRow& row, const std::string& built);
+    bool StartsOnlyWithQuery(std::string_view code) const;
+    // Starts the row of a code by the launch protocol into the current batch;
+    // once the batch is full, waits for it (false: stopped).
+    bool StartInBatch(const std::string& code, bool restart);
+    bool WaitForAll(std::vector<std::shared_ptr<TThread>>& threads, int64_t pollMs);
+    void StartWatchRequest();
+    void FillKey(TWordReportTemplate& page, const WordKeyRow& row);
+    void MoveProgress(const KeyProgress& progress);
+    void FindMissingSections();
+    void WriteDumps();
+
+    const std::shared_ptr<ReportRun> run_;
+    const WordReportKind& kind_;
+    const std::string wordReportFile_;
+    TFiveElement inputs_;
+    std::unique_ptr<TSectionLauncher> launcher_;
+    std::vector<std::shared_ptr<TThread>> batch_;
+    // Waited for before the template is filled.
+    std::vector<std::shared_ptr<TThread>> pending_;
+    std::vector<std::string> missing_;
+    // Rows that started no thread for want of a query.
+    std::vector<std::string> skipped_;
+};
+
+} // namespace korim

@@ -1,0 +1,82 @@
+#include "wordreports/WordReportKind.h"
+
+#include "common/settings/Settings.h"
+#include "reportmodel/MyFunRptMain3Common.h"
+#include "reportmodel/RptAnalyseGVar.h"
+#include "wordreports/WordReportTemplate.h"
+
+#include <utility>
+
+namespace korim {
+
+WordKeyRow TextKey(std::string key, KeyProgress progress, ContentChange change) {
+    WordKeyRow row{std::move(key)};
+    row.change = change;
+    row.progress = progress;
+    return row;
+}
+
+WordKeyRow MadeKey(std::string key, RunText value, KeyProgress progress) {
+    WordKeyRow row{std::move(key)};
+    row.value = std::move(value);
+    row.progress = progress;
+    return row;
+}
+
+WordKeyRow StoredChartKey(std::string key, ChartRecipe chart, KeyProgress progress) {
+    WordKeyRow row{std::move(key), WordFill::Chart};
+    row.chart = std::move(chart);
+    row.progress = progress;
+    return row;
+}
+
+WordKeyRow TermChartKey(std::string key, ChartRecipe chart, KeyProgress progress,
+                        ContentChange change, ContentChange chartChange) {
+    WordKeyRow row = StoredChartKey(std::move(key), std::move(chart), progress);
+    row.termChart = true;
+    row.change = change;
+    row.chartChange = chartChange;
+    return row;
+}
+
+WordKeyRow MadeChartKey(std::string key, RunText xml, ChartRecipe chart, KeyProgress progress) {
+    WordKeyRow row = StoredChartKey(std::move(key), std::move(chart), progress);
+    row.value = std::move(xml);
+    return row;
+}
+
+WordKeyRow CountCellsKey() {
+    return {"t.1", WordFill::Cells};
+}
+
+ChartRecipe WordChart(std::string_view geometry, std::string_view type, std::string_view caption,
+                      std::string_view ids, bool narrow) {
+    ChartRecipe recipe = Chart(type, ids, caption);
+    recipe.geometryType = geometry;
+    recipe.narrow = narrow;
+    return recipe;
+}
+
+std::vector<WordKeyRow> WordHeadKeys(std::string_view prefix, int firstStatus) {
+    const std::string x(prefix);
+    const auto status = [firstStatus](int n) {
+        return KeyProgress{firstStatus ? firstStatus + n : 0};
+    };
+    return {
+        MadeKey(
+            x + "0.1", [](const TRptAnalyseGVar&) { return WordDateLine(); }, status(0)),
+        MadeKey(
+            x + "0.2", [](const TRptAnalyseGVar&) { return DataSourceNoteWordXml.Get(); },
+            status(1)),
+        MadeKey(
+            x + "0.3",
+            [](const TRptAnalyseGVar& state) {
+                const TFiveElement e = ReportElements(state);
+                return TMyFunRptMain3Common::TitleBlockWord(e.OrgText, e.PersonText, e.TopicText,
+                                                            e.FundText, e.DisciplineText);
+            },
+            status(2)),
+    };
+}
+
+} // namespace korim
