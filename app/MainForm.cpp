@@ -7,6 +7,8 @@
 #include "app/ReportHistory.h"
 #include "app/ReportLaunch.h"
 #include "app/ReportSaving.h"
+#include "app/SimilarPaperPage.h"
+#include "app/SpeedTest.h"
 #include "app/StartupState.h"
 #include "platform/Clock.h"
 #include "platform/StatusSink.h"
@@ -162,6 +164,8 @@ TMainForm::TMainForm()
     tmrMINI = new TTimer("tmrMINI", 1000, this);
     runOnDosTimer = new TTimer("runOnDosTimer", 5000, this);
     runsEnded_ = new TTimer("runs ended", 100, this);
+    TimeTestSpeed = new TTimer("TimeTestSpeed", SpeedTestIntervalMs, this);
+    speedTest_ = std::make_unique<SpeedTest>();
     popup_ = new CornerPopup(this);
     popup_->hide();
 
@@ -169,6 +173,14 @@ TMainForm::TMainForm()
     Launcher = new ReportLauncher(*this);
     Saver = std::make_unique<ReportSaving>(*this);
     FormCreate();
+    SimilarPapers->ReportFile = TempPath + SimilarReportFileName;
+    TimeTestSpeed->SetEnabled(true);
+}
+
+void TMainForm::TimeTestSpeedTimer() {
+    // A test that cannot start now is tried again after the same interval.
+    if (speedTest_->StartSpeedTest(SpeedProbeName))
+        TimeTestSpeed->SetEnabled(false);
 }
 
 void TMainForm::BuildBanner() {
@@ -338,7 +350,8 @@ void TMainForm::BuildPages() {
     reportsLayout->addWidget(PgCtrMain, 1);
     RzPageControl->addWidget(reports);
 
-    RzPageControl->addWidget(PlaceholderPage(PageSimilarPapers));
+    SimilarPapers = new SimilarPaperPage;
+    RzPageControl->addWidget(SimilarPapers);
     kjdtWebBrowser = new WebBrowser;
     kjdtWebBrowser->setObjectName(QStringLiteral("kjdtWebBrowser"));
     RzPageControl->addWidget(kjdtWebBrowser);
@@ -553,6 +566,11 @@ void TMainForm::ConnectControls() {
         FinishClose();
         closing_ = true;
         close();
+    };
+    TimeTestSpeed->OnTimer = [this](TTimer&) { TimeTestSpeedTimer(); };
+    speedTest_->OnDone = [this](const SpeedTest& test) {
+        if (!test.Succeeded())
+            ShowPopupMessage("网络测速失败：" + test.Failure());
     };
     runOnDosTimer->OnTimer = [this](TTimer& timer) {
         timer.SetEnabled(false);

@@ -31,6 +31,8 @@ namespace korim {
 
 class CornerPopup;
 class ProcessGridModel;
+class SimilarPaperPage;
+class SpeedTest;
 class ReportLauncher;
 class ReportSaving;
 class ReportHistoryGrid;
@@ -195,6 +197,7 @@ public:
     QTabBar* CXClassTab;
     QTabWidget* PgCtrMain;
     QWidget* TabFixedMain;
+    SimilarPaperPage* SimilarPapers;
     WebBrowser* kjdtWebBrowser;
     WebBrowser* wb_academic;
 
@@ -221,6 +224,9 @@ public:
     TTimer* tmr_Tip;
     TTimer* tmrMINI;
     TTimer* runOnDosTimer;
+    TTimer* TimeTestSpeed;
+    void TimeTestSpeedTimer();
+    SpeedTest& SpeedTester() { return *speedTest_; }
 
     int GlyphPicture() const { return glyphPicture_; }
     QAction* MenuItem(const char* name) const;
@@ -257,6 +263,7 @@ private:
     TlogForm* logForm_ = nullptr;
     TFMyReport* reportViewer_ = nullptr;
     std::shared_ptr<MainWindow> core_;
+    std::unique_ptr<SpeedTest> speedTest_;
     // Lines queued from other threads reach the window only while it lives.
     std::shared_ptr<int> alive_;
     ProcessGridModel* gridModel_ = nullptr;

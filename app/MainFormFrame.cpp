@@ -9,6 +9,7 @@
 #include "app/ProcessGridModel.h"
 #include "app/ReportLaunch.h"
 #include "app/ReportSaving.h"
+#include "app/SpeedTest.h"
 #include "app/StartupState.h"
 #include "common/settings/AppFolders.h"
 #include "common/settings/Settings.h"

@@ -77,6 +77,16 @@ std::string WithoutBrackets(const std::string& text) {
 
 } // namespace
 
+std::string ReportPageHead(std::string_view title, std::string_view rule) {
+    return "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+           "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\r\n"
+           "<html xmlns=\"http://www.w3.org/1999/xhtml\">\r\n<head>\r\n"
+           "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\" />\r\n" +
+           std::string(HeadStyleSheet) +
+           "\r\n<title>Velmora报告</title>\r\n</head>\r\n<body><center><h2>" + EscapeMarkup(title) +
+           "</h2></center>" + std::string(rule);
+}
+
 const ReportRunVariant OnlineRunVariant = {
     {nullptr,
      "<html><body>"
@@ -172,13 +182,7 @@ void ReportRunThread::WriteReportHead(const std::string& title, const std::strin
                                       const std::string& abstract) {
     const auto& labels = variant_.HeadLabels;
     PageList_.Clear();
-    PageList_.Add("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
-                  "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\r\n"
-                  "<html xmlns=\"http://www.w3.org/1999/xhtml\">\r\n<head>\r\n"
-                  "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\" />\r\n" +
-                  std::string(HeadStyleSheet) +
-                  "\r\n<title>Velmora报告</title>\r\n</head>\r\n<body><center><h2>" +
-                  EscapeMarkup(title) + "</h2></center><hr class=\"h\">");
+    PageList_.Add(ReportPageHead(title, "<hr class=\"h\">"));
     PageList_.Add("<dl class=\"title_dl\">\r\n<dt>报告生成日期：</dt><dd>" + DateToStr(Now()) +
                   "</dd>\r\n</dl>\r\n<dl class=\"title_dl\">\r\n<dt>报告核心要素：</dt>\r\n");
     const auto row = [&](const char* label, const std::string& value) {

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace korim {
 
@@ -169,5 +170,9 @@ private:
 
 // The online run's waiting, head and log texts.
 extern const ReportRunVariant OnlineRunVariant;
+
+// The start of a report page up to its title heading, with the report style
+// sheet: the title (escaped), then the rule that follows it ("<hr>" ...).
+std::string ReportPageHead(std::string_view title, std::string_view rule);
 
 } // namespace korim

@@ -400,7 +400,11 @@ void MainWindow::StopAllRuns() {
 }
 
 void MainWindow::BeginReportBusy(ReportKind kind) {
-    ReportBusyFlags[BusyFlagOfKind[KindCode(kind)]] = true;
+    BeginReportBusy(BusyFlagOfKind[KindCode(kind)]);
+}
+
+void MainWindow::BeginReportBusy(ReportBusyIndex flag) {
+    ReportBusyFlags[flag] = true;
     UiSynchronize([&] {
         RzProgressStatus.SetPercent(0);
         RzProgressStatus.SetVisible(true);
@@ -410,6 +414,10 @@ void MainWindow::BeginReportBusy(ReportKind kind) {
 }
 
 void MainWindow::EndReportBusy(ReportKind) {
+    EndReportBusy(BusyOrganisation);
+}
+
+void MainWindow::EndReportBusy(ReportBusyIndex) {
     UiSynchronize([&] {
         if (RunningReports() > 0)
             return;

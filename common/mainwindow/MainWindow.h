@@ -196,6 +196,9 @@ public:
     // another report runs its busy state stays.
     void BeginReportBusy(ReportKind kind);
     void EndReportBusy(ReportKind kind);
+    // The same for work that is not a report kind (similar papers, novelty).
+    void BeginReportBusy(ReportBusyIndex flag);
+    void EndReportBusy(ReportBusyIndex flag);
     // The completion hint line of a finished report (UI thread; caller waits).
     void ShowCompletionHint(const std::string& text);
 

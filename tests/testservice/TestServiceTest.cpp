@@ -271,12 +271,12 @@ TEST_F(TestServiceTest, StopEndsAPendingDelayOrStall) {
 
 TEST_F(TestServiceTest, ServesBytesAndFolders) {
     test::TempDir dir;
-    std::ofstream(dir.path() + "korimt.htm", std::ios::binary) << "probe\r\n";
+    std::ofstream(dir.path() + "probe.htm", std::ios::binary) << "probe\r\n";
     service.serveFolder("/ini3.0", dir.path());
     service.serveBytes("/tip/ver.html", "<html>ver</html>", "text/html");
 
     HttpClient client;
-    EXPECT_EQ(client.Get(url("/ini3.0/korimt.htm")), "probe\r\n");
+    EXPECT_EQ(client.Get(url("/ini3.0/probe.htm")), "probe\r\n");
     EXPECT_EQ(client.Get(url("/tip//ver.html")), "<html>ver</html>");
     std::filesystem::create_directory(dir.path() + "sub");
     for (const char* path : {"/ini3.0/missing.htm", "/ini3.0/sub", "/ini3.0/"}) {

@@ -1,0 +1,74 @@
+// The main window's speed-test timer: one test after the interval, the timer
+// off afterwards, and a failed test told in the corner pop-up.
+#include "app/MainForm.h"
+#include "app/SpeedTest.h"
+#include "app/Startup.h"
+#include "common/settings/Settings.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "platform/UserPrompts.h"
+#include "platform/gui/ClockTimer.h"
+#include "platform/gui/QtPrompts.h"
+#include "tests/app/AppFixture.h"
+#include "tests/support/PlatformOverrides.h"
+#include "tests/support/gui/QtTestSupport.h"
+#include "testservice/SpeedTestEndpoints.h"
+
+#include <gtest/gtest.h>
+
+namespace korim {
+namespace {
+
+class SpeedTestWindowTest : public test::AppFixture {
+protected:
+    // Starts the client with the clock so fast that the timer's interval is
+    // a few real milliseconds.
+    void Start() {
+        // The request budgets count clock time as well: give the report GET
+        // its few real seconds.
+        const std::string ini = ReadFileBytes(dir.path() + "system.ini").value_or("");
+        ASSERT_TRUE(WriteFileBytes(
+            dir.path() + "system.ini",
+            ReplaceAll(ini, "[IsShow]\r\n", "[IsShow]\r\nrequestDeadline=1000000000\r\n")));
+        // At this speed the timer may fire before the start-up read the
+        // settings' hosts.
+        ConfigServer.Set(service.hostAndPort());
+        StartupOptions options;
+        options.instanceFolder = InstanceFolder();
+        outcome_ = StartKorim(options);
+        ASSERT_TRUE(outcome_.runLoop);
+        form_ = outcome_.mainForm.get();
+    }
+    void TearDown() override {
+        outcome_ = StartupOutcome();
+        AppFixture::TearDown();
+    }
+
+    PromptScript prompts_;
+    StartupOutcome outcome_;
+    TMainForm* form_ = nullptr;
+};
+
+TEST_F(SpeedTestWindowTest, TheTimerRunsOneTestAndStops) {
+    test::ScopedClockScale fast(200000);
+    Start();
+    EXPECT_EQ(form_->TimeTestSpeed->Interval(), 1000000);
+    ASSERT_TRUE(
+        test::PumpQtUntil([&] { return !service.requestsTo(standin::SpeedReportPath).empty(); }));
+    EXPECT_FALSE(form_->TimeTestSpeed->Enabled());
+    test::PumpQtFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(service.requestsTo("/ini3.0/korimt.htm").size(), 1u);
+    EXPECT_EQ(service.requestsTo(standin::SpeedReportPath).size(), 1u);
+}
+
+TEST_F(SpeedTestWindowTest, AFailedTestIsToldAndNotReported) {
+    service.setFault("/ini3.0/korimt.htm", ServiceFault::HttpStatus(500));
+    test::ScopedClockScale fast(200000);
+    Start();
+    ASSERT_TRUE(test::PumpQtUntil([&] { return !form_->SpeedTester().Failure().empty(); }));
+    EXPECT_NE(form_->Popup()->Text().find("网络测速失败"), std::string::npos);
+    EXPECT_TRUE(service.requestsTo(standin::SpeedReportPath).empty());
+}
+
+} // namespace
+} // namespace korim
