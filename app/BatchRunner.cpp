@@ -23,6 +23,7 @@
 #include <QPointer>
 
 #include <atomic>
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
@@ -45,6 +46,14 @@ public:
 
     void Start() {
         prompts_ = std::make_unique<PromptScript>();
+        // Whoever started the batch reads its progress and failures on
+        // standard error, whether the trace file is on or not; the reports'
+        // own search lines stay in the trace.
+        console_ = AddStatusSink([](const StatusLine& line) {
+            const bool own = line.kind == StatusKind::Trace && Pos("批量执行", line.text) != 0;
+            if (own || line.kind == StatusKind::Failure)
+                std::fprintf(stderr, "%s%s\n", own ? "" : "! ", Utf8Encode(line.text).c_str());
+        });
         const BatchSettings settings = CurrentBatchSettings();
         saveFolder_ = settings.SaveFolder.empty() ? AppPath.Get() : settings.SaveFolder;
         SetBatchAddresses(settings.Addresses);
@@ -201,6 +210,7 @@ private:
         TraceLine("结束批量执行");
         SetBatchAddresses(std::nullopt);
         prompts_.reset();
+        console_ = {};
         // The timer's handler holds this run; letting go of it ends the run.
         if (poll_) {
             poll_->OnTimer = nullptr;
@@ -213,6 +223,7 @@ private:
     std::shared_ptr<MainWindow> core_;
     QPointer<TTimer> poll_;
     std::unique_ptr<PromptScript> prompts_;
+    StatusSinkToken console_;
     std::string saveFolder_;
     int64_t limitMs_ = 0;
     std::vector<BatchJob> jobs_;
