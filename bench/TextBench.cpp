@@ -49,16 +49,6 @@ void Utf8DecodeServiceText(benchmark::State& state) {
 }
 BENCHMARK(Utf8DecodeServiceText)->Arg(1 << 20);
 
-void ReadHitCountAndDatabases(benchmark::State& state) {
-    const std::string reply = SearchReply(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(korim::ParseTotalHitRec(reply));
-        benchmark::DoNotOptimize(korim::DbnameCountTotal(reply));
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * reply.size()));
-}
-BENCHMARK(ReadHitCountAndDatabases)->Arg(10000);
-
 void CollectFieldOfEveryRecord(benchmark::State& state) {
     const std::string reply = korim::RecPageWrapper(SearchReply(static_cast<int>(state.range(0))));
     for (auto _ : state)
