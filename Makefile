@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build test asan-test tsan-test fuzz service run format format-check clean
+.PHONY: deps configure build test asan-test tsan-test fuzz service run demo bench format format-check clean
 
 deps:
 	scripts/install-deps
@@ -47,6 +47,29 @@ run: build
 	kill -0 $$svc 2>/dev/null || { echo "the stand-in service did not start"; exit 1; }; \
 	if [ "$$(id -u)" = 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi; \
 	$(BUILD)/app/korim
+
+# Batch mode on the stand-in service: the sample job file (two topic reports,
+# one web page saved as MHT, one Word document) run by korim with its window
+# hidden, in a program folder of its own under the build folder.
+DEMO = $(BUILD)/demo
+demo: build
+	@rm -rf $(DEMO) && mkdir -p $(DEMO)/program $(DEMO)/reports
+	@cp -r $(BUILD)/bin/. $(DEMO)/program/ && cp $(BUILD)/app/korim $(DEMO)/program/
+	@sed 's|@SAVEPATH@|$(abspath $(DEMO))/reports/|' resources/batch/DemoJobs.xml > $(DEMO)/jobs.xml
+	@$(BUILD)/testservice/testservice --port 8731 > $(DEMO)/testservice.out & svc=$$!; \
+	trap 'kill $$svc 2>/dev/null' EXIT; \
+	for i in $$(seq 50); do [ -s $(DEMO)/testservice.out ] && break; sleep 0.1; done; \
+	kill -0 $$svc 2>/dev/null || { echo "the stand-in service did not start"; exit 1; }; \
+	if [ "$$(id -u)" = 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi; \
+	QT_QPA_PLATFORM=offscreen timeout 120 $(DEMO)/program/korim QR $(abspath $(DEMO))/jobs.xml; \
+	code=$$?; echo "korim ended with exit status $$code; reports written:"; \
+	find $(abspath $(DEMO))/reports -type f; \
+	[ $$code = 0 ] && [ $$(find $(DEMO)/reports -type f | wc -l) = 2 ]
+
+# Throughput of the hot paths (Google Benchmark); not part of `make test`.
+bench: build
+	cmake --build $(BUILD) -j $(JOBS) --target korim_bench
+	$(BUILD)/bench/korim_bench
 
 # The sources as .clang-format wants them; the generated pinyin table stays as written.
 FORMATTED = git ls-files '*.cpp' '*.h' | grep -v '^common/expr/PinyinTable.cpp$$'

@@ -285,9 +285,4 @@ private:
     QRect dragGeometry_;
 };
 
-// The batch runner that runOnDosTimer starts; until one is installed a batch
-// start reports that it has none and ends with exit code 1.
-using BatchRunner = std::function<void(TMainForm& form)>;
-void SetBatchRunner(BatchRunner runner);
-
 } // namespace korim

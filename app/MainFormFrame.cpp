@@ -1,6 +1,7 @@
 // The main window's frame: creation, the one-time initialisation, settings,
 // status modes, report tabs, close, and the core's requests.
 #include "app/Account.h"
+#include "app/BatchRunner.h"
 #include "app/Chrome.h"
 #include "app/DialogWidgets.h"
 #include "app/FeedbackMail.h"
@@ -41,8 +42,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <mutex>
-
 namespace korim {
 
 namespace {
@@ -51,20 +50,12 @@ constexpr const char* DefaultDescription =
     "中外期刊论文、中外学位论文、中外会议论文、中外专利、中文科技成果、中外标准、政策法规、"
     "企业信息、科技动态。";
 
-std::mutex batchRunnerMutex;
-BatchRunner installedBatchRunner;
-
 // A file of the program folder as program text; "" when it cannot be read.
 std::string ProgramFileText(const std::string& name) {
     return ReadFileBytes(AppPath.Get() + name).value_or(std::string());
 }
 
 } // namespace
-
-void SetBatchRunner(BatchRunner runner) {
-    std::lock_guard<std::mutex> lock(batchRunnerMutex);
-    installedBatchRunner = std::move(runner);
-}
 
 void TMainForm::FormCreate() {
     // The cluster workers' lock (ClusterTrendLock) lives as long as the
@@ -276,17 +267,7 @@ void TMainForm::FreeWindowLists() {
 }
 
 void TMainForm::RunBatch() {
-    BatchRunner runner;
-    {
-        std::lock_guard<std::mutex> lock(batchRunnerMutex);
-        runner = installedBatchRunner;
-    }
-    if (runner) {
-        runner(*this);
-        return;
-    }
-    ReportFailure("批量执行模式：本程序尚不能执行批量任务");
-    ExitProcess(1);
+    RunBatchJobs(*this);
 }
 
 void TMainForm::AppendInfoLine(const std::string& text) {

@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/Account.h"
+#include "app/BatchJobs.h"
 #include "app/Chrome.h"
 #include "app/LoginDialog.h"
 #include "app/LoginSteps.h"
@@ -130,8 +131,10 @@ StartupOutcome StartKorim(const StartupOptions& options) {
     ClearUserInfo();
     SysUserInfoRec.Update([](TSysUserInfoRec& record) { record.regip = MachineIpAddress(); });
     QCoreApplication::processEvents();
-    if (BatchMode)
+    if (BatchMode) {
+        LoadBatchSettings();
         TraceLine("批量执行初始化");
+    }
 
     step("splash");
     SplashResult splash;

@@ -13,6 +13,7 @@
 #include "platform/gui/QtText.h"
 #include "reportengine/HtmlReportBuilders.h"
 #include "reportmodel/ReportModelSetup.h"
+#include "wordreports/WordReportBuilders.h"
 
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     const korim::StatusSinkToken trace = korim::InstallTraceFile("korim");
     korim::InstallReportModel();
     korim::RegisterHtmlReportBuilders();
+    korim::RegisterWordReportBuilders();
     korim::SetCurrentMainWindow(std::make_shared<korim::MainWindow>());
     korim::SetProcessProxyListener([] {
         std::string host;

@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 #include "app/Account.h"
+#include "app/BatchRunner.h"
 #include "app/MainForm.h"
 #include "app/StartupState.h"
 #include "platform/StatusSink.h"
@@ -125,6 +126,7 @@ TEST_F(StartupTest, BatchModeKeepsTheWindowHiddenAndStartsTheBatchTimer) {
     test::ScopedClockScale fast(1000);
     test::ExitRecorder exits;
     StatusCapture capture;
+    ResetBatchOnce();
     ASSERT_TRUE(WriteFileBytes(dir.path() + "jobs.xml", "<?xml version=\"1.0\"?>\r\n<Jobs/>\r\n"));
     WriteSystemIni("[IsShow]\r\nautoLogin=0\r\n");
     StartupOutcome outcome = Start({" qr ", "jobs.xml"});
@@ -142,10 +144,12 @@ TEST_F(StartupTest, BatchModeKeepsTheWindowHiddenAndStartsTheBatchTimer) {
     // A batch signs in without a usage log: nobody closes a window to sign off.
     EXPECT_EQ(AccountRequestTypes(), std::vector<std::string>{"sg"});
 
-    // Without a batch runner the batch says so and ends as failed.
+    // The timer's first tick runs the job file; one without jobs ends well.
     ASSERT_TRUE(PumpQtUntil([&] { return exits.Code().has_value(); }, std::chrono::seconds(10)));
-    EXPECT_EQ(*exits.Code(), 1);
-    EXPECT_TRUE(capture.Has(StatusKind::Failure, "批量"));
+    EXPECT_EQ(*exits.Code(), 0);
+    EXPECT_TRUE(capture.Has(StatusKind::Trace, "批量执行：0"));
+    EXPECT_TRUE(capture.Has(StatusKind::Trace, "结束批量执行"));
+    ResetBatchOnce();
 }
 
 } // namespace

@@ -1,0 +1,256 @@
+#include "app/BatchRunner.h"
+
+#include "app/BatchJobs.h"
+#include "app/MainForm.h"
+#include "app/ReportInputPanel.h"
+#include "app/ReportLaunch.h"
+#include "app/StartupState.h"
+#include "common/mainwindow/MainWindow.h"
+#include "common/settings/Settings.h"
+#include "common/text/TextHelpers.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/StatusSink.h"
+#include "platform/Text.h"
+#include "platform/UserPrompts.h"
+#include "platform/gui/Browser.h"
+#include "platform/gui/ClockTimer.h"
+#include "platform/gui/ExitHook.h"
+#include "platform/gui/QtDispatcher.h"
+#include "reportengine/CreatRpt.h"
+
+#include <QLineEdit>
+#include <QPointer>
+
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+namespace korim {
+
+namespace {
+
+constexpr size_t TopicBusyFlag = 2;
+constexpr int64_t PollMs = 5;
+// A stopped run gets this long to end before the next job goes on anyway.
+constexpr int64_t StopGraceMs = 30000;
+
+std::atomic<bool> batchStarted{false};
+
+class BatchRun : public std::enable_shared_from_this<BatchRun> {
+public:
+    explicit BatchRun(TMainForm& form)
+        : form_(&form), core_(CurrentMainWindow()), poll_(new TTimer("batchPoll", PollMs, &form)) {}
+
+    void Start() {
+        prompts_ = std::make_unique<PromptScript>();
+        // Whoever started the batch reads its progress and failures on
+        // standard error, whether the trace file is on or not; the reports'
+        // own search lines stay in the trace.
+        console_ = AddStatusSink([](const StatusLine& line) {
+            const bool own = line.kind == StatusKind::Trace && Pos("批量执行", line.text) != 0;
+            if (own || line.kind == StatusKind::Failure)
+                std::fprintf(stderr, "%s%s\n", own ? "" : "! ", Utf8Encode(line.text).c_str());
+        });
+        const BatchSettings settings = CurrentBatchSettings();
+        saveFolder_ = settings.SaveFolder.empty() ? AppPath.Get() : settings.SaveFolder;
+        SetBatchAddresses(settings.Addresses);
+        limitMs_ = BatchJobLimitMs(AppPath.Get() + "system.ini");
+        const BatchJobFile file = ReadBatchJobs(BatchJobText.Get().Text());
+        if (!file.Loaded) {
+            ReportFailure("批量执行：任务文件不是有效的XML");
+            failed_ = true;
+            Finish();
+            return;
+        }
+        jobs_ = file.Jobs;
+        AutoOrgExt = 0;
+        AutoKeyExt = 1;
+        AutoEnPersonExtInt = 1;
+        AutoEnDictExt = 1;
+        AutoEnOrgExt = 1;
+        AutoRwOrgExt = 1;
+        TraceLine("批量执行：" + IntToStr(static_cast<long long>(jobs_.size())));
+        Next();
+    }
+
+private:
+    std::string JobName() const {
+        return "批量执行：" + IntToStr(static_cast<long long>(jobs_.size())) + "_" +
+               IntToStr(static_cast<long long>(index_));
+    }
+
+    // Each step runs from the event loop, so a long job file never nests.
+    void Next() {
+        auto self = shared_from_this();
+        UiQueue([self] { self->RunJob(); });
+    }
+
+    void JobFailed(const std::string& why) {
+        failed_ = true;
+        ReportFailure(JobName() + " 失败：" + why);
+        Next();
+    }
+
+    void RunJob() {
+        if (!form_ || !poll_)
+            return;
+        if (index_ >= jobs_.size()) {
+            Finish();
+            return;
+        }
+        const BatchJob& job = jobs_[index_++];
+        form_->ANewtabExecute();
+        TraceLine(JobName());
+        ReportType = job.ReportFormat;
+        const BatchJobCheck check = CheckBatchJob(job, saveFolder_);
+        if (check.Verdict == BatchJobVerdict::Skip) {
+            TraceLine(JobName() + " " + check.Reason);
+            Next();
+            return;
+        }
+        if (check.Verdict == BatchJobVerdict::Refuse) {
+            JobFailed(check.Reason);
+            return;
+        }
+        file_ = check.File;
+        mht_ = check.RptFormat == "4";
+        ReportInputPanel* panel = form_->Launcher->Panel();
+        panel->SetFieldText(panel->Field(KindTabTopic, ReportElement::Topic), job.ZT);
+        panel->SetFieldText(panel->Field(KindTabTopic, ReportElement::Discipline), job.XK);
+        panel->SetFieldText(panel->Field(KindTabTopic, ReportElement::Fund), job.JJ);
+        core_->RptFormat.Set(check.RptFormat);
+        core_->WordReportFile.Set(file_);
+        const std::string tag = form_->CurrentTabTag();
+        const size_t asked = prompts_->Messages().size();
+        form_->Launcher->MakeReport(KindTabTopic);
+        run_ = form_->Launcher->TabRun(tag);
+        if (!run_) {
+            const auto messages = prompts_->Messages();
+            JobFailed(messages.size() > asked ? messages.back().Text : "报告未能开始");
+            return;
+        }
+        started_ = GetTickCount();
+        stopped_ = false;
+        poll_->OnTimer = [self = shared_from_this()](TTimer&) { self->Poll(); };
+        poll_->SetEnabled(true);
+    }
+
+    void Poll() {
+        if (!form_ || !poll_)
+            return;
+        const bool ended = run_->Finished() && !core_->ReportBusyFlags[TopicBusyFlag];
+        const uint64_t elapsed = GetTickCount() - started_;
+        if (!ended) {
+            if (!stopped_ && elapsed >= static_cast<uint64_t>(limitMs_)) {
+                stopped_ = true;
+                run_->Stop();
+                ReportFailure(JobName() + " 超时，已停止");
+            }
+            if (!stopped_ || elapsed < static_cast<uint64_t>(limitMs_ + StopGraceMs))
+                return;
+        }
+        poll_->SetEnabled(false);
+        if (stopped_) {
+            JobFailed("未在限定时间内完成");
+            return;
+        }
+        if (run_->Outcome() != ReportRunOutcome::Finished) {
+            JobFailed("报告生成失败");
+            return;
+        }
+        if (mht_) {
+            SaveMht();
+            return;
+        }
+        if (!FileExists(file_)) {
+            JobFailed("报告文件未写出：" + file_);
+            return;
+        }
+        TraceLine(JobName() + " 已保存：" + file_);
+        Next();
+    }
+
+    // The tab's finished report must be the page shown before it is saved.
+    void SaveMht() {
+        WebBrowser* browser = form_->WbMain();
+        const std::string shown =
+            ExtractFileName(form_->TabFileList.Values(form_->CurrentTabTag()));
+        auto ready = [browser, shown] {
+            return !browser->Loading() && !shown.empty() && Pos(shown, browser->LocationURL()) != 0;
+        };
+        if (!ready()) {
+            if (GetTickCount() - started_ >= static_cast<uint64_t>(limitMs_)) {
+                JobFailed("报告页面未能显示");
+                return;
+            }
+            poll_->OnTimer = [self = shared_from_this()](TTimer& timer) {
+                timer.SetEnabled(false);
+                self->SaveMht();
+            };
+            poll_->SetEnabled(true);
+            return;
+        }
+        browser->SaveAsMht(
+            file_,
+            [self = shared_from_this()](bool ok) {
+                if (!ok) {
+                    self->JobFailed("MHT保存失败：" + self->file_);
+                    return;
+                }
+                TraceLine(self->JobName() + " 已保存：" + self->file_);
+                self->Next();
+            },
+            limitMs_);
+    }
+
+    void Finish() {
+        TraceLine("结束批量执行");
+        SetBatchAddresses(std::nullopt);
+        prompts_.reset();
+        console_ = {};
+        // The timer's handler holds this run; letting go of it ends the run.
+        if (poll_) {
+            poll_->OnTimer = nullptr;
+            poll_->deleteLater();
+        }
+        ExitProcess(failed_ ? 1 : 0);
+    }
+
+    QPointer<TMainForm> form_;
+    std::shared_ptr<MainWindow> core_;
+    QPointer<TTimer> poll_;
+    std::unique_ptr<PromptScript> prompts_;
+    StatusSinkToken console_;
+    std::string saveFolder_;
+    int64_t limitMs_ = 0;
+    std::vector<BatchJob> jobs_;
+    size_t index_ = 0;
+    std::string file_;
+    bool mht_ = false;
+    std::shared_ptr<TCreatRpt> run_;
+    uint64_t started_ = 0;
+    bool stopped_ = false;
+    bool failed_ = false;
+};
+
+} // namespace
+
+void RunBatchJobs(TMainForm& form) {
+    if (batchStarted.exchange(true))
+        return;
+    try {
+        std::make_shared<BatchRun>(form)->Start();
+    } catch (const std::exception& e) {
+        ReportFailure(std::string("批量执行失败：") + e.what());
+        ExitProcess(1);
+    }
+}
+
+void ResetBatchOnce() {
+    batchStarted = false;
+}
+
+} // namespace korim

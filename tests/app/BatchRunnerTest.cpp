@@ -1,0 +1,225 @@
+// Batch mode in the real window against the stand-in: korim started with
+// "QR" and a job file runs its jobs from runOnDosTimer, writes the MHT and
+// Word reports into the save folder, skips and refuses what it must, goes on
+// after a job that failed, and ends with a status that says so.
+#include "app/BatchRunner.h"
+#include "app/MainForm.h"
+#include "app/Startup.h"
+#include "common/mainwindow/MainWindow.h"
+#include "common/settings/Settings.h"
+#include "platform/Files.h"
+#include "platform/StatusSink.h"
+#include "platform/Text.h"
+#include "platform/Xml.h"
+#include "platform/gui/Browser.h"
+#include "platform/gui/QtText.h"
+#include "reportengine/HtmlReportBuilders.h"
+#include "reportengine/ReportDispatch.h"
+#include "reportmodel/ReportModelSetup.h"
+#include "tests/app/AppFixture.h"
+#include "tests/support/gui/QtTestSupport.h"
+#include "wordreports/WordBatchAddresses.h"
+#include "wordreports/WordReportBuilders.h"
+
+#include <QTabWidget>
+#include <QWebEnginePage>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace korim {
+namespace {
+
+using test::PumpQtUntil;
+
+std::string ReportXml(const std::string& name, const std::string& format, const std::string& kind,
+                      const std::string& topic) {
+    return "<Report><ReportFName>" + name + "</ReportFName><ReportFormat>" + format +
+           "</ReportFormat><ReportClass>" + kind + "</ReportClass><ZT>" + topic +
+           "</ZT><JJ></JJ><XK></XK><RW></RW><JG></JG></Report>";
+}
+
+class BatchRunnerTest : public test::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        const auto tree = ReadFileBytes(std::string(KORIM_PROGRAM_DIR) + "CategoryResource.xml");
+        ASSERT_TRUE(tree.has_value());
+        ASSERT_TRUE(WriteFileBytes(dir.path() + "CategoryResource.xml", *tree));
+        InstallReportModel();
+        RegisterHtmlReportBuilders();
+        RegisterWordReportBuilders();
+        // Where the topic's picture-chart edition is not built in, its
+        // Flash edition makes the page; what these tests look at is the
+        // runner's saving of the page shown.
+        pictureStandIn_ = !FindReportBuilder(PictureEdition);
+        if (pictureStandIn_)
+            RegisterReportBuilder(PictureEdition, FindReportBuilder("TMyFunRptMain3Key"));
+        savedReportType_ = ReportType.load();
+        out = dir.path() + "out/";
+        ASSERT_TRUE(ForceDirectories(out));
+        ResetBatchOnce();
+    }
+
+    void TearDown() override {
+        if (form_) {
+            CurrentMainWindow()->StopAllRuns();
+            PumpQtUntil([] { return CurrentMainWindow()->RunningReports() == 0; });
+        }
+        outcome_ = StartupOutcome();
+        SetBatchAddresses(std::nullopt);
+        ResetBatchOnce();
+        if (pictureStandIn_)
+            RegisterReportBuilder(PictureEdition, nullptr);
+        ReportType = savedReportType_;
+        AppFixture::TearDown();
+    }
+
+    // Starts korim with "QR" and the job file (program text, as the file
+    // holds it) and pumps until the runner ends the process; `during` runs at
+    // every turn of the wait.
+    std::optional<int> RunBatch(const std::string& jobs, const std::function<void()>& during = {}) {
+        const std::string jobFile = dir.path() + "jobs.xml";
+        EXPECT_TRUE(WriteFileBytes(jobFile, "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<Jobs>"
+                                            "<Savepath>" +
+                                                out + "</Savepath>" + jobs + "</Jobs>"));
+        StartupOptions options;
+        options.instanceFolder = InstanceFolder();
+        options.args = {" qr ", jobFile};
+        outcome_ = StartKorim(options);
+        EXPECT_TRUE(outcome_.runLoop);
+        if (!outcome_.runLoop)
+            return std::nullopt;
+        form_ = outcome_.mainForm.get();
+        EXPECT_TRUE(form_->isHidden());
+        const auto core = CurrentMainWindow();
+        core->ModelPath.Set(std::string(KORIM_PROGRAM_DIR) + "projmodel/");
+        core->WinTmpPath.Set(sections_.path());
+        PumpQtUntil(
+            [&] {
+                if (during)
+                    during();
+                return exit_.Code().has_value();
+            },
+            std::chrono::seconds(240));
+        return exit_.Code();
+    }
+
+    bool Traced(const std::string& text) const { return trace.Has(StatusKind::Trace, text); }
+    bool Failed(const std::string& text) const { return trace.Has(StatusKind::Failure, text); }
+
+    // The page text of an MHT archive as the embedded browser shows it.
+    static std::string MhtPageText(const std::string& file) {
+        WebBrowser browser;
+        bool loaded = false;
+        browser.OnNextLoadEnd([&](bool ok) { loaded = ok; });
+        browser.Navigate(file);
+        if (!PumpQtUntil([&] { return !browser.Loading() && browser.LoadsEnded() > 0; }) || !loaded)
+            return {};
+        std::optional<QString> text;
+        browser.page()->toPlainText([&](const QString& t) { text = t; });
+        PumpQtUntil([&] { return text.has_value(); });
+        return text ? FromQString(*text) : std::string();
+    }
+
+    std::string out;
+    StatusCapture trace;
+    test::ExitRecorder exit_;
+    TMainForm* form_ = nullptr;
+
+private:
+    StartupOutcome outcome_;
+    test::TempDir sections_;
+    int savedReportType_ = 2;
+    bool pictureStandIn_ = false;
+    static constexpr const char* PictureEdition = "TMyFunRptMain3KeyPng";
+};
+
+TEST_F(BatchRunnerTest, JobsRunInTurnSkipAndRefuseAndTheStatusTellsOfTheRefusal) {
+    const auto code = RunBatch(
+        ReportXml("储能报告.mht", "1", "2", "储能") + ReportXml("person.doc", "2", "1", "储能") +
+        ReportXml("储能报告.doc", "", "", "储能") + ReportXml("../escaped.doc", "2", "2", "储能") +
+        ReportXml("empty.doc", "2", "2", " ") + ReportXml("format3.doc", "3", "2", "储能"));
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 1) << "a refused job makes the status non-zero";
+
+    EXPECT_TRUE(Traced("启动批量执行模式"));
+    EXPECT_TRUE(Traced("批量执行：6"));
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_TRUE(Traced("批量执行：6_" + IntToStr(i))) << i;
+    EXPECT_TRUE(Traced("结束批量执行"));
+    EXPECT_TRUE(Failed("批量执行：6_4")) << "the refused name is reported";
+    for (int i : {1, 2, 3, 5, 6})
+        EXPECT_FALSE(Failed("批量执行：6_" + IntToStr(i) + " ")) << i;
+
+    // Only the two topic reports are written, each under its own name.
+    EXPECT_FALSE(FileExists(dir.path() + "escaped.doc"));
+    for (const char* never : {"person.doc", "empty.doc", "format3.doc"})
+        EXPECT_FALSE(FileExists(out + never)) << never;
+    const std::string mht = out + "储能报告.mht";
+    const std::string doc = out + "储能报告.doc";
+    ASSERT_TRUE(FileExists(mht));
+    ASSERT_TRUE(FileExists(doc));
+    EXPECT_NE(Pos("储能", MhtPageText(mht)), 0u) << "the archive shows the topic's report";
+    XmlDocument word;
+    ASSERT_TRUE(word.LoadFromFile(doc)) << word.ErrorText();
+    EXPECT_NE(Pos("储能", word.Node().Text()), 0u);
+
+    // Every job had a tab of its own, after the fixed tab and the first one.
+    EXPECT_EQ(form_->PgCtrMain->count(), 2 + 6);
+}
+
+TEST_F(BatchRunnerTest, AJobThatMeetsAServiceFaultDoesNotStopTheOthers) {
+    const std::string data = "/es/DataFactory.ashx";
+    bool faulted = false;
+    const auto code =
+        RunBatch(ReportXml("one.doc", "2", "2", "储能") + ReportXml("two.doc", "2", "2", "电池") +
+                     ReportXml("three.doc", "2", "2", "光伏"),
+                 [&] {
+                     // The service breaks while the second job runs.
+                     if (!faulted && Traced("批量执行：3_2")) {
+                         service.setFault(data, ServiceFault::DropConnection());
+                         faulted = true;
+                     }
+                     if (faulted && Traced("批量执行：3_3"))
+                         service.clearFault(data);
+                 });
+    ASSERT_TRUE(code.has_value());
+    ASSERT_TRUE(faulted);
+    EXPECT_TRUE(FileExists(out + "one.doc"));
+    EXPECT_TRUE(FileExists(out + "three.doc"));
+    EXPECT_TRUE(Traced("结束批量执行"));
+    // The faulted job either failed, and says so in the trace and the status,
+    // or finished its report without the missing answers.
+    const bool secondFailed = Failed("批量执行：3_2");
+    EXPECT_EQ(*code, secondFailed ? 1 : 0);
+    EXPECT_EQ(FileExists(out + "two.doc"), !secondFailed);
+    EXPECT_FALSE(Failed("批量执行：3_1 "));
+    EXPECT_FALSE(Failed("批量执行：3_3 "));
+}
+
+TEST_F(BatchRunnerTest, AJobOverItsTimeIsStoppedAndTheNextOneRuns) {
+    WriteSystemIni("[Batch]\r\nJobTimeLimit=1\r\n");
+    const std::string data = "/es/DataFactory.ashx";
+    bool held = false;
+    const auto code = RunBatch(
+        ReportXml("slow.doc", "2", "2", "储能") + ReportXml("quick.doc", "2", "2", "光伏"), [&] {
+            if (!held && Traced("批量执行：2_1")) {
+                service.setFault(data, ServiceFault::Delay(20000));
+                held = true;
+            }
+            if (held && Traced("批量执行：2_2"))
+                service.clearFault(data);
+        });
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 1);
+    EXPECT_TRUE(Failed("超时"));
+    EXPECT_FALSE(FileExists(out + "slow.doc"));
+    EXPECT_TRUE(Traced("批量执行：2_2"));
+}
+
+} // namespace
+} // namespace korim
