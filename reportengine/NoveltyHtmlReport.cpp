@@ -99,6 +99,13 @@ private:
 
 } // namespace
 
+std::vector<std::string> NoveltyDatabaseCodes() {
+    std::vector<std::string> codes;
+    for (const NoveltyDatabase& database : NoveltyDatabases)
+        codes.push_back(database.code);
+    return codes;
+}
+
 std::string NoveltyDatabaseCaption(std::string_view code) {
     for (const NoveltyDatabase& database : NoveltyDatabases)
         if (code == database.code)

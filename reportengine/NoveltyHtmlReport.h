@@ -32,6 +32,8 @@ struct NoveltyHtmlInputs {
     std::string Strategy;
 };
 
+// The eight novelty database codes in report order ("204" first).
+std::vector<std::string> NoveltyDatabaseCodes();
 // Caption of a novelty database code ("204" 中文期刊 ...); "" for any other.
 std::string NoveltyDatabaseCaption(std::string_view code);
 

@@ -10,7 +10,7 @@
 #include "platform/Files.h"
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
-#include "reportmodel/ReportFragments.h"
+#include "reportengine/NoveltyHtmlReport.h"
 
 #include <algorithm>
 
@@ -20,7 +20,6 @@ namespace {
 
 constexpr const char* EmptyParagraph = "<w:p><w:r><w:t></w:t></w:r></w:p>";
 constexpr const char* NewParagraph = "]]></w:t></w:r></w:p><w:p><w:r><w:t><![CDATA[";
-constexpr const char* FetchOrder[] = {"204", "102", "103", "104", "200", "203", "201", "202"};
 
 std::string Paragraph(const char* key) {
     return std::string("<w:p><w:r><w:t>{#") + key + "}</w:t></w:r></w:p>";
@@ -186,7 +185,7 @@ void TCreatRPtKjcxWord::Execute() {
         ok = false;
     }
     try {
-        for (const char* code : FetchOrder) {
+        for (const std::string& code : NoveltyDatabaseCodes()) {
             if (!ok || run_->StopRequested())
                 break;
             AddDatabaseRecords(code);
