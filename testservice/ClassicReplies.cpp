@@ -1,6 +1,7 @@
 #include "testservice/ClassicReplies.h"
 
 #include "platform/Text.h"
+#include "testservice/NoveltyReplies.h"
 #include "testservice/SearchReplies.h"
 #include "testservice/SectionRepliesDiscipline.h"
 #include "testservice/SyntheticData.h"
@@ -45,6 +46,8 @@ std::vector<IntroField> OrgIntroductionFields(std::string_view query) {
 }
 
 ServiceReply ClassicSearchReply(const ServiceRequest& request) {
+    if (std::optional<ServiceReply> novelty = NoveltySearchReply(request))
+        return *novelty;
     const std::string query = request.field("qstr");
     const std::string dbType = request.field("dbType");
     const std::string fmtType = request.field("fmtType");

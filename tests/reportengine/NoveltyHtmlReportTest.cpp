@@ -1,0 +1,130 @@
+#include "reportengine/NoveltyHtmlReport.h"
+
+#include "platform/Files.h"
+#include "tests/reportengine/HtmlPageChecks.h"
+#include "tests/reportengine/SectionThreadFixture.h"
+#include "testservice/NoveltyReplies.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace korim {
+namespace {
+
+class NoveltyHtmlReportTest : public test::SectionThreadTest {
+protected:
+    void SetUp() override {
+        SectionThreadTest::SetUp();
+        savedNote_ = DataSourceNoteHtml.Get();
+        DataSourceNoteHtml.Set("<p>数据来源说明</p>");
+        savedDisplay_ = DisplayNum.exchange(20);
+        window_->RptFormat.Set("3");
+    }
+    void TearDown() override {
+        DataSourceNoteHtml.Set(savedNote_);
+        DisplayNum = savedDisplay_;
+        SectionThreadTest::TearDown();
+    }
+
+    // Hits per database code; the record lists come from the stand-in.
+    void FixHits(std::map<std::string, int> hits) {
+        service.handle(test::DataPath, [hits](const ServiceRequest& r) {
+            ServiceReply reply;
+            const auto found = hits.find(r.field("dbType"));
+            reply.body = standin::NoveltyListAnswer(r.field("qstr"), r.field("dbType"),
+                                                    found == hits.end() ? 0 : found->second,
+                                                    StrToIntDef(r.field("pagerecno"), 0));
+            return reply;
+        });
+    }
+
+    // Runs the report to its end; the page as written.
+    std::string Run(const std::string& codes) {
+        inputs.DatabaseCodes = codes;
+        window_->ReportBusyFlags[BusyNovelty] = true;
+        const auto thread = TThread::Create<TCreatRPtKjcx>(
+            window_, inputs, folder_.path(),
+            [this](const std::string& file) { shown.push_back(file); });
+        EXPECT_TRUE(loop_.PumpUntil([&] { return thread->Finished(); }));
+        succeeded = thread->Succeeded();
+        file = thread->OutputFile();
+        return ReadFileBytes(file).value_or("");
+    }
+
+    NoveltyHtmlInputs inputs{
+        "锂电池<隔膜>", "Lithium & separator", "隔膜的涂层", "", "", "中文期刊+学位论文", "2015",
+        "2024",         "锂电池*隔膜"};
+    std::vector<std::string> shown;
+    bool succeeded = false;
+    std::string file;
+
+private:
+    std::string savedNote_;
+    int savedDisplay_ = 20;
+};
+
+TEST_F(NoveltyHtmlReportTest, SectionsFollowTheCodeOrderWithCountLines) {
+    // The thesis answer comes first; the journal still leads the report.
+    FixHits({{"204", 5}, {"102", 50}});
+    service.setFault(test::DataPath, ServiceFault::Delay(30).times(1));
+    const std::string page = Run("204+102");
+    ASSERT_TRUE(succeeded);
+    const size_t journal = page.find("以下是检索到的近期相关中文期刊情况");
+    const size_t thesis = page.find("以下是检索到的近期相关学位论文情况");
+    ASSERT_NE(journal, std::string::npos);
+    ASSERT_NE(thesis, std::string::npos);
+    EXPECT_LT(journal, thesis);
+    EXPECT_NE(page.find("</a> </span>项，以下是前5项)</h4>"), std::string::npos);
+    EXPECT_NE(page.find("</a> </span>项，以下是前20项)</h4>"), std::string::npos);
+    EXPECT_EQ(page.find("尚未见到"), std::string::npos);
+    EXPECT_EQ(test::TagBalanceProblem(page), "");
+    // Head shown alone first, then the whole report.
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1], file);
+    EXPECT_FALSE(window_->ReportBusyFlags[BusyNovelty]);
+}
+
+TEST_F(NoveltyHtmlReportTest, NoHitsGivesTheConclusionSentenceAndUnknownCodesCount) {
+    FixHits({});
+    const std::string page = Run("204+999");
+    ASSERT_TRUE(succeeded);
+    EXPECT_EQ(page.find("<h4>"), std::string::npos);
+    EXPECT_NE(page.find("但如本课题在对“锂电池*隔膜”的论述尚未见到。<br/>\r\n查新结果仅供参考<br/>"
+                        "\r\n本查新结果仅在检索范围内成立<br/>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<hr/>\r\n<p>数据来源说明</p>\r\n</div>\r\n</center></body> </html>"),
+              std::string::npos);
+    // The unknown code asked the service nothing.
+    for (const ServiceRequest& r : service.requestsTo(test::DataPath))
+        EXPECT_EQ(r.field("dbType"), "204");
+    EXPECT_EQ(test::TagBalanceProblem(page), "");
+}
+
+TEST_F(NoveltyHtmlReportTest, UserTextIsEscapedInTheHead) {
+    const std::string head = NoveltyReportHead(inputs, "2024-05-06");
+    EXPECT_NE(head.find("<dt>中文名称：</dt><dd> 锂电池&lt;隔膜&gt;</dd>"), std::string::npos);
+    EXPECT_NE(head.find("Lithium &amp; separator"), std::string::npos);
+    EXPECT_NE(head.find("<dt>检索年限：</dt><dd>2015～2024年</dd>"), std::string::npos);
+    EXPECT_NE(head.find("<dt>查新日期：</dt><dd>2024-05-06</dd>"), std::string::npos);
+}
+
+TEST(NoveltySectionMerge, NumbersOnlyTheHeadingPlaceholder) {
+    TStringList a, b, empty, c;
+    a.Add("<h4>9999 甲</h4>");
+    a.Add("共 9999 项");
+    b.Add("<h4>以下(共计 <a HREF=x?q=9999> 9999</a>)</h4>");
+    c.Add("<h4>9999 丙</h4>");
+    TStringList report;
+    MergeNoveltySections(report, {a, empty, b, c});
+    ASSERT_EQ(report.Count(), 4);
+    EXPECT_EQ(report[0], "<h4>1 甲</h4>");
+    EXPECT_EQ(report[1], "共 9999 项");
+    EXPECT_EQ(report[2], "<h4>以下(共计 <a HREF=x?q=9999> 9999</a>)</h4>");
+    EXPECT_EQ(report[3], "<h4>3 丙</h4>");
+}
+
+} // namespace
+} // namespace korim
