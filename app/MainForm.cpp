@@ -1,5 +1,7 @@
 // The main window's widgets: banner, pages, lower pane, status bar and menu.
 #include "app/MainForm.h"
+#include "app/HomePanels.h"
+#include "app/WatchList.h"
 
 #include "app/Artwork.h"
 #include "app/Chrome.h"
@@ -287,7 +289,8 @@ void TMainForm::BuildPages() {
     leftLayout->addWidget(dDescRzPanel);
     leftLayout->addWidget(lwdescRzPanel);
     leftLayout->addLayout(jumpRow);
-    leftLayout->addStretch(1);
+    HomePanelsBox = new HomePanels(left);
+    leftLayout->addWidget(HomePanelsBox, 1);
     connect(toCXRzBtn, &QPushButton::clicked, this,
             SafeSlot("toCXRzBtn", [this] { ChuangxinTBtnClick(); }));
     connect(toLWRzBtn, &QPushButton::clicked, this,
@@ -344,7 +347,8 @@ void TMainForm::BuildPages() {
     wb_academic = new WebBrowser;
     wb_academic->setObjectName(QStringLiteral("wb_academic"));
     RzPageControl->addWidget(wb_academic);
-    RzPageControl->addWidget(PlaceholderPage(PageWatch));
+    WatchPage = new WatchList;
+    RzPageControl->addWidget(WatchPage);
 }
 
 void TMainForm::BuildLowerPane() {
@@ -495,8 +499,16 @@ void TMainForm::ConnectControls() {
     click(SouSuoTBtn, "SouSuoTBtn", &TMainForm::act_academicExecute);
     connect(ChaxinTBtn, &QToolButton::clicked, this,
             SafeSlot("ChaxinTBtn", [this] { SwitchMainPage(PageNoveltyReport); }));
-    connect(GuanZhuTbtn, &QToolButton::clicked, this,
-            SafeSlot("GuanZhuTbtn", [this] { SwitchMainPage(PageWatch); }));
+    connect(GuanZhuTbtn, &QToolButton::clicked, this, SafeSlot("GuanZhuTbtn", [this] {
+                WatchPage->act_MyReportExecute();
+                SwitchMainPage(PageWatch);
+            }));
+    HomePanelsBox->SetWatchPageOpener([this](const std::string& caption, const std::string& text) {
+        WatchPage->act_MyReportExecute();
+        SwitchMainPage(PageWatch);
+        if (const WatchKind* kind = WatchKindOfCaption(caption))
+            WatchPage->OpenWatchDetail(caption, text, kind->Digit);
+    });
     click(minBtn, "minBtn", &TMainForm::minBtnClick);
     click(closeBtn, "closeBtn", &TMainForm::closeBtnClick);
     click(nomalBtn, "nomalBtn", &TMainForm::nomalBtnClick);
@@ -541,9 +553,14 @@ void TMainForm::ConnectControls() {
         timer.SetEnabled(false);
         RunBatch();
     };
-    // Each fires once after the start; the first display and the mini portal
-    // have nothing more to do in this window yet.
-    for (TTimer* once : {tmr_Tip, tmrFromShow, tmrMINI})
+    tmrFromShow->OnTimer = [this](TTimer& timer) {
+        timer.SetEnabled(false);
+        HomePanelsBox->LoadWatchKeywords();
+        HomePanelsBox->LoadDatabaseUpdates();
+    };
+    // Each fires once after the start; the tip and the mini portal have
+    // nothing more to do in this window yet.
+    for (TTimer* once : {tmr_Tip, tmrMINI})
         once->OnTimer = [](TTimer& timer) { timer.SetEnabled(false); };
 }
 

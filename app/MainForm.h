@@ -30,9 +30,11 @@ class QAction;
 namespace korim {
 
 class CornerPopup;
+class HomePanels;
 class ProcessGridModel;
 class ReportLauncher;
 class TTimer;
+class WatchList;
 class WebBrowser;
 enum class DragEdge;
 
@@ -162,6 +164,8 @@ public:
     QTabWidget* PgCtrMain;
     QWidget* TabFixedMain;
     WebBrowser* kjdtWebBrowser;
+    HomePanels* HomePanelsBox;
+    WatchList* WatchPage;
     WebBrowser* wb_academic;
 
     QWidget* LowerPane;
