@@ -10,6 +10,7 @@
 #include "platform/gui/QtText.h"
 #include "reportengine/OpeMyGuanZ.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/gui/QtTestSupport.h"
 #include "testservice/HomeEndpoints.h"
 
 #include <QApplication>
@@ -137,6 +138,12 @@ TEST_F(HomePanelsTest, HomePanelsAreFilledFromTheService) {
 
     home.ShowHelpPage();
     home.ShowNewsPage();
+    PumpQtUntil(
+        [&] {
+            return !home.HomeHelpWebBrowser->LocationURL().empty() &&
+                   !home.sKJDTWebBrowser->LocationURL().empty();
+        },
+        std::chrono::seconds(10));
     EXPECT_EQ(home.HomeHelpWebBrowser->LocationURL(),
               "http://" + service.hostAndPort() + "/home_help.htm");
     EXPECT_NE(home.sKJDTWebBrowser->LocationURL().find("/home_newslist.aspx"), std::string::npos);
@@ -178,10 +185,11 @@ TEST_F(HomePanelsTest, WatchSubjectAddedListedOpenedAndRemoved) {
     page.KindGrids[4]->item(0, 1)->setCheckState(Qt::Checked);
     page.OpenTickedWatchDetail();
     ASSERT_NE(page.Viewer, nullptr);
+    PumpQtUntil([&] { return !page.Viewer->LocationURL().empty(); }, std::chrono::seconds(10));
     EXPECT_EQ(FromQString(page.ViewerTitle->text()), "科研主题_深度学习");
-    EXPECT_EQ(page.Viewer->LocationURL(),
-              "http://" + service.hostAndPort() +
-                  "/admin/Attention/Theme.aspx?Str=%E6%B7%B1%E5%BA%A6%E5%AD%A6%E4%B9%A0&uid=42");
+    // The browser shows the address decoded; the encoding is checked above.
+    EXPECT_EQ(page.Viewer->LocationURL(), "http://" + service.hostAndPort() +
+                                              "/admin/Attention/Theme.aspx?Str=深度学习&uid=42");
     EXPECT_EQ(page.WatchPickRow, -1);
 
     // Deleting leaves a gap until the page is opened again.
