@@ -553,14 +553,9 @@ void TMainForm::ConnectControls() {
         timer.SetEnabled(false);
         RunBatch();
     };
-    tmrFromShow->OnTimer = [this](TTimer& timer) {
-        timer.SetEnabled(false);
-        HomePanelsBox->LoadWatchKeywords();
-        HomePanelsBox->LoadDatabaseUpdates();
-    };
-    // Each fires once after the start; the tip and the mini portal have
-    // nothing more to do in this window yet.
-    for (TTimer* once : {tmr_Tip, tmrMINI})
+    // Each fires once after the start; the first display and the mini portal
+    // have nothing more to do in this window yet.
+    for (TTimer* once : {tmr_Tip, tmrFromShow, tmrMINI})
         once->OnTimer = [](TTimer& timer) { timer.SetEnabled(false); };
 }
 
