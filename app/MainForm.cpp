@@ -1,5 +1,7 @@
 // The main window's widgets: banner, pages, lower pane, status bar and menu.
 #include "app/MainForm.h"
+#include "app/HomePanels.h"
+#include "app/WatchList.h"
 
 #include "app/Artwork.h"
 #include "app/Chrome.h"
@@ -303,6 +305,8 @@ void TMainForm::BuildPages() {
     leftLayout->addLayout(jumpRow);
     Repor_list = new ReportHistoryGrid(left);
     leftLayout->addWidget(Repor_list, 1);
+    HomePanelsBox = new HomePanels(left);
+    leftLayout->addWidget(HomePanelsBox, 1);
     connect(toCXRzBtn, &QPushButton::clicked, this,
             SafeSlot("toCXRzBtn", [this] { ChuangxinTBtnClick(); }));
     connect(toLWRzBtn, &QPushButton::clicked, this,
@@ -360,7 +364,8 @@ void TMainForm::BuildPages() {
     wb_academic = new WebBrowser;
     wb_academic->setObjectName(QStringLiteral("wb_academic"));
     RzPageControl->addWidget(wb_academic);
-    RzPageControl->addWidget(PlaceholderPage(PageWatch));
+    WatchPage = new WatchList;
+    RzPageControl->addWidget(WatchPage);
 }
 
 void TMainForm::BuildLowerPane() {
@@ -509,8 +514,16 @@ void TMainForm::ConnectControls() {
     click(SouSuoTBtn, "SouSuoTBtn", &TMainForm::act_academicExecute);
     connect(ChaxinTBtn, &QToolButton::clicked, this,
             SafeSlot("ChaxinTBtn", [this] { SwitchMainPage(PageNoveltyReport); }));
-    connect(GuanZhuTbtn, &QToolButton::clicked, this,
-            SafeSlot("GuanZhuTbtn", [this] { SwitchMainPage(PageWatch); }));
+    connect(GuanZhuTbtn, &QToolButton::clicked, this, SafeSlot("GuanZhuTbtn", [this] {
+                WatchPage->act_MyReportExecute();
+                SwitchMainPage(PageWatch);
+            }));
+    HomePanelsBox->SetWatchPageOpener([this](const std::string& caption, const std::string& text) {
+        WatchPage->act_MyReportExecute();
+        SwitchMainPage(PageWatch);
+        if (const WatchKind* kind = WatchKindOfCaption(caption))
+            WatchPage->OpenWatchDetail(caption, text, kind->Digit);
+    });
     click(minBtn, "minBtn", &TMainForm::minBtnClick);
     click(closeBtn, "closeBtn", &TMainForm::closeBtnClick);
     click(nomalBtn, "nomalBtn", &TMainForm::nomalBtnClick);

@@ -30,6 +30,7 @@ class QAction;
 namespace korim {
 
 class CornerPopup;
+class HomePanels;
 class ProcessGridModel;
 class SimilarPaperPage;
 class SpeedTest;
@@ -40,6 +41,7 @@ class TFMyReport;
 class TlogForm;
 struct LoggedSearch;
 class TTimer;
+class WatchList;
 class WebBrowser;
 enum class DragEdge;
 
@@ -199,6 +201,8 @@ public:
     QWidget* TabFixedMain;
     SimilarPaperPage* SimilarPapers;
     WebBrowser* kjdtWebBrowser;
+    HomePanels* HomePanelsBox;
+    WatchList* WatchPage;
     WebBrowser* wb_academic;
 
     QWidget* LowerPane;

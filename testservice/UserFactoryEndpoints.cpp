@@ -4,6 +4,7 @@
 // other request an empty answer.
 #include "testservice/AccountEndpoints.h"
 #include "testservice/EndpointRegistry.h"
+#include "testservice/HomeEndpoints.h"
 #include "testservice/TestService.h"
 
 #include <memory>
@@ -47,6 +48,8 @@ void RegisterUserFactory(TestService& service) {
             book->open.insert(id);
             return TextReply(std::to_string(id));
         }
+        if (type == "udinfo")
+            return TextReply(standin::DatabaseUpdatesXml());
         if (type == "slu")
             return TextReply(book->open.erase(IdOf(request.field("sid"))) ? "1" : "0");
         return standin::AnswerAccountRequest(request).value_or(TextReply(""));

@@ -1,0 +1,60 @@
+#pragma once
+// The home page's panels: the database-update grid with its "more" button,
+// the first watch entries with their actions, and the news and help pages.
+// What they show comes from HomeLists.h; this only renders and wires it.
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+class QGroupBox;
+class QPushButton;
+class QTableWidget;
+
+namespace korim {
+
+class WebBrowser;
+
+class HomePanels : public QWidget {
+public:
+    explicit HomePanels(QWidget* parent = nullptr);
+
+    // Opens the watch page, and the attention page of an entry when the
+    // caption is a kind's ("" for none).
+    using WatchPageOpener =
+        std::function<void(const std::string& caption, const std::string& text)>;
+    void SetWatchPageOpener(WatchPageOpener opener) { openWatchPage_ = std::move(opener); }
+
+    void LoadDatabaseUpdates();
+    void LoadWatchKeywords();
+    void RemoveEmptyWatchRows();
+    void RZ_BTN_DBClick();
+    void ShowHelpPage();
+    void ShowNewsPage();
+    void act_SelectAllExecute();
+    void act_CancelExecute();
+    void act_MostExecute();
+    void MyGuanZReportDblClickCell(int row);
+
+    bool ShowAllUpdates = false;
+
+    QGroupBox* RzGB_DB;
+    QTableWidget* StrGridDB;
+    QPushButton* RZ_BTN_DB;
+    QGroupBox* GrpTRzCheckList;
+    QTableWidget* MyGuanZReport;
+    QPushButton* RzBTN_All;
+    QPushButton* RzBTN_GZ;
+    QPushButton* RzBTN_Most;
+    WebBrowser* sKJDTWebBrowser;
+    WebBrowser* HomeHelpWebBrowser;
+
+private:
+    WatchPageOpener openWatchPage_;
+};
+
+// Runs a load of the home page or the watch page: an error is shown in a
+// message box with its text, and what was loaded stays.
+void RunShowingError(const std::function<void()>& load);
+
+} // namespace korim

@@ -1,0 +1,233 @@
+#include "app/HomePanels.h"
+#include "app/HomeLists.h"
+#include "app/WatchList.h"
+#include "common/service/ServicePoster.h"
+#include "common/settings/UserInfo.h"
+#include "platform/Http.h"
+#include "platform/Text.h"
+#include "platform/UserPrompts.h"
+#include "platform/gui/Browser.h"
+#include "platform/gui/QtText.h"
+#include "reportengine/OpeMyGuanZ.h"
+#include "tests/app/AppFixture.h"
+#include "tests/support/gui/QtTestSupport.h"
+#include "testservice/HomeEndpoints.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+namespace korim::test {
+namespace {
+
+constexpr const char* WatchEndpoint = "/es/AttentionFactory.ashx";
+
+TEST(HomeListsTest, SmallReaders) {
+    EXPECT_EQ(PercentFieldAt("a% b %c", 1), "b");
+    EXPECT_EQ(PercentFieldAt("a%b", 5), "");
+    for (const auto& [text, integer] : std::vector<std::pair<const char*, bool>>{{"12", true},
+                                                                                 {"-120", true},
+                                                                                 {"+3", true},
+                                                                                 {"", false},
+                                                                                 {"-", false},
+                                                                                 {"1a", false},
+                                                                                 {"1.5", false}})
+        EXPECT_EQ(IsIntegerText(text), integer) << text;
+    const DateTime today{2026, 12, 13};
+    const struct {
+        const char* text;
+        const char* shown;
+    } dates[] = {
+        {"2026/3/5 9:30:00", "2026-03-05"},
+        {"2024-02-29", "2024-02-29"},
+        {"2023/2/29", "2026-12-13"},
+        {"gestern", "2026-12-13"},
+        {"", "2026-12-13"},
+        {"2026/13/1", "2026-12-13"},
+    };
+    for (const auto& d : dates)
+        EXPECT_EQ(WatchAddedDate(d.text, today), d.shown) << d.text;
+}
+
+TEST(HomeListsTest, AttentionAddressKeepsTheQueryWhole) {
+    SiteHost.Set("site.example:80");
+    const struct {
+        char digit;
+        const char* text;
+        const char* address;
+    } cases[] = {
+        {'1', "张明",
+         "http://site.example:80/admin/Attention/PersonAttention.aspx?Str="
+         "%E5%BC%A0%E6%98%8E&uid=7"},
+        {'5', "a&b=c?d", "http://site.example:80/admin/Attention/Theme.aspx?Str=a%26b%3Dc?d&uid=7"},
+        {'3', "TP 391",
+         "http://site.example:80/admin/Attention/SubjectAttention.aspx?Str=TP%20391"
+         "&uid=7"},
+        {'4', "基金", ""},
+        {'6', "x", ""},
+        {'9', "x", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AttentionAddress(c.digit, c.text, 7), c.address) << c.text;
+    const std::string withQuestion = AttentionAddress('5', "a?b#c", 7);
+    EXPECT_EQ(withQuestion.find('#'), std::string::npos);
+    EXPECT_EQ(Split(withQuestion, "&").size(), 2u);
+}
+
+TEST(HomeListsTest, AddButtonNeedsARealSubject) {
+    const std::string prompt = "请输入机构名称";
+    const struct {
+        int tab;
+        const char* text;
+        const char* type;
+        bool refused;
+    } cases[] = {
+        {0, "北京大学", "2", false}, {-1, "北京大学", "2", false}, {1, "张明", "1", false},
+        {2, "机器学习", "5", false}, {4, "TP391", "3", false},     {3, "基金", "", false},
+        {5, "x", "", false},         {0, "   ", "", true},         {1, "请输入机构名称", "", true},
+    };
+    for (const auto& c : cases) {
+        const WatchSubject subject = WatchSubjectForTab(c.tab, c.text, prompt);
+        EXPECT_EQ(subject.WatchType, c.type) << c.tab << c.text;
+        EXPECT_EQ(!subject.Refusal.empty(), c.refused) << c.tab << c.text;
+    }
+}
+
+class HomePanelsTest : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        SysUserInfoRec.Update([](TSysUserInfoRec& user) { user.uid = 42; });
+    }
+
+    // Adds an entry as a report's add request does.
+    void AddWatch(const std::string& kind, const std::string& text) {
+        TStringList lines = WatchRequestLines(kind, text, "(" + text + ")", 42);
+        HttpClient client;
+        EXPECT_EQ(client.Post(service.baseUrl() + WatchListPath, FormBody(lines), FormContentType),
+                  "1");
+    }
+
+    static std::string Cell(const QTableWidget* grid, int row, int column) {
+        const QTableWidgetItem* item = grid->item(row, column);
+        return item ? FromQString(item->text()) : std::string();
+    }
+};
+
+TEST_F(HomePanelsTest, HomePanelsAreFilledFromTheService) {
+    HomePanels home;
+    home.LoadDatabaseUpdates();
+    ASSERT_EQ(home.StrGridDB->rowCount(), 4);
+    EXPECT_EQ(Cell(home.StrGridDB, 0, 1), "中文期刊库");
+    // A negative count keeps its sign.
+    EXPECT_EQ(Cell(home.StrGridDB, 3, 3), "-120");
+    home.RZ_BTN_DBClick();
+    EXPECT_EQ(home.StrGridDB->rowCount(), standin::UpdatedDatabaseCount);
+
+    home.LoadWatchKeywords();
+    // Of the first three entries all start with a kind digit.
+    ASSERT_EQ(home.MyGuanZReport->rowCount(), 3);
+    EXPECT_EQ(Cell(home.MyGuanZReport, 2, 2), "TP391");
+    EXPECT_EQ(Cell(home.MyGuanZReport, 2, 3), "学科分析");
+    EXPECT_EQ(Cell(home.MyGuanZReport, 0, 4), "2026-03-01");
+    EXPECT_EQ(home.MyGuanZReport->item(0, 1)->checkState(), Qt::Unchecked);
+
+    home.ShowHelpPage();
+    home.ShowNewsPage();
+    PumpQtUntil(
+        [&] {
+            return !home.HomeHelpWebBrowser->LocationURL().empty() &&
+                   !home.sKJDTWebBrowser->LocationURL().empty();
+        },
+        std::chrono::seconds(10));
+    EXPECT_EQ(home.HomeHelpWebBrowser->LocationURL(),
+              "http://" + service.hostAndPort() + "/home_help.htm");
+    EXPECT_NE(home.sKJDTWebBrowser->LocationURL().find("/home_newslist.aspx"), std::string::npos);
+
+    // The home page as the user sees it, for a look at the layout.
+    home.resize(900, 600);
+    home.show();
+    PumpQtUntil([&] { return !home.HomeHelpWebBrowser->Loading(); }, std::chrono::seconds(10));
+    home.grab().save(ToQString(std::string(KORIM_PROGRAM_DIR) + "../home-panels.png"));
+}
+
+TEST_F(HomePanelsTest, FailedLoadIsShownAndKeepsWhatWasThere) {
+    HomePanels home;
+    home.LoadDatabaseUpdates();
+    ASSERT_EQ(home.StrGridDB->rowCount(), 4);
+    service.setFault("/es/UserFactory.ashx", ServiceFault::HttpStatus(500).times(2));
+    PromptScript prompts;
+    home.RZ_BTN_DBClick();
+    ASSERT_EQ(prompts.Messages().size(), 1u);
+    EXPECT_FALSE(prompts.Messages()[0].Text.empty());
+    EXPECT_EQ(home.StrGridDB->rowCount(), 4);
+}
+
+TEST_F(HomePanelsTest, WatchSubjectAddedListedOpenedAndRemoved) {
+    AddWatch("5", "深度学习");
+    WatchList page;
+    page.act_MyReportExecute();
+    // Person: two entries; organisation: two; discipline: one; topic: two.
+    const QTableWidget* topics = page.KindGrids[4];
+    ASSERT_EQ(topics->rowCount(), 1);
+    EXPECT_EQ(Cell(topics, 0, 0), "机器学习");
+    EXPECT_EQ(Cell(topics, 0, 1), "深度学习");
+    EXPECT_TRUE(page.KindPanels[3]->isHidden()); // no fund entries
+    EXPECT_FALSE(page.KindPanels[0]->isHidden());
+
+    // Double-click without a tick does nothing; with one, it opens the tick.
+    page.OpenTickedWatchDetail();
+    EXPECT_EQ(page.Viewer, nullptr);
+    page.KindGrids[4]->item(0, 1)->setCheckState(Qt::Checked);
+    page.OpenTickedWatchDetail();
+    ASSERT_NE(page.Viewer, nullptr);
+    PumpQtUntil([&] { return !page.Viewer->LocationURL().empty(); }, std::chrono::seconds(10));
+    EXPECT_EQ(FromQString(page.ViewerTitle->text()), "科研主题_深度学习");
+    // The browser shows the address decoded; the encoding is checked above.
+    EXPECT_EQ(page.Viewer->LocationURL(), "http://" + service.hostAndPort() +
+                                              "/admin/Attention/Theme.aspx?Str=深度学习&uid=42");
+    EXPECT_EQ(page.WatchPickRow, -1);
+
+    // Deleting leaves a gap until the page is opened again.
+    page.KindGrids[4]->item(0, 1)->setCheckState(Qt::Checked);
+    page.act_CancelGZExecute();
+    EXPECT_EQ(Cell(topics, 0, 1), "");
+    EXPECT_EQ(Cell(topics, 0, 0), "机器学习");
+    const std::vector<ServiceRequest> deletes = service.requestsTo(WatchEndpoint);
+    EXPECT_EQ(deletes.back().field("AKeywords"), Utf8Encode("5_深度学习"));
+    page.act_MyReportExecute();
+    EXPECT_EQ(Cell(page.KindGrids[4], 0, 1), "");
+    EXPECT_EQ(Cell(page.KindGrids[4], 0, 0), "机器学习");
+}
+
+TEST_F(HomePanelsTest, HomeGridDeletesTickedEntriesAndReloads) {
+    HomePanels home;
+    std::vector<std::pair<std::string, std::string>> opened;
+    home.SetWatchPageOpener([&](const std::string& caption, const std::string& text) {
+        opened.emplace_back(caption, text);
+    });
+    home.LoadWatchKeywords();
+    ASSERT_EQ(home.MyGuanZReport->rowCount(), 3);
+    home.MyGuanZReportDblClickCell(0);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], std::make_pair(std::string("人物分析"), std::string("张明")));
+    home.MyGuanZReport->item(0, 3)->setText(ToQString("别的类型"));
+    home.MyGuanZReportDblClickCell(0);
+    EXPECT_EQ(opened.size(), 1u);
+
+    home.LoadWatchKeywords();
+    home.MyGuanZReport->item(0, 1)->setCheckState(Qt::Checked);
+    home.act_CancelExecute();
+    // "x_..." is now among the first three: it gets no row.
+    ASSERT_EQ(home.MyGuanZReport->rowCount(), 2);
+    EXPECT_EQ(Cell(home.MyGuanZReport, 0, 2), "北京大学");
+    EXPECT_EQ(Cell(home.MyGuanZReport, 1, 2), "TP391");
+    EXPECT_EQ(service.requestsTo(WatchEndpoint).back().field("type"), "attkbi");
+}
+
+} // namespace
+} // namespace korim::test
