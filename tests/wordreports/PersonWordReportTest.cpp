@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <numeric>
 #include <set>
 
@@ -211,22 +212,27 @@ TEST_F(PersonWordReportTest, WholeReportWithItsCitationFigures) {
 class LaunchFault {
 public:
     LaunchFault(TestService& service, std::function<bool(const ServiceRequest&)> failing) {
-        service.handle(test::DataPath, [this, failing](const ServiceRequest& r) {
+        // The answer holds its own share of the counters: a request still in
+        // flight when the test ends must not reach the test's stack.
+        service.handle(test::DataPath, [counts = counts_, failing](const ServiceRequest& r) {
             if (r.field("dbType") == "205")
-                launched_ = true;
+                counts->launched = true;
             if (failing(r)) {
-                if (!launched_)
+                if (!counts->launched)
                     return ServiceReply{};
-                ++afterLaunch_;
+                ++counts->afterLaunch;
             }
             return standin::SectionThreadSearchReply(r);
         });
     }
-    int AfterLaunch() const { return afterLaunch_; }
+    int AfterLaunch() const { return counts_->afterLaunch; }
 
 private:
-    std::atomic<bool> launched_{false};
-    std::atomic<int> afterLaunch_{0};
+    struct Counts {
+        std::atomic<bool> launched{false};
+        std::atomic<int> afterLaunch{0};
+    };
+    std::shared_ptr<Counts> counts_ = std::make_shared<Counts>();
 };
 
 TEST_F(PersonWordReportTest, EmptyThesisCountTakesTheListsHitCountWithoutANewSearch) {
