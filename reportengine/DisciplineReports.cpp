@@ -1,6 +1,7 @@
 #include "reportengine/DisciplineReports.h"
 
 #include "reportengine/PictureCharts.h"
+#include "reportengine/ReportPlans.h"
 #include "reportmodel/RptAnalyseGVar.h"
 
 #include <vector>
@@ -9,51 +10,12 @@ namespace korim {
 
 namespace {
 
-using Q = PlanQuery;
-constexpr const char* Ranking = "CltOrgPerson";
-constexpr const char* TenYears = "十年";
-
-// Started in this order. The ranking rows also store the person ranking under
-// the next code, the ten-year rows without chart their chart under it.
-constexpr SectionPlanRow DisciplineRows[] = {
-    SearchRow("s1.1", "14", "1", Q::DisciplineProfile),
-    CountRow("s2.1.1", "204", Q::Journal),
-    CountRow("s2.1.2", "102", Q::Thesis),
-    CountRow("s2.1.3", "103", Q::Conference),
-    CountRow("s2.1.4", "104", Q::Achievement),
-    CountRow("s2.1.5", "313", Q::Patent),
-    CountRow("s2.1.6", "106", Q::Standard),
-    CountRow("s2.1.7", "107", Q::Law),
-    CountRow("s2.1.8", "110", Q::ForeignJournal),
-    CountRow("s2.1.9", "111", Q::ForeignConference),
-    ClusterRow("s3.1.1", TenYears, "301", "", "200", "3", Q::Journal),
-    ClusterRow("s3.2.1", TenYears, "302", "", "200", "3", Q::Thesis),
-    ClusterRow("s3.3.1", TenYears, "303", "", "200", "3", Q::Conference),
-    ClusterRow("s4.1", TenYears, "304", "", "200", "3", Q::Achievement, true),
-    ClusterRow("s5.1", TenYears, "306", "", "200", "3", Q::Standard, true),
-    // Counted like every section, but the report has no block for it.
-    ClusterRow("s11.1", "五年", "312", "", "200", "3", Q::Media, true),
-    ClusterRow("s3.1.3", Ranking, "301", "DESC", "200", "2", Q::Journal),
-    ClusterRow("s3.2.4", Ranking, "302", "DESC", "200", "2", Q::Thesis),
-    ClusterRow("s3.3.4", Ranking, "303", "DESC", "200", "2", Q::Conference),
-    ClusterRow("s4.5", Ranking, "304", "DESC", "200", "2", Q::Achievement),
-    ClusterRow("s3.2.3", "700", "302", "", "20", "2", Q::Thesis),
-    ClusterRow("s3.3.3", "530", "303", "", "20", "2", Q::Conference),
-    ClusterRow("s4.2", "171", "304", "", "20", "2", Q::Achievement),
-    ClusterRow("s4.3", "983", "304", "", "20", "2", Q::Achievement),
-    ClusterRow("s4.4", "410", "304", "", "20", "2", Q::Achievement),
-    ClusterRow("s5.2", "406", "306", "", "20", "2", Q::Standard),
-    ClusterRow("s5.3", "616", "306", "", "20", "2", Q::Standard),
-    ClusterRow("s5.5", "303", "306", "", "20", "2", Q::Standard),
-    ClusterRow("s6.1", "400", "301", "", "20", "2", Q::Journal),
-    SearchRow("s4.7", "104", "1", Q::Achievement),
-    SearchRow("s5.6", "106", "1", Q::Standard),
-    ClusterRow("s6.2", "400", "301", "", "20", "2", Q::FundJournal),
-};
-
 // The nine per-database expressions are kept once the counts have started;
 // the watch-list request goes out after "s6.1".
-constexpr SectionPlan FlashPlan{DisciplineRows, 0, 10, 29};
+const SectionPlan& FlashPlan() {
+    static const EditionPlan plan(DisciplinePlanRows(HtmlListFormat), {}, {0, "s2.1.9", "s6.1"});
+    return plan.Plan();
+}
 
 const RefillPlan DisciplineRefill{
     {{"s2.1.2", SectionMeasure::Count}, {"s3.2.1", SectionMeasure::TenYear}},
@@ -114,10 +76,9 @@ const std::vector<HtmlReportBlock>& FlashBlocks() {
 
 // Both editions escape their chart data beyond the form encoding.
 const HtmlReportKind& DisciplineHtmlReport() {
-    static const HtmlReportKind kind{DisciplineHtmlTemplate, FlashPlan,
-                                     DisciplineRefill,       FlashBlocks(),
-                                     HtmlChartStyle{true},   DisciplineRequestDump,
-                                     DisciplineContentDump};
+    static const HtmlReportKind kind{
+        DisciplineHtmlTemplate, FlashPlan(),           DisciplineRefill,     FlashBlocks(),
+        HtmlChartStyle{true},   DisciplineRequestDump, DisciplineContentDump};
     return kind;
 }
 

@@ -1,6 +1,7 @@
 #include "reportengine/MyFunRptMain3Person.h"
 
 #include "reportengine/PictureCharts.h"
+#include "reportengine/ReportPlans.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/PersonSections.h"
 #include "reportmodel/RptAnalyseGVar.h"
@@ -13,43 +14,11 @@ namespace korim {
 
 namespace {
 
-using Q = PlanQuery;
-constexpr const char* YearCounts = "440";
-
-constexpr SectionPlanRow PersonRows[] = {
-    FullSearchRow("p7.1", PlanThread::Person, "1", "19", "0", PlanPageNo, PlanDisplayNum, false,
-                  Q::AuthorInfo),
-    FullSearchRow("p1.1", PlanThread::Search, "2", "12", "1", 1, 1, false, Q::PersonProfile),
-    CountRow("p2.1.1", "204", Q::Journal),
-    CountRow("p2.1.2", "102", Q::Thesis),
-    CountRow("p2.1.3", "103", Q::Conference),
-    CountRow("p2.1.4", "104", Q::Achievement),
-    CountRow("p2.1.5", "313", Q::Patent),
-    CountRow("p2.1.6", "106", Q::Standard),
-    CountRow("p2.1.7", "107", Q::Law),
-    CountRow("p2.1.8", "110", Q::ForeignJournal),
-    CountRow("p2.1.9", "111", Q::ForeignConference),
-    CountRow("p3.1.2", "204", Q::FirstAuthorJournal),
-    ClusterRow("p3.1.1", YearCounts, "301", "", "0", "2", Q::Journal),
-    ClusterRow("p3.2.1", YearCounts, "302", "", "0", "2", Q::Thesis),
-    ClusterRow("p3.3.1", YearCounts, "303", "", "0", "2", Q::Conference),
-    ClusterRow("p3.4.1", YearCounts, "310", "", "0", "2", Q::ForeignJournal),
-    ClusterRow("p3.5.1", YearCounts, "311", "", "0", "2", Q::ForeignConference),
-    ClusterRow("p10.1", "五年", "312", "", "200", "3", Q::Media, true),
-    ClusterRow("p3.1.3", "400", "301", "DESC", "20", "2", Q::Journal),
-    ClusterRow("p3.2.2", "学位级别", "302", "", "200", "3", Q::Thesis),
-    SearchRow("p3.1.4", "204", "1", Q::Journal),
-    SearchRow("p3.2.3", "102", "1", Q::Thesis),
-    SearchRow("p3.3.2", "103", "1", Q::Conference),
-    SearchRow("p3.4.2", "110", "1", Q::ForeignJournal),
-    SearchRow("p3.5.2", "111", "1", Q::ForeignConference),
-    SearchRow("p4.1.1", "105", "1", Q::Patent),
-    SearchRow("p4.2.1", "104", "1", Q::Achievement),
-    SearchRow("p10.2", "112", "1", Q::Media),
-};
-
-// The watch request follows the thesis-degree chart.
-constexpr SectionPlan PersonFlashPlan{PersonRows, 0, 11, 20};
+const SectionPlan& PersonFlashPlan() {
+    // The watch request follows the thesis-degree chart.
+    static const EditionPlan plan(PersonPlanRows(HtmlListFormat), {}, {0, "p2.1.9", "p3.2.2"});
+    return plan.Plan();
+}
 
 RefillGroup Group(const char* count, const char* yearly, const char* records) {
     return {{count, SectionMeasure::Count},
@@ -124,8 +93,8 @@ std::vector<HtmlReportBlock> MakePersonBlocks() {
 
 const HtmlReportKind& PersonHtmlReport() {
     static const std::vector<HtmlReportBlock> blocks = MakePersonBlocks();
-    static const HtmlReportKind kind{PersonHtmlTemplate, PersonFlashPlan, PersonRefill,   blocks,
-                                     {true, false},      OrgRequestDump,  OrgContentDump, true};
+    static const HtmlReportKind kind{PersonHtmlTemplate, PersonFlashPlan(), PersonRefill,   blocks,
+                                     {true, false},      OrgRequestDump,    OrgContentDump, true};
     return kind;
 }
 

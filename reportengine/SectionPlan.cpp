@@ -7,6 +7,8 @@
 #include "platform/Text.h"
 #include "reportmodel/RptAnalyseGVar.h"
 
+#include <stdexcept>
+
 namespace korim {
 
 const SectionPlanRow* FindPlanRow(const SectionPlan& plan, std::string_view code) {
@@ -14,6 +16,43 @@ const SectionPlanRow* FindPlanRow(const SectionPlan& plan, std::string_view code
         if (SameText(row.code, code))
             return &row;
     return nullptr;
+}
+
+namespace {
+
+size_t RowsThrough(const std::vector<SectionPlanRow>& rows, const char* code) {
+    if (!code)
+        return 0;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (SameText(rows[i].code, code))
+            return i + 1;
+    throw std::logic_error(std::string("section plan step after a missing row: ") + code);
+}
+
+} // namespace
+
+EditionPlan::EditionPlan(std::vector<SectionPlanRow> shared, std::span<const PlanEdit> edits,
+                         PlanSteps steps) {
+    std::vector<bool> applied(edits.size(), false);
+    for (const SectionPlanRow& row : shared) {
+        const size_t at = rows_.size();
+        rows_.push_back(row);
+        for (size_t i = 0; i < edits.size(); ++i) {
+            if (!SameText(edits[i].code, row.code))
+                continue;
+            applied[i] = true;
+            if (edits[i].replaces)
+                rows_[at] = edits[i].row;
+            else
+                rows_.push_back(edits[i].row);
+        }
+    }
+    for (size_t i = 0; i < edits.size(); ++i)
+        if (!applied[i])
+            throw std::logic_error(std::string("section plan edit of a missing row: ") +
+                                   edits[i].code);
+    plan_ = {rows_, steps.searchPageNo, RowsThrough(rows_, steps.dbQueriesAfter),
+             RowsThrough(rows_, steps.watchAfter)};
 }
 
 std::string BuildPlanQuery(TRptFunction& f, const TFiveElement& in, PlanQuery query) {

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korim {
 
@@ -142,6 +143,54 @@ struct SectionPlan {
 };
 // watchAfter of a plan that sends no watch-list request.
 inline constexpr size_t NoWatchRequest = 0;
+
+// --- editions ---
+// Reports made as HTML pages and as Word documents share one plan; its record
+// lists ask for the edition's format.
+inline constexpr const char* HtmlListFormat = "1";
+inline constexpr const char* WordListFormat = "11";
+
+// One edition's change to the shared rows: its own row in place of the shared
+// row of `code`, or started right after it.
+struct PlanEdit {
+    const char* code;
+    SectionPlanRow row;
+    bool replaces;
+};
+constexpr PlanEdit ReplaceRow(SectionPlanRow row) {
+    return {row.code, row, true};
+}
+constexpr PlanEdit ReplaceRow(const char* code, SectionPlanRow row) {
+    return {code, row, true};
+}
+constexpr PlanEdit AddAfter(const char* code, SectionPlanRow row) {
+    return {code, row, false};
+}
+
+// Where an edition's launch takes its steps (see SectionPlan), named by the
+// code of the row each follows.
+struct PlanSteps {
+    int searchPageNo = 0;
+    const char* dbQueriesAfter = nullptr;
+    const char* watchAfter = nullptr; // none: no watch-list request
+};
+
+// One edition's plan: the shared rows with its edits, rows added after the
+// same code in the order of the edits. Made once; a code that an edit or a
+// step names but the rows lack is a fault of the tables (std::logic_error).
+class EditionPlan {
+public:
+    EditionPlan(std::vector<SectionPlanRow> shared, std::span<const PlanEdit> edits,
+                PlanSteps steps);
+    EditionPlan(const EditionPlan&) = delete;
+    EditionPlan& operator=(const EditionPlan&) = delete;
+
+    const SectionPlan& Plan() const { return plan_; }
+
+private:
+    std::vector<SectionPlanRow> rows_;
+    SectionPlan plan_;
+};
 
 // The row of a code (ignoring ASCII case), or nullptr.
 const SectionPlanRow* FindPlanRow(const SectionPlan& plan, std::string_view code);

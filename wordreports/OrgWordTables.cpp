@@ -3,6 +3,7 @@
 #include "common/text/TextHelpers.h"
 #include "platform/Text.h"
 #include "reportengine/HtmlReportTables.h"
+#include "reportengine/ReportPlans.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/MyFunRptMain3Common.h"
 #include "reportmodel/OrgSections.h"
@@ -17,72 +18,30 @@ namespace korim {
 namespace {
 
 using Q = PlanQuery;
-constexpr const char* Persons = "CltPerson";
 constexpr const char* TenYears = "十年";
-constexpr const char* Subjects = "学科";
 
-// Started in this order, in batches; o1.1 and o6.1 run queries of their own
+// Started in batches. Beyond the shared rows it asks for the co-operating
+// organisations and for the record lists of the paper databases, and for
+// the media trend over ten years. o1.1 and o6.1 run queries of their own
 // (OrgWordQuery).
-constexpr SectionPlanRow OrgWordRows[] = {
-    FullSearchRow("o1.1", PlanThread::Search, "1", "11", "11", 0, 1, true, Q::OrgProfile),
-    FullSearchRow("o6.1", PlanThread::Search, "1", "10", "0", 0, 1, true, Q::OrgProfile),
-    CountRow("o2.1.1", "204", Q::Journal),
-    CountRow("o2.1.2", "102", Q::Thesis),
-    CountRow("o2.1.3", "103", Q::Conference),
-    CountRow("o2.1.4", "104", Q::Achievement),
-    CountRow("o2.1.5", "313", Q::Patent),
-    CountRow("o2.1.6", "106", Q::Standard),
-    CountRow("o2.1.7", "107", Q::Law),
-    CountRow("o2.1.8", "110", Q::ForeignJournal),
-    CountRow("o2.1.9", "111", Q::ForeignConference),
-    ClusterRow("o3.1.4", Persons, "301", "DESC", "200", "2", Q::Journal),
-    ClusterRow("o3.2.5", Persons, "302", "DESC", "200", "2", Q::Thesis),
-    SearchRow("o3.2.6", "102", "11", Q::Thesis),
-    ClusterRow("o3.3.4", Persons, "303", "DESC", "200", "2", Q::Conference),
-    SearchRow("o3.3.6", "103", "11", Q::Conference),
-    ClusterRow("o3.4.3", Persons, "310", "DESC", "200", "2", Q::ForeignJournal),
-    SearchRow("o3.4.5", "110", "11", Q::ForeignJournal),
-    ClusterRow("o3.5.3", Persons, "311", "DESC", "200", "2", Q::ForeignConference),
-    SearchRow("o3.5.4", "111", "11", Q::ForeignConference),
-    ClusterRow("o4.1.4", Persons, "305", "DESC", "200", "2", Q::Patent),
-    ClusterRow("o4.2.3", Persons, "304", "DESC", "200", "2", Q::Achievement),
-    ClusterRow("o8.2", Persons, "306", "DESC", "200", "2", Q::Standard),
-    ClusterRow("o3.1.1", TenYears, "301", "", "200", "3", Q::Journal),
-    ClusterRow("o3.2.1", TenYears, "302", "", "200", "3", Q::Thesis),
-    ClusterRow("o3.3.1", TenYears, "303", "", "200", "3", Q::Conference),
-    ClusterRow("o3.4.1", TenYears, "310", "", "200", "3", Q::ForeignJournal),
-    ClusterRow("o3.5.1", TenYears, "311", "", "200", "3", Q::ForeignConference),
-    ClusterRow("o4.1.1", TenYears, "305", "", "200", "3", Q::Patent, true),
-    ClusterRow("o4.2.1", TenYears, "304", "", "200", "3", Q::Achievement, true),
-    ClusterRow("o11.1", TenYears, "312", "", "200", "3", Q::Media, true),
-    ClusterRow("o3.1.3", Subjects, "301", "", "0", "3", Q::Journal),
-    ClusterRow("o3.2.4", Subjects, "302", "", "0", "3", Q::Thesis),
-    ClusterRow("o3.3.3", Subjects, "303", "", "0", "3", Q::Conference),
-    ClusterRow("AA1.1", Subjects, "304", "", "0", "3", Q::Achievement),
-    ClusterRow("AA1.2", Subjects, "310", "", "0", "3", Q::ForeignJournal),
-    ClusterRow("AA1.3", Subjects, "311", "", "0", "3", Q::ForeignConference),
-    ClusterRow("o4.1.3", "范畴分类", "305", "", "0", "0", Q::Patent),
-    ClusterRow("o4.2.2", "513", "304", "", "20", "2", Q::Achievement),
-    ClusterRow("o3.1.5", "400", "301", "DESC", "20", "2", Q::Journal),
-    ClusterRow("o3.2.3", "学位级别", "302", "", "200", "3", Q::Thesis),
-    ClusterRow("o3.4.4", "400", "310", "DESC", "20", "2", Q::ForeignJournal),
-    ClusterRow("o4.1.2", "专利类型", "305", "", "20", "3", Q::Patent),
-    SearchRow("o4.1.5", "105", "11", Q::Patent),
-    SearchRow("o4.2.5", "104", "11", Q::Achievement),
-    SearchRow("o7.1", "106", "11", Q::Standard),
-    SearchRow("o8.1", "107", "11", Q::Law),
-    SearchRow("o11.2", "112", "11", Q::Media),
-    SearchRow("o3.1.6", "204", "11", Q::FundJournal),
-    SearchRow("o3.1.7", "204", "11", Q::Journal),
-    SearchRow("o3.3.5", "108", "11", Q::ConferenceOrganizer),
-    SearchRow("o4.1.6", "105", "11", Q::InvalidPatent),
-    ClusterRow("o4.2.4", "990", "304", "DESC", "20", "2", Q::Achievement),
-    SearchRow("o5.1", "20", "11", Q::NationalProject),
-    ClusterRow("o5.2", "630", "20", "DESC", "20", "2", Q::NationalProject),
+constexpr PlanEdit OrgWordEdits[] = {
+    AddAfter("o1.1",
+             FullSearchRow("o6.1", PlanThread::Search, "1", "10", "0", 0, 1, true, Q::OrgProfile)),
+    AddAfter("o3.2.5", SearchRow("o3.2.6", "102", WordListFormat, Q::Thesis)),
+    AddAfter("o3.3.4", SearchRow("o3.3.6", "103", WordListFormat, Q::Conference)),
+    AddAfter("o3.4.3", SearchRow("o3.4.5", "110", WordListFormat, Q::ForeignJournal)),
+    AddAfter("o3.5.3", SearchRow("o3.5.4", "111", WordListFormat, Q::ForeignConference)),
+    ReplaceRow(ClusterRow("o11.1", TenYears, "312", "", "200", "3", Q::Media, true)),
+    AddAfter("o3.1.6", SearchRow("o3.1.7", "204", WordListFormat, Q::Journal)),
 };
 
-// Counts stored after row 11; the watch request goes out before row 50.
-constexpr SectionPlan OrgWordPlan{OrgWordRows, 0, 11, 49};
+// The watch request goes out between the fund journals' and the journals'
+// record lists.
+const SectionPlan& OrgWordPlan() {
+    static const EditionPlan plan(OrgPlanRows(WordListFormat), OrgWordEdits,
+                                  {0, "o2.1.9", "o3.1.6"});
+    return plan.Plan();
+}
 
 // The organisation list's names joined as alternatives of a field: each
 // trimmed name (those that pass) as " OR " + field part, the leading " OR"
@@ -248,7 +207,7 @@ const WordReportKind& OrgWordReport() {
         "o",
         OrgWordTemplate,
         "Org",
-        OrgWordPlan,
+        OrgWordPlan(),
         // The same gap filling as the HTML edition's.
         OrgHtmlReport().refill,
         OrgWordQuery,

@@ -9,6 +9,7 @@
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
 #include "reportengine/MyFunRptMain3Person.h"
+#include "reportengine/ReportPlans.h"
 #include "reportmodel/CitationIndicators.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/RptAnalyseGVar.h"
@@ -23,55 +24,33 @@ namespace korim {
 namespace {
 
 using Q = PlanQuery;
-constexpr const char* YearCounts = "440";
 
-// A page of DisplayNum WordML records from the first page.
-constexpr SectionPlanRow ListRow(const char* code, const char* dbType, PlanQuery query) {
-    return FullSearchRow(code, PlanThread::Search, "1", dbType, "11", 0, PlanDisplayNum, false,
-                         query);
-}
-
-// The author-information row's query stands in for the rows whose query the
-// rule below builds itself (p1.1 and the citation rows).
-constexpr SectionPlanRow PersonWordRows[] = {
-    FullSearchRow("pz7.1", PlanThread::Person, "1", "19", "0", 0, PlanDisplayNum, false,
-                  Q::AuthorInfo),
-    FullSearchRow("p1.1", PlanThread::Search, "1", "12", "11", 0, 1, false, Q::AuthorInfo),
-    CountRow("p2.1.1", "204", Q::Journal),
-    CountRow("p2.1.2", "102", Q::Thesis),
-    CountRow("p2.1.3", "103", Q::Conference),
-    CountRow("p2.1.4", "104", Q::Achievement),
-    CountRow("p2.1.5", "313", Q::Patent),
-    CountRow("p2.1.6", "106", Q::Standard),
-    CountRow("p2.1.7", "107", Q::Law),
-    CountRow("p2.1.8", "110", Q::ForeignJournal),
-    // The hit count of a count search is the count the section needs.
-    CountRow("p2.1.9", "111", Q::ForeignConference),
-    CountRow("p3.1.2", "204", Q::FirstAuthorJournal),
-    ClusterRow("p3.1.1", YearCounts, "301", "", "0", "2", Q::Journal),
-    ClusterRow("p3.2.1", YearCounts, "302", "", "0", "2", Q::Thesis),
-    ClusterRow("p3.3.1", YearCounts, "303", "", "0", "2", Q::Conference),
-    ClusterRow("p3.4.1", YearCounts, "310", "", "0", "2", Q::ForeignJournal),
-    ClusterRow("p3.5.1", YearCounts, "311", "", "0", "2", Q::ForeignConference),
-    ClusterRow("p10.1", "十年", "312", "", "200", "3", Q::Media, true),
-    ClusterRow("p3.1.3", "400", "301", "DESC", "20", "2", Q::Journal),
-    ClusterRow("p3.2.2", "学位级别", "302", "", "200", "3", Q::Thesis),
-    ListRow("p3.1.4", "204", Q::Journal),
-    ListRow("p3.2.3", "102", Q::Thesis),
-    ListRow("p3.3.2", "103", Q::Conference),
-    ListRow("p3.4.2", "110", Q::ForeignJournal),
-    ListRow("p3.5.2", "111", Q::ForeignConference),
-    ListRow("p4.1.1", "105", Q::Patent),
-    ListRow("p4.2.1", "104", Q::Achievement),
-    ListRow("p10.2", "112", Q::Media),
-    FullSearchRow("t5.1_J", PlanThread::Search, "2", "204", "0", 0, 200, false, Q::Journal),
-    FullSearchRow("p11.1", PlanThread::Search, "2", "205", "0", 0, 200, false, Q::AuthorInfo),
-    FullSearchRow("p11.3", PlanThread::Search, "2", "205", "0", 0, 200, false, Q::AuthorInfo),
-    CountRow("p11.3_1", "205", Q::AuthorInfo),
+// Started in batches. The author records go under the name field as pz7.1;
+// beyond the shared rows it asks for the journal papers and the citations
+// behind the citation figures, and for the media trend over ten years. The
+// author-information query stands in for the rows whose query the rule below
+// builds itself (p1.1 and the citation rows).
+constexpr PlanEdit PersonWordEdits[] = {
+    ReplaceRow("p7.1", FullSearchRow("pz7.1", PlanThread::Person, "1", "19", "0", 0, PlanDisplayNum,
+                                     false, Q::AuthorInfo)),
+    ReplaceRow(FullSearchRow("p1.1", PlanThread::Search, "1", "12", WordListFormat, 0, 1, false,
+                             Q::AuthorInfo)),
+    ReplaceRow(ClusterRow("p10.1", "十年", "312", "", "200", "3", Q::Media, true)),
+    AddAfter("p10.2", FullSearchRow("t5.1_J", PlanThread::Search, "2", "204", "0", 0, 200, false,
+                                    Q::Journal)),
+    AddAfter("p10.2", FullSearchRow("p11.1", PlanThread::Search, "2", "205", "0", 0, 200, false,
+                                    Q::AuthorInfo)),
+    AddAfter("p10.2", FullSearchRow("p11.3", PlanThread::Search, "2", "205", "0", 0, 200, false,
+                                    Q::AuthorInfo)),
+    AddAfter("p10.2", CountRow("p11.3_1", "205", Q::AuthorInfo)),
 };
 
-// Counts stored after row 11; the watch request goes out before row 21.
-constexpr SectionPlan PersonWordPlan{PersonWordRows, 0, 11, 20};
+// Counts stored after p2.1.9; the watch request follows the thesis-degree chart.
+const SectionPlan& PersonWordPlan() {
+    static const EditionPlan plan(PersonPlanRows(WordListFormat), PersonWordEdits,
+                                  {0, "p2.1.9", "p3.2.2"});
+    return plan.Plan();
+}
 
 std::string PersonWordQuery(TRptFunction& function, std::string_view code, PlanQuery query,
                             std::string built, const TFiveElement& inputs) {
@@ -283,7 +262,7 @@ const WordReportKind& PersonWordReport() {
             "p",
             PersonWordTemplate,
             "Person",
-            PersonWordPlan,
+            PersonWordPlan(),
             // The same groups as the HTML editions'.
             PersonHtmlReport().refill,
             PersonWordQuery,

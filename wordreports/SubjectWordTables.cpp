@@ -1,8 +1,9 @@
 #include "wordreports/WordReportTables.h"
 
-#include "common/expr/QueryLanguage.h"
 #include "common/expr/RptFunction.h"
 #include "platform/Text.h"
+#include "reportengine/DisciplineReports.h"
+#include "reportengine/ReportPlans.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
@@ -11,64 +12,18 @@ namespace korim {
 
 namespace {
 
-using Q = PlanQuery;
-constexpr const char* Ranking = "CltOrgPerson";
-constexpr const char* TenYears = "十年";
-
-// Started in this order, in batches; s1.1 runs the class query
+// Started in batches, as the HTML edition's rows; s1.1 runs the class query
 // (SubjectWordQuery), s2.1.5 and s2.1.7 start only with a query.
-constexpr SectionPlanRow SubjectWordRows[] = {
-    SearchRow("s1.1", "14", "11", Q::OrgProfile),
-    CountRow("s2.1.1", "204", Q::Journal),
-    CountRow("s2.1.2", "102", Q::Thesis),
-    CountRow("s2.1.3", "103", Q::Conference),
-    CountRow("s2.1.4", "104", Q::Achievement),
-    CountRow("s2.1.5", "313", Q::Patent),
-    CountRow("s2.1.6", "106", Q::Standard),
-    CountRow("s2.1.7", "107", Q::Law),
-    CountRow("s2.1.8", "110", Q::ForeignJournal),
-    CountRow("s2.1.9", "111", Q::ForeignConference),
-    ClusterRow("s3.1.1", TenYears, "301", "", "200", "3", Q::Journal),
-    ClusterRow("s3.2.1", TenYears, "302", "", "200", "3", Q::Thesis),
-    ClusterRow("s3.3.1", TenYears, "303", "", "200", "3", Q::Conference),
-    ClusterRow("s4.1", TenYears, "304", "", "200", "3", Q::Achievement, true),
-    ClusterRow("s5.1", TenYears, "306", "", "200", "3", Q::Standard, true),
-    ClusterRow("s11.1", "五年", "312", "", "200", "3", Q::Media, true),
-    ClusterRow("s3.1.3", Ranking, "301", "DESC", "200", "2", Q::Journal),
-    ClusterRow("s3.2.4", Ranking, "302", "DESC", "200", "2", Q::Thesis),
-    ClusterRow("s3.3.4", Ranking, "303", "DESC", "200", "2", Q::Conference),
-    ClusterRow("s4.5", Ranking, "304", "DESC", "200", "2", Q::Achievement),
-    ClusterRow("s3.2.3", "700", "302", "", "20", "2", Q::Thesis),
-    ClusterRow("s3.3.3", "530", "303", "", "20", "2", Q::Conference),
-    ClusterRow("s4.2", "171", "304", "", "20", "2", Q::Achievement),
-    ClusterRow("s4.3", "983", "304", "", "20", "2", Q::Achievement),
-    ClusterRow("s4.4", "410", "304", "", "20", "2", Q::Achievement),
-    ClusterRow("s5.2", "406", "306", "", "20", "2", Q::Standard),
-    ClusterRow("s5.3", "616", "306", "", "20", "2", Q::Standard),
-    ClusterRow("s5.5", "303", "306", "", "20", "2", Q::Standard),
-    ClusterRow("s6.1", "400", "301", "", "20", "2", Q::Journal),
-    SearchRow("s4.7", "104", "11", Q::Achievement),
-    SearchRow("s5.6", "106", "11", Q::Standard),
-    ClusterRow("s6.2", "400", "301", "", "20", "2", Q::FundJournal),
-};
-
-// Counts stored after row 10; the watch request goes out before row 30.
-constexpr SectionPlan SubjectWordPlan{SubjectWordRows, 0, 10, 29};
-
-const RefillPlan SubjectWordRefill{
-    {{"s2.1.2", SectionMeasure::Count}, {"s3.2.1", SectionMeasure::TenYear}},
-    {{"s2.1.1", SectionMeasure::Count}, {"s3.1.1", SectionMeasure::TenYear}},
-    {
-        {{"s2.1.3", SectionMeasure::Count}, {"s3.3.1", SectionMeasure::TenYear}},
-        {{"s2.1.4", SectionMeasure::Count}, {"s4.1", SectionMeasure::ChartData}},
-    },
-};
+const SectionPlan& SubjectWordPlan() {
+    static const EditionPlan plan(DisciplinePlanRows(WordListFormat), {}, {0, "s2.1.9", "s6.1"});
+    return plan.Plan();
+}
 
 // The discipline report asks the laws and the fund journals as built.
 std::string SubjectWordQuery(TRptFunction& function, std::string_view code, PlanQuery,
-                             std::string built, const TFiveElement& inputs) {
+                             std::string built, const TFiveElement&) {
     if (code == "s1.1")
-        return SubjectClassQuery(function, inputs.DisciplineText);
+        return SubjectClassQuery(function, built);
     return built;
 }
 
@@ -142,8 +97,8 @@ std::vector<WordKeyRow> SubjectKeys() {
 
 } // namespace
 
-std::string SubjectClassQuery(TRptFunction& function, std::string_view discipline) {
-    return function.ExpandCidTerms("(" + Trim(QualifyTerms(discipline, "CID")) + ")");
+std::string SubjectClassQuery(TRptFunction& function, std::string_view classQuery) {
+    return function.ExpandCidTerms("(" + Trim(classQuery) + ")");
 }
 
 const WordReportKind& SubjectWordReport() {
@@ -153,8 +108,9 @@ const WordReportKind& SubjectWordReport() {
             "s",
             SubjectWordTemplate,
             "Subject",
-            SubjectWordPlan,
-            SubjectWordRefill,
+            SubjectWordPlan(),
+            // The same gap filling as the HTML edition's.
+            DisciplineHtmlReport().refill,
             SubjectWordQuery,
             2,
             PlanQuery::Journal,

@@ -3,6 +3,7 @@
 #include "common/text/TextHelpers.h"
 #include "platform/Text.h"
 #include "reportengine/HtmlReportTables.h"
+#include "reportengine/ReportPlans.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/MyFunRptMain3Common.h"
 #include "reportmodel/ReportRun.h"
@@ -16,66 +17,28 @@ namespace korim {
 namespace {
 
 using Q = PlanQuery;
-constexpr const char* Ranking = "CltOrgPerson";
 constexpr const char* TenYears = "十年";
 
-// Started in this order, in batches. The ranking rows also store the person
-// ranking under the next code, the ten-year rows without chart flag their
-// chart under it.
-constexpr SectionPlanRow TopicWordRows[] = {
-    CountRow("k2.1.1", "204", Q::Journal),
-    CountRow("k2.1.2", "102", Q::Thesis),
-    CountRow("k2.1.3", "103", Q::Conference),
-    CountRow("k2.1.4", "104", Q::Achievement),
-    CountRow("k2.1.5", "313", Q::Patent),
-    CountRow("k2.1.6", "106", Q::Standard),
-    CountRow("k2.1.7", "107", Q::Law),
-    CountRow("k2.1.8", "110", Q::ForeignJournal),
-    CountRow("k2.1.9", "111", Q::ForeignConference),
-    ClusterRow("k3.1.4", Ranking, "301", "DESC", "200", "2", Q::Journal),
-    ClusterRow("k3.2.4", Ranking, "302", "DESC", "200", "2", Q::Thesis),
-    ClusterRow("k3.3.4", Ranking, "303", "DESC", "200", "2", Q::Conference),
-    ClusterRow("k3.4.4", Ranking, "310", "DESC", "200", "2", Q::ForeignJournal),
-    ClusterRow("k3.5.3", Ranking, "311", "DESC", "200", "2", Q::ForeignConference),
-    ClusterRow("k4.1.3", Ranking, "305", "DESC", "200", "2", Q::Patent),
-    ClusterRow("k4.2.3", Ranking, "304", "DESC", "200", "2", Q::Achievement),
-    // Only fills the standards' ranking lists for the top-output tables.
-    ClusterRow("k5.3", Ranking, "306", "DESC", "200", "2", Q::Standard),
-    ClusterRow("k3.1.1", TenYears, "301", "", "200", "3", Q::Journal),
-    ClusterRow("k3.2.1", TenYears, "302", "", "200", "3", Q::Thesis),
-    ClusterRow("k3.3.1", TenYears, "303", "", "200", "3", Q::Conference),
-    ClusterRow("k3.4.1", TenYears, "310", "", "200", "3", Q::ForeignJournal),
-    ClusterRow("k3.5.1", TenYears, "311", "", "200", "3", Q::ForeignConference),
-    ClusterRow("k4.1.1", TenYears, "305", "", "200", "3", Q::Patent, true),
-    ClusterRow("k4.2.1", TenYears, "304", "", "200", "3", Q::Achievement, true),
-    ClusterRow("k10.1", TenYears, "312", "", "200", "3", Q::Media, true),
-    ClusterRow("k3.2.3", "学位级别", "302", "", "200", "3", Q::Thesis),
-    ClusterRow("k3.3.3", "530", "303", "", "20", "2", Q::Conference),
-    ClusterRow("k3.4.3", "400", "310", "DESC", "20", "2", Q::ForeignJournal),
-    ClusterRow("k4.1.2", "专利类型", "305", "", "20", "3", Q::Patent),
-    ClusterRow("k4.2.2", "171", "304", "", "200", "2", Q::Achievement),
-    SearchRow("k3.1.6", "204", "11", Q::Journal),
-    SearchRow("k3.2.6", "102", "11", Q::Thesis),
-    SearchRow("k3.3.6", "103", "11", Q::Conference),
-    SearchRow("k3.4.6", "110", "11", Q::ForeignJournal),
-    SearchRow("k3.5.5", "111", "11", Q::ForeignConference),
-    SearchRow("k4.1.5", "105", "11", Q::Patent),
-    SearchRow("k4.2.5", "104", "11", Q::Achievement),
-    SearchRow("k5.1", "107", "11", Q::Law),
-    SearchRow("k5.2", "106", "11", Q::Standard),
-    SearchRow("k6.1", "113", "13", Q::EnterpriseProduct),
-    SearchRow("k10.2", "112", "11", Q::Media),
-    FullSearchRow("k1.1", PlanThread::Thesaurus, "1", "18", "0", 0, PlanDisplayNum, true,
-                  Q::ThesaurusTerm),
-    ClusterRow("k3.1.3", "400", "301", "DESC", "20", "2", Q::Journal),
-    SearchRow("k4.1.6", "105", "11", Q::InvalidPatent),
-    ClusterRow("k7.1", "学科", "301", "", "0", "3", Q::JournalTopic),
-    SearchRow("k9.1", "12", "12", Q::TopicExpert),
-    FullSearchRow("k2.2", PlanThread::Thesaurus, "1", "16", "0", 0, 10, false, Q::TopicTrend),
+// Started in batches. Beyond the shared rows it asks for the record lists
+// of each paper database, the products and experts in their WordML formats,
+// and the media trend over ten years.
+constexpr PlanEdit TopicWordEdits[] = {
+    ReplaceRow(ClusterRow("k10.1", TenYears, "312", "", "200", "3", Q::Media, true)),
+    AddAfter("k4.2.2", SearchRow("k3.1.6", "204", WordListFormat, Q::Journal)),
+    AddAfter("k4.2.2", SearchRow("k3.2.6", "102", WordListFormat, Q::Thesis)),
+    AddAfter("k4.2.2", SearchRow("k3.3.6", "103", WordListFormat, Q::Conference)),
+    AddAfter("k4.2.2", SearchRow("k3.4.6", "110", WordListFormat, Q::ForeignJournal)),
+    AddAfter("k4.2.2", SearchRow("k3.5.5", "111", WordListFormat, Q::ForeignConference)),
+    ReplaceRow(SearchRow("k6.1", "113", "13", Q::EnterpriseProduct)),
+    ReplaceRow(SearchRow("k9.1", "12", "12", Q::TopicExpert)),
 };
 
-// Counts stored after row 9; the watch request goes out before row 31.
-constexpr SectionPlan TopicWordPlan{TopicWordRows, 0, 9, 30};
+// The watch request goes out before those record lists.
+const SectionPlan& TopicWordPlan() {
+    static const EditionPlan plan(TopicPlanRows(WordListFormat), TopicWordEdits,
+                                  {0, "k2.1.9", "k4.2.2"});
+    return plan.Plan();
+}
 
 // Every chart of the topic report is measured narrow.
 ChartRecipe TopicChart(const char* geometry, const char* type, const char* caption,
@@ -189,7 +152,7 @@ const WordReportKind& TopicWordReport() {
         "k",
         TopicWordTemplate,
         "Key",
-        TopicWordPlan,
+        TopicWordPlan(),
         // The same gap filling as the HTML edition's.
         TopicHtmlReport().refill,
         WordPlanQuery,

@@ -34,9 +34,10 @@ std::string FirstSeriesChart(std::string_view twoSeriesChart);
 // name as a NAME alternative (o6.1).
 std::string OrgNameQuery(std::string_view orgList);
 std::string OrgCooperationQuery(std::string_view orgList);
-// The discipline report's class query of the discipline's class codes, its
-// classes expanded by the run's expression builder (s1.1).
-std::string SubjectClassQuery(TRptFunction& function, std::string_view discipline);
+// The discipline report's class query (s1.1): the discipline's class codes as
+// its plan's query holds them, the classes expanded by the run's expression
+// builder.
+std::string SubjectClassQuery(TRptFunction& function, std::string_view classQuery);
 
 // The person report's own queries: the person's NAME terms without quotes,
 // with the organisation's ORG terms when one is given (p1.1); the citing

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,48 @@ TEST(SectionPlan, PlansHoldEverySectionOnce) {
             for (const RefillMember& member : group)
                 EXPECT_NE(FindPlanRow(c.plan, member.code), nullptr) << c.name << member.code;
     }
+}
+
+// An edition's plan: replaced rows keep the shared row's place (also under a
+// code of their own), added rows follow their row in the order of the edits,
+// and the launch steps count the rows up to the code they name.
+TEST(SectionPlan, EditionPlanAppliesItsEdits) {
+    constexpr SectionPlanRow shared[] = {
+        CountRow("x2.1.1", "204", PlanQuery::Journal),
+        SearchRow("x3.1", "204", "1", PlanQuery::Journal),
+        SearchRow("x3.2", "102", "1", PlanQuery::Thesis),
+        ClusterRow("x4.1", "五年", "312", "", "200", "3", PlanQuery::Media, true),
+    };
+    const PlanEdit edits[] = {
+        AddAfter("x3.1", SearchRow("x3.1.a", "204", "11", PlanQuery::Journal)),
+        ReplaceRow(ClusterRow("x4.1", "十年", "312", "", "200", "3", PlanQuery::Media, true)),
+        AddAfter("X3.1", SearchRow("x3.1.b", "204", "11", PlanQuery::Journal)),
+        ReplaceRow("x3.2", SearchRow("y3.2", "102", "12", PlanQuery::Thesis)),
+    };
+    const EditionPlan edition({std::begin(shared), std::end(shared)}, edits,
+                              {3, "x2.1.1", "x3.1.b"});
+    const SectionPlan& plan = edition.Plan();
+    std::vector<std::string> codes;
+    for (const SectionPlanRow& row : plan.rows)
+        codes.emplace_back(row.code);
+    EXPECT_EQ(codes,
+              (std::vector<std::string>{"x2.1.1", "x3.1", "x3.1.a", "x3.1.b", "y3.2", "x4.1"}));
+    EXPECT_STREQ(plan.rows[4].fmtType, "12");
+    EXPECT_STREQ(plan.rows[5].clusterKind, "十年");
+    EXPECT_EQ(plan.searchPageNo, 3);
+    EXPECT_EQ(plan.dbQueriesAfter, 1u);
+    EXPECT_EQ(plan.watchAfter, 4u);
+
+    const EditionPlan unedited({std::begin(shared), std::end(shared)}, {}, {0, "x2.1.1", nullptr});
+    EXPECT_EQ(unedited.Plan().rows.size(), std::size(shared));
+    EXPECT_EQ(unedited.Plan().watchAfter, NoWatchRequest);
+
+    // A code the shared rows lack is a fault of the tables, not a plan
+    // without the edit or the step.
+    const PlanEdit stray[] = {AddAfter("x9.9", CountRow("x9.9.1", "204", PlanQuery::Journal))};
+    EXPECT_THROW(EditionPlan({std::begin(shared), std::end(shared)}, stray, {}), std::logic_error);
+    EXPECT_THROW(EditionPlan({std::begin(shared), std::end(shared)}, {}, {0, "x2.1.1", "x3.1.a"}),
+                 std::logic_error);
 }
 
 struct Start {

@@ -65,6 +65,34 @@ TEST(WordTemplates, HoldEveryKeyOfTheirReport) {
     }
 }
 
+// The Word plans are the shared plans with the Word edition's edits: every
+// section once, every section the gap filler restarts among them, and no
+// record list asked for as an HTML page.
+TEST(WordPlans, HoldEverySectionOnceInWordFormats) {
+    const struct {
+        const WordReportKind& kind;
+        size_t sections;
+    } cases[] = {{TopicWordReport(), 47},
+                 {OrgWordReport(), 55},
+                 {SubjectWordReport(), 32},
+                 {PersonWordReport(), 32}};
+    for (const auto& c : cases) {
+        const SectionPlan& plan = c.kind.plan;
+        EXPECT_EQ(plan.rows.size(), c.sections) << c.kind.templateName;
+        std::set<std::string> codes;
+        for (const SectionPlanRow& row : plan.rows) {
+            EXPECT_TRUE(codes.insert(LowerCase(row.code)).second) << row.code;
+            EXPECT_STRNE(row.fmtType, HtmlListFormat) << row.code;
+        }
+        std::vector<RefillGroup> groups = c.kind.refill.others;
+        groups.push_back(c.kind.refill.lead);
+        groups.push_back(c.kind.refill.follower);
+        for (const RefillGroup& group : groups)
+            for (const RefillMember& member : group)
+                EXPECT_NE(FindPlanRow(plan, member.code), nullptr) << member.code;
+    }
+}
+
 TEST_F(WordReportTest, WholeTopicReport) {
     inputs_ = {"", "", "储能", "", ""};
     const auto run = Start(ReportKind::Topic, "5");
