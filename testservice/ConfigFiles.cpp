@@ -1,6 +1,5 @@
 #include "testservice/ConfigFiles.h"
 
-#include "platform/Text.h"
 #include "platform/VersionStamp.h"
 #include "testservice/EndpointRegistry.h"
 #include "testservice/TestService.h"
@@ -34,12 +33,6 @@ constexpr ConfigFile ConfigFiles[] = {
 
 constexpr const char* Extensions[] = {".htm", ".cab", ".ini"};
 
-std::string VersionOfThisBuild() {
-    const VersionParts v = ProgramVersion();
-    return IntToStr(v.Major) + "." + IntToStr(v.Minor) + "." + IntToStr(v.Release) + "." +
-           IntToStr(v.Build);
-}
-
 std::string BaseName(std::string_view fileName) {
     const size_t dot = fileName.rfind('.');
     return std::string(fileName.substr(0, dot));
@@ -67,7 +60,8 @@ std::string ConfigFileBody(std::string_view fileName) {
     for (const ConfigFile& file : ConfigFiles) {
         if (fileName != file.name)
             continue;
-        return file.body ? std::string(file.body) : UpdateConfigPage(VersionOfThisBuild(), "0");
+        return file.body ? std::string(file.body)
+                         : UpdateConfigPage(VersionText(ProgramVersion()), "0");
     }
     return std::string();
 }

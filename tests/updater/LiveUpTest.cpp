@@ -52,9 +52,7 @@ const std::string Sha = standin::UpdatePackageSha256();
 const std::string PackageSize = std::to_string(standin::UpdatePackage().size());
 
 std::string InstalledVersion() {
-    const VersionParts v = ProgramVersion();
-    return std::to_string(v.Major) + "." + std::to_string(v.Minor) + "." +
-           std::to_string(v.Release) + "." + std::to_string(v.Build);
+    return VersionText(ProgramVersion());
 }
 
 class LiveUpTest : public test::ServiceFixture {
