@@ -195,6 +195,17 @@ TEST_F(LiveUpTest, ANewerVersionIsDownloadedCheckedRunAndTheClientRestarted) {
     EXPECT_TRUE(status.Texts(StatusKind::Failure).empty());
 }
 
+// The stand-in's own update configuration, as `make run` gets it, offers a
+// client of this build its package.
+TEST_F(LiveUpTest, TheStandInsOwnOfferIsARealUpdate) {
+    RegisterAllEndpoints(service);
+    ASSERT_TRUE(RunUpdater());
+    EXPECT_EQ(ExitCode(), 0);
+    EXPECT_EQ(Form().Status(), "升级完毕！");
+    EXPECT_EQ(FileLines(Installed()), std::vector<std::string>{"installed"});
+    EXPECT_TRUE(status.Texts(StatusKind::Failure).empty());
+}
+
 TEST_F(LiveUpTest, ARunningClientFoundByItsSocketIsNotStartedAgain) {
     ServeNewerVersion();
     SingleInstance client(ClientInstanceName, Options().clientInstanceFolder);
