@@ -49,11 +49,6 @@ PromptAnswer Ask(const char* title, const char* text) {
     return ShowMessage(prompt);
 }
 
-std::string VersionText(const VersionParts& v) {
-    return IntToStr(v.Major) + "." + IntToStr(v.Minor) + "." + IntToStr(v.Release) + "." +
-           IntToStr(v.Build);
-}
-
 // The name without its dot and three-letter extension.
 std::string BaseName(const std::string& fileName) {
     return fileName.substr(0, fileName.size() < 4 ? 0 : fileName.size() - 4);

@@ -104,10 +104,13 @@ VersionParts ProgramVersion() {
     return ParseStampBody(stamp.substr(Marker().size())).value_or(VersionParts{});
 }
 
+std::string VersionText(const VersionParts& version) {
+    return std::to_string(version.Major) + "." + std::to_string(version.Minor) + "." +
+           std::to_string(version.Release) + "." + std::to_string(version.Build);
+}
+
 std::string MakeVersionStamp(const VersionParts& version) {
-    std::string stamp = Marker();
-    stamp += std::to_string(version.Major) + "." + std::to_string(version.Minor) + "." +
-             std::to_string(version.Release) + "." + std::to_string(version.Build);
+    std::string stamp = Marker() + VersionText(version);
     stamp += '\0';
     return stamp;
 }

@@ -21,6 +21,9 @@ struct VersionParts {
 // The version this program was built with.
 VersionParts ProgramVersion();
 
+// The four parts joined by ".", as versions are shown and announced: "5.0.1.0".
+std::string VersionText(const VersionParts& version);
+
 // The stamp as it stands in a file: the marker, the four parts joined by "."
 // and a NUL byte.
 std::string MakeVersionStamp(const VersionParts& version);

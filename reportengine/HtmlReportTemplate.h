@@ -10,16 +10,13 @@
 // content in place of the template's block; text that an earlier fill brought
 // in (a service answer that happens to hold a block tag) is never taken for a
 // block, so it can neither widen a later block nor be filled itself.
+#include "reportmodel/HtmlBlockTags.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace korim {
-
-// <div name="CODE"> or, with a class, <div name="CODE" class="CLASS">.
-std::string BlockOpeningTag(std::string_view code, std::string_view cssClass = {});
-// </div name="CODE">
-std::string BlockEndTag(std::string_view code);
 
 class THtmlReportTemplate {
 public:

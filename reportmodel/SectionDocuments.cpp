@@ -7,6 +7,7 @@
 #include "platform/Regex.h"
 #include "platform/StringList.h"
 #include "platform/Text.h"
+#include "reportmodel/HtmlBlockTags.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/MyFunRptMain3Common.h"
 #include "reportmodel/ReportRun.h"
@@ -26,20 +27,9 @@ std::string WordPlaceholder(std::string_view code) {
     return "<w:p><w:r><w:t>{#" + std::string(code) + "}</w:t></w:r></w:p>";
 }
 
-std::string BlockOpening(std::string_view code, std::string_view cssClass = {}) {
-    std::string tag = "<div name=\"" + std::string(code) + "\"";
-    if (!cssClass.empty())
-        tag += " class=\"" + std::string(cssClass) + "\"";
-    return tag + ">";
-}
-
-std::string BlockClosing(std::string_view code) {
-    return "</div name=\"" + std::string(code) + "\">";
-}
-
 // The block's place before filling holds this pattern text, which matches itself.
 std::string BlockPattern(std::string_view code) {
-    return BlockOpening(code) + "[\\s\\S]*" + BlockClosing(code);
+    return BlockOpeningTag(code) + "[\\s\\S]*" + BlockEndTag(code);
 }
 
 using KindTable = std::array<SectionKindDocuments, 6>; // by report kind code
@@ -191,14 +181,14 @@ void SectionDocument::FillHtmlBlock(std::string_view code, std::string_view cont
     const std::string body =
         cut ? TMyFunRptMain3Common::SkipReplyHeader(content, ReplyHeaderMarker, cutMarker)
             : std::string(content);
-    Replace(BlockPattern(code), BlockOpening(code) + body + BlockClosing(code));
+    Replace(BlockPattern(code), BlockOpeningTag(code) + body + BlockEndTag(code));
 }
 
 void SectionDocument::FillHtmlChartBlock(std::string_view code, std::string_view content,
                                          std::string_view cssClass) {
     const std::string body =
         TMyFunRptMain3Common::SkipReplyHeader(content, ReplyHeaderMarker, "<li>");
-    Replace(BlockPattern(code), BlockOpening(code, cssClass) + body + BlockClosing(code));
+    Replace(BlockPattern(code), BlockOpeningTag(code, cssClass) + body + BlockEndTag(code));
 }
 
 void SectionDocument::FillChart(std::string_view code, std::string_view chartXml,

@@ -1,9 +1,9 @@
 #include "testservice/ConfigFiles.h"
 
-#include "platform/Text.h"
 #include "platform/VersionStamp.h"
 #include "testservice/EndpointRegistry.h"
 #include "testservice/TestService.h"
+#include "testservice/UpdateServer.h"
 
 #include <utility>
 
@@ -13,7 +13,7 @@ namespace {
 
 struct ConfigFile {
     const char* name;
-    const char* body; // program text; korimlu.ini is made apart
+    const char* body; // program text; nullptr: the update configuration, made per server
 };
 
 // A fresh install's settings: automatic update on, the password asked for.
@@ -34,23 +34,41 @@ constexpr ConfigFile ConfigFiles[] = {
 
 constexpr const char* Extensions[] = {".htm", ".cab", ".ini"};
 
-std::string VersionOfThisBuild() {
-    const VersionParts v = ProgramVersion();
-    return IntToStr(v.Major) + "." + IntToStr(v.Minor) + "." + IntToStr(v.Release) + "." +
-           IntToStr(v.Build);
-}
-
 std::string BaseName(std::string_view fileName) {
     const size_t dot = fileName.rfind('.');
     return std::string(fileName.substr(0, dot));
 }
 
+// One build past this one: a client of this build is offered the package.
+VersionParts NextBuild(VersionParts version) {
+    if (version.Build < 0xFFFF) {
+        ++version.Build;
+    } else {
+        version.Build = 0;
+        ++version.Release;
+    }
+    return version;
+}
+
 void RegisterConfigFiles(TestService& service) {
+    constexpr const char* ContentType = "text/plain; charset=gbk";
     for (const ConfigFile& file : ConfigFiles) {
-        const std::string body = ConfigFileBody(file.name);
-        for (const char* extension : Extensions)
-            service.serveBytes(ConfigFilePath(file.name, extension), body,
-                               "text/plain; charset=gbk");
+        for (const char* extension : Extensions) {
+            const std::string path = ConfigFilePath(file.name, extension);
+            if (file.body) {
+                service.serveBytes(path, file.body, ContentType);
+                continue;
+            }
+            // The package's address names the port, known only once the
+            // service listens. The service owns the handler, so it outlives
+            // every call.
+            service.handle(path, [&service](const ServiceRequest&) {
+                ServiceReply reply;
+                reply.body = OfferedUpdatePage(service.hostAndPort());
+                reply.contentType = ContentType;
+                return reply;
+            });
+        }
     }
 }
 
@@ -64,11 +82,9 @@ std::vector<std::string> ConfigFileNames() {
 }
 
 std::string ConfigFileBody(std::string_view fileName) {
-    for (const ConfigFile& file : ConfigFiles) {
-        if (fileName != file.name)
-            continue;
-        return file.body ? std::string(file.body) : UpdateConfigPage(VersionOfThisBuild(), "0");
-    }
+    for (const ConfigFile& file : ConfigFiles)
+        if (fileName == file.name && file.body)
+            return file.body;
     return std::string();
 }
 
@@ -76,6 +92,11 @@ std::string UpdateConfigPage(std::string_view version, std::string_view bUpdate)
     return "<html><head><title>Velmora 升级配置</title></head><body><p>升级配置</p></body>"
            "</html>\r\n[Ver]\r\nVer=" +
            std::string(version) + "\r\nbUpdate=" + std::string(bUpdate) + "\r\n";
+}
+
+std::string OfferedUpdatePage(const std::string& hostAndPort) {
+    return UpdateConfigPage(VersionText(NextBuild(ProgramVersion())), "0") +
+           UpdatePackageKeys(hostAndPort);
 }
 
 std::string ConfigFilePath(std::string_view fileName, std::string_view extension) {

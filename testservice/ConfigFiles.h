@@ -16,13 +16,18 @@ inline constexpr const char* ConfigFolder = "/ini3.0/";
 std::vector<std::string> ConfigFileNames();
 
 // The body offered for a file (program text, as the client keeps it on disk);
-// "" for a name it does not serve.
+// "" for a name it does not serve and for korimlu.ini, whose page names the
+// server (OfferedUpdatePage).
 std::string ConfigFileBody(std::string_view fileName);
 
 // The update configuration: "[Ver]" with Ver and bUpdate behind the page
-// wrapper. The stand-in's own offers the version this build carries, so a
-// client of the same build is told of no newer one.
+// wrapper.
 std::string UpdateConfigPage(std::string_view version, std::string_view bUpdate);
+
+// The stand-in's own korimlu.ini: one build past this one, optional, with the
+// keys of the stand-in's update package on that "host:port", so a client of
+// this build is offered a real update.
+std::string OfferedUpdatePage(const std::string& hostAndPort);
 
 // "/ini3.0/" + the file's base name + the extension (".htm", ".cab", ".ini").
 std::string ConfigFilePath(std::string_view fileName, std::string_view extension);

@@ -30,11 +30,15 @@ std::string UpdatePackageSha256() {
     return "bf1afb89c48809a102b0d45617796b36736b9b1c99597099bbef5aa2cd886d6c";
 }
 
-std::string UpdateConfig(std::string_view version, const std::string& hostAndPort) {
-    return "[Ver]\r\nVer=" + std::string(version) + "\r\nbUpdate=0\r\nonlineUrl=http://" +
-           hostAndPort + UpdatePackagePath +
+std::string UpdatePackageKeys(const std::string& hostAndPort) {
+    return "onlineUrl=http://" + hostAndPort + UpdatePackagePath +
            "\r\nonlineSize=" + std::to_string(PackageScript.size()) +
            "\r\nonlineSha256=" + UpdatePackageSha256() + "\r\n";
+}
+
+std::string UpdateConfig(std::string_view version, const std::string& hostAndPort) {
+    return "[Ver]\r\nVer=" + std::string(version) + "\r\nbUpdate=0\r\n" +
+           UpdatePackageKeys(hostAndPort);
 }
 
 } // namespace standin

@@ -14,15 +14,6 @@ namespace korim {
 
 Guarded<std::string> FileVersionText;
 
-namespace {
-
-std::string JoinVersion(int major, int minor, int release, int build) {
-    return IntToStr(major) + "." + IntToStr(minor) + "." + IntToStr(release) + "." +
-           IntToStr(build);
-}
-
-} // namespace
-
 bool GetFileVersionParts(const std::string& fileName, int& major, int& minor, int& release,
                          int& build) {
     const std::optional<VersionParts> version = ReadVersionStamp(fileName);
@@ -48,9 +39,9 @@ std::array<int, 4> ParseVersionText(std::string_view text) {
 int CompareFileVersion(const std::string& fileName, std::string_view versionText) {
     if (!FileExists(fileName))
         return -1;
-    std::array<int, 4> file{};
-    GetFileVersionParts(fileName, file[0], file[1], file[2], file[3]);
-    FileVersionText.Set(JoinVersion(file[0], file[1], file[2], file[3]));
+    const VersionParts version = ReadVersionStamp(fileName).value_or(VersionParts{});
+    FileVersionText.Set(VersionText(version));
+    const std::array<int, 4> file = {version.Major, version.Minor, version.Release, version.Build};
     const std::array<int, 4> text = ParseVersionText(versionText);
     for (size_t i = 0; i < file.size(); ++i) {
         if (file[i] < text[i])
@@ -67,9 +58,8 @@ bool ReplaceUpdaterIfNewer() {
     const std::string updater = appPath + UpdaterFileName;
     if (!FileExists(newCopy))
         return false;
-    int major = 0, minor = 0, release = 0, build = 0;
-    GetFileVersionParts(newCopy, major, minor, release, build);
-    if (CompareFileVersion(updater, JoinVersion(major, minor, release, build)) != 1)
+    const VersionParts copy = ReadVersionStamp(newCopy).value_or(VersionParts{});
+    if (CompareFileVersion(updater, VersionText(copy)) != 1)
         return false;
     ShowInfoBox("检测到新版本的KORIM在线升级组件，系统将进行升级！\n\r"
                 "程序已经过杀毒软件安全检测，请放心绝无病毒！");

@@ -11,7 +11,6 @@
 #include "platform/StringList.h"
 #include "platform/Text.h"
 
-#include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -37,20 +36,6 @@ constexpr int MaxValueDecodings = 5;
 bool NeedsFormEscape(unsigned char c) {
     static constexpr std::string_view escaped = " #%*<>[]&=+";
     return c < 33 || c >= 0x80 || escaped.find(static_cast<char>(c)) != std::string_view::npos;
-}
-
-std::mutex watcherMutex;
-FailureLineWatcher failureWatcher;
-
-void SendFailureLine(const std::string& line) {
-    TraceLine(line);
-    FailureLineWatcher watcher;
-    {
-        std::lock_guard lock(watcherMutex);
-        watcher = failureWatcher;
-    }
-    if (watcher)
-        watcher(line);
 }
 
 // Normalises a field when its trimmed value is not empty; true when it was.
@@ -290,12 +275,6 @@ std::string RemoveRedFontMarks(std::string_view answer) {
     return ReplaceAll(ReplaceAll(answer, "<FONT COLOR=RED>", "", true), "</FONT>", "", true);
 }
 
-FailureLineWatcher SetFailureLineWatcher(FailureLineWatcher watcher) {
-    std::lock_guard lock(watcherMutex);
-    std::swap(failureWatcher, watcher);
-    return watcher;
-}
-
 PostOutcome PostToServiceOutcome(int ServiceNo, TStringList& lines, const RequestBudget& budget) {
     PostOutcome outcome;
     const ServiceEndpoint* endpoint = FindServiceEndpoint(ServiceNo);
@@ -347,9 +326,9 @@ PostOutcome PostToServiceOutcome(int ServiceNo, TStringList& lines, const Reques
         outcome.Succeeded = verdict == Verdict::Success;
         if (!outcome.Succeeded) {
             failures += verdict == Verdict::FailedTwice ? 2 : 1;
-            SendFailureLine(serviceName + "服务失败，第" + IntToStr(failures) +
-                            "次取数据异常...\r\n检索条件为:" + query +
-                            "\r\n全部提交Text为:" + requestText);
+            TraceLine(serviceName + "服务失败，第" + IntToStr(failures) +
+                      "次取数据异常...\r\n检索条件为:" + query +
+                      "\r\n全部提交Text为:" + requestText);
         }
     } while (!outcome.Succeeded && failures <= maxErrCount && !budget.Spent());
 

@@ -81,10 +81,6 @@ std::string ReportedAnswer(const PostOutcome& outcome);
 // in any letter case.
 std::string RemoveRedFontMarks(std::string_view answer);
 
-// Failure lines go to TraceLine; a test may watch them as well (nullptr: none).
-using FailureLineWatcher = std::function<void(const std::string& line)>;
-FailureLineWatcher SetFailureLineWatcher(FailureLineWatcher watcher);
-
 // --- chart pictures ---
 
 // Post one chart request to chartUrl; the answer as program text, empty after

@@ -87,6 +87,7 @@ protected:
 
 TEST_F(SplashStepsTest, ANormalStartFetchesEveryFileAndEstablishesTheAccount) {
     ClientVersion(ProgramVersion());
+    OfferUpdate(VersionText(ProgramVersion()), "0");
     const SplashResult result = RunSplashSteps(window, false);
     EXPECT_FALSE(result.endProgram);
     EXPECT_EQ(result.accountLookup, standin::TestAccountId);

@@ -3,6 +3,7 @@
 #include "common/settings/Settings.h"
 #include "common/settings/UserInfo.h"
 #include "platform/Http.h"
+#include "platform/StatusSink.h"
 #include "platform/StringList.h"
 #include "platform/Text.h"
 #include "tests/common/ServiceSettingsFixture.h"
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,23 +32,14 @@ std::string PathOf(int serviceNo) {
 }
 
 // Each test talks to a fresh stand-in configured as every host of the poster,
-// with few attempts, and collects the poster's failure lines.
+// with few attempts, and collects the poster's failure lines from the trace.
 class ServicePosterTest : public test::ServiceSettingsFixture {
 protected:
-    void SetUp() override {
-        ServiceSettingsFixture::SetUp();
-        savedWatcher_ = SetFailureLineWatcher(
-            [this](const std::string& line) { failureLines.push_back(line); });
-    }
-    void TearDown() override {
-        SetFailureLineWatcher(savedWatcher_);
-        ServiceSettingsFixture::TearDown();
-    }
-
-    std::vector<std::string> failureLines;
+    std::vector<std::string> FailureLines() const { return status_->Texts(StatusKind::Trace); }
+    void ForgetFailureLines() { status_.emplace(); }
 
 private:
-    FailureLineWatcher savedWatcher_;
+    std::optional<StatusCapture> status_{std::in_place};
 };
 
 TEST(FormBody, EncodesWhatCouldBreakTheFormAndKeepsTheRest) {
@@ -195,16 +188,17 @@ TEST_F(ServicePosterTest, AttemptsAndAcceptancePerService) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         service.clearRequests();
-        failureLines.clear();
+        ForgetFailureLines();
         MaxErrCount = c.maxErrCount;
         AnswerAlways(PathOf(c.serviceNo), c.reply);
         TStringList lines = Lines({"dbType=101", "schStr=q"});
         EXPECT_EQ(PostToService(c.serviceNo, lines), c.result);
         EXPECT_EQ(service.requestsTo(PathOf(c.serviceNo)).size(), c.attempts);
-        ASSERT_EQ(failureLines.size(), c.failureCounts.size());
-        for (size_t i = 0; i < failureLines.size(); ++i) {
+        const std::vector<std::string> failures = FailureLines();
+        ASSERT_EQ(failures.size(), c.failureCounts.size());
+        for (size_t i = 0; i < failures.size(); ++i) {
             const std::string mark = "第" + IntToStr(c.failureCounts[i]) + "次取数据异常";
-            EXPECT_NE(Pos(mark, failureLines[i]), 0u) << failureLines[i];
+            EXPECT_NE(Pos(mark, failures[i]), 0u) << failures[i];
         }
     }
 }
@@ -246,13 +240,13 @@ TEST_F(ServicePosterTest, AFailedPostIsRepeatedAtOnceWithinTheAttempt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         service.clearRequests();
-        failureLines.clear();
+        ForgetFailureLines();
         AnswerAlways(PathOf(6), "live");
         service.setFault(PathOf(6), c.fault);
         TStringList lines = Lines({"schStr=q"});
         EXPECT_EQ(PostToService(6, lines), c.result);
         EXPECT_EQ(service.requestsTo(PathOf(6)).size(), c.requests);
-        EXPECT_EQ(failureLines.size(), c.failures);
+        EXPECT_EQ(FailureLines().size(), c.failures);
         service.clearFaults();
     }
 }
@@ -283,7 +277,7 @@ TEST_F(ServicePosterTest, ADeadPortCostsEveryAttemptQuickly) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(PostToService(1, lines), "");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    EXPECT_EQ(failureLines.size(), 3u);
+    EXPECT_EQ(FailureLines().size(), 3u);
 }
 
 TEST_F(ServicePosterTest, FailureLineNamesDatabaseServiceQueryAndRequest) {
@@ -291,10 +285,10 @@ TEST_F(ServicePosterTest, FailureLineNamesDatabaseServiceQueryAndRequest) {
     AnswerAlways(PathOf(6), "");
     TStringList lines = Lines({"dbType=101", "schStr=中文", "page=1"});
     PostToService(6, lines);
-    ASSERT_EQ(failureLines.size(), 1u);
-    EXPECT_EQ(failureLines[0], "中文期刊论文MetaLiveFactory服务失败，第1次取数据异常...\r\n"
-                               "检索条件为:中文\r\n全部提交Text为:dbType=101\r\nschStr=" +
-                                   Utf8Encode("中文") + "\r\npage=1\r\n");
+    ASSERT_EQ(FailureLines().size(), 1u);
+    EXPECT_EQ(FailureLines()[0], "中文期刊论文MetaLiveFactory服务失败，第1次取数据异常...\r\n"
+                                 "检索条件为:中文\r\n全部提交Text为:dbType=101\r\nschStr=" +
+                                     Utf8Encode("中文") + "\r\npage=1\r\n");
 }
 
 TEST_F(ServicePosterTest, EachServiceReachesItsEndpointAndHost) {
@@ -312,7 +306,7 @@ TEST_F(ServicePosterTest, EachServiceReachesItsEndpointAndHost) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         service.clearRequests();
-        failureLines.clear();
+        ForgetFailureLines();
         // The other host is dead, so only the right one can answer; the
         // stand-in's own answers are accepted at the first attempt.
         ServiceHost.Set(c.secondHost ? deadHost : service.hostAndPort());
@@ -320,7 +314,7 @@ TEST_F(ServicePosterTest, EachServiceReachesItsEndpointAndHost) {
         TStringList lines = Lines({"schStr=q"});
         PostToService(c.serviceNo, lines);
         EXPECT_EQ(service.requestsTo(c.path).size(), 1u);
-        EXPECT_TRUE(failureLines.empty());
+        EXPECT_TRUE(FailureLines().empty());
     }
     service.clearRequests();
     TStringList lines = Lines({"schStr=q"});

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 namespace korim {
 namespace {
 
@@ -80,10 +83,18 @@ TEST_F(DisciplineReportTest, FlashEditionWholeReport) {
 // one asked last is held.)
 TEST_F(DisciplineReportTest, FlashEditionWaitsForTheLastSection) {
     const auto run = Start(ReportKind::Discipline, "3");
-    std::atomic<int> journalLists{0};
-    service.handle(test::ClusterPath, [&](const ServiceRequest& r) {
-        if (r.field("cName") == "400" && ++journalLists == 2) {
-            while (run->State().FinishedCount < Sections - 1 && !run->StopRequested())
+    // The answer holds its own share of the count and only a weak hold on the
+    // run: a request still in flight when the test ends must not reach the
+    // test's stack, nor keep the run past its test.
+    const auto journalLists = std::make_shared<std::atomic<int>>(0);
+    const std::weak_ptr<ReportRun> weakRun = run;
+    service.handle(test::ClusterPath, [journalLists, weakRun](const ServiceRequest& r) {
+        const auto othersRunning = [&weakRun] {
+            const auto live = weakRun.lock();
+            return live && live->State().FinishedCount < Sections - 1 && !live->StopRequested();
+        };
+        if (r.field("cName") == "400" && ++*journalLists == 2) {
+            while (othersRunning())
                 Sleep(100);
             // Three polls of the first wave's wait.
             Sleep(15000);
@@ -91,7 +102,7 @@ TEST_F(DisciplineReportTest, FlashEditionWaitsForTheLastSection) {
         return standin::SectionClusterReply(r);
     });
     const std::string page = Make<TMyFunRptMain3Subject>(run, reports_.path() + "s.htm");
-    EXPECT_EQ(journalLists, 2);
+    EXPECT_EQ(*journalLists, 2);
     const auto before = test::BlockBodies(TemplateText(DisciplineHtmlTemplate));
     for (const char* code : {"s6.1", "s6.2"})
         EXPECT_NE(test::BlockBodies(page).at(code), before.at(code)) << code;

@@ -138,22 +138,30 @@ TEST_F(HtmlReportTest, DumpsOnlyWithLoadTraceAndAFailedDumpLeavesTheReport) {
 TEST_F(HtmlReportTest, GapFillerRestartsTheEmptySectionOfAPair) {
     inputs_ = {"", "", "储能", "", ""};
     const auto run = Start(ReportKind::Topic, "3");
-    std::atomic<int> thesisTrends{0};
-    std::atomic<int> emptyAnswers{0};
-    service.handle(test::ClusterPath, [&](const ServiceRequest& r) {
+    // The answer holds its own share of the counts and only a weak hold on
+    // the run: a request still in flight when the test ends must not reach
+    // the test's stack, nor keep the run past its test.
+    struct Counts {
+        std::atomic<int> thesisTrends{0};
+        std::atomic<int> emptyAnswers{0};
+    };
+    const auto counts = std::make_shared<Counts>();
+    const std::weak_ptr<ReportRun> weakRun = run;
+    service.handle(test::ClusterPath, [counts, weakRun](const ServiceRequest& r) {
         if (r.field("rmsName") == "302" && r.field("cName") == TenYearsUtf8) {
-            ++thesisTrends;
+            ++counts->thesisTrends;
             // Empty while the first wave runs, whatever its retries.
-            if (run->State().FinishedCount < 42) {
-                ++emptyAnswers;
+            const auto live = weakRun.lock();
+            if (live && live->State().FinishedCount < 42) {
+                ++counts->emptyAnswers;
                 return ServiceReply{};
             }
         }
         return standin::SectionClusterReply(r);
     });
     const std::string page = Make<TMyFunRptMain3Key>(run, reports_.path() + "topic.htm");
-    EXPECT_GE(emptyAnswers, 1);
-    EXPECT_EQ(thesisTrends, emptyAnswers + 1);
+    EXPECT_GE(counts->emptyAnswers, 1);
+    EXPECT_EQ(counts->thesisTrends, counts->emptyAnswers + 1);
     for (const char* database : {"301", "303", "310", "311", "304", "305"})
         EXPECT_EQ(TenYearRequests(database), 1u) << database;
     const auto bodies = test::BlockBodies(page);

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace korim::test {
@@ -218,11 +219,16 @@ TEST_F(PersonHtmlReportTest, EmptySectionsShowTheMarkerAndAreCounted) {
 // count of 0 beside patent records takes the records' total instead.
 TEST_F(PersonHtmlReportTest, GapFillerRestartsAndStoresCounts) {
     const auto run = Start(ReportKind::Person, FormatHtmlFlash);
-    std::atomic<int> emptyTheses{0};
-    ChangeSearches([run, &emptyTheses](const ServiceRequest& r) -> std::optional<std::string> {
-        if (r.field("type") == "1" && r.field("dbType") == "102" &&
-            run->State().FinishedCount < PersonSections) {
-            ++emptyTheses;
+    // The answer holds its own share of the count and only a weak hold on the
+    // run: a request still in flight when the test ends must not reach the
+    // test's stack, nor keep the run past its test.
+    const auto emptyTheses = std::make_shared<std::atomic<int>>(0);
+    const std::weak_ptr<ReportRun> weakRun = run;
+    ChangeSearches([emptyTheses, weakRun](const ServiceRequest& r) -> std::optional<std::string> {
+        const auto live = weakRun.lock();
+        if (r.field("type") == "1" && r.field("dbType") == "102" && live &&
+            live->State().FinishedCount < PersonSections) {
+            ++*emptyTheses;
             return standin::SearchHead("MDS_XueWei", 0, 0);
         }
         if (r.field("type") == "2" && r.field("dbType") == "105")
@@ -231,9 +237,9 @@ TEST_F(PersonHtmlReportTest, GapFillerRestartsAndStoresCounts) {
     });
     const std::string page = Make<TMyFunRptMain3Person>(run, reports_.path() + "refill.htm");
     const TRptAnalyseGVar& state = run->State();
-    EXPECT_GE(emptyTheses, 1);
+    EXPECT_GE(*emptyTheses, 1);
     const auto thesisLists = Searches("1", "102");
-    EXPECT_EQ(static_cast<int>(thesisLists.size()), emptyTheses + 1);
+    EXPECT_EQ(static_cast<int>(thesisLists.size()), *emptyTheses + 1);
     // The restart asks as the launch did.
     EXPECT_EQ(thesisLists.back().field("fmtType"), "1");
     EXPECT_GE(state.GetTotalHitRec("p3.2.3"), 1);

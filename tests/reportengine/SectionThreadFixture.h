@@ -16,6 +16,7 @@
 #include "tests/support/FakeMainWindowUi.h"
 #include "tests/support/PlatformOverrides.h"
 #include "tests/support/ReportRunSetup.h"
+#include "tests/support/ScopedSettings.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/UiLoop.h"
@@ -39,10 +40,6 @@ class SectionThreadTest : public ServiceFixture {
 protected:
     void SetUp() override {
         ServiceFixture::SetUp();
-        savedTexts_ = {ServiceHost.Get(), ChartHost.Get(), PictureHost.Get(), SearchLinkBase.Get()};
-        savedMaxErrCount_ = MaxErrCount;
-        savedProxy_ = ProxyEnabled;
-        savedUser_ = SysUserInfoRec.Get();
         ServiceHost.Set(service.hostAndPort());
         ChartHost.Set(service.hostAndPort());
         PictureHost.Set(service.hostAndPort());
@@ -63,13 +60,6 @@ protected:
             window->SetUi(nullptr);
         SetCurrentReportRun(nullptr);
         SetCurrentMainWindow(previousWindow_);
-        ServiceHost.Set(savedTexts_[0]);
-        ChartHost.Set(savedTexts_[1]);
-        PictureHost.Set(savedTexts_[2]);
-        SearchLinkBase.Set(savedTexts_[3]);
-        MaxErrCount = savedMaxErrCount_;
-        ProxyEnabled = savedProxy_;
-        SysUserInfoRec.Set(savedUser_);
         ServiceFixture::TearDown();
     }
 
@@ -166,10 +156,7 @@ private:
         return n;
     }
 
-    std::vector<std::string> savedTexts_;
-    int savedMaxErrCount_ = 10;
-    bool savedProxy_ = false;
-    TSysUserInfoRec savedUser_;
+    ScopedSettings settings_;
     std::shared_ptr<MainWindow> previousWindow_;
 };
 

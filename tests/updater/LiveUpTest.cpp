@@ -52,9 +52,7 @@ const std::string Sha = standin::UpdatePackageSha256();
 const std::string PackageSize = std::to_string(standin::UpdatePackage().size());
 
 std::string InstalledVersion() {
-    const VersionParts v = ProgramVersion();
-    return std::to_string(v.Major) + "." + std::to_string(v.Minor) + "." +
-           std::to_string(v.Release) + "." + std::to_string(v.Build);
+    return VersionText(ProgramVersion());
 }
 
 class LiveUpTest : public test::ServiceFixture {
@@ -194,6 +192,17 @@ TEST_F(LiveUpTest, ANewerVersionIsDownloadedCheckedRunAndTheClientRestarted) {
                             std::chrono::seconds(30)));
     EXPECT_TRUE(Running(restarted));
     EXPECT_TRUE(Form().isHidden());
+    EXPECT_TRUE(status.Texts(StatusKind::Failure).empty());
+}
+
+// The stand-in's own update configuration, as `make run` gets it, offers a
+// client of this build its package.
+TEST_F(LiveUpTest, TheStandInsOwnOfferIsARealUpdate) {
+    RegisterAllEndpoints(service);
+    ASSERT_TRUE(RunUpdater());
+    EXPECT_EQ(ExitCode(), 0);
+    EXPECT_EQ(Form().Status(), "升级完毕！");
+    EXPECT_EQ(FileLines(Installed()), std::vector<std::string>{"installed"});
     EXPECT_TRUE(status.Texts(StatusKind::Failure).empty());
 }
 

@@ -19,8 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -178,15 +180,18 @@ TEST_F(WordReportTest, DebugDumpsWithLoadTrace) {
 TEST_F(WordReportTest, GapFillerRestartsAndWaitsForTheEmptySectionOfAPair) {
     inputs_ = {"", "", "储能", "", ""};
     const auto run = Start(ReportKind::Topic, "5");
-    std::atomic<int> thesisTrends{0};
-    service.handle(test::ClusterPath, [&](const ServiceRequest& r) {
-        if (r.field("rmsName") == "302" && r.field("cName") == TenYearsUtf8 && thesisTrends++ == 0)
+    // The answer holds its own share of the count: a request still in flight
+    // when the test ends must not reach the test's stack.
+    const auto thesisTrends = std::make_shared<std::atomic<int>>(0);
+    service.handle(test::ClusterPath, [thesisTrends](const ServiceRequest& r) {
+        if (r.field("rmsName") == "302" && r.field("cName") == TenYearsUtf8 &&
+            (*thesisTrends)++ == 0)
             return ServiceReply{};
         return standin::SectionClusterReply(r);
     });
     const std::string doc =
         ParsedDocument(Make<TMyFunRptMain3KeyWord>(run, reports_.path() + "topic.doc"));
-    EXPECT_EQ(thesisTrends, 2);
+    EXPECT_EQ(*thesisTrends, 2);
     const std::string table = run->State().Content("k3.2.1");
     ASSERT_FALSE(table.empty());
     EXPECT_NE(doc.find(TMyFunRptMain3Common::SkipReplyHeader(table, "meta name=", "<w:p>")),
