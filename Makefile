@@ -66,10 +66,11 @@ demo: build
 	find $(abspath $(DEMO))/reports -type f; \
 	[ $$code = 0 ] && [ $$(find $(DEMO)/reports -type f | wc -l) = 2 ]
 
-# Throughput of the hot paths (Google Benchmark); not part of `make test`.
+# Throughput of the hot paths and the timing of a batch report (Google
+# Benchmark); not part of `make test`.
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target korim_bench
-	$(BUILD)/bench/korim_bench
+	$(BUILD)/bench/korim_bench --benchmark_counters_tabular=true
 
 # The sources as .clang-format wants them; the generated pinyin table stays as written.
 FORMATTED = git ls-files '*.cpp' '*.h' | grep -v '^common/expr/PinyinTable.cpp$$'

@@ -15,12 +15,17 @@
 #include "platform/UserPrompts.h"
 #include "platform/gui/Browser.h"
 #include "platform/gui/ClockTimer.h"
+#include "platform/gui/ExceptionSafe.h"
 #include "platform/gui/ExitHook.h"
 #include "platform/gui/QtDispatcher.h"
+#include "platform/gui/QtText.h"
 #include "reportengine/CreatRpt.h"
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QUrl>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
 
 #include <atomic>
 #include <cstdio>
@@ -36,6 +41,8 @@ constexpr size_t TopicBusyFlag = 2;
 constexpr int64_t PollMs = 5;
 // A stopped run gets this long to end before the next job goes on anyway.
 constexpr int64_t StopGraceMs = 30000;
+// Loads of the finished report page before a job gives up on it.
+constexpr int PageLoadAttempts = 3;
 
 std::atomic<bool> batchStarted{false};
 
@@ -162,7 +169,7 @@ private:
             return;
         }
         if (mht_) {
-            SaveMht();
+            ShowFinishedReport();
             return;
         }
         if (!FileExists(file_)) {
@@ -173,27 +180,62 @@ private:
         Next();
     }
 
-    // The tab's finished report must be the page shown before it is saved.
-    void SaveMht() {
-        WebBrowser* browser = form_->WbMain();
-        const std::string shown =
-            ExtractFileName(form_->TabFileList.Values(form_->CurrentTabTag()));
-        auto ready = [browser, shown] {
-            return !browser->Loading() && !shown.empty() && Pos(shown, browser->LocationURL()) != 0;
-        };
-        if (!ready()) {
-            if (GetTickCount() - started_ >= static_cast<uint64_t>(limitMs_)) {
-                JobFailed("报告页面未能显示");
-                return;
-            }
-            poll_->OnTimer = [self = shared_from_this()](TTimer& timer) {
-                timer.SetEnabled(false);
-                self->SaveMht();
-            };
-            poll_->SetEnabled(true);
+    // The finished report must be the page shown when it is saved. The tab's
+    // waiting page had the same file, and the run's own last load of it may
+    // still be on its way when the run ends, so neither the address shown nor
+    // the end of some load tells which page is there. The runner loads the
+    // file itself, under an address of this load alone, and saves once that
+    // load has succeeded. A load the browser stopped or failed is tried again
+    // a few times: the file is there.
+    void ShowFinishedReport(int attempt = 1) {
+        const std::string shown = form_->TabFileList.Values(form_->CurrentTabTag());
+        if (shown.empty()) {
+            JobFailed("报告页面未能显示");
             return;
         }
-        browser->SaveAsMht(
+        const QString load = QStringLiteral("batchjob=%1.%2").arg(index_).arg(attempt);
+        QUrl url = QUrl::fromLocalFile(QString::fromStdString(ToSystemPath(shown)));
+        url.setQuery(load);
+        auto self = shared_from_this();
+        WebBrowser* browser = form_->WbMain();
+        QObject::disconnect(pageWatch_);
+        pageWatch_ = QObject::connect(
+            browser->page(), &QWebEnginePage::loadingChanged, poll_.data(),
+            SafeSlot("batch report page", [self, load, attempt](const QWebEngineLoadingInfo& info) {
+                if (info.url().query() != load ||
+                    info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+                    return;
+                if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
+                    self->EndPageWait();
+                    self->SaveMht();
+                } else if (attempt < PageLoadAttempts) {
+                    self->ShowFinishedReport(attempt + 1);
+                } else {
+                    self->EndPageWait();
+                    self->JobFailed("报告页面未能显示：" + FromQString(info.errorString()));
+                }
+            }));
+        // The job's time limit holds for its page too.
+        poll_->OnTimer = [self](TTimer&) {
+            if (GetTickCount() - self->started_ < static_cast<uint64_t>(self->limitMs_))
+                return;
+            self->EndPageWait();
+            self->JobFailed("报告页面未能显示");
+        };
+        poll_->SetEnabled(true);
+        browser->load(url);
+    }
+
+    void EndPageWait() {
+        QObject::disconnect(pageWatch_);
+        if (poll_)
+            poll_->SetEnabled(false);
+    }
+
+    void SaveMht() {
+        if (!form_)
+            return;
+        form_->WbMain()->SaveAsMht(
             file_,
             [self = shared_from_this()](bool ok) {
                 if (!ok) {
@@ -209,6 +251,7 @@ private:
     void Finish() {
         TraceLine("结束批量执行");
         SetBatchAddresses(std::nullopt);
+        QObject::disconnect(pageWatch_);
         prompts_.reset();
         console_ = {};
         // The timer's handler holds this run; letting go of it ends the run.
@@ -222,6 +265,7 @@ private:
     QPointer<TMainForm> form_;
     std::shared_ptr<MainWindow> core_;
     QPointer<TTimer> poll_;
+    QMetaObject::Connection pageWatch_;
     std::unique_ptr<PromptScript> prompts_;
     StatusSinkToken console_;
     std::string saveFolder_;

@@ -18,19 +18,19 @@ std::string ProgramText(size_t bytes) {
     return text;
 }
 
-// A search reply with `records` REC records of 20 fields each.
-std::string SearchReply(int records) {
-    std::string reply =
-        "<meta name=\"TotalHitRec\" content=\"" + std::to_string(records) +
-        "\"><meta name=\"DbnameCount\" content=\"mds_qikan=" + std::to_string(records) + ",\">";
+// The records of a search as FetchAllPages hands them on (the pages' records
+// under the page wrapper, without the replies' meta head): `records` REC
+// elements of 20 fields, each record with its own key in field 3.
+std::string FetchedRecords(int records) {
+    std::string recs;
     for (int r = 0; r < records; ++r) {
-        reply += "<REC>";
+        recs += "<REC>";
         for (int f = 0; f < 20; ++f)
-            reply += "<F" + std::to_string(f) + ">储能" + std::to_string((r * 7 + f) % 97) + "</F" +
-                     std::to_string(f) + ">";
-        reply += "</REC>";
+            recs += "<F" + std::to_string(f) + ">储能" +
+                    std::to_string(f == 3 ? r : (r * 7 + f) % 97) + "</F" + std::to_string(f) + ">";
+        recs += "</REC>";
     }
-    return reply;
+    return korim::RecPageWrapper(recs);
 }
 
 void Utf8EncodeProgramText(benchmark::State& state) {
@@ -50,7 +50,11 @@ void Utf8DecodeServiceText(benchmark::State& state) {
 BENCHMARK(Utf8DecodeServiceText)->Arg(1 << 20);
 
 void CollectFieldOfEveryRecord(benchmark::State& state) {
-    const std::string reply = korim::RecPageWrapper(SearchReply(static_cast<int>(state.range(0))));
+    const std::string reply = FetchedRecords(static_cast<int>(state.range(0)));
+    if (korim::CollectRecFieldUnique(reply).empty()) {
+        state.SkipWithError("the records do not read");
+        return;
+    }
     for (auto _ : state)
         benchmark::DoNotOptimize(korim::CollectRecFieldUnique(reply));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * reply.size()));

@@ -21,9 +21,7 @@ namespace korim {
 
 namespace {
 
-constexpr int StartPercent = 1;
 constexpr int ExpressionPercent = 2;
-constexpr int EndPercent = 99;
 // The classic page gets a moment before its last save.
 constexpr int64_t ClassicEndPauseMs = 500;
 
@@ -297,7 +295,7 @@ bool ReportRunThread::EndPage() {
         ShowStatusPage(variant_.WordReadyPages[KindCode(Kind)]);
     else if (!html)
         WriteReportTail();
-    Window().RzProgressStatus.SetPercent(EndPercent);
+    Window().RzProgressStatus.SetPercent(RunEndPercent);
     if (!html) {
         if (!word && !run_->Pause(ClassicEndPauseMs))
             return false;
@@ -313,7 +311,7 @@ bool ReportRunThread::EndPage() {
 
 bool ReportRunThread::RunSteps() {
     MainWindow& window = Window();
-    window.RzProgressStatus.SetPercent(StartPercent);
+    window.RzProgressStatus.SetPercent(RunStartPercent);
     window.SetTabState(TabTag, variant_.GeneratingState);
 
     if (const char* waiting = variant_.WaitingPages[KindCode(Kind)])

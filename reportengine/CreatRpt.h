@@ -29,6 +29,11 @@ namespace korim {
 class MainWindow;
 class ReportRun;
 
+// The progress a run shows when its first page and its finished report are
+// shown; each showing pauses by it (MainWindow::RefreshWaitMs).
+inline constexpr int RunStartPercent = 1;
+inline constexpr int RunEndPercent = 99;
+
 enum class ReportRunOutcome { Running, Finished, Failed, Stopped };
 
 // The texts and steps in which the online and the offline run differ.

@@ -39,8 +39,7 @@ void ForEachBetween(std::string_view text, std::string_view startMarker, std::st
     }
 }
 
-// The pause between two section starts, and between two checks of a wait.
-constexpr int64_t SectionStartPauseMs = 500;
+// The pause between two checks of a wait.
 constexpr int64_t WaitPollMs = 1000;
 
 } // namespace

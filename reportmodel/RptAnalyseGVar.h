@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,6 +30,9 @@ int RankingDatabaseIndex(std::string_view db);
 // The nine document-type databases of the counts, in the order of DbQueries.
 inline constexpr std::array<const char*, 9> DocTypeDatabases = {"204", "102", "103", "104", "105",
                                                                 "106", "107", "110", "111"};
+// The pause after each section start, which spaces out the section threads
+// and so their requests.
+inline constexpr int64_t SectionStartPauseMs = 500;
 
 class TRptAnalyseGVar {
 public:

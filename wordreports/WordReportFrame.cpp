@@ -23,7 +23,6 @@ namespace korim {
 
 namespace {
 
-constexpr int64_t BatchPollMs = 500;
 constexpr int64_t RestartPollMs = 1000;
 constexpr int AlwaysLimit = 0xFFFF;
 
@@ -87,7 +86,7 @@ bool TWordReportFrame::StartInBatch(const std::string& code, bool restart) {
     const size_t batchSize = static_cast<size_t>(std::max(1, ThreadBatchSize.load()));
     if (batch_.size() < batchSize)
         return true;
-    const bool ended = WaitForAll(batch_, BatchPollMs);
+    const bool ended = WaitForAll(batch_, WordBatchPollMs);
     batch_.clear();
     return ended;
 }

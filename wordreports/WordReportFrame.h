@@ -13,12 +13,17 @@
 #include "common/settings/SharedRecords.h"
 #include "wordreports/WordReportKind.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace korim {
+
+// How often the wait for a full batch of section threads looks whether all
+// of them ended.
+inline constexpr int64_t WordBatchPollMs = 500;
 
 class ReportRun;
 class TSectionLauncher;

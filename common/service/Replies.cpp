@@ -22,8 +22,12 @@ constexpr std::string_view kMetaEnd = "\">";
 // The CDATA lists look only this far behind a section's first "%".
 constexpr size_t kPieceWindow = 1000;
 
+// Appends in place: building a new list for each item made a reply of many
+// records quadratic.
 void AppendPercentItem(std::string& list, const std::string& text) {
-    list = list.empty() ? text : list + "%" + text;
+    if (!list.empty())
+        list += '%';
+    list += text;
 }
 
 // The section contents between every open marker and the next close marker
@@ -234,12 +238,12 @@ std::string CollectRecFieldNonEmpty(std::string_view xmlText, const TStringList&
 }
 
 std::string CollectRecFieldUnique(std::string_view xmlText, std::string_view) {
-    TStringList seen;
+    // The keys met so far, compared as IndexOf compares lines; a list's own
+    // look-up made a reply of many distinct records quadratic.
+    std::unordered_set<std::string, FoldedHash, FoldedEqual> seen;
     return CollectFromRecs(xmlText, [&](const XmlNode& rec, std::string& item) {
-        const std::string key = ComparedField(rec, 3);
-        if (seen.IndexOf(key) >= 0)
+        if (!seen.insert(ComparedField(rec, 3)).second)
             return false;
-        seen.Add(key);
         if (ComparedField(rec, 18).empty())
             return false;
         item = FieldText(rec, 5);

@@ -3,6 +3,7 @@
 // points every host at a fresh stand-in service, the Qt dispatcher, a fresh
 // main window core, and the process-wide state they change put back.
 #include "app/LoginSteps.h"
+#include "app/Startup.h"
 #include "app/StartupState.h"
 #include "common/mainwindow/MainWindow.h"
 #include "common/service/ProxySettings.h"
@@ -11,10 +12,13 @@
 #include "platform/Files.h"
 #include "platform/SecretStore.h"
 #include "platform/gui/QtDispatcher.h"
+#include "reportengine/HtmlReportBuilders.h"
+#include "reportmodel/ReportModelSetup.h"
 #include "tests/support/PlatformOverrides.h"
 #include "tests/support/ScopedSettings.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/gui/QtTestSupport.h"
 #include "testservice/AccountEndpoints.h"
 
 #include <memory>
@@ -87,6 +91,52 @@ private:
     std::optional<ScopedExecutableFolder> folder_;
     std::unique_ptr<ScopedQtDispatcher> dispatcher_;
     std::shared_ptr<SecretStore> previousSecrets_;
+};
+
+// Tests that make reports in the real window: the subject-class tree in the
+// test's program folder, the report model with the HTML builders, and korim
+// started with the program's report templates and a section folder of the
+// test's own. Every run is stopped and the window closed before the state
+// the tests change is put back.
+class ReportWindowFixture : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        const auto tree = ReadFileBytes(std::string(KORIM_PROGRAM_DIR) + "CategoryResource.xml");
+        ASSERT_TRUE(tree.has_value());
+        ASSERT_TRUE(WriteFileBytes(dir.path() + "CategoryResource.xml", *tree));
+        InstallReportModel();
+        RegisterHtmlReportBuilders();
+        savedReportType_ = ReportType.load();
+    }
+
+    void TearDown() override {
+        if (outcome_.mainForm) {
+            CurrentMainWindow()->StopAllRuns();
+            PumpQtUntil([] { return CurrentMainWindow()->RunningReports() == 0; });
+        }
+        outcome_ = StartupOutcome();
+        ReportType = savedReportType_;
+        AppFixture::TearDown();
+    }
+
+    // Runs korim's start-up in the test's instance folder; the window it
+    // made, or nullptr when the start-up ended the program.
+    TMainForm* StartWindow(StartupOptions options) {
+        options.instanceFolder = InstanceFolder();
+        outcome_ = StartKorim(options);
+        if (!outcome_.runLoop)
+            return nullptr;
+        const auto core = CurrentMainWindow();
+        core->ModelPath.Set(std::string(KORIM_PROGRAM_DIR) + "projmodel/");
+        core->WinTmpPath.Set(sections_.path());
+        return outcome_.mainForm.get();
+    }
+
+private:
+    StartupOutcome outcome_;
+    TempDir sections_;
+    int savedReportType_ = 2;
 };
 
 } // namespace korim::test

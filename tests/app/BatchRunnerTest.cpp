@@ -13,9 +13,6 @@
 #include "platform/Xml.h"
 #include "platform/gui/Browser.h"
 #include "platform/gui/QtText.h"
-#include "reportengine/HtmlReportBuilders.h"
-#include "reportengine/ReportDispatch.h"
-#include "reportmodel/ReportModelSetup.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/gui/QtTestSupport.h"
 #include "wordreports/WordBatchAddresses.h"
@@ -42,40 +39,25 @@ std::string ReportXml(const std::string& name, const std::string& format, const 
            "</ZT><JJ></JJ><XK></XK><RW></RW><JG></JG></Report>";
 }
 
-class BatchRunnerTest : public test::AppFixture {
+class BatchRunnerTest : public test::ReportWindowFixture {
 protected:
     void SetUp() override {
-        AppFixture::SetUp();
-        const auto tree = ReadFileBytes(std::string(KORIM_PROGRAM_DIR) + "CategoryResource.xml");
-        ASSERT_TRUE(tree.has_value());
-        ASSERT_TRUE(WriteFileBytes(dir.path() + "CategoryResource.xml", *tree));
-        InstallReportModel();
-        RegisterHtmlReportBuilders();
+        ReportWindowFixture::SetUp();
+        // The job limit runs on the fast clock, while the service, the
+        // browser's page and its MHT save take real time: the default hour
+        // would be a few real seconds, which a loaded machine overruns. Two
+        // real minutes instead.
+        WriteSystemIni("[Batch]\r\nJobTimeLimit=" + IntToStr(120 * ClockSpeed) + "\r\n");
         RegisterWordReportBuilders();
-        // Where the topic's picture-chart edition is not built in, its
-        // Flash edition makes the page; what these tests look at is the
-        // runner's saving of the page shown.
-        pictureStandIn_ = !FindReportBuilder(PictureEdition);
-        if (pictureStandIn_)
-            RegisterReportBuilder(PictureEdition, FindReportBuilder("TMyFunRptMain3Key"));
-        savedReportType_ = ReportType.load();
         out = dir.path() + "out/";
         ASSERT_TRUE(ForceDirectories(out));
         ResetBatchOnce();
     }
 
     void TearDown() override {
-        if (form_) {
-            CurrentMainWindow()->StopAllRuns();
-            PumpQtUntil([] { return CurrentMainWindow()->RunningReports() == 0; });
-        }
-        outcome_ = StartupOutcome();
         SetBatchAddresses(std::nullopt);
         ResetBatchOnce();
-        if (pictureStandIn_)
-            RegisterReportBuilder(PictureEdition, nullptr);
-        ReportType = savedReportType_;
-        AppFixture::TearDown();
+        ReportWindowFixture::TearDown();
     }
 
     // Starts korim with "QR" and the job file (program text, as the file
@@ -87,17 +69,12 @@ protected:
                                             "<Savepath>" +
                                                 out + "</Savepath>" + jobs + "</Jobs>"));
         StartupOptions options;
-        options.instanceFolder = InstanceFolder();
         options.args = {" qr ", jobFile};
-        outcome_ = StartKorim(options);
-        EXPECT_TRUE(outcome_.runLoop);
-        if (!outcome_.runLoop)
+        form_ = StartWindow(options);
+        EXPECT_NE(form_, nullptr);
+        if (!form_)
             return std::nullopt;
-        form_ = outcome_.mainForm.get();
         EXPECT_TRUE(form_->isHidden());
-        const auto core = CurrentMainWindow();
-        core->ModelPath.Set(std::string(KORIM_PROGRAM_DIR) + "projmodel/");
-        core->WinTmpPath.Set(sections_.path());
         PumpQtUntil(
             [&] {
                 if (during)
@@ -125,17 +102,14 @@ protected:
         return text ? FromQString(*text) : std::string();
     }
 
+    // The reports' pauses and polls pass this many times faster; the service
+    // and the browser keep their own pace.
+    static constexpr int ClockSpeed = 1000;
+    test::ScopedClockScale clock_{ClockSpeed};
     std::string out;
     StatusCapture trace;
     test::ExitRecorder exit_;
     TMainForm* form_ = nullptr;
-
-private:
-    StartupOutcome outcome_;
-    test::TempDir sections_;
-    int savedReportType_ = 2;
-    bool pictureStandIn_ = false;
-    static constexpr const char* PictureEdition = "TMyFunRptMain3KeyPng";
 };
 
 TEST_F(BatchRunnerTest, JobsRunInTurnSkipAndRefuseAndTheStatusTellsOfTheRefusal) {

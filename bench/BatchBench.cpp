@@ -1,0 +1,255 @@
+// One topic report made by korim in batch mode against the stand-in service,
+// which answers every request of the report service after a set latency. The
+// figure is the job's wall time (from its start line to its saved line on
+// korim's standard error) divided by the floor: the pauses and polls the
+// report code waits for whatever the service does, computed from the
+// constants the code waits by.
+#include "common/mainwindow/MainWindow.h"
+#include "common/service/ServicePoster.h"
+#include "common/settings/ReportCodes.h"
+#include "common/settings/Settings.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "reportengine/CreatRpt.h"
+#include "reportengine/MyFunRptMain3KeyPng.h"
+#include "reportengine/SectionPlan.h"
+#include "reportmodel/RptAnalyseGVar.h"
+#include "testservice/EndpointRegistry.h"
+#include "testservice/TestService.h"
+#include "wordreports/WordReportFrame.h"
+#include "wordreports/WordReportTables.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <optional>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <poll.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int RequestLatencyMs = 20;
+// A job that has not ended by then is taken as hung.
+constexpr auto JobLimit = std::chrono::minutes(10);
+
+// Batch format 1 is the picture-chart web page, 2 the Word document.
+std::string RptFormatOf(int batchFormat) {
+    return batchFormat == 1 ? korim::FormatHtmlPictures : korim::FormatWord;
+}
+
+// The waits a topic report of the batch format cannot do without.
+int64_t FloorMs(int batchFormat) {
+    const std::string format = RptFormatOf(batchFormat);
+    // The run shows its first page and its finished report after a pause each.
+    int64_t ms =
+        static_cast<int64_t>(korim::MainWindow::RefreshWaitMs(korim::RunStartPercent, format) +
+                             korim::MainWindow::RefreshWaitMs(korim::RunEndPercent, format));
+    if (batchFormat == 1) {
+        const auto sections = static_cast<int64_t>(korim::TopicPictureReport().plan.rows.size());
+        // The last section starts as the launch ends and needs at least one
+        // request's time, so the wait for the first wave polls at least once.
+        ms += sections * korim::SectionStartPauseMs +
+              korim::FinishedWaitFor(static_cast<int>(sections)).pollMs;
+    } else {
+        const korim::WordReportKind& kind = korim::TopicWordReport();
+        const auto sections = static_cast<int64_t>(kind.plan.rows.size());
+        // Rows that may start no thread still pause; each full batch of
+        // started threads is polled at least once, its last thread being new.
+        const int64_t threads = sections - static_cast<int64_t>(kind.startOnlyWithQuery.size());
+        ms += sections * korim::SectionStartPauseMs +
+              threads / std::max(1, korim::ThreadBatchSize.load()) * korim::WordBatchPollMs;
+    }
+    return ms;
+}
+
+// The system.ini of the bench's program folder: every host at the stand-in.
+std::string SystemIni(const std::string& host) {
+    std::string ini = "[IsShow]\r\nautoLogin=2\r\n[Service]\r\n";
+    for (const char* key : {"ServiceHost", "SecondServiceHost", "ChartHost", "PictureHost",
+                            "NetworkHost", "SiteHost", "ConfigServer", "UpdateServer"})
+        ini += std::string(key) + "=" + host + "\r\n";
+    return ini;
+}
+
+std::string JobFile(const std::string& saveFolder, int batchFormat, const std::string& name) {
+    return "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<Jobs><Savepath>" + saveFolder +
+           "</Savepath><Report><ReportFName>" + name + "</ReportFName><ReportFormat>" +
+           std::to_string(batchFormat) +
+           "</ReportFormat><ReportClass>2</ReportClass><ZT>储能</ZT><JJ></JJ><XK></XK><RW></RW>"
+           "<JG></JG></Report></Jobs>";
+}
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "korim-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        if (!path_.empty())
+            fs::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+struct JobTiming {
+    std::optional<double> seconds; // from the job's start line to its saved line
+    std::string failure;
+};
+
+// Runs korim on the job file and times the first job by the lines it writes
+// on standard error as they come.
+JobTiming RunKorim(const fs::path& program, const fs::path& jobFile, const fs::path& home) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return {std::nullopt, "no pipe"};
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (!entry.starts_with("QT_QPA_PLATFORM=") && !entry.starts_with("XDG_RUNTIME_DIR=") &&
+            !entry.starts_with("XDG_CACHE_HOME="))
+            env.push_back(entry);
+    }
+    // A folder of its own for the instance lock and the temporary reports.
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    env.push_back("XDG_RUNTIME_DIR=" + home.string());
+    env.push_back("XDG_CACHE_HOME=" + (home / "cache").string());
+    if (::geteuid() == 0)
+        env.push_back("QTWEBENGINE_DISABLE_SANDBOX=1");
+    std::vector<char*> envp;
+    for (std::string& entry : env)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string path = program.string(), qr = "QR", jobs = jobFile.string();
+    char* argv[] = {path.data(), qr.data(), jobs.data(), nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    pid_t child = 0;
+    const int spawned = ::posix_spawn(&child, path.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    if (spawned != 0) {
+        ::close(pipeEnds[0]);
+        return {std::nullopt, "korim did not start"};
+    }
+
+    const std::string startLine = "批量执行：1_1";
+    const std::string savedLine = startLine + " 已保存：";
+    std::optional<Clock::time_point> started, saved;
+    std::string pending, failure;
+    const Clock::time_point deadline = Clock::now() + JobLimit;
+    char buffer[4096];
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd wait{pipeEnds[0], POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&wait, 1, static_cast<int>(left.count())) <= 0) {
+            failure = "korim did not end in time";
+            ::kill(child, SIGTERM);
+            break;
+        }
+        const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        const Clock::time_point now = Clock::now();
+        pending.append(buffer, static_cast<size_t>(got));
+        for (size_t end; (end = pending.find('\n')) != std::string::npos;
+             pending.erase(0, end + 1)) {
+            const std::string line = korim::Utf8Decode(pending.substr(0, end));
+            if (line == startLine && !started)
+                started = now;
+            else if (line.starts_with(savedLine) && !saved)
+                saved = now;
+            else if (line.starts_with("! ") && failure.empty())
+                failure = korim::Utf8Encode(line);
+        }
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!started || !saved)
+        return {std::nullopt, failure.empty() ? "the job did not save its report" : failure};
+    return {std::chrono::duration<double>(*saved - *started).count(), {}};
+}
+
+void BatchTopicReport(benchmark::State& state) {
+    const int batchFormat = static_cast<int>(state.range(0));
+    TempFolder home;
+    if (home.path().empty()) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    korim::TestService service;
+    korim::RegisterAllEndpoints(service);
+    service.start();
+    for (int serviceNo = 1; const korim::ServiceEndpoint* e = korim::FindServiceEndpoint(serviceNo);
+         ++serviceNo)
+        service.setFault(e->Path, korim::ServiceFault::Delay(RequestLatencyMs));
+
+    // A program folder as make demo sets one up: the program and its files.
+    const fs::path folder = home.path() / "program";
+    const fs::path reports = home.path() / "reports";
+    std::error_code error;
+    fs::create_directories(reports, error);
+    fs::copy(KORIM_PROGRAM_DIR, folder, fs::copy_options::recursive, error);
+    if (!error)
+        fs::copy_file(KORIM_PROGRAM, folder / "korim", error);
+    const std::string ini = folder.string() + "/system.ini";
+    const std::string jobs = home.path().string() + "/jobs.xml";
+    const std::string name = batchFormat == 1 ? "topic.mht" : "topic.doc";
+    if (error || !korim::WriteFileBytes(ini, SystemIni(service.hostAndPort())) ||
+        !korim::WriteFileBytes(jobs, JobFile(reports.string() + "/", batchFormat, name))) {
+        state.SkipWithError("the program folder could not be set up");
+        return;
+    }
+
+    const double floor = static_cast<double>(FloorMs(batchFormat)) / 1000;
+    double wall = 0;
+    for (auto _ : state) {
+        const JobTiming timing = RunKorim(folder / "korim", jobs, home.path());
+        if (!timing.seconds || !fs::exists(reports / name)) {
+            state.SkipWithError(timing.failure.c_str());
+            break;
+        }
+        wall = *timing.seconds;
+        state.SetIterationTime(wall);
+    }
+    state.counters["floor_s"] = floor;
+    state.counters["wall/floor"] = wall / floor;
+    state.counters["latency_ms"] = RequestLatencyMs;
+}
+BENCHMARK(BatchTopicReport)
+    ->ArgName("format")
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+} // namespace
