@@ -1,5 +1,4 @@
 find_package(GTest REQUIRED)
-include(${CMAKE_CURRENT_LIST_DIR}/KorimPrecompiled.cmake)
 
 # Under ThreadSanitizer only the test files that run code on more than one
 # thread are built: a test that starts threads, pumps a UI dispatcher or talks
@@ -38,7 +37,6 @@ function(add_korim_test name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${libraries} korim_test_support_platform
     GTest::gtest GTest::gmock korim_build_settings)
-  korim_precompile_headers(${name} TEST)
   get_filename_component(prefix ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   korim_add_suite_tests(${name} ${prefix} $<TARGET_FILE:${name}>)
 endfunction()
@@ -73,5 +71,4 @@ function(add_korim_library name)
   endif()
   add_library(${name} STATIC ${sources})
   target_link_libraries(${name} PUBLIC korim_build_settings)
-  korim_precompile_headers(${name})
 endfunction()
