@@ -32,6 +32,11 @@ elseif(KORIM_SANITIZER STREQUAL "thread")
 elseif(KORIM_SANITIZER)
   message(FATAL_ERROR "KORIM_SANITIZE is OFF, address or thread, not '${KORIM_SANITIZE}'")
 endif()
+if(KORIM_SANITIZER)
+  # A sanitizer report needs functions, files and lines, which line tables
+  # give; full debug information costs much more to compile and to link.
+  target_compile_options(korim_build_settings INTERFACE -g1)
+endif()
 
 # Fuzz targets (fuzz/):
 #   KORIM_FUZZ=replay     linked with a driver that replays the committed corpus and a
