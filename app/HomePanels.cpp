@@ -61,6 +61,12 @@ std::string CellText(const QTableWidget* grid, int row, int column) {
 
 } // namespace
 
+void RemoveBlankRows(QTableWidget* grid) {
+    for (int row = grid->rowCount() - 1; row >= 0; --row)
+        if (CellText(grid, row, 0).empty())
+            grid->removeRow(row);
+}
+
 void RunShowingError(const std::function<void()>& load) {
     try {
         load();
@@ -169,17 +175,13 @@ void HomePanels::LoadWatchKeywords() {
 }
 
 void HomePanels::RemoveEmptyWatchRows() {
-    for (int row = MyGuanZReport->rowCount() - 1; row >= 0; --row)
-        if (CellText(MyGuanZReport, row, 0).empty())
-            MyGuanZReport->removeRow(row);
+    RemoveBlankRows(MyGuanZReport);
 }
 
 void HomePanels::RZ_BTN_DBClick() {
     ShowAllUpdates = true;
     LoadDatabaseUpdates();
-    for (int row = StrGridDB->rowCount() - 1; row >= 0; --row)
-        if (CellText(StrGridDB, row, 0).empty())
-            StrGridDB->removeRow(row);
+    RemoveBlankRows(StrGridDB);
 }
 
 void HomePanels::ShowHelpPage() {
