@@ -307,7 +307,7 @@ void TMainForm::BuildPages() {
     Repor_list = new ReportHistoryGrid(left);
     leftLayout->addWidget(Repor_list, 1);
     HomePanelsBox = new HomePanels(left);
-    leftLayout->addWidget(HomePanelsBox, 1);
+    leftLayout->addWidget(HomePanelsBox, 2);
     connect(toCXRzBtn, &QPushButton::clicked, this,
             SafeSlot("toCXRzBtn", [this] { ChuangxinTBtnClick(); }));
     connect(toLWRzBtn, &QPushButton::clicked, this,

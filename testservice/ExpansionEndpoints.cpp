@@ -173,9 +173,12 @@ std::optional<ServiceReply> AnswerTermExpansion(const ServiceRequest& request) {
 }
 
 std::optional<ServiceReply> AnswerOrganisationVariants(const ServiceRequest& request) {
-    if (request.field("type") != "2" || request.field("dbType") != "10")
+    const std::string query = Utf8Decode(request.field("qstr"));
+    // Other searches of the organisation database get the usual records.
+    if (request.field("type") != "2" || request.field("dbType") != "10" ||
+        Pos("NAME:\"", query) == 0)
         return std::nullopt;
-    return Utf8Reply(OrganisationVariantsAnswer(Utf8Decode(request.field("qstr"))));
+    return Utf8Reply(OrganisationVariantsAnswer(query));
 }
 
 } // namespace korim::standin
