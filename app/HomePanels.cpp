@@ -38,7 +38,11 @@ QTableWidget* Grid(const char* name, std::initializer_list<const char*> headers,
     grid->verticalHeader()->hide();
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->horizontalHeader()->setStretchLastSection(true);
+    // Compact rows and columns that share the width: the home page shows
+    // several grids at once.
+    grid->verticalHeader()->setDefaultSectionSize(20);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return grid;
 }
 
@@ -60,6 +64,12 @@ std::string CellText(const QTableWidget* grid, int row, int column) {
 }
 
 } // namespace
+
+void RemoveBlankRows(QTableWidget* grid) {
+    for (int row = grid->rowCount() - 1; row >= 0; --row)
+        if (CellText(grid, row, 0).empty())
+            grid->removeRow(row);
+}
 
 void RunShowingError(const std::function<void()>& load) {
     try {
@@ -84,6 +94,8 @@ HomePanels::HomePanels(QWidget* parent) : QWidget(parent) {
     RzGB_DB = new QGroupBox(ToQString("数据库更新"), this);
     RzGB_DB->setObjectName(QStringLiteral("RzGB_DB"));
     auto* dbLayout = new QVBoxLayout(RzGB_DB);
+    dbLayout->setContentsMargins(6, 4, 6, 4);
+    dbLayout->setSpacing(4);
     StrGridDB =
         Grid("StrGridDB", {"序号", "资源名称", "数据总量", "更新数据量", "更新日期"}, RzGB_DB);
     RZ_BTN_DB = Button("RZ_BTN_DB", "更多", RzGB_DB);
@@ -94,6 +106,8 @@ HomePanels::HomePanels(QWidget* parent) : QWidget(parent) {
     GrpTRzCheckList = new QGroupBox(ToQString("我的关注"), this);
     GrpTRzCheckList->setObjectName(QStringLiteral("GrpTRzCheckList"));
     auto* watchLayout = new QVBoxLayout(GrpTRzCheckList);
+    watchLayout->setContentsMargins(6, 4, 6, 4);
+    watchLayout->setSpacing(4);
     MyGuanZReport =
         Grid("MyGuanZReport", {"序号", "选择", "关键词", "类型", "添加时间"}, GrpTRzCheckList);
     auto* buttons = new QHBoxLayout;
@@ -169,17 +183,13 @@ void HomePanels::LoadWatchKeywords() {
 }
 
 void HomePanels::RemoveEmptyWatchRows() {
-    for (int row = MyGuanZReport->rowCount() - 1; row >= 0; --row)
-        if (CellText(MyGuanZReport, row, 0).empty())
-            MyGuanZReport->removeRow(row);
+    RemoveBlankRows(MyGuanZReport);
 }
 
 void HomePanels::RZ_BTN_DBClick() {
     ShowAllUpdates = true;
     LoadDatabaseUpdates();
-    for (int row = StrGridDB->rowCount() - 1; row >= 0; --row)
-        if (CellText(StrGridDB, row, 0).empty())
-            StrGridDB->removeRow(row);
+    RemoveBlankRows(StrGridDB);
 }
 
 void HomePanels::ShowHelpPage() {

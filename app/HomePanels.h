@@ -53,6 +53,9 @@ private:
     WatchPageOpener openWatchPage_;
 };
 
+// Deletes, from the last row up, every row whose first cell is blank.
+void RemoveBlankRows(QTableWidget* grid);
+
 // Runs a load of the home page or the watch page: an error is shown in a
 // message box with its text, and what was loaded stays.
 void RunShowingError(const std::function<void()>& load);

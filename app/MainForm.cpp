@@ -173,6 +173,7 @@ TMainForm::TMainForm()
 
     ConnectControls();
     Launcher = new ReportLauncher(*this);
+    ConnectHome();
     Saver = std::make_unique<ReportSaving>(*this);
     FormCreate();
     SimilarPapers->ReportFile = TempPath + SimilarReportFileName;
@@ -306,7 +307,7 @@ void TMainForm::BuildPages() {
     Repor_list = new ReportHistoryGrid(left);
     leftLayout->addWidget(Repor_list, 1);
     HomePanelsBox = new HomePanels(left);
-    leftLayout->addWidget(HomePanelsBox, 1);
+    leftLayout->addWidget(HomePanelsBox, 2);
     connect(toCXRzBtn, &QPushButton::clicked, this,
             SafeSlot("toCXRzBtn", [this] { ChuangxinTBtnClick(); }));
     connect(toLWRzBtn, &QPushButton::clicked, this,
@@ -589,10 +590,8 @@ void TMainForm::ConnectControls() {
         timer.SetEnabled(false);
         RunBatch();
     };
-    // Each fires once after the start; the first display and the mini portal
-    // have nothing more to do in this window yet.
-    for (TTimer* once : {tmr_Tip, tmrFromShow, tmrMINI})
-        once->OnTimer = [](TTimer& timer) { timer.SetEnabled(false); };
+    // Fires once after the start; the tips have nothing more to do yet.
+    tmr_Tip->OnTimer = [](TTimer& timer) { timer.SetEnabled(false); };
 }
 
 } // namespace korim

@@ -7,6 +7,7 @@
 #include "platform/StatusSink.h"
 #include "platform/StringList.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -37,6 +38,7 @@ class SpeedTest;
 class ReportLauncher;
 class ReportSaving;
 class ReportHistoryGrid;
+class TFMINI;
 class TFMyReport;
 class TlogForm;
 struct LoggedSearch;
@@ -227,6 +229,17 @@ public:
     TTimer* tmrFromShow;
     TTimer* tmr_Tip;
     TTimer* tmrMINI;
+    // --- the home page and the watch list (MainFormHome.cpp) ---
+    // The first display after sign-in: the window idle, the greeting, the
+    // home grids filled.
+    void tmrFromShowTimer();
+    // Opens the mini portal once; the hidden batch window opens none.
+    void tmrMINITimer();
+    TFMINI* MiniPortal() const;
+    // "加关注": the current kind's subject is added by the reports made next.
+    void RzBmpB_MyreportClick();
+    QToolButton* RzBmpB_Myreport = nullptr;
+    QLabel* lbl1 = nullptr;
     TTimer* runOnDosTimer;
     TTimer* TimeTestSpeed;
     void TimeTestSpeedTimer();
@@ -260,12 +273,14 @@ private:
     void SelectPageButton(int page);
     void StartDrag(QMouseEvent* event);
     void RunBatch();
+    void ConnectHome();
 
     // The width of the left and right edges that size the window.
     static constexpr int EdgeGrip = 4;
 
     TlogForm* logForm_ = nullptr;
     TFMyReport* reportViewer_ = nullptr;
+    QPointer<TFMINI> miniPortal_;
     std::shared_ptr<MainWindow> core_;
     std::unique_ptr<SpeedTest> speedTest_;
     // Lines queued from other threads reach the window only while it lives.

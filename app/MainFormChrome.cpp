@@ -2,6 +2,7 @@
 // sizing, menu and links, the lower pane and the status glyph.
 #include "app/Artwork.h"
 #include "app/Chrome.h"
+#include "app/HomePanels.h"
 #include "app/MainForm.h"
 #include "app/MainFrame.h"
 #include "app/ReportHistory.h"
@@ -117,6 +118,9 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 void TMainForm::HomeTBtnClick() {
     SwitchMainPage(PageHome);
     Repor_list->ShowReportHistory();
+    HomePanelsBox->LoadWatchKeywords();
+    HomePanelsBox->RemoveEmptyWatchRows();
+    RemoveBlankRows(Repor_list);
 }
 
 void TMainForm::ChuangxinTBtnClick() {

@@ -7,6 +7,7 @@
 #include "app/FeedbackMail.h"
 #include "app/MainForm.h"
 #include "app/MainFrame.h"
+#include "app/MiniPortal.h"
 #include "app/ProcessGridModel.h"
 #include "app/ReportLaunch.h"
 #include "app/ReportSaving.h"
@@ -261,6 +262,8 @@ void TMainForm::EnableLaunchButtons(bool on) {
 }
 
 void TMainForm::FreeWindowLists() {
+    if (miniPortal_)
+        miniPortal_->close();
     core_->TabStateList.Clear();
     TabFileList.Clear();
     FreeFilterList();

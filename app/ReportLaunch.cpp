@@ -4,6 +4,7 @@
 #include "app/ElementPickers.h"
 #include "app/MainForm.h"
 #include "app/MainFrame.h"
+#include "app/SimilarOrgDialog.h"
 #include "common/mainwindow/MainWindow.h"
 #include "common/settings/IniValues.h"
 #include "common/settings/Settings.h"
@@ -242,6 +243,15 @@ void ReportLauncher::MakeReport(int kindTab) {
     }
     if (!CheckReportTarget(checked.Kind))
         return;
+    std::string& organisation = checked.Inputs[static_cast<size_t>(ReportElement::Organisation)];
+    const std::optional<std::string> expanded = ExpandMakeOrganisation(
+        kindTab, organisation, checked.Inputs[static_cast<size_t>(ReportElement::Person)],
+        AutoOrgExt, AutoRwOrgExt, [this](int mode, const std::string& input) {
+            return ChooseSimilarNames(&form_, mode, input);
+        });
+    if (!expanded)
+        return;
+    organisation = *expanded;
     SetCurrentQuery(CurOrgQuery, checked.CurrentQueries[0]);
     SetCurrentQuery(CurPersonQuery, checked.CurrentQueries[1]);
     SetCurrentQuery(CurTopicQuery, checked.CurrentQueries[2]);

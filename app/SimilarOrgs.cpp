@@ -1,6 +1,7 @@
 #include "app/SimilarOrgs.h"
 
 #include "common/expr/QueryLanguage.h"
+#include "common/mainwindow/ReportInputs.h"
 #include "common/service/MyFunIISBase.h"
 #include "common/service/Replies.h"
 #include "common/service/SearchPaging.h"
@@ -29,6 +30,14 @@ std::string BareName(std::string_view piece) {
 
 std::string NameGroup(const std::string& name) {
     return "(NAME:\"" + name + "\")";
+}
+
+// Characters that would split or escape an organisation name in the run's
+// expressions.
+std::string BlankSpecials(std::string text) {
+    for (const char* special : {"!", "@", "#", "%", "&"})
+        text = ReplaceAll(text, special, " ");
+    return text;
 }
 
 bool IsDigits(std::string_view text) {
@@ -136,6 +145,36 @@ std::string JoinTicked(const std::vector<std::string>& entries, const std::vecto
         if (ticked[i])
             chosen.push_back(entries[i]);
     return Join(chosen, "+");
+}
+
+std::optional<std::string> ExpandMakeOrganisation(int kindTab, const std::string& organisation,
+                                                  const std::string& person, int autoOrgExt,
+                                                  int autoRwOrgExt, const SimilarChooser& choose) {
+    const bool organisationTab = kindTab == KindTabOrganisation;
+    const bool personTab = kindTab == KindTabPerson;
+    if (!organisationTab && !personTab && kindTab != KindTabCombined)
+        return organisation;
+
+    std::string result = organisation;
+    if (!organisation.empty() && autoOrgExt != 2) {
+        // The organisation kind's input comes bare; the others come quoted.
+        const std::string input = organisationTab ? "(\"" + organisation + "\")" : organisation;
+        const std::optional<std::string> chosen = choose(SimilarModeOrg, input);
+        if (!chosen)
+            return std::nullopt;
+        // Nothing found: the input stays as typed, never with the wrapping
+        // that would split badly at a "+".
+        if (*chosen != input)
+            result = personTab ? MergeNames(organisation, *chosen) : *chosen;
+        if (organisationTab)
+            result = BlankSpecials(ReplaceAll(ReplaceAll(result, "(", "（"), ")", "）"));
+    } else if (organisation.empty() && !organisationTab && !person.empty() && autoRwOrgExt == 1) {
+        const std::optional<std::string> chosen = choose(SimilarModePerson, person);
+        if (!chosen)
+            return std::nullopt;
+        result = *chosen == person ? std::string() : *chosen;
+    }
+    return personTab ? BlankSpecials(result) : result;
 }
 
 } // namespace korim

@@ -3,6 +3,7 @@
 // database knows for it, and the choices of the dialog that shows them. No
 // window here: the dialog (SimilarOrgDialog.h) only renders this.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,5 +53,18 @@ inline bool TickAllAtStart(int entries) {
 }
 // The ticked entries joined by "+".
 std::string JoinTicked(const std::vector<std::string>& entries, const std::vector<bool>& ticked);
+
+// --- the make handlers' organisation step ---
+// Asks for the names of one expansion: the input itself when there is
+// nothing to choose, the chosen names, or nothing when the user cancelled.
+using SimilarChooser =
+    std::function<std::optional<std::string>(int mode, const std::string& input)>;
+// The organisation a kind tab's report runs with, from the plan's quoted
+// organisation and person: expanded (autoOrgExt 0 or 1) on the kinds with an
+// organisation input, or proposed from the person's organisations when it is
+// empty (autoRwOrgExt 1). Nothing when a dialog was cancelled: no report.
+std::optional<std::string> ExpandMakeOrganisation(int kindTab, const std::string& organisation,
+                                                  const std::string& person, int autoOrgExt,
+                                                  int autoRwOrgExt, const SimilarChooser& choose);
 
 } // namespace korim

@@ -1,4 +1,5 @@
 #include "testservice/ClassicReplies.h"
+#include "testservice/ExpansionEndpoints.h"
 
 #include "platform/Text.h"
 #include "testservice/NoveltyReplies.h"
@@ -48,6 +49,8 @@ std::vector<IntroField> OrgIntroductionFields(std::string_view query) {
 ServiceReply ClassicSearchReply(const ServiceRequest& request) {
     if (std::optional<ServiceReply> novelty = NoveltySearchReply(request))
         return *novelty;
+    if (std::optional<ServiceReply> variants = AnswerOrganisationVariants(request))
+        return *variants;
     const std::string query = request.field("qstr");
     const std::string dbType = request.field("dbType");
     const std::string fmtType = request.field("fmtType");

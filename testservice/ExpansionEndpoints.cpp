@@ -1,6 +1,7 @@
 #include "testservice/ExpansionEndpoints.h"
 
 #include "platform/Text.h"
+#include "testservice/SearchReplies.h"
 
 #include <array>
 #include <string>
@@ -118,6 +119,42 @@ std::string AuthorProfileAnswer(const std::string& query) {
     return out + "</Searchset>";
 }
 
+struct OrgVariants {
+    std::string_view name;
+    std::vector<std::string_view> records; // "@"-joined names
+};
+
+const std::vector<OrgVariants>& OrganisationVariants() {
+    static const std::vector<OrgVariants> variants = {
+        {"清华大学", {"清华大学@Tsinghua University", "清华大学物理系@清华大学物理学系"}},
+        {"北京大学", {"北京大学@北京大学医学部"}},
+    };
+    return variants;
+}
+
+// Records of every (NAME:"...") group of the query the table knows.
+std::string OrganisationVariantsAnswer(const std::string& query) {
+    std::vector<std::string_view> records;
+    // Pos and Copy count from 1.
+    for (size_t at = Pos("NAME:\"", query); at != 0;) {
+        const size_t from = at + 6;
+        const size_t end = Pos("\"", query, from);
+        if (end == 0)
+            break;
+        const std::string name =
+            Trim(Copy(query, static_cast<long long>(from), static_cast<long long>(end - from)));
+        for (const OrgVariants& known : OrganisationVariants())
+            if (known.name == name)
+                records.insert(records.end(), known.records.begin(), known.records.end());
+        at = Pos("NAME:\"", query, end + 1);
+    }
+    std::string out =
+        SearchHead("MDS_ORG", static_cast<int>(records.size()), records.empty() ? 0 : 1);
+    for (std::string_view record : records)
+        out += "<REC><机构名称><![CDATA[" + std::string(record) + "]]></机构名称></REC>";
+    return out;
+}
+
 } // namespace
 
 std::optional<ServiceReply> AnswerTermExpansion(const ServiceRequest& request) {
@@ -132,7 +169,16 @@ std::optional<ServiceReply> AnswerTermExpansion(const ServiceRequest& request) {
     }
     if (type == "2" && request.field("dbType") == "19")
         return Utf8Reply(AuthorProfileAnswer(query));
-    return std::nullopt;
+    return AnswerOrganisationVariants(request);
+}
+
+std::optional<ServiceReply> AnswerOrganisationVariants(const ServiceRequest& request) {
+    const std::string query = Utf8Decode(request.field("qstr"));
+    // Other searches of the organisation database get the usual records.
+    if (request.field("type") != "2" || request.field("dbType") != "10" ||
+        Pos("NAME:\"", query) == 0)
+        return std::nullopt;
+    return Utf8Reply(OrganisationVariantsAnswer(query));
 }
 
 } // namespace korim::standin

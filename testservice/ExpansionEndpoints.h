@@ -24,6 +24,14 @@ namespace korim::standin {
 //   张三: "Zhang San%Zhang S." and "San Zhang"; 张小明: "Zhang Xiaoming";
 //   王五: "Wang A" ... "Wang F" (six, with a duplicate "wang a");
 //   Zhang San: "Zhang San". Any other name has no hits.
+// - Organisation variants ("type=2", dbType "10", a query of (NAME:"...")
+//   groups; other queries of that database get the usual records): one
+//   record per variant list, its "@"-joined names in CDATA: 清华大学:
+//   "清华大学@Tsinghua University" and "清华大学物理系@清华大学物理学系";
+//   北京大学: "北京大学@北京大学医学部". Other names have no hits.
 std::optional<ServiceReply> AnswerTermExpansion(const ServiceRequest& request);
+// The organisation variants alone (the data endpoint's default handler asks
+// before its report answers).
+std::optional<ServiceReply> AnswerOrganisationVariants(const ServiceRequest& request);
 
 } // namespace korim::standin

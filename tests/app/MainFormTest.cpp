@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
 #include "platform/gui/Browser.h"
+#include "platform/gui/ClockTimer.h"
 #include "platform/gui/QtPrompts.h"
 #include "platform/gui/QtText.h"
 #include "tests/app/AppFixture.h"
@@ -52,6 +53,9 @@ protected:
         outcome = StartKorim(options);
         ASSERT_TRUE(outcome.runLoop);
         form = outcome.mainForm.get();
+        // The first display fills the home grids; the tests start after it.
+        ASSERT_TRUE(PumpQtUntil(
+            [&] { return form->tmrFromShow->Ticks() > 0 && !form->tmrFromShow->Enabled(); }));
         service.clearRequests();
     }
 

@@ -7,6 +7,7 @@
 #include "app/GuidanceRequests.h"
 #include "app/MainForm.h"
 #include "app/ReportInputPanel.h"
+#include "app/SimilarOrgDialog.h"
 #include "app/Startup.h"
 #include "common/mainwindow/MainWindow.h"
 #include "common/settings/IniValues.h"
@@ -36,10 +37,12 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -138,6 +141,37 @@ protected:
             if (!panel->MakeButton(tab)->isEnabled())
                 return false;
         return true;
+    }
+
+    // Stops the runs started so far and forgets what the service got.
+    void StopRuns() {
+        core->StopAllRuns();
+        ASSERT_TRUE(PumpQtUntil([&] { return core->RunningReports() == 0; }));
+        ASSERT_TRUE(PumpQtUntil([&] { return AllMakeButtonsEnabled(); }));
+        service.clearRequests();
+    }
+
+    // The organisation-database queries sent so far.
+    std::vector<std::string> OrgSearches() const {
+        std::vector<std::string> queries;
+        for (const ServiceRequest& r : service.requestsTo("/es/DataFactory.ashx"))
+            if (r.field("type") == "2" && r.field("dbType") == "10")
+                queries.push_back(Utf8Decode(r.field("qstr")));
+        return queries;
+    }
+
+    // Gives the similar-organisation dialog to `answer` once it is shown.
+    void AnswerSimilarDialog(std::function<void(TselectSimilarForm&)> answer) {
+        auto* poll = new QTimer(form);
+        QObject::connect(poll, &QTimer::timeout, form, [poll, answer] {
+            auto* dialog = dynamic_cast<TselectSimilarForm*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            answer(*dialog);
+        });
+        poll->start(5);
     }
 
     test::ScopedClockScale clock_{1000};
@@ -341,6 +375,79 @@ TEST_F(ReportLaunchTest, RefusedInputsStartNothing) {
     EXPECT_FALSE(core->IsReportBusy());
     EXPECT_TRUE(AllMakeButtonsEnabled());
     EXPECT_TRUE(service.requestsTo("/es/DataFactory.ashx").empty());
+}
+
+TEST_F(ReportLaunchTest, OrganisationNamesAreExpandedBeforeTheRunStarts) {
+    const int savedAutoOrgExt = AutoOrgExt;
+    const struct {
+        const char* name;
+        int tab;
+        const char* organisation;
+        const char* person;
+        int autoOrgExt;
+        const char* searched; // "" when the organisation database is not asked
+        const char* runsWith; // the organisation names the run gets
+    } cases[] = {
+        {"automatic", KindTabOrganisation, "清华大学", "", 0, "(NAME:\"清华大学\")",
+         "Tsinghua University+清华大学+清华大学物理系+清华大学物理学系"},
+        {"two names", KindTabOrganisation, "北京大学+清华大学", "", 0,
+         "(NAME:\"北京大学\") OR (NAME:\"清华大学\")",
+         "北京大学+北京大学医学部+Tsinghua University+清华大学+清华大学物理系+清华大学物理学系"},
+        {"nothing known", KindTabOrganisation, "星河大学", "", 0, "(NAME:\"星河大学\")",
+         "星河大学"},
+        {"switched off", KindTabOrganisation, "清华大学", "", 2, "", "清华大学"},
+        {"asked, nothing found", KindTabCombined, "星河大学", "", 1, "(NAME:\"星河大学\")",
+         "\"星河大学\""},
+        {"combined", KindTabCombined, "北京大学", "", 0, "(NAME:\"北京大学\")",
+         "北京大学+北京大学医学部"},
+        {"person keeps the typed name", KindTabPerson, "北京大学", "张三", 0, "(NAME:\"北京大学\")",
+         "\"北京大学\"+北京大学+北京大学医学部"},
+    };
+    for (const auto& c : cases) {
+        AutoOrgExt = c.autoOrgExt;
+        form->CXClassTab->setCurrentIndex(c.tab);
+        panel->Field(c.tab, E::Organisation)->setText(ToQString(c.organisation));
+        if (QLineEdit* person = panel->Field(c.tab, E::Person))
+            person->setText(ToQString(c.person));
+        const auto before = form->Launcher->TabRun(form->CurrentTabTag());
+        panel->MakeButton(c.tab)->click();
+        const auto run = form->Launcher->TabRun(form->CurrentTabTag());
+        ASSERT_NE(run, nullptr) << c.name;
+        ASSERT_NE(run, before) << c.name;
+        EXPECT_EQ(OrgSearches(),
+                  *c.searched ? std::vector<std::string>{c.searched} : std::vector<std::string>{})
+            << c.name;
+        EXPECT_EQ(CurOrgNames.Get(), c.runsWith) << c.name;
+        StopRuns();
+    }
+
+    // Asked with several names: the ticked ones go, and the close box
+    // starts nothing.
+    AutoOrgExt = 1;
+    form->CXClassTab->setCurrentIndex(KindTabOrganisation);
+    panel->Field(KindTabOrganisation, E::Organisation)->setText(ToQString("清华大学"));
+    AnswerSimilarDialog([](TselectSimilarForm& dialog) {
+        ASSERT_EQ(dialog.similarChkLstBx->count(), 4);
+        dialog.similarChkLstBx->item(0)->setCheckState(Qt::Unchecked);
+        dialog.similarChkLstBx->item(2)->setCheckState(Qt::Unchecked);
+        dialog.RzButton->click();
+    });
+    const auto earlier = form->Launcher->TabRun(form->CurrentTabTag());
+    panel->MakeButton(KindTabOrganisation)->click();
+    ASSERT_NE(form->Launcher->TabRun(form->CurrentTabTag()), earlier);
+    EXPECT_EQ(CurOrgNames.Get(), "清华大学+清华大学物理学系");
+    StopRuns();
+
+    const auto before = form->Launcher->TabRun(form->CurrentTabTag());
+    bool closed = false;
+    AnswerSimilarDialog([&](TselectSimilarForm& dialog) { closed = dialog.close(); });
+    panel->MakeButton(KindTabOrganisation)->click();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(form->Launcher->TabRun(form->CurrentTabTag()), before);
+    EXPECT_EQ(core->RunningReports(), 0);
+    EXPECT_FALSE(core->IsReportBusy());
+    EXPECT_TRUE(AllMakeButtonsEnabled());
+    AutoOrgExt = savedAutoOrgExt;
 }
 
 TEST_F(ReportLaunchTest, WordFormatAsksForTheFileAndCancelStartsNothing) {

@@ -1,5 +1,6 @@
 #include "app/SimilarOrgs.h"
 #include "app/SimilarOrgDialog.h"
+#include "common/mainwindow/ReportInputs.h"
 #include "common/settings/Settings.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
@@ -91,6 +92,60 @@ TEST(ExpandOrgNamesTest, ResultAndWhetherTheDialogShows) {
               (std::vector<std::string>{"甲", "乙", "丙", "丁"}));
     EXPECT_TRUE(ShowSimilarDialog(SimilarModePerson, 2, 1));
     EXPECT_FALSE(ShowSimilarDialog(SimilarModePerson, 1, 0));
+}
+
+TEST(ExpandMakeOrganisationTest, EachKindExpandsOrProposesItsOrganisation) {
+    // The chooser gives the case's answer: "-" stands for a cancelled
+    // dialog, "=" for the input given back unchanged (nothing found).
+    const struct {
+        const char* name;
+        int tab;
+        const char* organisation;
+        const char* person;
+        int autoOrgExt;
+        int autoRwOrgExt;
+        const char* answer;
+        const char* asked; // mode ":" input; "" when nothing was asked
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"organisation, automatic", KindTabOrganisation, "甲大", "", 0, 1, "甲大学+乙(分部)",
+         "1:(\"甲大\")", "甲大学+乙（分部）"},
+        {"organisation, nothing found", KindTabOrganisation, "甲大+丙", "", 1, 1, "=",
+         "1:(\"甲大+丙\")", "甲大+丙"},
+        {"organisation, cancelled", KindTabOrganisation, "甲大", "", 1, 1, "-", "1:(\"甲大\")",
+         std::nullopt},
+        {"organisation, no expansion", KindTabOrganisation, "甲&大", "", 2, 1, "甲大学", "",
+         "甲&大"},
+        {"person, merged with the typed name", KindTabPerson, "\"甲大\"", "\"张明\"", 0, 1,
+         "甲大学+甲大", "1:\"甲大\"", "\"甲大\"+甲大+甲大学"},
+        {"person, organisations of the author", KindTabPerson, "", "\"张明\"", 2, 1, "甲大学@乙所",
+         "3:\"张明\"", "甲大学 乙所"},
+        {"person, author not known", KindTabPerson, "", "\"张明\"", 0, 1, "=", "3:\"张明\"", ""},
+        {"person, author dialog closed", KindTabPerson, "", "\"张明\"", 0, 1, "-", "3:\"张明\"",
+         std::nullopt},
+        {"person, no proposal wanted", KindTabPerson, "", "\"张明\"", 0, 0, "甲大学", "", ""},
+        {"combined, replaced", KindTabCombined, "(\"甲大\")", "", 0, 1, "甲大学", "1:(\"甲大\")",
+         "甲大学"},
+        {"combined, from the person", KindTabCombined, "", "(\"张明\")", 2, 1, "甲大学",
+         "3:(\"张明\")", "甲大学"},
+        {"topic has no organisation input", KindTabTopic, "", "", 0, 1, "甲大学", "", ""},
+        {"fund neither", KindTabFund, "", "", 0, 1, "甲大学", "", ""},
+    };
+    for (const auto& c : cases) {
+        std::string asked;
+        const SimilarChooser choose = [&](int mode, const std::string& input) {
+            asked = std::to_string(mode) + ":" + input;
+            const std::string answer = c.answer;
+            if (answer == "-")
+                return std::optional<std::string>();
+            return std::optional<std::string>(answer == "=" ? input : answer);
+        };
+        EXPECT_EQ(ExpandMakeOrganisation(c.tab, c.organisation, c.person, c.autoOrgExt,
+                                         c.autoRwOrgExt, choose),
+                  c.expected)
+            << c.name;
+        EXPECT_EQ(asked, c.asked) << c.name;
+    }
 }
 
 class SimilarOrgDialogTest : public AppFixture {};

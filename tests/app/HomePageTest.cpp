@@ -1,0 +1,229 @@
+// The home side of the real main window against the stand-in: the first
+// display after sign-in, the home button, the mini portal and "加关注".
+#include "app/Chrome.h"
+#include "app/HomePanels.h"
+#include "app/MainForm.h"
+#include "app/MiniPortal.h"
+#include "app/ReportHistory.h"
+#include "app/ReportInputPanel.h"
+#include "app/ReportLaunch.h"
+#include "app/Startup.h"
+#include "app/StartupState.h"
+#include "common/settings/Settings.h"
+#include "common/settings/UserInfo.h"
+#include "platform/Text.h"
+#include "platform/UserPrompts.h"
+#include "platform/gui/Browser.h"
+#include "platform/gui/ClockTimer.h"
+#include "platform/gui/QtPrompts.h"
+#include "platform/gui/QtText.h"
+#include "tests/app/AppFixture.h"
+#include "tests/support/gui/QtTestSupport.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QWebEnginePage>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace korim {
+namespace {
+
+using test::PumpQtUntil;
+
+constexpr const char* WatchPath = "/es/AttentionFactory.ashx";
+
+class HomePageTest : public test::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        savedWatch_ = AddWatchAfterReport.exchange(false);
+        savedType_ = WatchType.Get();
+        savedKeywords_ = WatchKeywords.Get();
+        StartupOptions options;
+        options.instanceFolder = InstanceFolder();
+        outcome_ = StartKorim(options);
+        ASSERT_TRUE(outcome_.runLoop);
+        form = outcome_.mainForm.get();
+        service.clearRequests();
+    }
+
+    void TearDown() override {
+        outcome_ = StartupOutcome();
+        AddWatchAfterReport = savedWatch_;
+        WatchType.Set(savedType_);
+        WatchKeywords.Set(savedKeywords_);
+        AppFixture::TearDown();
+    }
+
+    bool FirstDisplayDone() const {
+        return form->tmrFromShow->Ticks() > 0 && !form->tmrFromShow->Enabled();
+    }
+
+    std::vector<std::string> RequestTypes(const char* path) const {
+        std::vector<std::string> types;
+        for (const ServiceRequest& request : service.requestsTo(path))
+            types.push_back(request.field("type"));
+        return types;
+    }
+
+    test::ScopedClockScale clock_{100};
+    PromptScript prompts;
+    TMainForm* form = nullptr;
+
+private:
+    StartupOutcome outcome_;
+    bool savedWatch_ = false;
+    std::string savedType_;
+    std::string savedKeywords_;
+};
+
+TEST_F(HomePageTest, TheFirstDisplayFillsTheHomeGridsOnce) {
+    ASSERT_TRUE(PumpQtUntil([&] { return FirstDisplayDone(); }));
+    EXPECT_EQ(form->tmrFromShow->Ticks(), 1);
+    EXPECT_EQ(AccountRequestTypes(), std::vector<std::string>{"udinfo"});
+    EXPECT_EQ(RequestTypes(WatchPath), std::vector<std::string>{"attkbi"});
+    EXPECT_EQ(service.requestsTo(WatchPath)[0].field("uid"), "1001");
+    EXPECT_EQ(CurrentMainWindow()->RptFinished.load(), 1);
+    ASSERT_EQ(form->HomePanelsBox->StrGridDB->rowCount(), 4);
+    EXPECT_EQ(form->HomePanelsBox->StrGridDB->item(0, 1)->text(), ToQString("中文期刊库"));
+    ASSERT_EQ(form->HomePanelsBox->MyGuanZReport->rowCount(), 3);
+    EXPECT_EQ(form->HomePanelsBox->MyGuanZReport->item(0, 2)->text(), ToQString("张明"));
+    EXPECT_TRUE(prompts.Messages().empty());
+
+    // The greeting names the contact mail; without one it is empty.
+    for (const char* mail : {"demo@example.org", " "}) {
+        SysUserInfoRec.Update([&](TSysUserInfoRec& user) { user.linkmail = mail; });
+        form->tmrFromShowTimer();
+        const std::string expected = Trim(mail).empty() ? "" : std::string("你好:") + mail;
+        EXPECT_EQ(FromQString(form->RzPMail->text()), expected) << mail;
+    }
+
+    // The home page with its grids, for people to look at.
+    form->setGeometry(40, 40, 1000, 640);
+    form->HomeTBtn->click();
+    test::PumpQtFor(std::chrono::milliseconds(500));
+    const QPixmap shot = form->grab();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(QString::fromStdString(test::ArtefactFolder() + "korim-home-grids.png")));
+}
+
+TEST_F(HomePageTest, TheHomeButtonReloadsTheWatchGridAndDropsBlankRows) {
+    ASSERT_TRUE(PumpQtUntil([&] { return FirstDisplayDone(); }));
+    service.clearRequests();
+    form->ChuangxinTBtn->click();
+    QTableWidget* watch = form->HomePanelsBox->MyGuanZReport;
+    watch->setRowCount(0);
+    form->Repor_list->insertRow(0);
+    const int history = form->Repor_list->rowCount();
+
+    form->HomeTBtn->click();
+    EXPECT_EQ(form->CurrentPage(), PageHome);
+    EXPECT_EQ(RequestTypes(WatchPath), std::vector<std::string>{"attkbi"});
+    EXPECT_EQ(watch->rowCount(), 3);
+    EXPECT_LT(form->Repor_list->rowCount(), history);
+    for (int row = 0; row < form->Repor_list->rowCount(); ++row) {
+        const QTableWidgetItem* first = form->Repor_list->item(row, 0);
+        EXPECT_TRUE(first && !first->text().trimmed().isEmpty()) << row;
+    }
+    // The update figures stay as they were: only "more" reloads them.
+    EXPECT_TRUE(AccountRequestTypes().empty());
+}
+
+TEST_F(HomePageTest, TheMiniPortalOpensOnceAndClosesWithTheWindow) {
+    ASSERT_TRUE(PumpQtUntil([&] { return form->MiniPortal() && form->MiniPortal()->isVisible(); }));
+    EXPECT_FALSE(form->tmrMINI->Enabled());
+    TFMINI* portal = form->MiniPortal();
+    EXPECT_TRUE(portal->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(FromQString(portal->wb1->page()->requestedUrl().toString(QUrl::FullyEncoded)),
+              MiniPortalAddress(SysUserInfoRec.Get().userName));
+    // A second tick (were it enabled again) shows the same window.
+    form->tmrMINITimer();
+    EXPECT_EQ(form->MiniPortal(), portal);
+
+    form->close();
+    ASSERT_TRUE(PumpQtUntil([&] { return form->MiniPortal() == nullptr; }));
+}
+
+TEST_F(HomePageTest, TheHiddenBatchWindowOpensNoPortalAndLoadsNoGrids) {
+    ASSERT_TRUE(PumpQtUntil([&] { return FirstDisplayDone() && !form->tmrMINI->Enabled(); }));
+    form->MiniPortal()->close();
+    ASSERT_TRUE(PumpQtUntil([&] { return form->MiniPortal() == nullptr; }));
+    service.clearRequests();
+    BatchMode = true;
+    form->tmrMINITimer();
+    form->tmrFromShowTimer();
+    EXPECT_EQ(form->MiniPortal(), nullptr);
+    EXPECT_TRUE(service.requestsTo(WatchPath).empty());
+    EXPECT_TRUE(AccountRequestTypes().empty());
+    // The window is made idle all the same.
+    EXPECT_EQ(CurrentMainWindow()->RptFinished.load(), 1);
+}
+
+TEST_F(HomePageTest, APopupFromAReportThreadClosesOnItsTimer) {
+    // Slow enough that the pop-up is surely seen before it closes.
+    test::ScopedClockScale slower(10);
+    // The watch-list add request says its success from its own thread.
+    std::thread worker([] { CurrentMainWindow()->ShowPopupMessage("成功添加关注"); });
+    ASSERT_TRUE(PumpQtUntil([&] { return form->Popup()->isVisible(); }));
+    worker.join();
+    EXPECT_EQ(form->Popup()->Text(), "成功添加关注");
+    ASSERT_TRUE(PumpQtUntil([&] { return !form->Popup()->isVisible(); }));
+    EXPECT_FALSE(form->Popup()->Timer().Enabled());
+}
+
+TEST_F(HomePageTest, AddToWatchRecordsTheKindsSubjectForTheNextReports) {
+    form->ChuangxinTBtn->click();
+    ReportInputPanel* panel = form->Launcher->Panel();
+    const struct {
+        int tab;
+        const char* text;
+        const char* type; // "" when nothing is recorded
+        bool told;        // the user is told to type something first
+    } cases[] = {
+        {KindTabOrganisation, " 北京大学 ", "2", false},
+        {KindTabPerson, "张明", "1", false},
+        {KindTabTopic, "机器学习", "5", false},
+        {KindTabDiscipline, "TP391", "3", false},
+        {KindTabTopic, "   ", "", true},
+        {KindTabPerson, "", "", true},
+    };
+    for (const auto& c : cases) {
+        AddWatchAfterReport = false;
+        WatchType.Set("");
+        WatchKeywords.Set("");
+        const size_t told = prompts.Messages().size();
+        form->CXClassTab->setCurrentIndex(c.tab);
+        panel->MainField(c.tab)->setText(ToQString(c.text));
+        ASSERT_TRUE(form->RzBmpB_Myreport->isEnabled()) << c.tab;
+        form->RzBmpB_Myreport->click();
+        EXPECT_EQ(WatchType.Get(), c.type) << c.tab << c.text;
+        EXPECT_EQ(AddWatchAfterReport.load(), *c.type != '\0') << c.tab << c.text;
+        EXPECT_EQ(WatchKeywords.Get(), *c.type ? Trim(c.text) : "") << c.tab << c.text;
+        EXPECT_EQ(prompts.Messages().size(), told + (c.told ? 1 : 0)) << c.tab << c.text;
+    }
+    EXPECT_EQ(prompts.Messages().back().Text, "请先输入要关注的内容！");
+
+    // The fund and combined kinds cannot be watched.
+    for (const int tab : {KindTabFund, KindTabCombined}) {
+        form->CXClassTab->setCurrentIndex(tab);
+        EXPECT_FALSE(form->RzBmpB_Myreport->isEnabled()) << tab;
+    }
+    // Away from the report page the button does nothing.
+    form->CXClassTab->setCurrentIndex(KindTabTopic);
+    panel->MainField(KindTabTopic)->setText(ToQString("储能"));
+    form->HomeTBtn->click();
+    AddWatchAfterReport = false;
+    form->RzBmpB_MyreportClick();
+    EXPECT_FALSE(AddWatchAfterReport.load());
+    EXPECT_FALSE(form->lbl1->text().isEmpty());
+}
+
+} // namespace
+} // namespace korim
