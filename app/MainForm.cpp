@@ -174,6 +174,7 @@ TMainForm::TMainForm()
     ConnectControls();
     Launcher = new ReportLauncher(*this);
     Saver = std::make_unique<ReportSaving>(*this);
+    BuildTabMenu();
     FormCreate();
     SimilarPapers->ReportFile = TempPath + SimilarReportFileName;
     TimeTestSpeed->SetEnabled(true);
