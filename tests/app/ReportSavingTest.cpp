@@ -630,8 +630,9 @@ TEST_F(ReportSavingTest, FundAndComprehensiveReportsAreSavedOnceTheirRunHasFinis
         ASSERT_TRUE(PumpQtUntil([&] { return timer->Ticks() > ticks + 5; }));
         EXPECT_EQ(prompts.FileDialogs().size(), dialogs);
         EXPECT_EQ(core->TabState(tag), TabStateGenerating);
-        if (c.kindTab == KindTabCombined)
+        if (c.kindTab == KindTabCombined) {
             EXPECT_EQ(core->RptFormat.Get(), "0");
+        }
 
         const std::string saved = out_.path() + c.input + ".htm";
         prompts.QueueFileName(saved);
