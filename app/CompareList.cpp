@@ -3,7 +3,6 @@
 #include "app/MainForm.h"
 #include "app/ReportCompare.h"
 #include "app/ReportFigures.h"
-#include "common/mainwindow/MainWindow.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
@@ -106,21 +105,9 @@ void CompareListPanel::PlaceComparePanel() {
 }
 
 void CompareListPanel::N10Click() {
-    const std::string tag = form_.CurrentTabTag();
-    if (StrToIntDef(tag, 0) <= 0)
+    const std::string file = form_.SavedTabFile("报告正在生成，无法加入对比！");
+    if (file.empty())
         return;
-    const auto core = CurrentMainWindow();
-    const std::string state = core ? core->TabState(tag) : std::string();
-    // A report still being written (online or offline) has no figures yet.
-    if (state == TabStateGenerating || state == TabStateOfflineGenerating) {
-        ShowInfoBox("报告正在生成，无法加入对比！");
-        return;
-    }
-    if (state != TabStateSaved) {
-        ShowInfoBox("报告尚未保存，请先进行保存！");
-        return;
-    }
-    const std::string file = form_.TabFileList.Values(tag);
     FitHeight();
     PlaceComparePanel();
     if (!files_.empty()) {

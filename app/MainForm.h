@@ -163,6 +163,9 @@ public:
     void N11Click() { N13Click(); }
     // "导出Excel": the active saved report tab's figures.
     void Excel2Click();
+    // The active tab's saved report file; "" when the tab holds no report,
+    // or (saying so) when its report is being written or not saved yet.
+    std::string SavedTabFile(const std::string& generatingText);
     // Shown: the lower pane takes the report area; hidden: the pages do.
     void SetLowerPaneShown(bool shown);
 

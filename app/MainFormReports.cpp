@@ -51,21 +51,28 @@ void TMainForm::N13Click() {
     window.exec();
 }
 
-void TMainForm::Excel2Click() {
+std::string TMainForm::SavedTabFile(const std::string& generatingText) {
     const std::string tag = CurrentTabTag();
     if (StrToIntDef(tag, 0) <= 0)
-        return;
+        return {};
     const std::string state = core_->TabState(tag);
-    // A report still being written is neither complete nor saved.
+    // A report still being written (online or offline) is neither complete
+    // nor saved.
     if (state == TabStateGenerating || state == TabStateOfflineGenerating) {
-        ShowInfoBox("报告正在生成，无法导出数据！");
-        return;
+        ShowInfoBox(generatingText);
+        return {};
     }
     if (state != TabStateSaved) {
         ShowInfoBox("报告尚未保存，请先进行保存！");
-        return;
+        return {};
     }
-    ExportReportToExcel(TabFileList.Values(tag), CacheTmpFolder());
+    return TabFileList.Values(tag);
+}
+
+void TMainForm::Excel2Click() {
+    const std::string file = SavedTabFile("报告正在生成，无法导出数据！");
+    if (!file.empty())
+        ExportReportToExcel(file, CacheTmpFolder());
 }
 
 } // namespace korim
