@@ -175,6 +175,7 @@ TMainForm::TMainForm()
     Launcher = new ReportLauncher(*this);
     ConnectHome();
     Saver = std::make_unique<ReportSaving>(*this);
+    BuildTabMenu();
     FormCreate();
     SimilarPapers->ReportFile = TempPath + SimilarReportFileName;
     TimeTestSpeed->SetEnabled(true);

@@ -30,6 +30,7 @@ class QAction;
 
 namespace korim {
 
+class CompareListPanel;
 class CornerPopup;
 class HomePanels;
 class ProcessGridModel;
@@ -155,8 +156,18 @@ public:
     ReportHistoryGrid* Repor_list = nullptr;
     // "报告比较": an empty comparison window, modal.
     void N13Click();
+    // The report tabs' pop-up menu: "新建窗口", "加入对比", "报告比较", "导出Excel".
+    QMenu* TabPopupMenu = nullptr;
+    // "加入对比" and the comparison list it fills.
+    void N10Click();
+    CompareListPanel* Compare = nullptr;
+    // "报告比较" of the tab menu.
+    void N11Click() { N13Click(); }
     // "导出Excel": the active saved report tab's figures.
     void Excel2Click();
+    // The active tab's saved report file; "" when the tab holds no report,
+    // or (saying so) when its report is being written or not saved yet.
+    std::string SavedTabFile(const std::string& generatingText);
     // Shown: the lower pane takes the report area; hidden: the pages do.
     void SetLowerPaneShown(bool shown);
 
@@ -265,6 +276,7 @@ private:
     void BuildLowerPane();
     void BuildStatusBar();
     void BuildMenu();
+    void BuildTabMenu();
     void ConnectControls();
     bool FormCloseQuery();
     void FinishClose();

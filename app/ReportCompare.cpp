@@ -1,17 +1,23 @@
 #include "app/ReportCompare.h"
 
+#include "app/Chrome.h"
 #include "app/ExcelExport.h"
 #include "app/ReportFigures.h"
 #include "app/SavedReports.h"
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/UserPrompts.h"
 #include "platform/gui/Browser.h"
+#include "platform/gui/ClockTimer.h"
+#include "platform/gui/DesktopOpen.h"
 #include "platform/gui/ExceptionSafe.h"
 #include "platform/gui/QtText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
@@ -65,9 +71,94 @@ TfrmCompareNew::TfrmCompareNew(const std::string& exePath, const std::string& ex
     splitter->setSizes({192, 548}); // a quarter for the list
     splitter->setStretchFactor(1, 3);
     layout->addWidget(splitter, 1);
+    auto* status = new QHBoxLayout;
+    status->setContentsMargins(4, 0, 4, 0);
     RzStatusPane = new QLabel(this);
     RzStatusPane->setObjectName(QStringLiteral("RzStatusPane"));
-    layout->addWidget(RzStatusPane);
+    RzClockStatus = new QLabel(this);
+    RzClockStatus->setObjectName(QStringLiteral("RzClockStatus"));
+    RzClockStatus->setFixedWidth(250);
+    RzClockStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    status->addWidget(RzStatusPane, 1);
+    status->addWidget(RzClockStatus);
+    layout->addLayout(status);
+    BuildMenus();
+    ShowClock();
+    auto* clock = new TTimer("RzClockStatus", 1000, this);
+    clock->OnTimer = [this](TTimer&) { ShowClock(); };
+    clock->SetEnabled(true);
+}
+
+void TfrmCompareNew::BuildMenus() {
+    struct Entry {
+        const char* name;
+        const char* caption;
+        const char* menu;
+        void (TfrmCompareNew::*fn)();
+        QKeySequence::StandardKey key;
+        bool inPopup; // also on the list's pop-up menu, as "popup" + name
+    };
+    using W = TfrmCompareNew;
+    constexpr auto None = QKeySequence::UnknownKey;
+    static const Entry entries[] = {
+        {"N4", "打开...", "文件(&F)", &W::N4Click, None, false},
+        {"N5", "移除", "文件(&F)", &W::N5Click, None, true},
+        {"N12", "保存", "文件(&F)", &W::N12Click, QKeySequence::Save, false},
+        {"X1", "退出(&X)", "文件(&F)", &W::X1Click, None, false},
+        {"N11", "报告比较", "操作(&O)", &W::N11Click, None, true},
+        {"N23", "导出Excel", "操作(&O)", &W::N23Click, None, false},
+        {"N7", "全选", "操作(&O)", &W::N7Click, None, true},
+        {"N8", "全不选", "操作(&O)", &W::N8Click, None, true},
+        {"N9", "反选", "操作(&O)", &W::N9Click, None, true},
+        {"N13", "在线帮助", "帮助(&H)", &W::N13Click, QKeySequence::HelpContents, false},
+    };
+    auto* bar = new QMenuBar(this);
+    bar->setObjectName(QStringLiteral("MainMenu"));
+    static_cast<QVBoxLayout*>(layout())->setMenuBar(bar);
+    listMenu_ = new QMenu(this);
+    listMenu_->setObjectName(QStringLiteral("ListPopupMenu"));
+    const auto add = [this](QMenu* menu, const QString& name, const char* caption,
+                            void (TfrmCompareNew::*fn)()) {
+        QAction* action = menu->addAction(ToQString(caption));
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this,
+                SafeSlot("frmCompareNew menu", [this, fn] { (this->*fn)(); }));
+        return action;
+    };
+    // "打开" heads the pop-up menu as the entry of its own.
+    add(listMenu_, QStringLiteral("popupN4"), "打开", &W::N4Click);
+    QMenu* menu = nullptr;
+    for (const Entry& entry : entries) {
+        if (!menu || menu->title() != ToQString(entry.menu))
+            menu = bar->addMenu(ToQString(entry.menu));
+        QAction* action = add(menu, QLatin1String(entry.name), entry.caption, entry.fn);
+        if (entry.key != None)
+            action->setShortcut(entry.key);
+        if (entry.inPopup)
+            add(listMenu_, QStringLiteral("popup") + QLatin1String(entry.name), entry.caption,
+                entry.fn);
+    }
+    CompareChkLst->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(CompareChkLst, &QListWidget::customContextMenuRequested, this,
+            SafeSlot("CompareChkLst", [this](const QPoint& at) {
+                listMenu_->popup(CompareChkLst->viewport()->mapToGlobal(at));
+            }));
+}
+
+QAction* TfrmCompareNew::MenuItem(const char* name) const {
+    return findChild<QAction*>(QLatin1String(name));
+}
+
+void TfrmCompareNew::ShowClock() {
+    RzClockStatus->setText(ToQString(DateTimeToStr(Now())));
+}
+
+void TfrmCompareNew::N13Click() {
+    OpenWebAddress(SiteAddress("/bbs/showtopic-29.aspx"));
+}
+
+void TfrmCompareNew::X1Click() {
+    close();
 }
 
 std::string TfrmCompareNew::ComparePageFile() const {

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QLabel;
+class QMenu;
 class QListWidget;
 class QToolButton;
 
@@ -34,6 +36,12 @@ public:
     void N7Click();  // tick all
     void N8Click();  // untick all
     void N9Click();  // invert the ticks
+    void N13Click(); // the help topic in the browser
+    void X1Click();  // close
+
+    // The window's menus and the list's pop-up menu, by action name.
+    QAction* MenuItem(const char* name) const;
+    QMenu* ListPopupMenu() const { return listMenu_; }
 
     const std::vector<std::string>& ReportFiles() const { return reportFiles_; }
     const CompareRun& LastRun() const { return run_; }
@@ -47,9 +55,14 @@ public:
     QToolButton* SaveBtn;
     QToolButton* CompareBtn;
     QToolButton* ExportBtn;
+    QLabel* RzClockStatus;
 
 private:
     void SetAllTicks(int mode); // 0 untick, 1 tick, 2 invert
+    void BuildMenus();
+    void ShowClock();
+
+    QMenu* listMenu_ = nullptr;
 
     std::string exePath_;
     std::string exportFolder_;

@@ -4,6 +4,7 @@
 #include "app/ElementPickers.h"
 #include "app/MainForm.h"
 #include "app/MainFrame.h"
+#include "app/ReportSaving.h"
 #include "app/SimilarOrgDialog.h"
 #include "common/mainwindow/MainWindow.h"
 #include "common/settings/IniValues.h"
@@ -125,6 +126,7 @@ ReportLauncher::ReportLauncher(TMainForm& form)
                 // Row 0 of the grid is the table's header.
                 AdvStringGrid1ClickCell(index.row() + 1, index.column());
             }));
+    MakeAutoSaveTimers();
 }
 
 int ReportLauncher::CurrentKindTab() const {
@@ -270,7 +272,7 @@ bool ReportLauncher::CheckReportTarget(ReportKind kind) {
         core_->EndReportBusy(kind);
         return false;
     }
-    return true;
+    return SaveBeforeReuse();
 }
 
 void ReportLauncher::StartReport(const MakePlan& plan) {
@@ -325,6 +327,8 @@ void ReportLauncher::StartReport(const MakePlan& plan) {
         CurOrgQuery.Set(prep.OrgQuery);
         core_->RptKind = plan.Kind;
         runs_[tag] = TCreatRpt::Start(std::move(fields), core_);
+        if (!form_.Saver->Saving())
+            ArmAutoSave(plan.Kind, tag);
     } catch (const std::exception& e) {
         ReportFailure(std::string("报告启动失败：") + e.what());
         core_->SetTabState(tag, previous);

@@ -9,6 +9,8 @@
 
 #include <QObject>
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +22,7 @@ namespace korim {
 class MainWindow;
 class TCreatRpt;
 class TMainForm;
+class TTimer;
 
 class ReportLauncher : public QObject {
 public:
@@ -56,10 +59,33 @@ public:
     // The run started last in a tab; null when none.
     std::shared_ptr<TCreatRpt> TabRun(const std::string& tabTag) const;
 
+    // Auto-save of fund and comprehensive reports: once the run of the tab
+    // they watch has finished its report, the tab is saved.
+    TTimer* tmr_JJ = nullptr;
+    TTimer* tmr_ZH = nullptr;
+    // After the run's end, before the save dialog (clock time).
+    static constexpr uint64_t AutoSaveDelayMs = 3000;
+
 private:
     // The Word file of a format "5" run; false when the user declined.
     bool ChooseWordFile(int kindTab);
     std::string TabTagAt(int index) const;
+    int TabIndexOf(const std::string& tag) const;
+    // A finished report in the current tab is saved before the tab takes a
+    // new one; false when the launch must not go on now.
+    bool SaveBeforeReuse();
+    // Offers the current tab's report for saving. False while a save is
+    // under way: another one, or the archive of this one, after whose end
+    // `then` runs.
+    bool OfferSave(std::function<void()> then);
+    struct AutoSaveWatch {
+        std::string tag;
+        bool ready = false; // the run has ended with its report
+        uint64_t readySince = 0;
+    };
+    void MakeAutoSaveTimers();
+    void ArmAutoSave(ReportKind kind, const std::string& tag);
+    void AutoSaveTick(TTimer& timer, AutoSaveWatch& watch);
     void ShowInTab(QWidget* tab, const std::string& file);
 
     TMainForm& form_;
@@ -67,6 +93,8 @@ private:
     ReportInputPanel* panel_ = nullptr;
     std::map<std::string, std::shared_ptr<TCreatRpt>> runs_;
     int runNumber_ = 0;
+    AutoSaveWatch fundWatch_;
+    AutoSaveWatch combinedWatch_;
 };
 
 } // namespace korim

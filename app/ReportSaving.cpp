@@ -19,6 +19,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace korim {
 namespace {
@@ -138,17 +139,25 @@ bool ReportSaving::RW_SaveBtnClick() {
             file,
             [this, tab, tag, file](bool ok) {
                 saving_ = false;
+                auto next = std::exchange(afterSave_, {});
                 if (!ok || !FileExists(file)) {
                     Box(PromptIcon::Error, "保存失败", "无法写入文件：" + file);
                     return;
                 }
                 SaveDone(tab, tag, file);
+                if (next)
+                    next();
             },
             MhtSaveLimitMs);
         return true;
     }
     SaveDone(tabs->widget(index), tag, file);
     return true;
+}
+
+void ReportSaving::WhenSaved(std::function<void()> next) {
+    if (saving_)
+        afterSave_ = std::move(next);
 }
 
 void ReportSaving::SaveDone(QWidget* tab, const std::string& tag, const std::string& file) {

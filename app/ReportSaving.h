@@ -2,6 +2,7 @@
 // Saving the current report tab under a name of the user's choice: an HTML
 // copy of the tab's file (with the chart movie beside it) or the shown page as
 // one MHT archive.
+#include <functional>
 #include <string>
 
 class QWidget;
@@ -20,6 +21,9 @@ public:
     bool RW_SaveBtnClick();
     // Set from the dialog's confirmation to the end of the save.
     bool Saving() const { return saving_; }
+    // Runs once the archive being written now is saved; dropped when that
+    // save fails. Nothing happens without a save under way.
+    void WhenSaved(std::function<void()> next);
     // Where the save dialog starts.
     std::string SaveFolder;
 
@@ -29,6 +33,7 @@ private:
 
     TMainForm& form_;
     bool saving_ = false;
+    std::function<void()> afterSave_;
 };
 
 } // namespace korim

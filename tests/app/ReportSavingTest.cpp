@@ -1,7 +1,10 @@
 // Saved reports in the real window: a finished report saved as HTML and as an
 // MHT archive and found in the history, two saved reports compared in the
-// comparison window, and both spreadsheet exports read back.
+// comparison window, and both spreadsheet exports read back; the comparison
+// list of the main window with its tick limit; the save of a finished tab
+// before it is reused, and the auto-save of fund and comprehensive reports.
 #include "app/ReportSaving.h"
+#include "app/CompareList.h"
 #include "app/ExcelExport.h"
 #include "app/MainForm.h"
 #include "app/ReportCompare.h"
@@ -18,8 +21,10 @@
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
 #include "platform/gui/Browser.h"
+#include "platform/gui/ClockTimer.h"
 #include "platform/gui/DesktopOpen.h"
 #include "platform/gui/QtText.h"
+#include "reportengine/ClassicBuilders.h"
 #include "reportengine/CreatRpt.h"
 #include "reportengine/HtmlReportBuilders.h"
 #include "reportengine/ReportDispatch.h"
@@ -37,9 +42,13 @@
 #include <QPixmap>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
 
 namespace korim {
 namespace {
@@ -107,24 +116,42 @@ protected:
     }
 
     // A topic report made as a person would: typed, then "分析报告".
-    void MakeTopicReport() {
+    void MakeTopicReport(const std::string& topic = "储能") {
         ReportType = 0;
         ReportInputPanel* panel = form->Launcher->Panel();
         form->CXClassTab->setCurrentIndex(KindTabTopic);
         QLineEdit* field = panel->Field(KindTabTopic, ReportElement::Topic);
+        panel->SetFieldText(field, "");
         field->setFocus();
-        for (const QChar c : ToQString("储能")) {
+        for (const QChar c : ToQString(topic)) {
             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
             QApplication::sendEvent(field, &press);
         }
-        panel->MakeButton(KindTabTopic)
-            ->menu()
-            ->findChild<QAction*>(QLatin1String("NbtnAnalyse"))
-            ->trigger();
+        StartTopicReport();
         const auto run = form->Launcher->TabRun(form->CurrentTabTag());
         ASSERT_NE(run, nullptr);
         ASSERT_TRUE(PumpQtUntil([&] { return run->Finished(); }, std::chrono::seconds(120)));
         ASSERT_EQ(core->TabState(form->CurrentTabTag()), TabStateHtmlFinished);
+    }
+
+    // "分析报告" of the topic kind with the inputs as they stand.
+    void StartTopicReport() {
+        form->Launcher->Panel()
+            ->MakeButton(KindTabTopic)
+            ->menu()
+            ->findChild<QAction*>(QLatin1String("NbtnAnalyse"))
+            ->trigger();
+    }
+
+    // Saves the current tab under the name given, as a person would.
+    void SaveTabAs(const std::string& file) {
+        prompts.QueueFileName(file);
+        ASSERT_TRUE(form->Saver->RW_SaveBtnClick());
+        ASSERT_EQ(core->TabState(form->CurrentTabTag()), TabStateSaved);
+    }
+
+    QAction* TabMenuEntry(const char* name) const {
+        return form->TabPopupMenu->findChild<QAction*>(QLatin1String(name));
     }
 
     // Shows a file in the current report tab as a finished report.
@@ -284,6 +311,52 @@ TEST_F(ReportSavingTest, TwoSavedReportsComparedAndExported) {
     EXPECT_TRUE(FileExists(FromSystemPath(opened.Requests()[1].target)));
 }
 
+TEST_F(ReportSavingTest, ComparisonWindowMenusReachTheirActions) {
+    const std::string a = out_.path() + "a.htm";
+    const std::string b = out_.path() + "b.htm";
+    ASSERT_TRUE(WriteFileBytes(a, ClassicReport("2", 5)));
+    ASSERT_TRUE(WriteFileBytes(b, ClassicReport("2", 9)));
+    TfrmCompareNew window(form->ExePath, out_.path() + "xlsx/", form);
+    window.show();
+    window.AddReportFile(a);
+    window.AddReportFile(b);
+    const auto ticks = [&] {
+        std::string marks;
+        for (int row = 0; row < window.CompareChkLst->count(); ++row)
+            marks += window.CompareChkLst->item(row)->checkState() == Qt::Checked ? "x" : "-";
+        return marks;
+    };
+    const auto popup = [&](const char* name) {
+        return window.ListPopupMenu()->findChild<QAction*>(QLatin1String(name));
+    };
+    popup("popupN8")->trigger();
+    EXPECT_EQ(ticks(), "--");
+    window.CompareChkLst->item(0)->setCheckState(Qt::Checked);
+    popup("popupN9")->trigger();
+    EXPECT_EQ(ticks(), "-x");
+    popup("popupN11")->trigger();
+    EXPECT_EQ(prompts.Messages().back().Text, "请至少勾选两个报告文件！");
+    window.MenuItem("N7")->trigger();
+    EXPECT_EQ(ticks(), "xx");
+    window.MenuItem("N11")->trigger();
+    ASSERT_TRUE(window.LastRun().ok);
+    EXPECT_EQ(window.LastRun().data.names, (std::vector<std::string>{"a", "b"}));
+
+    test::OpenRecorder opened;
+    window.MenuItem("N23")->trigger();
+    window.MenuItem("N13")->trigger();
+    ASSERT_EQ(opened.Requests().size(), 2u);
+    EXPECT_EQ(ExtractFileExt(FromSystemPath(opened.Requests()[0].target)), ".xlsx");
+    EXPECT_NE(opened.Requests()[1].target.find("/bbs/showtopic-29.aspx"), std::string::npos);
+    EXPECT_EQ(window.MenuItem("N12")->shortcut(), QKeySequence(QKeySequence::Save));
+
+    window.CompareChkLst->item(0)->setSelected(true);
+    popup("popupN5")->trigger();
+    EXPECT_EQ(window.ReportFiles(), (std::vector<std::string>{b}));
+    window.MenuItem("X1")->trigger();
+    EXPECT_FALSE(window.isVisible());
+}
+
 TEST_F(ReportSavingTest, ExcelMessagesTellWhatFailed) {
     const std::string a = out_.path() + "a.htm";
     ASSERT_TRUE(WriteFileBytes(a, ClassicReport("1", 1)));
@@ -303,6 +376,276 @@ TEST_F(ReportSavingTest, ExcelMessagesTellWhatFailed) {
     ASSERT_GE(messages.size(), 2u);
     EXPECT_EQ(messages[messages.size() - 2].Text, "“b”文件，没有找到可比较数据。");
     EXPECT_EQ(messages.back().Text, "数据导出异常，请正确操作!");
+}
+
+// The nine cells of the totals row of a report's hidden totals block.
+std::vector<std::string> TotalsCellsInFile(const std::string& file) {
+    const std::string page = ReadFileBytes(file).value_or("");
+    const size_t block = page.find("<div name=\"TableTotal\">");
+    std::vector<std::string> cells;
+    if (block == std::string::npos)
+        return cells;
+    size_t at = block;
+    for (int row = 0; row < 3 && at != std::string::npos; ++row)
+        at = page.find("<tr>", at + 1);
+    const size_t end = page.find("</tr>", at);
+    const std::string totals = page.substr(at, end - at);
+    for (size_t cell = totals.find("<td>"); cell != std::string::npos;
+         cell = totals.find("<td>", cell + 1))
+        cells.push_back(totals.substr(cell + 4, totals.find("</td>", cell) - cell - 4));
+    if (!cells.empty())
+        cells.erase(cells.begin()); // the row's label
+    return cells;
+}
+
+TEST_F(ReportSavingTest, TwoMadeReportsListedForComparisonShowTheirFigures) {
+    MakeTopicReport("储能");
+    const std::string first = out_.path() + "储能.htm";
+    SaveTabAs(first);
+    form->ANewtabExecute();
+    MakeTopicReport("氢能");
+    const std::string second = out_.path() + "氢能.htm";
+    SaveTabAs(second);
+
+    CompareListPanel* list = form->Compare;
+    EXPECT_TRUE(list->isHidden());
+    form->PgCtrMain->setCurrentIndex(1);
+    TabMenuEntry("N10")->trigger();
+    TabMenuEntry("N10")->trigger();
+    EXPECT_EQ(prompts.Messages().back().Text, "当前报告已加入对比列表！");
+    form->PgCtrMain->setCurrentIndex(2);
+    TabMenuEntry("N10")->trigger();
+    ASSERT_EQ(list->CompareFileList(), (std::vector<std::string>{first, second}));
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->height(), 23 * 2 + 60);
+    EXPECT_EQ(FromQString(list->CompareChkLst->item(1)->text()), "氢能.htm");
+    EXPECT_EQ(list->TickedCount(), 2);
+
+    // Each report's totals stand in the comparison table as in its file.
+    std::vector<std::string> names;
+    std::string page;
+    CompareRun run;
+    QTimer::singleShot(0, form, [&] {
+        TfrmCompareNew* window = nullptr;
+        for (QWidget* shown : QApplication::topLevelWidgets())
+            if (auto* w = dynamic_cast<TfrmCompareNew*>(shown); w && w->isVisible())
+                window = w;
+        if (!window) {
+            ADD_FAILURE() << "no comparison window";
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+            return;
+        }
+        run = window->LastRun();
+        page = ReadFileBytes(window->ComparePageFile()).value_or("");
+        for (int row = 0; row < window->CompareChkLst->count(); ++row)
+            names.push_back(FromQString(window->CompareChkLst->item(row)->text()));
+        window->MenuItem("X1")->trigger();
+    });
+    list->DoCompareBtn->click();
+    EXPECT_EQ(names, (std::vector<std::string>{"储能.htm", "氢能.htm"}));
+    ASSERT_TRUE(run.ok) << run.message;
+    EXPECT_EQ(run.data.names, (std::vector<std::string>{"储能", "氢能"}));
+    ASSERT_EQ(run.data.rows.size(), 2u);
+    const std::string files[] = {first, second};
+    for (size_t r = 0; r < 2; ++r) {
+        const std::vector<std::string> cells = TotalsCellsInFile(files[r]);
+        ASSERT_EQ(cells.size(), 9u) << files[r];
+        std::string row = "<td  class=\"time\">" + run.data.names[r] + "</td>";
+        for (size_t c = 0; c < 9; ++c) {
+            EXPECT_EQ(run.data.rows[r][c], cells[c]) << r << " " << c;
+            row += "<td>" + (cells[c].empty() ? std::string("0") : cells[c]) + "</td>";
+        }
+        EXPECT_NE(page.find(row), std::string::npos) << row;
+    }
+    EXPECT_NE(run.data.rows[0], run.data.rows[1]);
+
+    // "清除" empties the list; "对比" then has nothing to compare.
+    list->clearCompareLstBtn->click();
+    EXPECT_TRUE(list->CompareFileList().empty());
+    EXPECT_EQ(list->CompareChkLst->count(), 0);
+    list->DoCompareBtn->click();
+    EXPECT_EQ(prompts.Messages().back().Text, "请选择两个或两个以上的报告进行对比!");
+    list->closeCompareBtn->click();
+    EXPECT_TRUE(list->isHidden());
+}
+
+TEST(CompareTickLimit, OnlyTickingPastNineIsRefused) {
+    struct Case {
+        int ticked;
+        bool tickOn;
+        bool allowed;
+    };
+    for (const Case& c :
+         {Case{0, true, true}, Case{8, true, true}, Case{9, true, false}, Case{10, true, false},
+          Case{9, false, true}, Case{10, false, true}, Case{1, false, true}})
+        EXPECT_EQ(MayChangeCompareTick(c.ticked, c.tickOn), c.allowed)
+            << c.ticked << (c.tickOn ? " on" : " off");
+}
+
+TEST_F(ReportSavingTest, ComparisonListTakesSavedReportsOfOneKindAndTicksAtMostNine) {
+    CompareListPanel* list = form->Compare;
+    // The current tab as a report of the kind given, in the state given.
+    int made = 0;
+    const auto tabWith = [&](const char* state, const std::string& kind) {
+        form->ANewtabExecute();
+        const std::string file = out_.path() + "r" + std::to_string(++made) + ".htm";
+        ASSERT_TRUE(WriteFileBytes(file, ClassicReport(kind, made)));
+        form->TabFileList.SetValue(form->CurrentTabTag(), file);
+        core->SetTabState(form->CurrentTabTag(), state);
+    };
+    struct Refusal {
+        const char* state;
+        const char* kind;
+        const char* message;
+    };
+    tabWith(TabStateSaved, "3");
+    TabMenuEntry("N10")->trigger();
+    for (const Refusal& r : {
+             Refusal{TabStateGenerating, "3", "报告正在生成，无法加入对比！"},
+             Refusal{TabStateOfflineGenerating, "3", "报告正在生成，无法加入对比！"},
+             Refusal{TabStateHtmlFinished, "3", "报告尚未保存，请先进行保存！"},
+             Refusal{TabStateWordFinished, "3", "报告尚未保存，请先进行保存！"},
+             Refusal{TabStateSaved, "1", "请选择相同类型的报告进行比较!"},
+         }) {
+        tabWith(r.state, r.kind);
+        TabMenuEntry("N10")->trigger();
+        EXPECT_EQ(prompts.Messages().back().Text, r.message) << r.state << " " << r.kind;
+    }
+    ASSERT_EQ(list->CompareChkLst->count(), 1);
+
+    // Nine arrive ticked; the tenth comes unticked, with the limit said.
+    for (int entry = 1; entry < 10; ++entry) {
+        tabWith(TabStateSaved, "3");
+        TabMenuEntry("N10")->trigger();
+    }
+    ASSERT_EQ(list->CompareChkLst->count(), 10);
+    EXPECT_EQ(list->TickedCount(), 9);
+    const std::string limit = "最多可选择对比项已到达上限：9";
+    EXPECT_EQ(prompts.Messages().back().Text, limit);
+    QListWidgetItem* tenth = list->CompareChkLst->item(9);
+    EXPECT_EQ(tenth->checkState(), Qt::Unchecked);
+
+    // At the limit ticking is refused, unticking is not.
+    const size_t shown = prompts.Messages().size();
+    tenth->setCheckState(Qt::Checked);
+    EXPECT_EQ(tenth->checkState(), Qt::Unchecked);
+    EXPECT_EQ(prompts.Messages().size(), shown + 1);
+    list->CompareChkLst->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(list->TickedCount(), 8);
+    tenth->setCheckState(Qt::Checked);
+    EXPECT_EQ(tenth->checkState(), Qt::Checked);
+    list->CompareChkLst->item(0)->setCheckState(Qt::Checked);
+    EXPECT_EQ(list->CompareChkLst->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(list->TickedCount(), 9);
+    EXPECT_EQ(prompts.Messages().size(), shown + 2);
+
+    // The first entry's file gone: nothing more is added.
+    ASSERT_TRUE(DeleteFile(list->CompareFileList().front()));
+    tabWith(TabStateSaved, "3");
+    TabMenuEntry("N10")->trigger();
+    EXPECT_EQ(prompts.Messages().back().Text, "没找到已选择对比报告的文件，请重新选择！");
+    EXPECT_EQ(list->CompareChkLst->count(), 10);
+}
+
+TEST_F(ReportSavingTest, FinishedTabIsSavedBeforeANewReportTakesIt) {
+    const std::string tag = form->CurrentTabTag();
+    const std::string finished = out_.path() + "finished.htm";
+    ASSERT_TRUE(WriteFileBytes(finished, ClassicReport("3", 40)));
+    ShowAsFinished(finished);
+    ReportInputPanel* panel = form->Launcher->Panel();
+    form->CXClassTab->setCurrentIndex(KindTabTopic);
+    panel->SetFieldText(panel->Field(KindTabTopic, ReportElement::Topic), "储能");
+    ReportType = 0;
+
+    // Declined: the report stays and nothing starts.
+    StartTopicReport();
+    ASSERT_EQ(prompts.FileDialogs().size(), 1u);
+    EXPECT_EQ(form->Launcher->TabRun(tag), nullptr);
+    EXPECT_EQ(core->TabState(tag), TabStateHtmlFinished);
+    EXPECT_FALSE(core->IsReportBusy());
+
+    // Saved: the copy holds the finished report, then the new run starts.
+    const std::string kept = out_.path() + "kept.htm";
+    prompts.QueueFileName(kept);
+    StartTopicReport();
+    EXPECT_EQ(ReadFileBytes(kept), ReadFileBytes(finished));
+    EXPECT_EQ(prompts.FileDialogs().size(), 2u);
+    ASSERT_NE(form->Launcher->TabRun(tag), nullptr);
+    EXPECT_EQ(core->TabState(tag), TabStateGenerating);
+    EXPECT_NE(form->TabFileList.Values(tag), kept);
+}
+
+TEST_F(ReportSavingTest, FundAndComprehensiveReportsAreSavedOnceTheirRunHasFinished) {
+    // The classic generator stands in as a page that is written when the test
+    // lets it; the gate outlives the test body for a run still waiting there.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+        void Set(bool on) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                open = on;
+            }
+            opened.notify_all();
+        }
+    };
+    const auto gate = std::make_shared<Gate>();
+    const std::shared_ptr<void> openAtEnd(nullptr, [gate](void*) { gate->Set(true); });
+    RegisterReportBuilder("TRptMainFunOrg", [gate](const ReportBuildCall& call) {
+        std::unique_lock<std::mutex> lock(gate->mutex);
+        gate->opened.wait(lock, [&] { return gate->open; });
+        call.PageList->Add(ClassicReport("4", 3));
+    });
+    struct Case {
+        int kindTab;
+        ReportElement element;
+        const char* input;
+        TTimer* ReportLauncher::*timer;
+    };
+    ReportInputPanel* panel = form->Launcher->Panel();
+    for (const Case& c :
+         {Case{KindTabFund, ReportElement::Fund, "国家自然科学基金", &ReportLauncher::tmr_JJ},
+          Case{KindTabCombined, ReportElement::Organisation, "清华大学",
+               &ReportLauncher::tmr_ZH}}) {
+        SCOPED_TRACE(c.input);
+        gate->Set(false);
+        form->ANewtabExecute();
+        const std::string tag = form->CurrentTabTag();
+        form->CXClassTab->setCurrentIndex(c.kindTab);
+        panel->SetFieldText(panel->Field(c.kindTab, c.element), c.input);
+        panel->MakeButton(c.kindTab)
+            ->menu()
+            ->findChild<QAction*>(QLatin1String("NbtnSimple"))
+            ->trigger();
+        const auto run = form->Launcher->TabRun(tag);
+        ASSERT_NE(run, nullptr);
+        TTimer* timer = form->Launcher->*c.timer;
+        ASSERT_TRUE(timer->Enabled());
+
+        // While the report is being written the timer saves nothing.
+        const size_t dialogs = prompts.FileDialogs().size();
+        const int ticks = timer->Ticks();
+        ASSERT_TRUE(PumpQtUntil([&] { return timer->Ticks() > ticks + 5; }));
+        EXPECT_EQ(prompts.FileDialogs().size(), dialogs);
+        EXPECT_EQ(core->TabState(tag), TabStateGenerating);
+        if (c.kindTab == KindTabCombined) {
+            EXPECT_EQ(core->RptFormat.Get(), "0");
+        }
+
+        const std::string saved = out_.path() + c.input + ".htm";
+        prompts.QueueFileName(saved);
+        gate->Set(true);
+        ASSERT_TRUE(PumpQtUntil([&] { return !timer->Enabled(); }));
+        ASSERT_EQ(prompts.FileDialogs().size(), dialogs + 1);
+        EXPECT_EQ(prompts.FileDialogs().back().FileName,
+                  std::string(c.input) + "_报告" + tag + "_" + DateToStr(Now()));
+        EXPECT_EQ(core->TabState(tag), TabStateSaved);
+        EXPECT_EQ(form->TabFileList.Values(tag), saved);
+        EXPECT_NE(ReadFileBytes(saved).value_or("").find("统合统计"), std::string::npos);
+    }
+    RegisterClassicReportBuilders();
 }
 
 } // namespace
