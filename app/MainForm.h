@@ -31,6 +31,7 @@ namespace korim {
 
 class CornerPopup;
 class HomePanels;
+class NoveltyFormPage;
 class ProcessGridModel;
 class SimilarPaperPage;
 class SpeedTest;
@@ -200,6 +201,7 @@ public:
     QTabWidget* PgCtrMain;
     QWidget* TabFixedMain;
     SimilarPaperPage* SimilarPapers;
+    NoveltyFormPage* KjcxForm; // the novelty form, page PageNoveltyStart
     WebBrowser* kjdtWebBrowser;
     HomePanels* HomePanelsBox;
     WatchList* WatchPage;

@@ -7,6 +7,7 @@
 #include "app/FeedbackMail.h"
 #include "app/MainForm.h"
 #include "app/MainFrame.h"
+#include "app/NoveltyForm.h"
 #include "app/ProcessGridModel.h"
 #include "app/ReportLaunch.h"
 #include "app/ReportSaving.h"
@@ -258,6 +259,7 @@ void TMainForm::ShowCompletionHint(const std::string& text) {
 void TMainForm::EnableLaunchButtons(bool on) {
     if (Launcher)
         Launcher->EnableLaunchButtons(on);
+    KjcxForm->EnableMakeButton(on);
 }
 
 void TMainForm::FreeWindowLists() {
