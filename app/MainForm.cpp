@@ -1,6 +1,7 @@
 // The main window's widgets: banner, pages, lower pane, status bar and menu.
 #include "app/MainForm.h"
 #include "app/HomePanels.h"
+#include "app/NoveltyForm.h"
 #include "app/WatchList.h"
 
 #include "app/Artwork.h"
@@ -178,6 +179,8 @@ TMainForm::TMainForm()
     BuildTabMenu();
     FormCreate();
     SimilarPapers->ReportFile = TempPath + SimilarReportFileName;
+    KjcxForm->ReportFolder = TempPath;
+    KjcxForm->SaveFolder = &Saver->SaveFolder;
     TimeTestSpeed->SetEnabled(true);
 }
 
@@ -361,7 +364,8 @@ void TMainForm::BuildPages() {
     kjdtWebBrowser = new WebBrowser;
     kjdtWebBrowser->setObjectName(QStringLiteral("kjdtWebBrowser"));
     RzPageControl->addWidget(kjdtWebBrowser);
-    RzPageControl->addWidget(PlaceholderPage(PageNoveltyStart));
+    KjcxForm = new NoveltyFormPage;
+    RzPageControl->addWidget(KjcxForm);
     RzPageControl->addWidget(PlaceholderPage(PageNoveltyReport));
     wb_academic = new WebBrowser;
     wb_academic->setObjectName(QStringLiteral("wb_academic"));
@@ -473,6 +477,7 @@ void TMainForm::BuildMenu() {
         {"N18", "创新报告日志", "日志(&L)", true},
         {"N13", "报告比较", "操作", true},
         {"Excel1", "导出Excel", "操作", true},
+        {"KjcxForm1", "辅助查新表单", "操作", true},
         {"N5", "我的账户", nullptr, true},
         {"N7", "在线求助", "帮助(&H)", true},
         {"F1", "问题反馈(&F)", nullptr, true},
@@ -560,12 +565,22 @@ void TMainForm::ConnectControls() {
     item("N13", &TMainForm::N13Click);
     item("Excel1", &TMainForm::Excel2Click);
     item("N18", &TMainForm::N18Click);
+    connect(MenuItem("KjcxForm1"), &QAction::triggered, this,
+            SafeSlot("KjcxForm1", [this] { SwitchMainPage(PageNoveltyStart); }));
     item("N5", &TMainForm::OpenAccountDialog);
     item("A1", &TMainForm::OpenAboutDialog);
     connect(MenuItem("N1"), &QAction::triggered, this,
             SafeSlot("N1", [this] { OpenSettingsDialog(); }));
     connect(MenuItem("F1"), &QAction::triggered, this,
             SafeSlot("F1", [this] { OpenFeedbackDialog(); }));
+    // A novelty report shows its progress lines in the lower pane, beside the page.
+    KjcxForm->ShowInfoPane = [this] {
+        if (!LowerPaneShown()) {
+            LowerPane->setVisible(true);
+            RzSplitter->setSizes({1, 1});
+        }
+        LowerStack->setCurrentWidget(InfoMemo);
+    };
 
     InfoMemo->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(InfoMemo, &QPlainTextEdit::customContextMenuRequested, this,

@@ -33,6 +33,7 @@ namespace korim {
 class CompareListPanel;
 class CornerPopup;
 class HomePanels;
+class NoveltyFormPage;
 class ProcessGridModel;
 class SimilarPaperPage;
 class SpeedTest;
@@ -213,6 +214,7 @@ public:
     QTabWidget* PgCtrMain;
     QWidget* TabFixedMain;
     SimilarPaperPage* SimilarPapers;
+    NoveltyFormPage* KjcxForm; // the novelty form, page PageNoveltyStart
     WebBrowser* kjdtWebBrowser;
     HomePanels* HomePanelsBox;
     WatchList* WatchPage;

@@ -8,6 +8,7 @@
 #include "app/MainForm.h"
 #include "app/MainFrame.h"
 #include "app/MiniPortal.h"
+#include "app/NoveltyForm.h"
 #include "app/ProcessGridModel.h"
 #include "app/ReportLaunch.h"
 #include "app/ReportSaving.h"
@@ -259,6 +260,7 @@ void TMainForm::ShowCompletionHint(const std::string& text) {
 void TMainForm::EnableLaunchButtons(bool on) {
     if (Launcher)
         Launcher->EnableLaunchButtons(on);
+    KjcxForm->EnableMakeButton(on);
 }
 
 void TMainForm::FreeWindowLists() {

@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 #include "app/Account.h"
 #include "app/Chrome.h"
+#include "app/NoveltyForm.h"
 #include "app/Startup.h"
 #include "common/settings/IniValues.h"
 #include "platform/StatusSink.h"
@@ -23,6 +24,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -212,6 +214,7 @@ TEST_F(MainFormTest, TheMenuOffersWhatTheClientCanDo) {
         {"N18", "创新报告日志", true},
         {"N13", "报告比较", true},
         {"Excel1", "导出Excel", true},
+        {"KjcxForm1", "辅助查新表单", true},
         {"N5", "我的账户", true},
         {"N7", "在线求助", true},
         {"F1", "问题反馈(&F)", true},
@@ -237,6 +240,18 @@ TEST_F(MainFormTest, TheMenuOffersWhatTheClientCanDo) {
     EXPECT_EQ(requests[2].target, site + "/index.htm");
     for (const OpenRequest& request : requests)
         EXPECT_EQ(request.kind, OpenRequest::Kind::WebAddress);
+}
+
+TEST_F(MainFormTest, TheMenuOpensTheNoveltyFormWhoseButtonFollowsTheBusyState) {
+    form->MenuItem("KjcxForm1")->trigger();
+    EXPECT_EQ(form->CurrentPage(), PageNoveltyStart);
+    EXPECT_EQ(form->RzPageControl->currentWidget(), form->KjcxForm);
+    EXPECT_EQ(form->KjcxForm->ReportFile(), form->TempPath + "TempRptKjcx.htm");
+    MainWindow& core = *CurrentMainWindow();
+    core.BeginReportBusy(BusyTopic);
+    EXPECT_FALSE(form->KjcxForm->CX_MakeBtn->isEnabled());
+    core.EndReportBusy(BusyTopic);
+    EXPECT_TRUE(form->KjcxForm->CX_MakeBtn->isEnabled());
 }
 
 TEST_F(MainFormTest, TheUpdateCheckStartsTheUpdaterBesideTheClient) {
