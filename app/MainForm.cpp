@@ -1,6 +1,7 @@
 // The main window's widgets: banner, pages, lower pane, status bar and menu.
 #include "app/MainForm.h"
 #include "app/HomePanels.h"
+#include "app/NoveltyWizardPage.h"
 #include "app/WatchList.h"
 
 #include "app/Artwork.h"
@@ -176,6 +177,7 @@ TMainForm::TMainForm()
     Saver = std::make_unique<ReportSaving>(*this);
     FormCreate();
     SimilarPapers->ReportFile = TempPath + SimilarReportFileName;
+    Novelty->TempPath = TempPath;
     TimeTestSpeed->SetEnabled(true);
 }
 
@@ -360,7 +362,8 @@ void TMainForm::BuildPages() {
     kjdtWebBrowser->setObjectName(QStringLiteral("kjdtWebBrowser"));
     RzPageControl->addWidget(kjdtWebBrowser);
     RzPageControl->addWidget(PlaceholderPage(PageNoveltyStart));
-    RzPageControl->addWidget(PlaceholderPage(PageNoveltyReport));
+    Novelty = new NoveltyWizardPage;
+    RzPageControl->addWidget(Novelty);
     wb_academic = new WebBrowser;
     wb_academic->setObjectName(QStringLiteral("wb_academic"));
     RzPageControl->addWidget(wb_academic);
@@ -512,8 +515,20 @@ void TMainForm::ConnectControls() {
     click(lunwenTBtn, "lunwenTBtn", &TMainForm::lunwenTBtnClick);
     click(NewsTBtn, "NewsTBtn", &TMainForm::NewsTBtnClick);
     click(SouSuoTBtn, "SouSuoTBtn", &TMainForm::act_academicExecute);
-    connect(ChaxinTBtn, &QToolButton::clicked, this,
-            SafeSlot("ChaxinTBtn", [this] { SwitchMainPage(PageNoveltyReport); }));
+    connect(ChaxinTBtn, &QToolButton::clicked, this, SafeSlot("ChaxinTBtn", [this] {
+                Novelty->ChaxinTBtnClick();
+                SwitchMainPage(PageNoveltyReport);
+            }));
+    Novelty->OpenSettings = [this](int page) { OpenSettingsDialog(page); };
+    Novelty->ShowExpressionPane = [this](bool shown) {
+        SetLowerPaneShown(shown);
+        if (shown)
+            LowerStack->setCurrentWidget(ExpressMemo);
+    };
+    Novelty->BeforeReport = [this] {
+        hideBtnClick();
+        LowerStack->setCurrentWidget(InfoMemo);
+    };
     connect(GuanZhuTbtn, &QToolButton::clicked, this, SafeSlot("GuanZhuTbtn", [this] {
                 WatchPage->act_MyReportExecute();
                 SwitchMainPage(PageWatch);

@@ -31,6 +31,7 @@ namespace korim {
 
 class CornerPopup;
 class HomePanels;
+class NoveltyWizardPage;
 class ProcessGridModel;
 class SimilarPaperPage;
 class SpeedTest;
@@ -200,6 +201,7 @@ public:
     QTabWidget* PgCtrMain;
     QWidget* TabFixedMain;
     SimilarPaperPage* SimilarPapers;
+    NoveltyWizardPage* Novelty;
     WebBrowser* kjdtWebBrowser;
     HomePanels* HomePanelsBox;
     WatchList* WatchPage;

@@ -7,6 +7,7 @@
 #include "app/FeedbackMail.h"
 #include "app/MainForm.h"
 #include "app/MainFrame.h"
+#include "app/NoveltyWizardPage.h"
 #include "app/ProcessGridModel.h"
 #include "app/ReportLaunch.h"
 #include "app/ReportSaving.h"
@@ -145,6 +146,7 @@ void TMainForm::HintRzPanelResize(bool postUsageLog) {
     FeedbackOffer = FeedbackOfferDue(AppPath.Get() + "system.ini");
     Saver->SaveFolder = EnsureReportFolder(AppPath.Get() + "system.ini", AppPath.Get());
     SetStatusMode(0);
+    Novelty->LoadNoveltyTipPages();
     SwitchMainPage(CurrentPage());
 }
 
@@ -241,6 +243,7 @@ bool TMainForm::FormCloseQuery() {
 }
 
 void TMainForm::FinishClose() {
+    Novelty->ClearNoveltyCookies();
     DeleteTempReports(TempPath, "TempRpt", ".htm");
     DeleteTempReports(TempPath, "TempRpt", ".doc");
     if (initialised_)
