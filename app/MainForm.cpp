@@ -2,6 +2,7 @@
 #include "app/MainForm.h"
 #include "app/HomePanels.h"
 #include "app/NoveltyForm.h"
+#include "app/NoveltyWizardPage.h"
 #include "app/WatchList.h"
 
 #include "app/Artwork.h"
@@ -181,6 +182,7 @@ TMainForm::TMainForm()
     SimilarPapers->ReportFile = TempPath + SimilarReportFileName;
     KjcxForm->ReportFolder = TempPath;
     KjcxForm->SaveFolder = &Saver->SaveFolder;
+    Novelty->TempPath = TempPath;
     TimeTestSpeed->SetEnabled(true);
 }
 
@@ -366,7 +368,8 @@ void TMainForm::BuildPages() {
     RzPageControl->addWidget(kjdtWebBrowser);
     KjcxForm = new NoveltyFormPage;
     RzPageControl->addWidget(KjcxForm);
-    RzPageControl->addWidget(PlaceholderPage(PageNoveltyReport));
+    Novelty = new NoveltyWizardPage;
+    RzPageControl->addWidget(Novelty);
     wb_academic = new WebBrowser;
     wb_academic->setObjectName(QStringLiteral("wb_academic"));
     RzPageControl->addWidget(wb_academic);
@@ -519,8 +522,20 @@ void TMainForm::ConnectControls() {
     click(lunwenTBtn, "lunwenTBtn", &TMainForm::lunwenTBtnClick);
     click(NewsTBtn, "NewsTBtn", &TMainForm::NewsTBtnClick);
     click(SouSuoTBtn, "SouSuoTBtn", &TMainForm::act_academicExecute);
-    connect(ChaxinTBtn, &QToolButton::clicked, this,
-            SafeSlot("ChaxinTBtn", [this] { SwitchMainPage(PageNoveltyReport); }));
+    connect(ChaxinTBtn, &QToolButton::clicked, this, SafeSlot("ChaxinTBtn", [this] {
+                Novelty->ChaxinTBtnClick();
+                SwitchMainPage(PageNoveltyReport);
+            }));
+    Novelty->OpenSettings = [this](int page) { OpenSettingsDialog(page); };
+    Novelty->ShowExpressionPane = [this](bool shown) {
+        SetLowerPaneShown(shown);
+        if (shown)
+            LowerStack->setCurrentWidget(ExpressMemo);
+    };
+    Novelty->BeforeReport = [this] {
+        hideBtnClick();
+        LowerStack->setCurrentWidget(InfoMemo);
+    };
     connect(GuanZhuTbtn, &QToolButton::clicked, this, SafeSlot("GuanZhuTbtn", [this] {
                 WatchPage->act_MyReportExecute();
                 SwitchMainPage(PageWatch);

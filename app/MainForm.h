@@ -34,6 +34,7 @@ class CompareListPanel;
 class CornerPopup;
 class HomePanels;
 class NoveltyFormPage;
+class NoveltyWizardPage;
 class ProcessGridModel;
 class SimilarPaperPage;
 class SpeedTest;
@@ -215,6 +216,7 @@ public:
     QWidget* TabFixedMain;
     SimilarPaperPage* SimilarPapers;
     NoveltyFormPage* KjcxForm; // the novelty form, page PageNoveltyStart
+    NoveltyWizardPage* Novelty; // the novelty wizard, page PageNoveltyReport
     WebBrowser* kjdtWebBrowser;
     HomePanels* HomePanelsBox;
     WatchList* WatchPage;

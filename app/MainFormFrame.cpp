@@ -9,6 +9,7 @@
 #include "app/MainFrame.h"
 #include "app/MiniPortal.h"
 #include "app/NoveltyForm.h"
+#include "app/NoveltyWizardPage.h"
 #include "app/ProcessGridModel.h"
 #include "app/ReportLaunch.h"
 #include "app/ReportSaving.h"
@@ -147,6 +148,7 @@ void TMainForm::HintRzPanelResize(bool postUsageLog) {
     FeedbackOffer = FeedbackOfferDue(AppPath.Get() + "system.ini");
     Saver->SaveFolder = EnsureReportFolder(AppPath.Get() + "system.ini", AppPath.Get());
     SetStatusMode(0);
+    Novelty->LoadNoveltyTipPages();
     SwitchMainPage(CurrentPage());
 }
 
@@ -243,6 +245,7 @@ bool TMainForm::FormCloseQuery() {
 }
 
 void TMainForm::FinishClose() {
+    Novelty->ClearNoveltyCookies();
     DeleteTempReports(TempPath, "TempRpt", ".htm");
     DeleteTempReports(TempPath, "TempRpt", ".doc");
     if (initialised_)

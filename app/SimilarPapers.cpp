@@ -40,8 +40,8 @@ constexpr const char* RunFailed = "生成相似论文报告过程出错：";
 
 constexpr size_t ShortestAbstract = 100; // bytes of program text
 
-bool IsItemEnd(char c) {
-    return static_cast<unsigned char>(c) <= ' ' || c == ';';
+bool IsItemEnd(char c, char delimiter) {
+    return static_cast<unsigned char>(c) <= ' ' || c == delimiter;
 }
 
 bool IsBlankOrControl(char c) {
@@ -66,11 +66,10 @@ std::string CheckSimilarPaperInputs(const SimilarPaperInputs& inputs) {
     return {};
 }
 
-std::vector<std::string> SimilarPaperKeywords(std::string_view autoKey) {
-    // A delimited list with ";" between items: an item also ends at a blank or
-    // control character, unless it is quoted ("" inside quotes is one quote).
-    // Double-byte characters never hold these bytes, so bytes are safe here.
-    const std::string text = ReplaceAll(autoKey, "；", ";");
+std::vector<std::string> DelimitedItems(std::string_view text, char delimiter) {
+    // An item also ends at a blank or control character, unless it is quoted
+    // ("" inside quotes is one quote). The delimiters used here are never the
+    // byte of a double-byte character, so bytes are safe.
     std::vector<std::string> items;
     size_t i = 0;
     while (i < text.size()) {
@@ -95,7 +94,7 @@ std::vector<std::string> SimilarPaperKeywords(std::string_view autoKey) {
             }
         } else {
             const size_t start = i;
-            while (i < text.size() && !IsItemEnd(text[i]))
+            while (i < text.size() && !IsItemEnd(text[i], delimiter))
                 ++i;
             item = text.substr(start, i - start);
         }
@@ -103,10 +102,14 @@ std::vector<std::string> SimilarPaperKeywords(std::string_view autoKey) {
             items.push_back(item);
         while (i < text.size() && IsBlankOrControl(text[i]))
             ++i;
-        if (i < text.size() && text[i] == ';')
+        if (i < text.size() && text[i] == delimiter)
             ++i;
     }
     return items;
+}
+
+std::vector<std::string> SimilarPaperKeywords(std::string_view autoKey) {
+    return DelimitedItems(ReplaceAll(autoKey, "；", ";"), ';');
 }
 
 int CheckedKeywordCount(std::string_view autoKey) {

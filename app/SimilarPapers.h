@@ -35,6 +35,9 @@ struct SimilarPaperInputs {
 std::string CheckSimilarPaperInputs(const SimilarPaperInputs& inputs);
 
 // --- keywords and tiers ---
+// A delimited list: items between delimiters; an item also ends at a blank or
+// control character outside double quotes. Empty items are dropped.
+std::vector<std::string> DelimitedItems(std::string_view text, char delimiter);
 // The keywords as the report counts them: the text with "；" read as ";", split
 // at ";" and also at blanks and control characters outside double quotes.
 // Empty items are dropped: an empty term would end up as an empty search word.

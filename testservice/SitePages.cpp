@@ -1,6 +1,6 @@
 // Pages of the service's web site that the client shows in its own browser:
-// the tip page of each report kind ("/tip/jigou.html" ...), small static
-// pages in UTF-8.
+// the tip page of each report kind ("/tip/jigou.html" ...) and of each step of
+// the novelty search ("/tip/chaxin0.html" ...), small static pages in UTF-8.
 #include "platform/Text.h"
 #include "testservice/EndpointRegistry.h"
 #include "testservice/TestService.h"
@@ -29,6 +29,16 @@ constexpr TipPage TipPages[] = {
     {"xueke", "学科分析报告", "按中图分类统计学科的文献产出、重点机构、学者与研究热点。"},
     {"zonghe", "综合分析报告",
      "把机构、人物、主题、基金与学科组合为一个检索条件，生成一份综合分析报告。"},
+    {"chaxin0", "快速检索",
+     "输入一个检索策略，在全部八个查新数据库中检索，勾选相关文献后输出查新报告。"},
+    {"chaxin1", "专业检索",
+     "按五个向导步骤填写项目信息、检索范围与检索策略，再检索并勾选相关文献。"},
+    {"chaxin2", "快速检索", "或关系用OR，与关系用AND，非关系用NOT，可使用括号改变优先级。"},
+    {"chaxin3", "向导1：项目名称", "填写查新项目的中英文名称与查新目的。"},
+    {"chaxin4", "向导2：技术要点", "填写查新项目的科学技术要点。"},
+    {"chaxin5", "向导3：查新点", "填写查新点与查新要求。"},
+    {"chaxin6", "向导4：检索范围", "选择要检索的数据库。"},
+    {"chaxin7", "向导5：检索策略", "组合检索词与字段得到检索策略，也可直接输入检索式。"},
 };
 
 std::string TipPageHtml(const TipPage& page) {

@@ -372,6 +372,11 @@ int MainWindow::RunningReports() const {
     return static_cast<int>(tabRuns_.size());
 }
 
+bool MainWindow::TabRunning(const std::string& tabTag) const {
+    std::lock_guard<std::mutex> lock(tabRunsMutex_);
+    return tabRuns_.contains(tabTag);
+}
+
 bool MainWindow::StopTabRun(const std::string& tabTag) {
     std::function<void()> stop;
     {

@@ -184,6 +184,8 @@ public:
     void EndTabRun(const std::string& tabTag);
     // Reports that hold a tab now.
     int RunningReports() const;
+    // Whether a run holds the tab now.
+    bool TabRunning(const std::string& tabTag) const;
     // Tab closed, "stop": asks the tab's run to stop; false when none runs.
     bool StopTabRun(const std::string& tabTag);
     // The program closes: every run is asked to stop.

@@ -9,14 +9,18 @@
 #include "platform/gui/QtText.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QNetworkCookie>
 #include <QNetworkProxy>
 #include <QPointer>
 #include <QUrl>
+#include <QWebEngineCookieStore>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -68,6 +72,50 @@ void DownloadRequested(QWebEngineDownloadRequest* download) {
     download->cancel();
 }
 
+// What the profile's cookie store holds, kept from its change signals: the
+// store itself answers only asynchronously. UI thread only.
+std::vector<QNetworkCookie>& KnownCookies() {
+    static std::vector<QNetworkCookie> cookies;
+    return cookies;
+}
+
+void ForgetCookie(const QNetworkCookie& cookie) {
+    std::erase_if(KnownCookies(),
+                  [&](const QNetworkCookie& known) { return known.hasSameIdentifier(cookie); });
+}
+
+bool DomainMatches(const QString& host, QString domain) {
+    if (domain.startsWith(QLatin1Char('.')))
+        domain.remove(0, 1);
+    return host.compare(domain, Qt::CaseInsensitive) == 0 ||
+           host.endsWith(QLatin1Char('.') + domain, Qt::CaseInsensitive);
+}
+
+bool PathMatches(const QString& path, const QString& cookiePath) {
+    if (cookiePath.isEmpty() || path == cookiePath)
+        return true;
+    return path.startsWith(cookiePath) && (cookiePath.endsWith(QLatin1Char('/')) ||
+                                           path.at(cookiePath.size()) == QLatin1Char('/'));
+}
+
+// The cookies a request to the address carries, longest paths first.
+std::vector<QNetworkCookie> CookiesFor(const std::string& address) {
+    const QUrl url(ToQString(Trim(address)));
+    const QString path = url.path().isEmpty() ? QStringLiteral("/") : url.path();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    std::vector<QNetworkCookie> found;
+    for (const QNetworkCookie& cookie : KnownCookies()) {
+        if (DomainMatches(url.host(), cookie.domain()) && PathMatches(path, cookie.path()) &&
+            (!cookie.isSecure() || url.scheme() == QLatin1String("https")) &&
+            (cookie.isSessionCookie() || cookie.expirationDate() > now))
+            found.push_back(cookie);
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return a.path().size() > b.path().size();
+    });
+    return found;
+}
+
 bool IsAddress(const std::string& location) {
     for (const char* scheme : {"http://", "https://", "file:", "about:"}) {
         if (StartsText(scheme, location))
@@ -89,6 +137,14 @@ QWebEngineProfile* BrowserProfile() {
         s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
         s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
         s->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+        QWebEngineCookieStore* cookies = p->cookieStore();
+        QObject::connect(cookies, &QWebEngineCookieStore::cookieAdded, p,
+                         [](const QNetworkCookie& cookie) {
+                             ForgetCookie(cookie);
+                             KnownCookies().push_back(cookie);
+                         });
+        QObject::connect(cookies, &QWebEngineCookieStore::cookieRemoved, p,
+                         [](const QNetworkCookie& cookie) { ForgetCookie(cookie); });
         QObject::connect(p, &QWebEngineProfile::downloadRequested, p,
                          SafeSlot("download", [](QWebEngineDownloadRequest* download) {
                              DownloadRequested(download);
@@ -96,6 +152,28 @@ QWebEngineProfile* BrowserProfile() {
         return p;
     }();
     return profile;
+}
+
+std::string BrowserCookies(const std::string& address) {
+    BrowserProfile();
+    std::string text;
+    for (const QNetworkCookie& cookie : CookiesFor(address)) {
+        text += (text.empty() ? "" : "; ") + FromQString(QString::fromUtf8(cookie.name())) + "=" +
+                FromQString(QString::fromUtf8(cookie.value()));
+    }
+    return text;
+}
+
+void ClearBrowserCookie(const std::string& address, const std::string& name) {
+    QWebEngineCookieStore* store = BrowserProfile()->cookieStore();
+    const QByteArray wanted = ToQString(name).toUtf8();
+    for (const QNetworkCookie& cookie : CookiesFor(address)) {
+        if (cookie.name() != wanted)
+            continue;
+        // Gone for readers at once; the store follows asynchronously.
+        ForgetCookie(cookie);
+        store->deleteCookie(cookie);
+    }
 }
 
 void ApplyBrowserProxy(const std::string& host, int port) {

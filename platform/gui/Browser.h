@@ -20,6 +20,13 @@ QWebEngineProfile* BrowserProfile();
 // The browsers follow the process's proxy: an empty host means direct access.
 void ApplyBrowserProxy(const std::string& host, int port);
 
+// The cookies the browsers hold that a request to the address would carry,
+// "name=value" pairs joined by "; " (program text), longest paths first. The
+// whole text, however long.
+std::string BrowserCookies(const std::string& address);
+// Removes every cookie of that name that a request to the address would carry.
+void ClearBrowserCookie(const std::string& address, const std::string& name);
+
 class WebBrowser : public QWebEngineView {
     Q_OBJECT
 public:

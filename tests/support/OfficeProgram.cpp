@@ -1,6 +1,7 @@
 #include "tests/support/OfficeProgram.h"
 
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "platform/Text.h"
 
 #include <fcntl.h>
@@ -58,6 +59,22 @@ int RunProgram(const std::vector<std::string>& args, const std::string& logFile,
         Sleep(100);
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+OfficeText DocumentText(const std::string& office, const std::string& file,
+                        const std::string& workFolder) {
+    OfficeText result;
+    const std::string logFile = workFolder + "office.log";
+    const int status = RunProgram(
+        {office, "-env:UserInstallation=file://" + workFolder + "office-profile", "--headless",
+         "--convert-to", "txt:Text (encoded):UTF8", "--outdir", workFolder + "txt", file},
+        logFile, std::chrono::minutes(5));
+    result.log = ReadFileBytes(logFile).value_or("");
+    const std::string name = ExtractFileName(file);
+    const std::string txt = workFolder + "txt/" + name.substr(0, name.rfind('.')) + ".txt";
+    result.text = Utf8Decode(ReadFileBytes(txt).value_or(""));
+    result.ok = status == 0 && !result.text.empty();
+    return result;
 }
 
 } // namespace korim::test

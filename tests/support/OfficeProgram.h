@@ -15,4 +15,15 @@ std::string OfficeProgram();
 int RunProgram(const std::vector<std::string>& args, const std::string& logFile,
                std::chrono::seconds allowed);
 
+// A document converted to text by the office program, headless, with a
+// profile and the output in workFolder (trailing "/"). Ok false when the
+// conversion failed; the log says why.
+struct OfficeText {
+    bool ok = false;
+    std::string text; // program text
+    std::string log;
+};
+OfficeText DocumentText(const std::string& office, const std::string& file,
+                        const std::string& workFolder);
+
 } // namespace korim::test

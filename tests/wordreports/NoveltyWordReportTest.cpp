@@ -76,16 +76,9 @@ TEST_F(NoveltyWordReportTest, TickedRecordsAreFetchedInDatabaseOrderAndNumbered)
     const std::string office = test::OfficeProgram();
     if (office.empty())
         GTEST_SKIP() << "neither libreoffice nor soffice is installed (libreoffice-writer-nogui)";
-    const std::string log = reports_.path() + "office.log";
-    ASSERT_EQ(
-        test::RunProgram({office, "-env:UserInstallation=file://" + reports_.path() + "profile",
-                          "--headless", "--convert-to", "txt:Text (encoded):UTF8", "--outdir",
-                          reports_.path() + "txt", file},
-                         log, std::chrono::minutes(5)),
-        0)
-        << ReadFileBytes(log).value_or("");
-    const std::string text =
-        Utf8Decode(ReadFileBytes(reports_.path() + "txt/chosen.txt").value_or(""));
+    const test::OfficeText read = test::DocumentText(office, file, reports_.path());
+    ASSERT_TRUE(read.ok) << read.log;
+    const std::string& text = read.text;
     EXPECT_NE(text.find("锂电池隔膜<新>"), std::string::npos);
     EXPECT_NE(text.find("某查新站"), std::string::npos);
 }

@@ -273,17 +273,10 @@ TEST_F(PersonWordReportTest, OpensInLibreOffice) {
         GTEST_SKIP() << "neither libreoffice nor soffice is installed (libreoffice-writer-nogui)";
     const auto run = StartPerson();
     ASSERT_FALSE(Make<TMyFunRptMain3PersonWord>(run, reports_.path() + "person.doc").empty());
-    const std::string log = reports_.path() + "office.log";
-    ASSERT_EQ(test::RunProgram(
-                  {office, "-env:UserInstallation=file://" + reports_.path() + "office-profile",
-                   "--headless", "--convert-to", "txt:Text (encoded):UTF8", "--outdir",
-                   reports_.path() + "txt", reports_.path() + "person.doc"},
-                  log, std::chrono::minutes(5)),
-              0)
-        << ReadFileBytes(log).value_or("");
-    const std::string text =
-        Utf8Decode(ReadFileBytes(reports_.path() + "txt/person.txt").value_or(""));
-    ASSERT_FALSE(text.empty()) << ReadFileBytes(log).value_or("");
+    const test::OfficeText read =
+        test::DocumentText(office, reports_.path() + "person.doc", reports_.path());
+    ASSERT_TRUE(read.ok) << read.log;
+    const std::string& text = read.text;
     for (const char* value : {"人物分析报告", "张三", "学术引用指标", "论文题目", "数据来源说明"})
         EXPECT_NE(text.find(value), std::string::npos) << value;
     const TRptAnalyseGVar& state = run->State();

@@ -1,0 +1,324 @@
+// The novelty page offscreen against the stand-in's result pages: a quick
+// search and a wizard run, records ticked in the page's browser, and the Word
+// report made from them.
+#include "app/NoveltyWizardPage.h"
+
+#include "common/mainwindow/MainWindow.h"
+#include "common/settings/InputPrompts.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "platform/UserPrompts.h"
+#include "platform/Xml.h"
+#include "platform/gui/Browser.h"
+#include "platform/gui/QtText.h"
+#include "tests/app/AppFixture.h"
+#include "tests/support/OfficeProgram.h"
+#include "tests/support/gui/QtTestSupport.h"
+#include "wordreports/NoveltyWordReport.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QWebEnginePage>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korim {
+namespace {
+
+constexpr const char* ResultPath = "/cx/chaxin.aspx";
+constexpr const char* DataPath = "/es/DataFactory.ashx";
+constexpr const char* GuidancePath = "/es/GuidanceFactory.ashx";
+
+struct ReportEnd {
+    bool succeeded = false;
+    std::string file;
+    std::string failure;
+};
+
+class NoveltyWizardPageTest : public test::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        service.handle(GuidancePath, [](const ServiceRequest& request) {
+            ServiceReply reply;
+            if (request.field("type") == "5")
+                reply.body = Utf8Encode("<auto><autokey><![CDATA[隔膜%锂电池]]></autokey>"
+                                        "<autoclass><![CDATA[TM912]]></autoclass></auto>");
+            return reply;
+        });
+        CurrentMainWindow()->ModelPath.Set(std::string(KORIM_PROGRAM_DIR) + "projmodel/");
+        page_ = std::make_unique<NoveltyWizardPage>();
+        page_->TempPath = dir.path();
+        page_->OnReportEnded = [this](const TCreatRPtKjcxWord& report) {
+            ended_ = ReportEnd{report.Succeeded(), report.OutputFile(), report.FailureText()};
+        };
+        // The browsers' cookies outlive a test; every test starts without.
+        page_->ClearNoveltyCookies();
+    }
+    void TearDown() override {
+        if (const auto report = page_->KjcxWordReport())
+            test::PumpQtUntil([&] { return report->Finished(); });
+        page_->ClearNoveltyCookies();
+        page_.reset();
+        AppFixture::TearDown();
+    }
+
+    QWidget* Shown() const { return page_->Panels->currentWidget(); }
+
+    // Starts a search with the button and waits until its result page stands
+    // in the browser.
+    void Search(QPushButton* button, WebBrowser* browser) {
+        const size_t asked = service.requestsTo(ResultPath).size();
+        const int loads = browser->LoadsEnded();
+        button->click();
+        ASSERT_TRUE(test::PumpQtUntil([&] {
+            return service.requestsTo(ResultPath).size() > asked && browser->LoadsEnded() > loads &&
+                   !browser->Loading() && browser->LastLoadOk() &&
+                   browser->LocationURL().find(ResultPath) != std::string::npos &&
+                   !page_->ReadNoveltyCookie(HitTotalCookie).empty();
+        }));
+        EXPECT_FALSE(page_->Searching());
+    }
+
+    // The records of a selection value.
+    static int TickedCount(const std::string& selection) {
+        int count = 0;
+        for (const std::string& item : Split(selection, "|")) {
+            for (const std::string& id : Split(item.substr(item.rfind('_') + 1), ","))
+                count += id.empty() ? 0 : 1;
+        }
+        return count;
+    }
+
+    // Ticks the page's first `count` records, as the user does, and waits
+    // until the selection cookie holds them.
+    void Tick(WebBrowser* browser, int count) {
+        const int before = TickedCount(page_->ReadNoveltyCookie(SelectionCookie));
+        browser->page()->runJavaScript(
+            QStringLiteral("Array.from(document.querySelectorAll('input.rec')).slice(0, %1)"
+                           ".forEach(function (box) { box.click(); });")
+                .arg(count));
+        ASSERT_TRUE(test::PumpQtUntil([&] {
+            return TickedCount(page_->ReadNoveltyCookie(SelectionCookie)) == before + count;
+        }));
+    }
+
+    ServiceRequest LastSearch() const {
+        const std::vector<ServiceRequest> sent = service.requestsTo(ResultPath);
+        EXPECT_FALSE(sent.empty());
+        return sent.empty() ? ServiceRequest{} : sent.back();
+    }
+
+    // "输出报告" with the file name given; the document once the report ended.
+    std::string MakeReport(QPushButton* button, PromptScript& prompts,
+                           std::optional<std::string> fileName) {
+        ended_.reset();
+        prompts.QueueFileName(std::move(fileName));
+        button->click();
+        EXPECT_TRUE(CurrentMainWindow()->ReportBusyFlags[BusyNovelty].load());
+        if (!test::PumpQtUntil([&] { return ended_.has_value(); }))
+            return {};
+        EXPECT_TRUE(ended_->succeeded) << ended_->failure;
+        EXPECT_FALSE(CurrentMainWindow()->IsReportBusy());
+        const std::string bytes = ReadFileBytes(ended_->file).value_or("");
+        XmlDocument document;
+        EXPECT_TRUE(document.LoadXmlUtf8(bytes)) << document.ErrorText();
+        return Utf8Decode(bytes);
+    }
+
+    std::unique_ptr<NoveltyWizardPage> page_;
+    std::optional<ReportEnd> ended_;
+};
+
+TEST_F(NoveltyWizardPageTest, QuickSearchTickedRecordsMakeTheWordReport) {
+    PromptScript prompts;
+    page_->startChaXinBtn->click();
+    ASSERT_EQ(Shown(), page_->chaxinqRzPanel1);
+
+    // The prompt counts as empty: nothing is searched.
+    page_->chaxinqRzEdt->setText(ToQString(std::string(InputPrompt(QuickStrategyTag))));
+    page_->DochaxinqBtn->click();
+    ASSERT_EQ(prompts.Messages().size(), 1u);
+    EXPECT_EQ(prompts.Messages()[0].Text, "请输入查新检索策略！");
+    EXPECT_TRUE(service.requestsTo(ResultPath).empty());
+
+    page_->chaxinqRzEdt->setText(ToQString("lithium 隔膜"));
+    Search(page_->DochaxinqBtn, page_->chaxinqWebBrowser);
+    EXPECT_EQ(Shown(), page_->chaxinqRzPanel2);
+    const ServiceRequest search = LastSearch();
+    EXPECT_EQ(search.queryField("ac"), "204,102,103,104,200,201,202,203");
+    EXPECT_EQ(search.queryField("n"), "10");
+    EXPECT_NE(search.queryField("q").find("LITHIUM"), std::string::npos);
+    EXPECT_EQ(search.queryField("q").find("lithium"), std::string::npos);
+    EXPECT_EQ(page_->Values.KjcxStrategies, "lithium 隔膜\r\n");
+
+    // Nothing ticked yet.
+    page_->makeqReportBtn->click();
+    EXPECT_EQ(prompts.Messages().back().Text, "请先从检索结果列表中勾选要输出的文献条目！");
+    EXPECT_TRUE(prompts.FileDialogs().empty());
+
+    Tick(page_->chaxinqWebBrowser, 2);
+    const std::string selection = page_->ReadNoveltyCookie(SelectionCookie);
+    const std::string allMfn = page_->ReadNoveltyCookie(HitTotalCookie);
+    const std::string chosen = dir.path() + "quick";
+    const std::string doc = MakeReport(page_->makeqReportBtn, prompts, chosen);
+    ASSERT_TRUE(ended_.has_value());
+    EXPECT_EQ(ended_->file, chosen + ".doc");
+    EXPECT_EQ(prompts.FileDialogs().back().FileName, "查新报告");
+    // The ticked records were fetched by their identifiers and numbered.
+    const std::vector<ServiceRequest> fetched = service.requestsTo(DataPath);
+    ASSERT_FALSE(fetched.empty());
+    EXPECT_EQ(fetched[0].field("type"), "7");
+    EXPECT_NE(selection.find(fetched[0].field("qstr")), std::string::npos);
+    EXPECT_NE(doc.find("  1. "), std::string::npos);
+    EXPECT_NE(doc.find("  2. "), std::string::npos);
+    EXPECT_NE(doc.find("共查到" + allMfn + "篇文献，经过去重、分析有2篇相关文献"),
+              std::string::npos);
+    EXPECT_NE(doc.find("lithium 隔膜"), std::string::npos);
+    EXPECT_NE(doc.find("中文学位论文数据库"), std::string::npos);
+    EXPECT_EQ(doc.find("{#"), std::string::npos);
+    EXPECT_NE(ReadFileBytes(dir.path() + "system.ini").value_or("").find("quick.doc"),
+              std::string::npos);
+
+    // Leaving results that exist asks first; No stays, Yes clears the selection.
+    prompts.QueueAnswer(PromptAnswer::No);
+    page_->SecondToHomeqBtn->click();
+    EXPECT_EQ(Shown(), page_->chaxinqRzPanel2);
+    EXPECT_EQ(prompts.Messages().back().Buttons, PromptButtons::YesNo);
+    prompts.QueueAnswer(PromptAnswer::Yes);
+    page_->SecondToHomeqBtn->click();
+    EXPECT_EQ(Shown(), page_->chaxinRzPanel1);
+    EXPECT_EQ(page_->ReadNoveltyCookie(SelectionCookie), "");
+    EXPECT_EQ(page_->ReadNoveltyCookie(HitTotalCookie), "");
+    EXPECT_EQ(page_->Values.KjcxStrategies, "");
+
+    const std::string office = test::OfficeProgram();
+    if (office.empty())
+        GTEST_SKIP() << "neither libreoffice nor soffice is installed (libreoffice-writer-nogui)";
+    const test::OfficeText read = test::DocumentText(office, ended_->file, dir.path());
+    ASSERT_TRUE(read.ok) << read.log;
+    const std::string& text = read.text;
+    EXPECT_NE(text.find("lithium 隔膜"), std::string::npos);
+    EXPECT_NE(text.find("  1. "), std::string::npos);
+}
+
+TEST_F(NoveltyWizardPageTest, WizardRunSearchesTheChosenDatabasesAndKeepsEachStrategyOnce) {
+    PromptScript prompts;
+    page_->chaxinRzPanel1_pBtn->click();
+    page_->startChaXinBtn->click();
+    ASSERT_EQ(Shown(), page_->chaxinzRzPanel[0]);
+    page_->CX_TitleCN_Edt->setText(ToQString("锂电池隔膜<新>"));
+    page_->CX_TitleEN_Edt->setText(ToQString("Separator & film"));
+    page_->CX_Dest_Edt->setPlainText(ToQString("目的"));
+    page_->findChild<QPushButton*>(QStringLiteral("FirstpBtn"))->click();
+    page_->CX_Tech_Memo->setPlainText(ToQString("要点"));
+    page_->findChild<QPushButton*>(QStringLiteral("secondpBtn"))->click();
+    page_->CX_Point_Memo->setPlainText(ToQString("查新点"));
+    page_->findChild<QPushButton*>(QStringLiteral("ThreepBtn"))->click();
+    ASSERT_EQ(Shown(), page_->chaxinzRzPanel[3]);
+    EXPECT_EQ(page_->Values.KjcxTitleEN, "Separator & film");
+    EXPECT_EQ(page_->Values.KjcxKeyPoints, "查新点");
+    EXPECT_EQ(page_->Values.KjcxRequirements, "");
+
+    // The scope: an empty edit is refused; then two databases are ticked.
+    QPushButton* fourth = page_->findChild<QPushButton*>(QStringLiteral("FourpBtn"));
+    page_->CX_DB_Edt->clear();
+    fourth->click();
+    EXPECT_EQ(prompts.Messages().back().Text, "必须设置查新检索范围！");
+    EXPECT_EQ(Shown(), page_->chaxinzRzPanel[3]);
+    for (int i = 0; i < page_->CX_DB_Lst->count(); ++i)
+        page_->CX_DB_Lst->item(i)->setCheckState(i < 2 ? Qt::Checked : Qt::Unchecked);
+    page_->CX_DB_Edt->setText(ToQString("中文期刊+学位论文"));
+    fourth->click();
+    ASSERT_EQ(Shown(), page_->chaxinzRzPanel[4]);
+    const std::vector<ServiceRequest> guidance = service.requestsTo(GuidancePath);
+    ASSERT_EQ(guidance.size(), 1u);
+    EXPECT_EQ(Utf8Decode(guidance[0].field("atitle")), "锂电池隔膜<新> Separator & film");
+    ASSERT_EQ(page_->CX_KeyWord_LstBx->count(), 2);
+    EXPECT_EQ(FromQString(page_->CX_KeyWord_LstBx->item(1)->text()), "锂电池");
+
+    // The strategy builder: a picked keyword in the title field.
+    page_->CX_KeyWord_LstBx->setCurrentRow(0);
+    page_->CX_KeyWord_LstBxClick(true);
+    page_->CX_Fld_CBx->setCurrentIndex(1);
+    page_->CX_addKey_Btn->click();
+    EXPECT_EQ(FromQString(page_->CX_SchStr_Memo->toPlainText()), "隔膜 OR (TITLE:\"隔膜\")");
+    page_->CX_SchStr_Memo->setPlainText(ToQString("Film*隔膜"));
+    Search(page_->RzBDochaxinpBtn, page_->chaxinpWebBrowser);
+    ASSERT_EQ(Shown(), page_->chaxinzRzPanel6);
+    EXPECT_EQ(LastSearch().queryField("ac"), "204,102");
+    EXPECT_NE(LastSearch().queryField("q").find("Film"), std::string::npos);
+    Tick(page_->chaxinpWebBrowser, 1);
+
+    // Another strategy, keeping the ticked record; the same one in other
+    // letters is not kept twice.
+    for (const char* strategy : {"separator", "FILM*隔膜"}) {
+        prompts.QueueAnswer(PromptAnswer::Yes);
+        page_->RzBmpButton14->click();
+        EXPECT_EQ(prompts.Messages().back().Text,
+                  "是否保存已筛选的检索结果记录？\r\n点击[是]保存，点击[否]清空筛选记录。");
+        ASSERT_EQ(Shown(), page_->chaxinzRzPanel[4]);
+        page_->CX_SchStr_Memo->setPlainText(ToQString(strategy));
+        Search(page_->RzBDochaxinpBtn, page_->chaxinpWebBrowser);
+    }
+    Tick(page_->chaxinpWebBrowser, 1);
+    EXPECT_EQ(page_->Values.KjcxStrategies, "Film AND 隔膜\r\nseparator\r\n");
+    EXPECT_EQ(page_->Values.KjcxDatabaseCodes, (std::set<std::string>{"102", "204"}));
+
+    // No name chosen: a temporary file of the report's own.
+    const std::string doc = MakeReport(page_->makepReportBtn, prompts, std::string());
+    ASSERT_TRUE(ended_.has_value());
+    EXPECT_EQ(ExtractFilePath(ended_->file), dir.path());
+    EXPECT_TRUE(StartsText("TempRptKjcx", ExtractFileName(ended_->file))) << ended_->file;
+    EXPECT_NE(doc.find("锂电池隔膜&lt;新&gt;"), std::string::npos);
+    EXPECT_NE(doc.find("Separator &amp; film"), std::string::npos);
+    EXPECT_NE(doc.find("　　　　Film AND 隔膜</w:t>"), std::string::npos);
+    EXPECT_NE(doc.find("　　　　separator</w:t>"), std::string::npos);
+    const size_t thesis = doc.find("中文学位论文数据库");
+    const size_t journal = doc.find("中文期刊论文数据库");
+    ASSERT_NE(thesis, std::string::npos);
+    ASSERT_NE(journal, std::string::npos);
+    EXPECT_LT(thesis, journal);
+    EXPECT_EQ(doc.find("中文会议论文数据库"), std::string::npos);
+    EXPECT_NE(doc.find("分析有2篇相关文献"), std::string::npos);
+}
+
+TEST_F(NoveltyWizardPageTest, TheReportIsRefusedWhileOneRunsAndAFailedOneSaysSo) {
+    PromptScript prompts;
+    page_->startChaXinBtn->click();
+    page_->chaxinqRzEdt->setText(ToQString("separator"));
+    Search(page_->DochaxinqBtn, page_->chaxinqWebBrowser);
+    Tick(page_->chaxinqWebBrowser, 1);
+
+    service.setFault(DataPath, ServiceFault::HttpStatus(500));
+    prompts.QueueFileName(dir.path() + "failed.doc");
+    page_->makeqReportBtn->click();
+    ASSERT_TRUE(page_->ReportRunning());
+    // A second "输出报告" while the first runs asks for no file.
+    const size_t dialogs = prompts.FileDialogs().size();
+    page_->makeqReportBtn->click();
+    EXPECT_EQ(prompts.Messages().back().Text, "查新报告正在生成，请稍候再输出报告！");
+    EXPECT_EQ(prompts.FileDialogs().size(), dialogs);
+
+    ASSERT_TRUE(test::PumpQtUntil([&] { return ended_.has_value(); }));
+    EXPECT_FALSE(ended_->succeeded);
+    EXPECT_FALSE(FileExists(dir.path() + "failed.doc"));
+    EXPECT_EQ(prompts.Messages().back().Text, ended_->failure);
+    EXPECT_FALSE(CurrentMainWindow()->IsReportBusy());
+    // The run's thread ends right after its end handler.
+    EXPECT_TRUE(test::PumpQtUntil([&] { return !page_->ReportRunning(); }));
+    EXPECT_EQ(ReadFileBytes(dir.path() + "system.ini").value_or("").find("failed.doc"),
+              std::string::npos);
+}
+
+} // namespace
+} // namespace korim
