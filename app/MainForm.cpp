@@ -124,15 +124,6 @@ QLabel* TextLabel(const char* name, const std::string& text, QWidget* parent) {
     return label;
 }
 
-QWidget* PlaceholderPage(int page) {
-    auto* widget = new QWidget;
-    auto* layout = new QVBoxLayout(widget);
-    QLabel* caption = TextLabel("PagePlaceholder", MainPageAt(page).caption, widget);
-    caption->setAlignment(Qt::AlignCenter);
-    layout->addWidget(caption);
-    return widget;
-}
-
 } // namespace
 
 TMainForm::TMainForm()
