@@ -215,7 +215,7 @@ public:
     QTabWidget* PgCtrMain;
     QWidget* TabFixedMain;
     SimilarPaperPage* SimilarPapers;
-    NoveltyFormPage* KjcxForm; // the novelty form, page PageNoveltyStart
+    NoveltyFormPage* KjcxForm;  // the novelty form, page PageNoveltyStart
     NoveltyWizardPage* Novelty; // the novelty wizard, page PageNoveltyReport
     WebBrowser* kjdtWebBrowser;
     HomePanels* HomePanelsBox;
