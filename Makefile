@@ -2,6 +2,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+# Extra cmake arguments of the default build (CI turns debug information off).
+KORIM_CMAKE_ARGS ?=
 
 .PHONY: deps configure build test asan-test tsan-test fuzz service run demo bench format format-check clean
 
@@ -9,7 +11,7 @@ deps:
 	scripts/install-deps
 
 configure: deps
-	cmake -S . -B $(BUILD) -G Ninja
+	cmake -S . -B $(BUILD) -G Ninja $(KORIM_CMAKE_ARGS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)

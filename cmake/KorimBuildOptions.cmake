@@ -38,6 +38,13 @@ if(KORIM_SANITIZER)
   target_compile_options(korim_build_settings INTERFACE -g1)
 endif()
 
+# KORIM_DEBUG_INFO=OFF builds without debug information (CI, which only runs
+# the tests, saves a good part of its compile time with it).
+option(KORIM_DEBUG_INFO "Debug information in the default build" ON)
+if(NOT KORIM_DEBUG_INFO AND NOT KORIM_SANITIZER)
+  target_compile_options(korim_build_settings INTERFACE -g0)
+endif()
+
 # Fuzz targets (fuzz/):
 #   KORIM_FUZZ=replay     linked with a driver that replays the committed corpus and a
 #                         bounded, seeded number of mutations; registered as tests
