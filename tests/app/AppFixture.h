@@ -133,6 +133,9 @@ protected:
         return outcome_.mainForm.get();
     }
 
+    // The section folder the window's reports write their pieces into.
+    std::string SectionFolder() const { return sections_.path(); }
+
 private:
     StartupOutcome outcome_;
     TempDir sections_;

@@ -57,26 +57,15 @@ namespace {
 using test::PumpQtUntil;
 using E = ReportElement;
 
-class ReportLaunchTest : public test::AppFixture {
+class ReportLaunchTest : public test::ReportWindowFixture {
 protected:
     void SetUp() override {
-        AppFixture::SetUp();
-        const auto tree = ReadFileBytes(std::string(KORIM_PROGRAM_DIR) + "CategoryResource.xml");
-        ASSERT_TRUE(tree.has_value());
-        ASSERT_TRUE(WriteFileBytes(dir.path() + "CategoryResource.xml", *tree));
-        InstallReportModel();
-        RegisterHtmlReportBuilders();
-        savedReportType_ = ReportType.load();
+        ReportWindowFixture::SetUp();
         savedWatch_ = AddWatchAfterReport.exchange(false);
-        StartupOptions options;
-        options.instanceFolder = InstanceFolder();
-        outcome_ = StartKorim(options);
-        ASSERT_TRUE(outcome_.runLoop);
-        form = outcome_.mainForm.get();
+        form = StartWindow({});
+        ASSERT_TRUE(form);
         ASSERT_TRUE(PumpQtUntil([&] { return form->Initialised(); }));
         core = CurrentMainWindow();
-        core->ModelPath.Set(std::string(KORIM_PROGRAM_DIR) + "projmodel/");
-        core->WinTmpPath.Set(sections_.path());
         panel = form->Launcher->Panel();
         form->ChuangxinTBtn->click();
         service.clearRequests();
@@ -84,16 +73,10 @@ protected:
 
     void TearDown() override {
         Release();
-        if (form) {
-            core->StopAllRuns();
-            PumpQtUntil([&] { return core->RunningReports() == 0; });
-        }
-        outcome_ = StartupOutcome();
+        ReportWindowFixture::TearDown();
         RegisterReportBuilder("TMyFunRptMain3Key", nullptr);
         RegisterReportBuilder("TMyFunRptMain3Org", nullptr);
-        ReportType = savedReportType_;
         AddWatchAfterReport = savedWatch_;
-        AppFixture::TearDown();
     }
 
     // Types the text into the field key by key, as a person would.
@@ -176,14 +159,11 @@ protected:
 
     test::ScopedClockScale clock_{1000};
     PromptScript prompts;
-    test::TempDir sections_;
     TMainForm* form = nullptr;
     ReportInputPanel* panel = nullptr;
     std::shared_ptr<MainWindow> core;
 
 private:
-    StartupOutcome outcome_;
-    int savedReportType_ = 2;
     bool savedWatch_ = false;
     std::mutex gate_;
     std::condition_variable gateOpened_;
@@ -313,7 +293,7 @@ TEST_F(ReportLaunchTest, ClosingTheTabStopsItsRunningReport) {
 }
 
 TEST_F(ReportLaunchTest, GenerateNowClearsOnlyTheSectionDocumentsOfEarlierRuns) {
-    const std::string folder = sections_.path();
+    const std::string folder = SectionFolder();
     ASSERT_TRUE(WriteFileBytes(folder + "主题简介.htm", "old"));
     ASSERT_TRUE(WriteFileBytes(folder + "KorimChart.swf", "movie"));
     ASSERT_TRUE(ForceDirectories(folder + "keep/"));

@@ -80,39 +80,22 @@ std::string ClassicReport(const std::string& kind, int base) {
            years + "</table></div name=\"TableFiveYear\"></body></html>";
 }
 
-class ReportSavingTest : public test::AppFixture {
+class ReportSavingTest : public test::ReportWindowFixture {
 protected:
     void SetUp() override {
-        AppFixture::SetUp();
-        const auto tree = ReadFileBytes(std::string(KORIM_PROGRAM_DIR) + "CategoryResource.xml");
-        ASSERT_TRUE(tree.has_value());
-        ASSERT_TRUE(WriteFileBytes(dir.path() + "CategoryResource.xml", *tree));
-        InstallReportModel();
-        RegisterHtmlReportBuilders();
-        savedReportType_ = ReportType.load();
-        StartupOptions options;
-        options.instanceFolder = InstanceFolder();
-        outcome_ = StartKorim(options);
-        ASSERT_TRUE(outcome_.runLoop);
-        form = outcome_.mainForm.get();
+        ReportWindowFixture::SetUp();
+        form = StartWindow({});
+        ASSERT_TRUE(form);
         ASSERT_TRUE(PumpQtUntil([&] { return form->Initialised(); }));
         core = CurrentMainWindow();
-        core->ModelPath.Set(std::string(KORIM_PROGRAM_DIR) + "projmodel/");
-        core->WinTmpPath.Set(sections_.path());
         form->ChuangxinTBtn->click();
         ForceDirectories(out_.path());
     }
 
     void TearDown() override {
-        if (form) {
-            core->StopAllRuns();
-            PumpQtUntil([&] { return core->RunningReports() == 0; });
-        }
-        outcome_ = StartupOutcome();
+        ReportWindowFixture::TearDown();
         RegisterReportBuilder("TMyFunRptMain3Key", nullptr);
         RegisterReportBuilder("TMyFunRptMain3Org", nullptr);
-        ReportType = savedReportType_;
-        AppFixture::TearDown();
     }
 
     // A topic report made as a person would: typed, then "分析报告".
@@ -165,14 +148,9 @@ protected:
 
     test::ScopedClockScale clock_{1000};
     PromptScript prompts;
-    test::TempDir sections_;
     test::TempDir out_;
     TMainForm* form = nullptr;
     std::shared_ptr<MainWindow> core;
-
-private:
-    StartupOutcome outcome_;
-    int savedReportType_ = 2;
 };
 
 TEST_F(ReportSavingTest, FinishedReportSavedAsHtmlAndMhtIsInTheHistory) {
