@@ -510,8 +510,10 @@ TEST_F(CreatRptTest, TwoRunsInTwoTabsShareNoObjects) {
 // into the tab, the tab is not marked finished, the busy state ends.
 class CreatRptStopTest : public CreatRptTest {
 protected:
-    // A slower clock, so that "within one poll" is measurable in real time.
-    test::ScopedClockScale slower{20};
+    // A clock only twice as fast, so that "within one poll" stays measurable
+    // in real time under ThreadSanitizer on a loaded machine (at twenty times
+    // a thread's wake-up and join alone could exceed the half-second pause).
+    test::ScopedClockScale slower{2};
 
     void StopTab() {
         stopTick = GetTickCount();
