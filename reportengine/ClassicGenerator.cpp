@@ -5,6 +5,7 @@
 #include "common/service/Replies.h"
 #include "common/settings/ReportCodes.h"
 #include "common/settings/Settings.h"
+#include "common/text/TextHelpers.h"
 #include "platform/Text.h"
 #include "reportmodel/FiveYearData.h"
 #include "reportmodel/MyFunFlash.h"
@@ -253,13 +254,28 @@ void ClassicGeneratorBase::WriteRecommendedTables(const std::string& subject,
     Write(format, "", TopOutputTableHtmlAnd(results_->Persons(), elements), "contentshow");
 }
 
+namespace {
+
+// The network page reads its parameters as record links carry them: UTF-8,
+// form-encoded, then with the query characters escaped ("A-B.C" travels as
+// "A%2DB%2EC").
+std::string PeopleNetworkFrame(std::string_view org, std::string_view person) {
+    const auto value = [](std::string_view text) {
+        return EscapeQueryChars(FormEncode(Utf8Encode(text)));
+    };
+    return "<iframe src=\" http://" + NetworkHost.Get() +
+           "/zz/FlashIndexNew.aspx?peopleName=" + value(person) + "&peopleOrg=" + value(org) +
+           "\" width=600 height=460></iframe>";
+}
+
+} // namespace
+
 void ClassicGeneratorBase::WritePeopleNetwork(const TFiveElement& elements,
                                               const std::string& format) {
     if (!ElementGiven(elements.PersonText) || Stopped())
         return;
     Write(format, IntToStr(NextClosingNumber()) + ".人物合作关系", "", "h2", "");
-    Write(format, "", TMyFunFlash::PersonNetworkIframe(elements.OrgText, elements.PersonText),
-          "contentshow");
+    Write(format, "", PeopleNetworkFrame(elements.OrgText, elements.PersonText), "contentshow");
 }
 
 } // namespace korim

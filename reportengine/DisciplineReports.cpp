@@ -75,10 +75,15 @@ const std::vector<HtmlReportBlock>& FlashBlocks() {
 } // namespace
 
 // Both editions escape their chart data beyond the form encoding.
+// The Flash edition shows its wait on the second progress bar.
 const HtmlReportKind& DisciplineHtmlReport() {
-    static const HtmlReportKind kind{
-        DisciplineHtmlTemplate, FlashPlan(),           DisciplineRefill,     FlashBlocks(),
-        HtmlChartStyle{true},   DisciplineRequestDump, DisciplineContentDump};
+    static const HtmlReportKind kind = [] {
+        HtmlReportKind flash{DisciplineHtmlTemplate, FlashPlan(),          DisciplineRefill,
+                             FlashBlocks(),          HtmlChartStyle{true}, DisciplineRequestDump,
+                             DisciplineContentDump};
+        flash.progressWhileWaiting = true;
+        return flash;
+    }();
     return kind;
 }
 

@@ -24,6 +24,7 @@ namespace korim {
 namespace {
 
 constexpr int64_t RestartPollMs = 1000;
+constexpr int64_t ProgressStepMs = 100;
 
 } // namespace
 
@@ -87,14 +88,7 @@ void THtmlReportFrame::MakeReport(int, const std::string&, const std::string& or
     if (!Launcher().LaunchAll(
             state, [this] { StartWatchRequest(); }, [this] { return run_->StopRequested(); }))
         return;
-    const bool waited = WaitFinishedSections(
-        FinishedWaitFor(static_cast<int>(kind_.plan.rows.size())),
-        [&state] {
-            state.CountUnreportedSectionEnds();
-            return state.FinishedCount.load();
-        },
-        [this](int64_t ms) { return run_->Pause(ms); });
-    if (!waited)
+    if (!WaitForFirstWave())
         return;
     RefillEmptySections();
     if (run_->StopRequested())
@@ -103,6 +97,43 @@ void THtmlReportFrame::MakeReport(int, const std::string&, const std::string& or
     WriteReport(outputFile);
     WriteDumps();
     TellFillGaps();
+}
+
+bool THtmlReportFrame::WaitForFirstWave() {
+    TRptAnalyseGVar& state = run_->State();
+    const FinishedWaitRule rule = FinishedWaitFor(static_cast<int>(kind_.plan.rows.size()));
+    const auto finished = [&state] {
+        state.CountUnreportedSectionEnds();
+        return state.FinishedCount.load();
+    };
+    if (!kind_.progressWhileWaiting)
+        return WaitFinishedSections(rule, finished, [this](int64_t ms) { return run_->Pause(ms); });
+
+    // The same wait, its pauses cut into steps of 100 ms that each move the
+    // bar on by a point (never beyond 100); it ends as soon as all are in.
+    MainWindow& window = run_->Window();
+    TProgressPane& bar = window.rzStatus;
+    UiSynchronize([&bar] {
+        bar.SetPercent(1);
+        if (!bar.Visible())
+            bar.SetVisible(true);
+    });
+    const auto stepped = [&](int64_t ms) {
+        for (int64_t waited = 0; waited < ms; waited += ProgressStepMs) {
+            UiSynchronize([&bar] { bar.SetPercent(std::min(bar.Percent() + 1, 100)); });
+            if (!run_->Pause(ProgressStepMs))
+                return false;
+            if (finished() >= rule.sections)
+                return true;
+        }
+        return true;
+    };
+    const bool waited = WaitFinishedSections(rule, finished, stepped);
+    UiSynchronize([&bar] {
+        bar.SetPercent(100);
+        bar.SetVisible(false);
+    });
+    return waited;
 }
 
 bool THtmlReportFrame::WaitForRestarted() {
@@ -153,7 +184,7 @@ void THtmlReportFrame::WriteReport(const std::string& outputFile) {
     THtmlReportTemplate page = THtmlReportTemplate::Load(ModelFolder() + kind_.templateName);
     gaps_ = FillReportBlocks(page, kind_.blocks, run_->State(), kind_.chartStyle,
                              [this] { StepProgress(); });
-    if (!WriteFileBytes(outputFile, page.Text()))
+    if (!WriteFileBytes(outputFile, page.Text() + "\r\n"))
         throw std::runtime_error("report file not written: " + outputFile);
 }
 

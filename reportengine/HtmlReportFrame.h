@@ -57,6 +57,7 @@ public:
 private:
     TSectionLauncher& Launcher();
     void StartWatchRequest();
+    bool WaitForFirstWave();
     bool WaitForRestarted();
     void StepProgress();
     void WriteDumps();

@@ -29,6 +29,9 @@ struct HtmlReportKind {
     // The completion hint tells how many blocks stayed as the template has
     // them (undrawn pictures are told in any case).
     bool tellsMissingSections = false;
+    // The wait for the sections shows its passing on the main window's second
+    // progress bar, one point per 100 ms (the discipline report's Flash edition).
+    bool progressWhileWaiting = false;
 };
 // The topic report: 42 sections.
 const HtmlReportKind& TopicHtmlReport();

@@ -15,7 +15,22 @@ THtmlReportTemplate THtmlReportTemplate::Load(const std::string& fileName) {
     std::optional<std::string> bytes = ReadFileBytes(fileName);
     if (!bytes)
         throw std::runtime_error("report template not readable: " + fileName);
-    return THtmlReportTemplate(std::move(*bytes));
+    // Read as lines (ended by CR LF, LF or CR) and joined by CR LF, so a
+    // template saved with other line ends gives the same report.
+    std::string text;
+    text.reserve(bytes->size() + bytes->size() / 16);
+    for (size_t i = 0; i < bytes->size(); ++i) {
+        const char c = (*bytes)[i];
+        if (c != '\r' && c != '\n') {
+            text += c;
+            continue;
+        }
+        if (c == '\r' && i + 1 < bytes->size() && (*bytes)[i + 1] == '\n')
+            ++i;
+        if (i + 1 < bytes->size())
+            text += "\r\n";
+    }
+    return THtmlReportTemplate(std::move(text));
 }
 
 bool THtmlReportTemplate::FindBlock(std::string_view code, Span& span) const {

@@ -22,8 +22,9 @@ class THtmlReportTemplate {
 public:
     explicit THtmlReportTemplate(std::string text);
 
-    // Reads a template file whole. Throws std::runtime_error when it cannot
-    // be read: a report without its template cannot be made.
+    // Reads a template file as its lines joined by CR LF (without a line end
+    // after the last). Throws std::runtime_error when it cannot be read: a
+    // report without its template cannot be made.
     static THtmlReportTemplate Load(const std::string& fileName);
 
     // The codes of the template's blocks, in the order of their opening tags.

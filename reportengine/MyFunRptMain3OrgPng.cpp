@@ -11,6 +11,8 @@ const HtmlReportKind& OrgPictureReport() {
     static const PictureEdition edition(
         OrgHtmlReport(), {OrgHtmlReport().plan.searchPageNo, false, OrgPictureRequestDump,
                           OrgPictureContentDump, [](std::vector<HtmlReportBlock>& table) {
+                              // The profile from its list on, the name line above it cut.
+                              BlockOf(table, "o1.1").cutMarker = "<li>";
                               // The patent types are drawn whenever their answer holds anything.
                               BlockOf(table, "o4.1.2").needsChartXml = false;
                               // The five-year media chart: a line chart as high as a bar chart.

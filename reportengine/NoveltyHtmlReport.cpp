@@ -180,22 +180,46 @@ TStringList NoveltyDatabaseSection(TRptFunction& function, const NoveltyHtmlInpu
     return section;
 }
 
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A section's count line is its heading: its hit count and its link are never
+// renumbered, even when they read 9999.
+bool IsCountLine(const std::string& line) {
+    return line.compare(0, 4, "<h4>") == 0;
+}
+
+// The content's number placeholder: the first "9999" of the text outside the
+// tags, not part of a longer number (a hit count of 9999 in a meta element or
+// a record's number stay). The line unchanged when it has none.
+std::string NumberContentPlaceholder(const std::string& line, int counter) {
+    bool inTag = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '<')
+            inTag = true;
+        else if (line[i] == '>')
+            inTag = false;
+        if (inTag || line.compare(i, 4, "9999") != 0)
+            continue;
+        if ((i > 0 && IsDigit(line[i - 1])) || (i + 4 < line.size() && IsDigit(line[i + 4])))
+            continue;
+        return line.substr(0, i) + IntToStr(counter) + line.substr(i + 4);
+    }
+    return line;
+}
+
+} // namespace
+
 void MergeNoveltySections(TStringList& report, const std::vector<TStringList>& sections) {
     int counter = 1;
     for (TStringList section : sections) {
         if (section.Count() > 0) {
-            for (int i = 0; i < std::min(2, section.Count()); ++i) {
-                std::string line = section[i];
-                // Only a heading's leading number placeholder is a section number.
-                for (const char* tag : {"<h2>", "<h3>", "<h4>"}) {
-                    const std::string marker = std::string(tag) + "9999";
-                    if (line.compare(0, marker.size(), marker) == 0) {
-                        line = std::string(tag) + IntToStr(counter) + line.substr(marker.size());
-                        break;
-                    }
-                }
-                section.Put(i, line);
-            }
+            for (int i = 0; i < std::min(2, section.Count()); ++i)
+                if (!IsCountLine(section[i]))
+                    section.Put(i, NumberContentPlaceholder(section[i], counter));
             ++counter;
         }
         for (int i = 0; i < section.Count(); ++i)

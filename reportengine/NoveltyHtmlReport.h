@@ -48,9 +48,10 @@ TStringList NoveltyConclusion(bool anyHits, std::string_view strategy,
 TStringList NoveltyDatabaseSection(TRptFunction& function, const NoveltyHtmlInputs& inputs,
                                    const std::string& code, const std::string& format, int& hits);
 
-// Appends the section lists in their order. A heading that starts with the
-// number placeholder "9999" gets the running section number; hit counts and
-// links that merely contain 9999 are left alone.
+// Appends the section lists in their order. In each non-empty section the
+// number placeholder "9999" that the service's record list carries gets the
+// running section number (one per section). The section's count line (its
+// "<h4>" heading) is never renumbered, nor is a hit count of 9999 elsewhere.
 void MergeNoveltySections(TStringList& report, const std::vector<TStringList>& sections);
 
 // The report thread. Started by the form page after it entered the busy state;

@@ -111,11 +111,13 @@ std::string ProfileListWord(std::string_view reply) {
     return word;
 }
 
-bool AddTermCounts(TClusterTermList& list, std::string_view field) {
+bool AddTermCounts(TClusterTermList& list, std::string_view field, ShortTerms skip) {
     std::vector<TermItem> items = ReadTermItems(field);
-    // Lengths count bytes of program text: a two-character Chinese name, the
-    // commonest kind, is kept.
-    std::erase_if(items, [](const TermItem& item) { return item.Term.size() <= 2; });
+    // Names count bytes of program text: a two-character Chinese name, the
+    // commonest kind, is kept. Keywords count characters.
+    std::erase_if(items, [skip](const TermItem& item) {
+        return (skip == ShortTerms::TwoBytes ? item.Term.size() : CharLength(item.Term)) <= 2;
+    });
     return AddTermItems(list, std::move(items));
 }
 
@@ -134,8 +136,12 @@ bool RankAuthorTerms(std::string_view reply, AuthorField field, TClusterTermList
     const size_t position = static_cast<size_t>(field);
     for (const AuthorRecord& record : ReadAuthorRecords(reply, false)) {
         const std::string& text = Field(record, position);
-        const bool added = field == AuthorField::ClassCodes ? AddClassLetterCounts(list, text)
-                                                            : AddTermCounts(list, text);
+        const bool added =
+            field == AuthorField::ClassCodes
+                ? AddClassLetterCounts(list, text)
+                : AddTermCounts(list, text,
+                                field == AuthorField::Keywords ? ShortTerms::TwoCharacters
+                                                               : ShortTerms::TwoBytes);
         if (!added)
             return false;
     }

@@ -27,10 +27,14 @@ std::string ProfileListHtml(std::string_view reply);
 // The same as WordML paragraphs; "" without records.
 std::string ProfileListWord(std::string_view reply);
 
-// Adds term items of a field, skipping terms of 2 bytes of program text or
-// fewer (a one-character Chinese name, a two-letter word); false when a count
-// to add is not a number.
-[[nodiscard]] bool AddTermCounts(TClusterTermList& list, std::string_view field);
+// How short a term is that AddTermCounts skips: keywords of two characters or
+// fewer ("数据", "A数"), co-author names of two bytes of program text or fewer
+// (a one-character Chinese name, a two-letter word).
+enum class ShortTerms { TwoCharacters, TwoBytes };
+// Adds term items of a field, skipping the short ones; false when a count to
+// add is not a number.
+[[nodiscard]] bool AddTermCounts(TClusterTermList& list, std::string_view field,
+                                 ShortTerms skip = ShortTerms::TwoBytes);
 // Adds classification items counted by the first character of the trimmed
 // code (the top class); empty codes are skipped.
 [[nodiscard]] bool AddClassLetterCounts(TClusterTermList& list, std::string_view field);

@@ -108,6 +108,8 @@ std::string BuildPlanQuery(TRptFunction& f, const TFiveElement& in, PlanQuery qu
                            : QualifyTerms(person, "/(2000)") + "*" + QualifyTerms(org, "/(80,90)");
     case PlanQuery::FirstAuthorJournal:
         return f.FirstAuthorJournalExpr(org, person, topic, fund, discipline);
+    case PlanQuery::ThesaurusCardTerm:
+        return "CN:" + std::string(topic);
     }
     return {};
 }

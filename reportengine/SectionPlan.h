@@ -57,6 +57,7 @@ enum class PlanQuery {
     AuthorInfo,         // the author records of the report's person
     PersonProfile,      // the person's profile, qualified by the organisation
     FirstAuthorJournal, // journal papers with the person as first author
+    ThesaurusCardTerm,  // "CN:" and the topic: the Word edition's thesaurus card
 };
 inline constexpr int DatabaseQueryCount = 9;
 

@@ -183,13 +183,15 @@ std::string TopicTrendChartXml(std::string_view reply, std::string_view baseYear
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <itemxm>";
     for (const Record& record : ReadRecordsOrTell(reply)) {
         const std::string& name = Field(record, SeriesNameField);
-        seriesNames += seriesNames.empty() ? name : "##" + name;
+        // The names travel in the chart object's attributes as the items do.
+        const std::string escaped = EscapeXmlText(name);
+        seriesNames += seriesNames.empty() ? escaped : "##" + escaped;
         const auto years = YearCounts(Field(record, YearCountsField));
         xml += "<items>";
         for (int i = 0; i < TrendYears; ++i) {
             const std::string year = IntToStr(static_cast<long long>(firstYear) + i);
-            xml += "<item mySeries=\"" + EscapeXmlText(name) + "\"  myCategory=\"" + year +
-                   "\" myData=\"" + CountOfYear(years, year) + "\"/>";
+            xml += "<item mySeries=\"" + escaped + "\"  myCategory=\"" + year + "\" myData=\"" +
+                   CountOfYear(years, year) + "\"/>";
         }
         xml += "</items>";
     }

@@ -163,6 +163,11 @@ std::string BarHeightText(std::int32_t value, std::int32_t scale) {
     return IntToStr(percent) + "%";
 }
 
+std::string BarPixelHeightText(std::int32_t value, std::int32_t scale) {
+    const std::string percent = BarHeightText(value, scale);
+    return percent.ends_with('%') ? percent.substr(0, percent.size() - 1) + "px" : percent;
+}
+
 std::string SearchPageLink(std::string_view linkCode, std::string_view query) {
     return SearchLinkBase.Get() + std::string(linkCode) +
            "&q=" + EscapeQueryChars(FormEncode(Utf8Encode(query)));
@@ -184,7 +189,7 @@ std::string YearBarChartHtml(const FiveYearTables& tables,
     for (size_t d = 0; d < DocumentDatabases.size(); ++d) {
         s += "<td class=\"td2\" title=\"" + std::string(DocumentDatabases[d].caption) +
              IntToStr(counts[d]) + "篇\">";
-        s += "<div style=\"height:" + BarHeightText(counts[d], scale) +
+        s += "<div style=\"height:" + BarPixelHeightText(counts[d], scale) +
              ";\" class=\"div_chart_s div_chart" + IntToStr(static_cast<long long>(d) + 1) +
              "\">&nbsp;</div></td>";
     }
@@ -259,7 +264,7 @@ std::string TotalBarChartHtml(const std::array<std::string, 9>& queries,
         const std::int32_t total = TotalOfColumn(totals, d);
         chart += "<td class=\"td2\">" +
                  CountLinkCell(queries[d], DocumentDatabases[d].code, IntToStr(total)) +
-                 "<div style=\"height:" + BarHeightText(total, scale) +
+                 "<div style=\"height:" + BarPixelHeightText(total, scale) +
                  ";\" class=\"div_chart div_chart" + IntToStr(static_cast<long long>(d) + 1) +
                  "\">&nbsp;</div></td>";
     }

@@ -69,6 +69,11 @@ bool AnyNonZero(const std::array<std::int32_t, 9>& counts);
 // CSS height of a bar: "1px" for a zero scale or a bar that rounds to 0,
 // otherwise the rounded percentage of the scale followed by "%".
 std::string BarHeightText(std::int32_t value, std::int32_t scale);
+// The same number in pixels of a 100-pixel column ("91px", "1px"): the bars of
+// the report charts stand in table cells whose height the browser works out
+// itself, where a percentage resolves to nothing and every bar would be as
+// high as its text.
+std::string BarPixelHeightText(std::int32_t value, std::int32_t scale);
 
 // SearchLinkBase, the link code, "&q=" and the query as UTF-8, form-encoded
 // and with the query characters escaped: the service's search page of a query.

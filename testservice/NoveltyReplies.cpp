@@ -23,7 +23,9 @@ std::string DbName(std::string_view dbType) {
 std::string NoveltyListAnswer(std::string_view query, std::string_view dbType, int totalHits,
                               int pagerecno) {
     const std::string seed = std::string(query) + "|" + std::string(dbType);
-    std::string answer = SearchHead(DbName(dbType), totalHits, totalHits > 0 ? 1 : 0) + "<ul>";
+    // The list opens with the section number placeholder the report renumbers.
+    std::string answer = SearchHead(DbName(dbType), totalHits, totalHits > 0 ? 1 : 0) +
+                         "<span class=\"secno\">9999</span><ul>";
     const int shown = std::min(std::max(totalHits, 0), std::max(pagerecno, 0));
     for (int i = 0; i < shown; ++i)
         answer += "<li>" + IntToStr(i + 1) + ". " + Pick(Titles(), seed, i) + "</li>";

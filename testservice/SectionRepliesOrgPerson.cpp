@@ -25,11 +25,14 @@ bool IsDisplayFormat(std::string_view fmtType) {
 }
 
 // A REC record of RecChildren positional children; `named` gives position 1
-// another element name.
-std::string Record(const std::string (&children)[RecChildren], const std::string& named = {}) {
+// another element name, `named2` position 2.
+std::string Record(const std::string (&children)[RecChildren], const std::string& named = {},
+                   const std::string& named2 = {}) {
     std::string rec = "<REC>";
     for (int i = 0; i < RecChildren; ++i) {
-        const std::string name = i == 1 && !named.empty() ? named : "F" + IntToStr(i);
+        const std::string name = i == 1 && !named.empty()    ? named
+                                 : i == 2 && !named2.empty() ? named2
+                                                             : "F" + IntToStr(i);
         rec += "<" + name + "><![CDATA[" + children[i] + "]]></" + name + ">";
     }
     return rec + "</REC>";
@@ -51,20 +54,25 @@ std::string ProfileText(std::string_view query) {
 
 std::string OrgProfileAnswer(std::string_view query, bool word) {
     const std::string text = ProfileText(query);
+    // The web form: the name in large type, then the profile as a list.
     return MetaHead("MDS_MIBRA", 1) + (word ? "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"
-                                            : "<font size=4>" + text + "</font>");
+                                            : "<font size=4>" + Pick(Organisations(), query, 0) +
+                                                  "</font><ul><li>" + text + "</li></ul>");
 }
 
-std::string PersonProfileAnswer(std::string_view query, bool word) {
+std::string PersonProfileAnswer(std::string_view query, ProfileForm form) {
     const std::string text = ProfileText(query);
     std::string body;
-    if (word) {
-        body = "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p><w:p><!--RptType-->";
-        for (int n = 1; n <= 9; ++n)
-            body += "<w:r><w:t>{#t." + IntToStr(n) + "}</w:t></w:r>";
-        body += "</w:p>";
-    } else {
+    if (form == ProfileForm::Html) {
         body = "<li>" + text + "</li>";
+    } else {
+        body = "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>";
+        if (form == ProfileForm::WordWithCountCells) {
+            body += "<w:p><!--RptType-->";
+            for (int n = 1; n <= 9; ++n)
+                body += "<w:r><w:t>{#t." + IntToStr(n) + "}</w:t></w:r>";
+            body += "</w:p>";
+        }
     }
     return MetaHead("MDS_Experts", CountFor(std::string(query) + "|experts", 1, 9)) + body;
 }
@@ -83,9 +91,10 @@ std::string PaperRecordsAnswer(std::string_view query) {
     for (int r = 0; r < hits; ++r) {
         std::string children[RecChildren];
         children[0] = "P" + IntToStr(r + 1);
-        children[1] = children[7] = Nth(Titles(), r);
+        children[1] = children[2] = children[7] = Nth(Titles(), r);
         children[57] = IntToStr(PaperTimesCited(r));
-        records += Record(children, Utf8(u8"中文标题"));
+        // The HTML report reads the title, the Word report the temporary title.
+        records += Record(children, Utf8(u8"中文标题"), Utf8(u8"中文临时标题"));
     }
     return Wrapped("MDS_QIKAN", hits, records);
 }
@@ -113,7 +122,9 @@ ServiceReply OrgPersonSectionReply(const ServiceRequest& request) {
     if (dbType == "11" && IsDisplayFormat(fmtType))
         reply.body = OrgProfileAnswer(query, IsWordFmtType(fmtType));
     else if (dbType == "12" && IsDisplayFormat(fmtType))
-        reply.body = PersonProfileAnswer(query, IsWordFmtType(fmtType));
+        reply.body = PersonProfileAnswer(query, !IsWordFmtType(fmtType) ? ProfileForm::Html
+                                                : fmtType == "11" ? ProfileForm::WordWithCountCells
+                                                                  : ProfileForm::Word);
     else if (type == "2" && dbType == "204")
         reply.body = PaperRecordsAnswer(query);
     else if (type == "2" && dbType == "205")

@@ -10,18 +10,24 @@
 namespace korim::standin {
 
 // "/es/DataFactory.ashx" as SectionSearchReply, except:
-// - dbType "11" in a display format: the organisation's profile, inside
-//   "<font size=4>" (HTML) or a "<w:p>" paragraph (Word);
+// - dbType "11" in a display format: the organisation's profile, in HTML the
+//   name inside "<font size=4>" followed by the list "<ul><li>…</li></ul>",
+//   in Word a "<w:p>" paragraph;
 // - dbType "12" in a display format: the person's profile behind a
-//   DbnameCount meta of "MDS_Experts" and its hit count; the Word profile
-//   also holds the report-kind marker and the count cells "{#t.1}".."{#t.9}";
+//   DbnameCount meta of "MDS_Experts" and its hit count; the Word profile of
+//   the person report (fmtType "11") also holds the report-kind marker and the
+//   count cells "{#t.1}".."{#t.9}", which that report fills after it; the
+//   expert list of the topic report (fmtType "12") holds none: it goes into
+//   the document after the cells were filled;
 // - search type "2" over dbType "204": the person's papers as REC records
-//   whose "中文标题" child (position 1) holds the title;
+//   whose "中文标题" child (position 1) and "中文临时标题" child (position 2)
+//   hold the title;
 // - search type "2" over dbType "205": citation records (see CitationRecord).
 ServiceReply OrgPersonSectionReply(const ServiceRequest& request);
 
 std::string OrgProfileAnswer(std::string_view query, bool word);
-std::string PersonProfileAnswer(std::string_view query, bool word);
+enum class ProfileForm { Html, Word, WordWithCountCells };
+std::string PersonProfileAnswer(std::string_view query, ProfileForm form);
 // The text each profile shows for a query.
 std::string ProfileText(std::string_view query);
 

@@ -78,50 +78,67 @@ std::vector<std::string> NoveltyRecordEntries(std::string_view reply, int first)
 std::string FillKjcxTemplate(std::string_view wordTemplate, const NoveltyValues& values,
                              const NoveltyAgency& agency, const std::vector<std::string>& entries,
                              const std::string& date) {
-    struct Single {
-        const char* key;
-        const std::string& value;
-    };
-    const Single singles[] = {
-        {"{#查新完成日期}", date},       {"{#查新机构}", agency.CXJG},
-        {"{#通讯地址}", agency.TXDZ},    {"{#负责人}", agency.FZR},
-        {"{#联系人}", agency.LXR},       {"{#邮政编码}", agency.PostCode},
-        {"{#传真电话}", agency.Fax},     {"{#联系电话}", agency.Phone},
-        {"{#电子邮箱}", agency.Mail},    {"{#中文标题}", values.TitleCN},
-        {"{#英文标题}", values.TitleEN}, {"{#课题名称}", values.TitleCN},
-    };
-    std::string text(wordTemplate);
-    text = ReplaceAll(text, "{#查新完成日期}", EscapeMarkup(date));
-    text = ReplaceAll(text, "<w:t>年  月  日</w:t>", "<w:t>" + EscapeMarkup(date) + "</w:t>");
-    for (const Single& single : singles)
-        text = ReplaceAll(text, single.key, EscapeMarkup(single.value));
-    struct Paragraphs {
-        const char* key;
-        const std::string& value;
-    };
-    const Paragraphs paragraphs[] = {
-        {"查新目的", values.Purpose},    {"查新项目的科学技术要点", values.TechPoints},
-        {"查新点", values.KeyPoints},    {"查新要求", values.Requirements},
-        {"检索策略", values.Strategies}, {"检索的数据库", values.DatabaseText},
-    };
-    for (const Paragraphs& p : paragraphs) {
+    const auto paragraphs = [](const std::string& value) {
         std::string lines;
-        for (const std::string& line : Split(p.value, "\r\n")) {
+        for (const std::string& line : Split(value, "\r\n")) {
             const std::string piece = Trim(line);
             if (!piece.empty())
                 lines += "<w:p><w:r><w:t>　　　　" + EscapeMarkup(piece) + "</w:t></w:r></w:p>\r\n";
         }
-        text = ReplaceAll(text, Paragraph(p.key), lines);
-    }
-    text = ReplaceAll(text, "{#文献检索结果}",
-                      "    依据上述文献检索范围和检索式，共查到" + EscapeMarkup(values.AllMfn) +
-                          "篇文献，经过去重、分析有" +
-                          IntToStr(static_cast<long long>(entries.size())) +
-                          "篇相关文献，文献题录如下。");
+        return lines;
+    };
     std::string all;
     for (const std::string& entry : entries)
         all += entry + "\r\n";
-    return ReplaceAll(text, Paragraph("相关文献题录"), all);
+    const std::string shownDate = EscapeMarkup(date);
+    const std::pair<std::string, std::string> fills[] = {
+        {"{#查新完成日期}", shownDate},
+        {"<w:t>年  月  日</w:t>", "<w:t>" + shownDate + "</w:t>"},
+        {"{#查新机构}", EscapeMarkup(agency.CXJG)},
+        {"{#通讯地址}", EscapeMarkup(agency.TXDZ)},
+        {"{#负责人}", EscapeMarkup(agency.FZR)},
+        {"{#联系人}", EscapeMarkup(agency.LXR)},
+        {"{#邮政编码}", EscapeMarkup(agency.PostCode)},
+        {"{#传真电话}", EscapeMarkup(agency.Fax)},
+        {"{#联系电话}", EscapeMarkup(agency.Phone)},
+        {"{#电子邮箱}", EscapeMarkup(agency.Mail)},
+        {"{#中文标题}", EscapeMarkup(values.TitleCN)},
+        {"{#英文标题}", EscapeMarkup(values.TitleEN)},
+        {"{#课题名称}", EscapeMarkup(values.TitleCN)},
+        {Paragraph("查新目的"), paragraphs(values.Purpose)},
+        {Paragraph("查新项目的科学技术要点"), paragraphs(values.TechPoints)},
+        {Paragraph("查新点"), paragraphs(values.KeyPoints)},
+        {Paragraph("查新要求"), paragraphs(values.Requirements)},
+        {Paragraph("检索策略"), paragraphs(values.Strategies)},
+        {Paragraph("检索的数据库"), paragraphs(values.DatabaseText)},
+        {"{#文献检索结果}", "    依据上述文献检索范围和检索式，共查到" +
+                                EscapeMarkup(values.AllMfn) + "篇文献，经过去重、分析有" +
+                                IntToStr(static_cast<long long>(entries.size())) +
+                                "篇相关文献，文献题录如下。"},
+        {Paragraph("相关文献题录"), all},
+    };
+    // One pass over the template: what a fill puts in (a user's text that
+    // reads like a placeholder, a record) is never filled again. Where a
+    // paragraph placeholder and its bare key both match, the paragraph wins.
+    std::string text;
+    text.reserve(wordTemplate.size() + all.size());
+    size_t at = 0;
+    while (at < wordTemplate.size()) {
+        const std::pair<std::string, std::string>* match = nullptr;
+        if (wordTemplate[at] == '{' || wordTemplate[at] == '<') {
+            for (const auto& fill : fills)
+                if ((!match || fill.first.size() > match->first.size()) &&
+                    wordTemplate.substr(at, fill.first.size()) == fill.first)
+                    match = &fill;
+        }
+        if (!match) {
+            text += wordTemplate[at++];
+            continue;
+        }
+        text += match->second;
+        at += match->first.size();
+    }
+    return text;
 }
 
 TCreatRPtKjcxWord::TCreatRPtKjcxWord(std::shared_ptr<MainWindow> window, std::string selection,
@@ -207,6 +224,8 @@ void TCreatRPtKjcxWord::Execute() {
                 Fail("输出查新报告过程出错,可能是由于同名Word文件已打开所引起!"
                      "\r\n请检查以上问题后重试!");
                 ok = false;
+            } else {
+                SetProgress(window, window.RzProgressStatus.Percent() + 10);
             }
         }
     }

@@ -44,8 +44,8 @@ TStringList NoveltySelectionTable(std::string_view selection);
 std::string NoveltyNumberText(int n);
 // The entries of one fetched reply, numbered from first on.
 std::vector<std::string> NoveltyRecordEntries(std::string_view reply, int first);
-// The template with every placeholder filled; user text XML-escaped and
-// inserted literally.
+// The template with every placeholder filled in one pass; user text
+// XML-escaped and inserted literally, never filled again.
 std::string FillKjcxTemplate(std::string_view wordTemplate, const NoveltyValues& values,
                              const NoveltyAgency& agency, const std::vector<std::string>& entries,
                              const std::string& date);

@@ -8,6 +8,7 @@
 #include "platform/MemTable.h"
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
+#include "platform/Xml.h"
 #include "reportengine/MyFunRptMain3Person.h"
 #include "reportengine/ReportPlans.h"
 #include "reportmodel/CitationIndicators.h"
@@ -107,6 +108,29 @@ struct CitedPapers {
     std::vector<long long> counts;
 };
 
+} // namespace
+
+TStringList PersonPaperTitles(std::string_view paperReply) {
+    TStringList titles;
+    titles.SetSorted(true);
+    XmlDocument doc;
+    if (!doc.LoadXml(StripDbnameCountMeta(paperReply)))
+        return titles;
+    for (const XmlNode& record : doc.ElementsByTagName("REC")) {
+        std::vector<XmlNode> found = record.ElementsByTagName("中文临时标题");
+        if (found.empty())
+            found = record.ElementsByTagName("中文标题");
+        for (const XmlNode& element : found) {
+            const std::string title = CollapseDoubleHyphen(Trim(element.FirstChild().Text()));
+            if (!title.empty())
+                titles.Add(title);
+        }
+    }
+    return titles;
+}
+
+namespace {
+
 CitedPapers PaperCitations(std::string_view paperReply) {
     TMemTable table;
     const TStringList ids = FillResultTable(table, paperReply, "REC");
@@ -137,7 +161,7 @@ void CitationSection(TWordReportTemplate& page, const TRptAnalyseGVar& state) {
     const std::string citing = StripDbnameCountMeta(state.Content("p11.3"));
     const std::string name = Trim(ReplaceAll(state.PersonText, "\"", ""));
 
-    const TStringList titles = PaperTitleList(papers);
+    const TStringList titles = PersonPaperTitles(papers);
     CitationList citedTitles, citedAuthors, citingAuthors;
     CountCitationPieces(citedTitles, FilterRecFieldByList(cited, titles));
     CountCitationPieces(citedAuthors, CollectRecFieldByList(citing, titles));

@@ -31,6 +31,9 @@ constexpr PlanEdit TopicWordEdits[] = {
     AddAfter("k4.2.2", SearchRow("k3.5.5", "111", WordListFormat, Q::ForeignConference)),
     ReplaceRow(SearchRow("k6.1", "113", "13", Q::EnterpriseProduct)),
     ReplaceRow(SearchRow("k9.1", "12", "12", Q::TopicExpert)),
+    // The card asks the thesaurus for the topic as typed, without brackets.
+    ReplaceRow(FullSearchRow("k1.1", PlanThread::Thesaurus, "1", "18", "0", 0, PlanDisplayNum, true,
+                             Q::ThesaurusCardTerm)),
 };
 
 // The watch request goes out before those record lists.

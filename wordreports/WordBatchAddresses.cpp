@@ -4,6 +4,8 @@
 #include "platform/Guarded.h"
 #include "wordreports/WordReportTemplate.h"
 
+#include <vector>
+
 namespace korim {
 
 namespace {
@@ -47,9 +49,14 @@ void ReplaceBatchAddresses(TWordReportTemplate& page) {
     const std::array<const std::string*, 5> replacements = {
         &settings->URLStr, &settings->INIURLStr, &settings->kjdtURLStr, &settings->interfaceURLStr,
         &settings->BBSURLStr};
+    // One pass: the forum's address begins with the site's and keeps its own
+    // setting, or stays as it is without one.
+    std::vector<TWordReportTemplate::Replacement> pairs;
     for (size_t i = 0; i < defaults.size(); ++i)
-        if (!replacements[i]->empty())
-            page.ReplaceEverywhere(defaults[i], *replacements[i]);
+        pairs.push_back({defaults[i], replacements[i]->empty()
+                                          ? std::nullopt
+                                          : std::optional<std::string>(*replacements[i])});
+    page.ReplaceEverywhere(pairs);
 }
 
 } // namespace korim

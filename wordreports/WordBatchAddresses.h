@@ -28,7 +28,8 @@ std::optional<BatchAddressSettings> BatchAddresses();
 std::array<std::string, 5> DefaultServiceAddresses();
 
 // In batch mode: each default address replaced everywhere in the document,
-// ignoring case, by its setting when that is not empty, in the order above.
+// ignoring case, by its setting when that is not empty; an address without a
+// setting stays as it is, the forum's too although it begins with the site's.
 // Outside batch mode nothing changes.
 void ReplaceBatchAddresses(TWordReportTemplate& page);
 

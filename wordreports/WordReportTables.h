@@ -1,5 +1,6 @@
 #pragma once
 // The Word analysis reports as data.
+#include "platform/StringList.h"
 #include "wordreports/WordReportKind.h"
 
 #include <string>
@@ -45,6 +46,10 @@ std::string SubjectClassQuery(TRptFunction& function, std::string_view classQuer
 std::string PersonNameQuery(std::string_view person, std::string_view org);
 std::string PersonCitingQuery(TRptFunction& function, const TFiveElement& inputs);
 std::string PersonCitedQuery(TRptFunction& function, const TFiveElement& inputs);
+
+// The titles of the person's papers (t5.1_J), sorted and unique, "--" made
+// "-": each record's "中文临时标题", or its "中文标题" when it has none.
+TStringList PersonPaperTitles(std::string_view paperReply);
 
 // The person report's citation figures (cells t5.2 to t5.8 but the ratio of
 // t5.5, which is total / papers).

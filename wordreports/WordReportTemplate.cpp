@@ -107,4 +107,27 @@ void TWordReportTemplate::ReplaceEverywhere(std::string_view from, std::string_v
         text_ = ReplaceAll(text_, from, to, true);
 }
 
+void TWordReportTemplate::ReplaceEverywhere(const std::vector<Replacement>& replacements) {
+    std::string result;
+    result.reserve(text_.size());
+    size_t at = 0;
+    while (at < text_.size()) {
+        const Replacement* longest = nullptr;
+        for (const Replacement& r : replacements) {
+            if (r.from.empty() || r.from.size() > text_.size() - at ||
+                (longest && longest->from.size() >= r.from.size()))
+                continue;
+            if (SameText(std::string_view(text_).substr(at, r.from.size()), r.from))
+                longest = &r;
+        }
+        if (!longest) {
+            result += text_[at++];
+            continue;
+        }
+        result += longest->to ? *longest->to : text_.substr(at, longest->from.size());
+        at += longest->from.size();
+    }
+    text_ = std::move(result);
+}
+
 } // namespace korim

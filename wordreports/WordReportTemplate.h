@@ -11,8 +11,10 @@
 // fills (the person profile brings the count cells along). Values go in
 // literally; nothing in them acts as replacement syntax.
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korim {
 
@@ -68,6 +70,15 @@ public:
     // Replaces text everywhere, ignoring ASCII case (the finished document's
     // service addresses).
     void ReplaceEverywhere(std::string_view from, std::string_view to);
+    // The same for several texts in one pass: where more than one matches at a
+    // place the longest wins, a match without a replacement stays as written,
+    // and nothing put in is looked at again (an address that begins with
+    // another keeps its own replacement).
+    struct Replacement {
+        std::string from;
+        std::optional<std::string> to;
+    };
+    void ReplaceEverywhere(const std::vector<Replacement>& replacements);
 
     // The template with its fills.
     const std::string& Text() const { return text_; }

@@ -493,6 +493,18 @@ TEST_F(ClassicReportTest, EverySingleElementKindInBothFormats) {
     }
 }
 
+TEST_F(ClassicReportTest, PeopleNetworkFrameCarriesTheEscapedNames) {
+    NetworkHost.Set("net.example:81");
+    inputs_ = {"甲_乙", "A-B.C", "", "", ""};
+    const TStringList page = MakeSingle(ReportKind::Person, "1");
+    const std::string text = page.Text();
+    EXPECT_NE(text.find("<iframe src=\" http://net.example:81/zz/FlashIndexNew.aspx?"
+                        "peopleName=A%2DB%2EC&peopleOrg=%E7%94%B2%5F%E4%B9%99\" "
+                        "width=600 height=460></iframe>"),
+              std::string::npos)
+        << text;
+}
+
 TEST_F(ClassicReportTest, OrganisationWithTopicRunsTheOrganisationBrieflyFirst) {
     inputs_ = {"清华大学", "", "锂离子电池", "", ""};
     const TStringList page = MakeSingle(ReportKind::Organisation, "2");

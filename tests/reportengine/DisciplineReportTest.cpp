@@ -108,6 +108,46 @@ TEST_F(DisciplineReportTest, FlashEditionWaitsForTheLastSection) {
         EXPECT_NE(test::BlockBodies(page).at(code), before.at(code)) << code;
 }
 
+TEST_F(DisciplineReportTest, FlashEditionShowsItsWaitOnTheSecondBar) {
+    struct Seen {
+        int percent;
+        bool visible;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+    Seen last{window_->rzStatus.Percent(), window_->rzStatus.Visible()};
+    // Every change of the second bar (the first bar's changes are told too).
+    ui_.onProgressChanged = [&] {
+        const Seen now{window_->rzStatus.Percent(), window_->rzStatus.Visible()};
+        if (!(now == last))
+            seen.push_back(now);
+        last = now;
+    };
+    Make<TMyFunRptMain3SubjectPng>(Start(ReportKind::Discipline, "4"), reports_.path() + "p.htm");
+    EXPECT_TRUE(seen.empty()) << "the picture edition leaves the bar alone";
+
+    const std::string page =
+        Make<TMyFunRptMain3Subject>(Start(ReportKind::Discipline, "3"), reports_.path() + "s.htm");
+    ui_.onProgressChanged = nullptr;
+    ASSERT_FALSE(page.empty());
+    ASSERT_GE(seen.size(), 3u);
+    // Shown at 1, one point per step while shown, never beyond 100, then 100
+    // and hidden.
+    EXPECT_EQ(seen.front().percent, 1);
+    EXPECT_EQ(seen.back(), (Seen{100, false}));
+    std::vector<int> shown;
+    for (const Seen& s : seen)
+        if (s.visible)
+            shown.push_back(s.percent);
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown.front(), 1);
+    for (size_t i = 1; i < shown.size(); ++i) {
+        if (i + 1 == shown.size() && shown[i] == 100)
+            continue; // the bar filled at the end of the wait
+        EXPECT_EQ(shown[i], std::min(shown[i - 1] + 1, 100)) << i;
+    }
+}
+
 TEST_F(DisciplineReportTest, WatchRequestOnlyFromTheFlashEdition) {
     AddWatchAfterReport = true;
     WatchType.Set("5");

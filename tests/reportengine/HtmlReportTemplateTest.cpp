@@ -102,5 +102,26 @@ TEST(HtmlReportTemplate, LoadReadsTheFileOrThrows) {
     EXPECT_THROW(THtmlReportTemplate::Load(dir.path() + "missing.htm"), std::runtime_error);
 }
 
+TEST(HtmlReportTemplate, LoadJoinsTheLinesWithCrLf) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"LF", "<p>\na\nb\n", "<p>\r\na\r\nb"},
+        {"CR LF", "<p>\r\na\r\nb\r\n", "<p>\r\na\r\nb"},
+        {"CR", "<p>\ra\r", "<p>\r\na"},
+        {"mixed, empty line, no end", "a\n\r\nb", "a\r\n\r\nb"},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.path() + "t.htm";
+        ASSERT_TRUE(WriteFileBytes(file, c.bytes));
+        EXPECT_EQ(THtmlReportTemplate::Load(file).Text(), c.text);
+    }
+}
+
 } // namespace
 } // namespace korim

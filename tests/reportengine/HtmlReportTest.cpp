@@ -241,6 +241,32 @@ TEST_F(HtmlReportTest, MissingTemplateOrUnwritableFileFailsTheReport) {
                  std::runtime_error);
 }
 
+TEST_F(HtmlReportTest, TemplateWithBareLineFeedsGivesCrLfLinesAndAClosingCrLf) {
+    inputs_ = {"", "", "储能", "", ""};
+    test::TempDir models;
+    const std::string original =
+        ReadFileBytes(test::ProgramFolder() + "projmodel/htmlmodelkey.htm").value_or("");
+    ASSERT_FALSE(original.empty());
+    ASSERT_TRUE(
+        WriteFileBytes(models.path() + "htmlmodelkey.htm", ReplaceAll(original, "\r\n", "\n")));
+    window_->ModelPath.Set(models.path());
+    const std::string page =
+        Make<TMyFunRptMain3Key>(Start(ReportKind::Topic, "3"), reports_.path() + "lf.htm");
+    window_->ModelPath.Set(test::ProgramFolder() + "projmodel/");
+    ASSERT_FALSE(page.empty());
+    EXPECT_TRUE(page.ends_with("\r\n"));
+    EXPECT_FALSE(page.ends_with("\r\n\r\n"));
+    // Every line end of the template is CR LF in the report.
+    const std::string templateLine = "<h1>主题分析报告</h1>";
+    const size_t heading = page.find(templateLine);
+    ASSERT_NE(heading, std::string::npos);
+    EXPECT_EQ(page.substr(heading + templateLine.size(), 2), "\r\n");
+    size_t bare = 0;
+    for (size_t at = page.find('\n'); at != std::string::npos; at = page.find('\n', at + 1))
+        bare += at == 0 || page[at - 1] != '\r';
+    EXPECT_EQ(bare, 0u);
+}
+
 // The report-run thread dispatches a topic report in format "3" to the real
 // builder: the tab shows the filled template and every section's preview.
 TEST_F(HtmlReportTest, TopicReportThroughTheReportRunThread) {

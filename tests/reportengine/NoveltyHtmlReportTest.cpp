@@ -111,19 +111,61 @@ TEST_F(NoveltyHtmlReportTest, UserTextIsEscapedInTheHead) {
     EXPECT_NE(head.find("<dt>查新日期：</dt><dd>2024-05-06</dd>"), std::string::npos);
 }
 
-TEST(NoveltySectionMerge, NumbersOnlyTheHeadingPlaceholder) {
-    TStringList a, b, empty, c;
-    a.Add("<h4>9999 甲</h4>");
-    a.Add("共 9999 项");
-    b.Add("<h4>以下(共计 <a HREF=x?q=9999> 9999</a>)</h4>");
-    c.Add("<h4>9999 丙</h4>");
-    TStringList report;
-    MergeNoveltySections(report, {a, empty, b, c});
-    ASSERT_EQ(report.Count(), 4);
-    EXPECT_EQ(report[0], "<h4>1 甲</h4>");
-    EXPECT_EQ(report[1], "共 9999 项");
-    EXPECT_EQ(report[2], "<h4>以下(共计 <a HREF=x?q=9999> 9999</a>)</h4>");
-    EXPECT_EQ(report[3], "<h4>3 丙</h4>");
+TEST(NoveltySectionMerge, NumbersTheContentPlaceholderNeverTheCountLine) {
+    // The shapes a database section has: the count line as heading, the
+    // service's record list with its placeholder, the rule.
+    const auto section = [](const std::string& hits, const std::string& content) {
+        TStringList list;
+        list.Add("<h4>以下是检索到的近期相关中文期刊情况(共计 <span class=\"number\"> <a "
+                 "HREF=http://s.example/r?c=204&q=9999 TARGET=_BLANK> " +
+                 hits + "</a> </span>项)</h4>");
+        list.Add("<meta name=\"TotalHitRec\" content=\"" + hits +
+                 "\">\n<meta name=\"DbnameCount\" content=\"KJCX_204=" + hits + ",\">\n" + content);
+        list.Add("<hr>");
+        return list;
+    };
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string numbered;
+    };
+    const Case cases[] = {
+        {"placeholder", "<span>9999</span><ul><li>1. 甲</li></ul>",
+         "<span>2</span><ul><li>1. 甲</li></ul>"},
+        {"first placeholder only", "<p>9999</p><p>9999</p>", "<p>2</p><p>9999</p>"},
+        {"longer numbers stay", "<li>19999 甲</li><li>99990</li>",
+         "<li>19999 甲</li><li>99990</li>"},
+        {"none", "<ul></ul>", "<ul></ul>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TStringList empty;
+        TStringList report;
+        MergeNoveltySections(
+            report, {section("12", "<span>9999</span>"), empty, section("9999", c.content)});
+        ASSERT_EQ(report.Count(), 6);
+        EXPECT_TRUE(report[1].ends_with("<span>1</span>"));
+        // A search with 9999 hits keeps its count and link in the count line
+        // and its hit count in the reply's meta elements.
+        EXPECT_EQ(report[3], section("9999", "")[0]);
+        EXPECT_EQ(report[4], section("9999", c.numbered)[1]);
+        EXPECT_EQ(report[5], "<hr>");
+    }
+}
+
+TEST_F(NoveltyHtmlReportTest, SectionsAreNumberedInDatabaseOrderAndHitCountsKept) {
+    FixHits({{"204", 9999}, {"102", 3}});
+    const std::string page = Run("204+102");
+    ASSERT_TRUE(succeeded);
+    const size_t first = page.find("<span class=\"secno\">1</span>");
+    const size_t second = page.find("<span class=\"secno\">2</span>");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_LT(first, second);
+    EXPECT_EQ(page.find("secno\">9999"), std::string::npos);
+    EXPECT_NE(page.find(" TARGET=_BLANK> 9999</a> </span>项，以下是前20项)</h4>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<meta name=\"TotalHitRec\" content=\"9999\">"), std::string::npos);
 }
 
 } // namespace

@@ -89,11 +89,16 @@ TEST_F(PersonSectionThreadTest, HtmlSectionsFromTheAuthorRecords) {
     EXPECT_TRUE(keywords.starts_with("<table><tr><td><a HREF=\"" +
                                      EscapeMarkup(ThreadTestLinkBase) + "100&amp;q="))
         << keywords;
-    for (const std::string& word : synthetic::Keywords())
-        EXPECT_NE(keywords.find(">" + U(word) + "("), std::string::npos) << U(word);
+    // Keywords of two characters or fewer ("遥感", "水") are left out.
+    size_t listed = 0;
+    for (const std::string& word : synthetic::Keywords()) {
+        const bool kept = CharLength(U(word)) > 2;
+        listed += kept;
+        EXPECT_EQ(keywords.find(">" + U(word) + "(") != std::string::npos, kept) << U(word);
+    }
     EXPECT_EQ(keywords.find(">" + U(standin::ShortKeyword()) + "("), std::string::npos);
     const std::vector<int> counts = LinkCounts(keywords);
-    ASSERT_EQ(counts.size(), synthetic::Keywords().size());
+    ASSERT_EQ(counts.size(), listed);
     EXPECT_TRUE(std::is_sorted(counts.rbegin(), counts.rend()));
 
     // Top classes: "tp7" counts with "TP311.13" and "TP181" as class T.
@@ -198,6 +203,33 @@ TEST(PersonTermCounts, TermsOfTwoBytesOrFewerAreSkipped) {
             got.push_back(t.Term + "=" + t.Count);
         EXPECT_EQ(got, c.kept);
     }
+}
+
+TEST(PersonTermCounts, KeywordsOfTwoCharactersOrFewerAreSkipped) {
+    struct Case {
+        const char* field;
+        std::vector<std::string> kept;
+    };
+    const Case cases[] = {
+        {"^a数据^b2", {}},       {"^aA数^b2", {}},
+        {"^a数^b1;^aab^b1", {}}, {"^a数据库^b3", {"数据库=3"}},
+        {"^aABC^b1", {"ABC=1"}}, {"^a数据^b1;^a数据库^b2;^a数据库^b4", {"数据库=6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        TClusterTermList list;
+        ASSERT_TRUE(
+            RankAuthorTerms(KeywordReply({Utf8Encode(c.field)}), AuthorField::Keywords, list));
+        std::vector<std::string> got;
+        for (const ClusterTerm& t : list)
+            got.push_back(t.Term + "=" + t.Count);
+        EXPECT_EQ(got, c.kept);
+    }
+    // Co-author names keep the byte rule: a two-character name stays.
+    TClusterTermList list;
+    ASSERT_TRUE(AddTermCounts(list, "^a李明^b3;^a军^b1"));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].Term, "李明");
 }
 
 TEST(PersonTermCounts, ClassCodesCountByTheirTopClass) {

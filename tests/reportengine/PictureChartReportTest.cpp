@@ -47,10 +47,10 @@ TEST_F(PictureChartReportTest, WholeOrganisationReport) {
     EXPECT_TRUE(FileExists(cache.path() + "korim/trace/" + OrgPictureRequestDump));
     EXPECT_TRUE(FileExists(cache.path() + "korim/trace/" + OrgPictureContentDump));
 
-    // The profile is shown from its first name line, as in the Flash edition.
+    // The profile is shown from its list on: "<li>…</li></ul>" after the head.
     const std::string profile =
         Utf8Decode(standin::ProfileText(Utf8Encode(QualifyTerms("清华大学", "/(2000)"))));
-    EXPECT_EQ(test::BlockBodies(page).at("o1.1").rfind("<font size=4>" + profile, 0), 0u);
+    EXPECT_EQ(test::BlockBodies(page).at("o1.1"), "<li>" + profile + "</li></ul>");
 
     // The media chart is a line chart sized as a bar chart; the document
     // types and the patent types carry no caption.

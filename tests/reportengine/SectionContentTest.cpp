@@ -177,6 +177,16 @@ Row TrendRecord(const std::string& name, const std::string& years, const std::st
     return {name, "", "", "", "", years, "", "", "", "", coWords};
 }
 
+TEST(TopicTrendChart, SeriesNamesAreEscapedAsTheItems) {
+    const std::string reply = RecordsReply(
+        {TrendRecord("R&D \"x\"", "^a2001^b4", ""), TrendRecord("A<B>", "^a2002^b1", "")});
+    std::string names;
+    const std::string xml = TopicTrendChartXml(reply, "2001", names);
+    EXPECT_EQ(names, "R&amp;D &quot;x&quot;##A&lt;B&gt;");
+    EXPECT_NE(xml.find("<item mySeries=\"R&amp;D &quot;x&quot;\"  myCategory=\"2001\""),
+              std::string::npos);
+}
+
 TEST(TopicTrendChart, TenYearsPerSeriesFromTheBaseYear) {
     const std::string reply =
         RecordsReply({TrendRecord("Rx", "^a2001^b4;^a2003^b7;^a2005^b;^a2010^b2;^a2011^b9", ""),

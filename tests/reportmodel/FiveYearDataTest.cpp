@@ -171,11 +171,11 @@ TEST_F(FiveYearData, FiveYearChartShowsEachYearScaledToTheLargestCount) {
     const std::string chart = FiveYearBarChartHtml(tables_, "");
     EXPECT_EQ(Between(chart, "<td class=\"td3\">", "</td>"),
               (std::vector<std::string>{"2008年", "2009年", "2010年", "2011年", "2012年"}));
-    // Scale 22: the current year's 20 reaches 91 %, the oldest year's 10 45 %.
+    // Scale 22: the current year's 20 reaches 91 of 100 pixels, the oldest year's 10 45.
     const std::vector<std::string> heights = Between(chart, "<div style=\"height:", ";\"");
     ASSERT_EQ(heights.size(), 45u);
-    EXPECT_EQ(heights[8], "45%");
-    EXPECT_EQ(heights[44], "91%");
+    EXPECT_EQ(heights[8], "45px");
+    EXPECT_EQ(heights[44], "91px");
     EXPECT_EQ(Between(chart, "title=\"外文会议", "篇\"").back(), "20");
     // Five year charts and the three legend lines.
     EXPECT_EQ(FindAll(chart, "\r\n").size(), 7u);
@@ -191,10 +191,10 @@ TEST_F(FiveYearData, YearChartOfOneYear) {
     EXPECT_TRUE(
         StartsText("<table class=\"table3\" border=\"0\" cellpadding=\"0\" cellspacing=\"0\"> "
                    "\r\n<tr valign=\"top\" style=\"height:120px;\"><td class=\"td2\" "
-                   "title=\"期刊10篇\"><div style=\"height:91%;\" class=\"div_chart_s "
+                   "title=\"期刊10篇\"><div style=\"height:91px;\" class=\"div_chart_s "
                    "div_chart1\">&nbsp;</div></td><td class=\"td2\" title=\"学位0篇\">",
                    chart));
-    EXPECT_TRUE(EndsText("<td class=\"td2\" title=\"外文会议3篇\"><div style=\"height:27%;\" "
+    EXPECT_TRUE(EndsText("<td class=\"td2\" title=\"外文会议3篇\"><div style=\"height:27px;\" "
                          "class=\"div_chart_s div_chart9\">&nbsp;</div></td></tr>  </table>",
                          chart));
 }
@@ -227,9 +227,9 @@ TEST_F(FiveYearData, TotalsArePlacedFromReportOrderIntoDatabaseColumns) {
     ASSERT_TRUE(StartsText(table, chart)) << "the hidden table comes first";
     const std::string bars = CopyFrom(chart, static_cast<long long>(table.size()) + 1);
     // Scale 9 + 1 = 10.
-    EXPECT_EQ(
-        Between(bars, "<div style=\"height:", ";\""),
-        (std::vector<std::string>{"30%", "40%", "50%", "10%", "20%", "60%", "70%", "80%", "90%"}));
+    EXPECT_EQ(Between(bars, "<div style=\"height:", ";\""),
+              (std::vector<std::string>{"30px", "40px", "50px", "10px", "20px", "60px", "70px",
+                                        "80px", "90px"}));
     EXPECT_TRUE(
         StartsText("<table class=\"table1\" border=\"0\" cellpadding=\"0\" cellspacing=\"0\"> "
                    "\r\n<tr valign=\"top\" class=\"tr2\"><td class=\"td2\"><a HREF=",

@@ -50,6 +50,8 @@ void FakeMainWindowUi::ProcessGridChanged() {
 void FakeMainWindowUi::ProgressChanged() {
     Called();
     ++progressChanges;
+    if (onProgressChanged)
+        onProgressChanged();
 }
 
 void FakeMainWindowUi::ShowCompletionHint(const std::string& text) {

@@ -5,6 +5,7 @@
 #include "common/mainwindow/MainWindow.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ public:
     int gridTitleColumnFits = 0;
     int gridChanges = 0;
     int progressChanges = 0;
+    // Called on every progress change, when set (a test reads the percent).
+    std::function<void()> onProgressChanged;
     std::vector<std::string> completionHints;
     std::vector<bool> launchButtons; // each change of the launch buttons: enabled or not
     std::atomic<int> offUiThreadCalls{0};

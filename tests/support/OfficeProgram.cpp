@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "platform/Xml.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 extern char** environ;
 
@@ -74,6 +76,77 @@ OfficeText DocumentText(const std::string& office, const std::string& file,
     const std::string txt = workFolder + "txt/" + name.substr(0, name.rfind('.')) + ".txt";
     result.text = Utf8Decode(ReadFileBytes(txt).value_or(""));
     result.ok = status == 0 && !result.text.empty();
+    return result;
+}
+
+namespace {
+
+// A length of ODF ("0.64in", "1.6cm", "12pt", "16mm") in inches; -1 when the
+// text is no such length.
+double Inches(const std::string& length) {
+    const std::pair<const char*, double> units[] = {
+        {"in", 1.0}, {"cm", 1 / 2.54}, {"mm", 1 / 25.4}, {"pt", 1 / 72.0}};
+    for (const auto& [unit, factor] : units) {
+        if (length.size() > 2 && length.ends_with(unit)) {
+            char* end = nullptr;
+            const std::string number = length.substr(0, length.size() - 2);
+            const double value = std::strtod(number.c_str(), &end);
+            if (end && *end == '\0')
+                return value * factor;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+OfficeTables DocumentTables(const std::string& office, const std::string& file,
+                            const std::string& workFolder, double minTableInches,
+                            double minColumnInches) {
+    OfficeTables result;
+    const std::string logFile = workFolder + "office-fodt.log";
+    const int status =
+        RunProgram({office, "-env:UserInstallation=file://" + workFolder + "office-profile",
+                    "--headless", "--convert-to", "fodt", "--outdir", workFolder + "fodt", file},
+                   logFile, std::chrono::minutes(5));
+    result.log = ReadFileBytes(logFile).value_or("");
+    const std::string name = ExtractFileName(file);
+    const std::string fodt = workFolder + "fodt/" + name.substr(0, name.rfind('.')) + ".fodt";
+    XmlDocument doc;
+    if (status != 0 || !doc.LoadXmlUtf8(ReadFileBytes(fodt).value_or(""))) {
+        result.log += doc.ErrorText();
+        return result;
+    }
+    // Widths by automatic style: of tables and of table columns.
+    std::map<std::string, double> tableWidths, columnWidths;
+    for (const XmlNode& style : doc.ElementsByTagName("style:style")) {
+        const std::string family = style.Attribute("style:family");
+        const std::string styleName = style.Attribute("style:name");
+        for (const XmlNode& child : style.ChildNodes()) {
+            if (family == "table" && child.NodeName() == "style:table-properties" &&
+                child.HasAttribute("style:width"))
+                tableWidths[styleName] = Inches(child.Attribute("style:width"));
+            if (family == "table-column" && child.NodeName() == "style:table-column-properties" &&
+                child.HasAttribute("style:column-width"))
+                columnWidths[styleName] = Inches(child.Attribute("style:column-width"));
+        }
+    }
+    for (const XmlNode& table : doc.ElementsByTagName("table:table")) {
+        ++result.tables;
+        const std::string tableName = table.Attribute("table:name");
+        const auto width = tableWidths.find(table.Attribute("table:style-name"));
+        if (width != tableWidths.end() && width->second < minTableInches)
+            result.problems.push_back(tableName + " is " + FloatToStr(width->second) + " in wide");
+        for (const XmlNode& column : table.ChildNodes()) {
+            if (column.NodeName() != "table:table-column")
+                continue;
+            const auto found = columnWidths.find(column.Attribute("table:style-name"));
+            if (found != columnWidths.end() && found->second < minColumnInches)
+                result.problems.push_back(tableName + " has a column " + FloatToStr(found->second) +
+                                          " in wide");
+        }
+    }
+    result.ok = true;
     return result;
 }
 

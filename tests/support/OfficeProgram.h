@@ -26,4 +26,20 @@ struct OfficeText {
 OfficeText DocumentText(const std::string& office, const std::string& file,
                         const std::string& workFolder);
 
+// The tables of a document as the office program lays them out: it converts
+// the document to flat ODF in workFolder and reads every table's width and
+// its columns' widths. Problems lists each table that would show as a thin
+// sliver (narrower than minTableInches, or a column narrower than
+// minColumnInches); tables counts the tables read. Ok false when the
+// conversion failed; the log says why.
+struct OfficeTables {
+    bool ok = false;
+    int tables = 0;
+    std::vector<std::string> problems;
+    std::string log;
+};
+OfficeTables DocumentTables(const std::string& office, const std::string& file,
+                            const std::string& workFolder, double minTableInches = 2.0,
+                            double minColumnInches = 0.25);
+
 } // namespace korim::test

@@ -4,6 +4,7 @@
 #include "platform/Text.h"
 #include "platform/Xml.h"
 #include "testservice/SearchReplies.h"
+#include "testservice/SectionRepliesOrgPerson.h"
 #include "testservice/SyntheticData.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,52 @@ TEST(SectionThreadRepliesTest, OtherSearchesKeepTheSectionAnswers) {
     const std::string count =
         standin::SectionThreadSearchReply(Search("204", "2", "TI:x", "0", "1")).body;
     EXPECT_NE(count.find("name=\"DbnameCount\" content=\"DB204="), std::string::npos);
+}
+
+TEST(OrgPersonRepliesTest, OnlyThePersonProfileOfTheWordReportCarriesCountCells) {
+    struct Case {
+        const char* fmtType;
+        bool cells;
+        bool word;
+    };
+    const Case cases[] = {{"11", true, true}, {"12", false, true}, {"8", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fmtType);
+        ServiceRequest request = Search("12", c.fmtType, Utf8(u8"张三"), "0", "10");
+        const std::string body = standin::OrgPersonSectionReply(request).body;
+        EXPECT_EQ(body.find("MDS_Experts=") != std::string::npos, true);
+        EXPECT_EQ(body.find("{#t.1}") != std::string::npos, c.cells);
+        EXPECT_EQ(body.find("<!--RptType-->") != std::string::npos, c.cells);
+        EXPECT_EQ(body.find("<w:p>") != std::string::npos, c.word);
+    }
+}
+
+TEST(OrgPersonRepliesTest, PaperRecordsNameBothTitles) {
+    ServiceRequest request = Request({{"type", "2"}, {"dbType", "204"}, {"qstr", "AU:x"}});
+    const std::string body = standin::OrgPersonSectionReply(request).body;
+    XmlDocument xml;
+    ASSERT_TRUE(xml.LoadXmlUtf8("<Searchset>" + TextOfRecords(body) + "</Searchset>"))
+        << xml.ErrorText();
+    const std::vector<XmlNode> records = xml.SelectNodes("Searchset/REC");
+    ASSERT_FALSE(records.empty());
+    for (const XmlNode& rec : records) {
+        const std::vector<XmlNode> children = rec.ChildNodes();
+        ASSERT_GT(children.size(), 7u);
+        EXPECT_EQ(children[1].NodeName(), "中文标题");
+        EXPECT_EQ(children[2].NodeName(), "中文临时标题");
+        EXPECT_EQ(children[2].TextUtf8(), children[1].TextUtf8());
+        EXPECT_EQ(children[7].TextUtf8(), children[1].TextUtf8());
+    }
+}
+
+TEST(OrgPersonRepliesTest, OrganisationProfileListsItsTextAfterTheHead) {
+    const std::string query = Utf8(u8"清华大学");
+    const std::string body =
+        standin::OrgPersonSectionReply(Search("11", "1", query, "1", "1")).body;
+    const std::string profile = standin::ProfileText(query);
+    EXPECT_EQ(body.find("<meta name="), 0u);
+    EXPECT_TRUE(body.ends_with("<ul><li>" + profile + "</li></ul>")) << body;
+    EXPECT_LT(body.find("<font size=4>"), body.find("<li>"));
 }
 
 } // namespace

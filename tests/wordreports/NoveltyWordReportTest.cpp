@@ -83,6 +83,35 @@ TEST_F(NoveltyWordReportTest, TickedRecordsAreFetchedInDatabaseOrderAndNumbered)
     EXPECT_NE(text.find("某查新站"), std::string::npos);
 }
 
+TEST_F(NoveltyWordReportTest, ProgressStepsPerDatabaseAndForTheTemplate) {
+    std::vector<int> seen;
+    ui_.onProgressChanged = [&] {
+        const int percent = window_->RzProgressStatus.Percent();
+        if (seen.empty() || seen.back() != percent)
+            seen.push_back(percent);
+    };
+    Run("qz_mds_chn_qikan_a1|");
+    ui_.onProgressChanged = nullptr;
+    ASSERT_TRUE(succeeded) << failure;
+    // 1, then ten per database code (eight), ten for the template, then 99;
+    // the end of the run puts the bar back.
+    EXPECT_EQ(seen, (std::vector<int>{1, 11, 21, 31, 41, 51, 61, 71, 81, 91, 99, 0}));
+}
+
+TEST_F(NoveltyWordReportTest, UserTextThatReadsLikeAPlaceholderStaysAsTyped) {
+    agency.CXJG = "{#中文标题}站";
+    values.TitleCN = "题{#英文标题}";
+    values.Purpose = "目的{#查新点}";
+    const std::string doc = ParsedDocument(Run("qz_mds_chn_qikan_a1|"));
+    ASSERT_TRUE(succeeded) << failure;
+    EXPECT_NE(doc.find("{#中文标题}站"), std::string::npos);
+    EXPECT_NE(doc.find("题{#英文标题}"), std::string::npos);
+    EXPECT_NE(doc.find("<w:t>　　　　目的{#查新点}</w:t>"), std::string::npos);
+    // The template's own placeholders are all filled: what is left is the
+    // user's text (the title stands twice, as title and as subject).
+    EXPECT_EQ(CountSubstr(doc, "{#"), 4);
+}
+
 TEST_F(NoveltyWordReportTest, FailuresEndWithAMessageAndNoFile) {
     struct Case {
         const char* name;

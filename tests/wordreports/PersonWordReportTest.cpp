@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -92,6 +93,39 @@ TEST(PersonWordCitation, TotalsRatiosAndExtremes) {
 }
 
 // --- the template ---
+
+TEST(PersonWordCitation, PaperTitlesPreferTheTemporaryTitle) {
+    struct Case {
+        const char* name;
+        std::string records;
+        std::vector<std::string> titles;
+    };
+    const Case cases[] = {
+        {"temporary title read",
+         "<REC><中文标题>甲</中文标题><中文临时标题>乙--丙</中文临时标题></REC>",
+         {"乙-丙"}},
+        {"fallback per record",
+         "<REC><中文临时标题>乙</中文临时标题></REC><REC><中文标题>甲</中文标题></REC>",
+         {"乙", "甲"}},
+        {"empty temporary title adds nothing",
+         "<REC><中文标题>甲</中文标题><中文临时标题> </中文临时标题></REC>",
+         {}},
+        {"no records", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TStringList titles = PersonPaperTitles(
+            "<meta name=\"DbnameCount\" content=\"MDS_QIKAN=2,\">\n<Quillorbent>" + c.records +
+            "</Quillorbent>");
+        std::vector<std::string> got;
+        for (int i = 0; i < titles.Count(); ++i)
+            got.push_back(titles[i]);
+        std::vector<std::string> want = c.titles;
+        std::sort(want.begin(), want.end());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, want);
+    }
+}
 
 TEST(PersonWordTemplate, HoldsEveryKeyTheReportFills) {
     const std::string text = Utf8Decode(
@@ -284,6 +318,12 @@ TEST_F(PersonWordReportTest, OpensInLibreOffice) {
         const std::string count = Trim(state.Content("p2.1." + IntToStr(n)));
         EXPECT_NE(text.find(count.empty() ? "0" : count), std::string::npos) << n;
     }
+    // The template's two tables and the generated ones show their columns.
+    const test::OfficeTables tables =
+        test::DocumentTables(office, reports_.path() + "person.doc", reports_.path());
+    ASSERT_TRUE(tables.ok) << tables.log;
+    EXPECT_GE(tables.tables, 2);
+    EXPECT_EQ(Join(tables.problems, "; "), "");
 }
 
 } // namespace

@@ -92,14 +92,27 @@ TEST_F(BatchAddressTest, JobSettingsReplaceTheDefaultsThatTheySet) {
     job.INIURLStr = "http://ini.job.example/ini3.0/";
     job.kjdtURLStr = "http://news.job.example";
     job.interfaceURLStr = "http://es.job.example/es/";
-    // No forum setting: the forum's address keeps its path on the job's site,
-    // which the site's replacement, made first, gave it.
+    // No forum setting: the forum's address stays, although the site's
+    // address it begins with is replaced.
     SetBatchAddresses(job);
     TWordReportTemplate page(AllAddresses());
     ReplaceBatchAddresses(page);
     EXPECT_EQ(page.Text(), "[http://www.job.example/][http://ini.job.example/ini3.0/]"
                            "[http://news.job.example][http://es.job.example/es/]"
-                           "[http://www.job.example/bbs/]");
+                           "[http://site.example:80/bbs/]");
+    // In any letter case; a forum link further down its folder stays too.
+    TWordReportTemplate upper("[HTTP://SITE.example:80/Bbs/x.aspx][Http://site.example:80/a]");
+    ReplaceBatchAddresses(upper);
+    EXPECT_EQ(upper.Text(), "[HTTP://SITE.example:80/Bbs/x.aspx][http://www.job.example/a]");
+
+    // Site and forum both set: each address takes its own.
+    job.BBSURLStr = "http://bbs.job.example/bbs/";
+    SetBatchAddresses(job);
+    TWordReportTemplate both(AllAddresses());
+    ReplaceBatchAddresses(both);
+    EXPECT_EQ(both.Text(), "[http://www.job.example/][http://ini.job.example/ini3.0/]"
+                           "[http://news.job.example][http://es.job.example/es/]"
+                           "[http://bbs.job.example/bbs/]");
 
     // Only the forum set: the other addresses stay.
     SetBatchAddresses(BatchAddressSettings{"", "", "", "", "http://bbs.job.example/bbs/"});

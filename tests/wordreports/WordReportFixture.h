@@ -107,14 +107,16 @@ protected:
         return Utf8Decode(bytes);
     }
 
-    // No placeholder of the key list is left, and the totals table is filled.
-    // (The stand-in's expert profile brings count cells of its own along,
-    // which stay when they come after the cells were filled.)
+    // No placeholder of the key list is left, the totals table is filled, and
+    // no template key at all stands anywhere in the written report.
     static void ExpectEveryKeyFilled(const std::string& doc, const WordReportKind& kind) {
         for (const WordKeyRow& row : kind.keys)
             EXPECT_EQ(doc.find(SectionPlaceholder(row.key)), std::string::npos) << row.key;
         EXPECT_EQ(TextBetween(TableTotalMarker, EndTableTotalMarker, doc).find("{#"),
                   std::string::npos);
+        const size_t key = doc.find("{#");
+        EXPECT_EQ(key, std::string::npos)
+            << doc.substr(key == std::string::npos ? 0 : key, 40) << " in " << kind.templateName;
     }
 
     // A whole report into a file of the reports folder: well-formed, every key

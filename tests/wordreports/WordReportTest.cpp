@@ -130,6 +130,15 @@ TEST_F(WordReportTest, WholeTopicReport) {
     // was emptied after its tables.
     EXPECT_EQ(state.DbQuery(6).find("(AU:"), std::string::npos);
     EXPECT_EQ(run->CurJournalQuery.Get(), "");
+    // The thesaurus card asks for the topic as typed.
+    int cards = 0;
+    for (const ServiceRequest& r : service.requestsTo(test::DataPath)) {
+        if (r.field("dbType") != "18")
+            continue;
+        ++cards;
+        EXPECT_EQ(Utf8Decode(r.field("qstr")), "CN:储能");
+    }
+    EXPECT_GE(cards, 1);
 }
 
 TEST_F(WordReportTest, WatchRequestGoesOutOnceWithTheJournalQuery) {

@@ -1,5 +1,6 @@
 // The Word reports as a user's office suite shows them: LibreOffice converts
-// a report of each kind to text, which holds the stand-in's values.
+// a report of each kind to text, which holds the stand-in's values, and lays
+// out every table with columns a reader can see.
 #include "platform/Text.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "tests/support/OfficeProgram.h"
@@ -79,6 +80,12 @@ TEST_F(WordReportTest, ReportsOpenInLibreOffice) {
                 Trim(state.Content(prefix + std::string("2.1.") + IntToStr(n)));
             EXPECT_NE(text.find(count.empty() ? "0" : count), std::string::npos) << m.name << n;
         }
+        // Every table, the template's totals table first, shows its columns.
+        const test::OfficeTables tables =
+            test::DocumentTables(office, reports_.path() + m.name + ".doc", reports_.path());
+        ASSERT_TRUE(tables.ok) << m.name << ": " << tables.log;
+        EXPECT_GE(tables.tables, 1) << m.name;
+        EXPECT_EQ(Join(tables.problems, "; "), "") << m.name;
     }
 }
 

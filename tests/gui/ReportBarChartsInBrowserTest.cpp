@@ -1,0 +1,68 @@
+// The report's bar charts as the embedded browser (the Chromium engine) lays
+// them out: every bar stands as high as its share of the largest count.
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "platform/gui/Browser.h"
+#include "reportengine/CreatRpt.h"
+#include "reportmodel/FiveYearData.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/gui/QtTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korim {
+namespace {
+
+// The heights the browser gave the bars of a page, in pixels, in page order.
+std::vector<int> RenderedBarHeights(const std::string& chartHtml) {
+    test::TempDir dir;
+    const std::string page = ReportPageHead("图表", "") + chartHtml +
+                             "<script>window.onload = function() { var h = [];"
+                             " var bars = document.querySelectorAll('div[style^=\"height\"]');"
+                             " for (var i = 0; i < bars.length; ++i) h.push(bars[i].offsetHeight);"
+                             " document.title = 'bars:' + h.join(','); };</script></body></html>";
+    const std::string file = dir.path() + "chart.htm";
+    EXPECT_TRUE(WriteFileBytes(file, page));
+    WebBrowser browser;
+    browser.resize(900, 700);
+    browser.Navigate(file);
+    EXPECT_TRUE(
+        test::PumpQtUntil([&] { return browser.title().startsWith(QStringLiteral("bars:")); },
+                          std::chrono::seconds(30)));
+    std::vector<int> heights;
+    for (const std::string& h : Split(browser.title().toStdString().substr(5), ","))
+        heights.push_back(StrToIntDef(h, -1));
+    return heights;
+}
+
+TEST(ReportBarChartsInBrowser, TotalBarsShowTheirProportions) {
+    const std::array<std::int32_t, 9> totals = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const std::array<std::string, 9> queries = {"a", "b", "c", "d", "e", "f", "g", "h", "i"};
+    const std::vector<int> heights = RenderedBarHeights(TotalBarChartHtml(queries, totals));
+    // Columns in database order: journals 3, theses 4, conferences 5,
+    // achievements 1, patents 2, then 6 to 9; the scale is 9 + 1.
+    const std::vector<int> counts = {3, 4, 5, 1, 2, 6, 7, 8, 9};
+    ASSERT_EQ(heights.size(), counts.size());
+    for (size_t i = 0; i < counts.size(); ++i)
+        EXPECT_NEAR(heights[i], counts[i] * 10, 2) << "bar " << i;
+}
+
+TEST(ReportBarChartsInBrowser, YearBarsShowTheirProportions) {
+    FiveYearTables tables;
+    SetFiveYearCounts(tables, "MDS_qikan", 20, 10, 5, 0, 0);
+    const std::vector<int> heights = RenderedBarHeights(FiveYearBarChartHtml(tables, "图"));
+    // Five years of nine bars; the journals' bar leads each year.
+    ASSERT_EQ(heights.size(), 45u);
+    // Scale 22: 0, 0, 5, 10 and 20 of it, oldest year first.
+    const int expected[] = {1, 1, 23, 45, 91};
+    for (int year = 0; year < 5; ++year)
+        EXPECT_NEAR(heights[static_cast<size_t>(year) * 9], expected[year], 2) << year;
+}
+
+} // namespace
+} // namespace korim
