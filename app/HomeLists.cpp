@@ -39,6 +39,15 @@ std::string PostHomeForm(const char* path, const std::string& body) {
     return Utf8Decode(PostRepeatingOnce(client, "http://" + ServiceHost.Get() + path, body));
 }
 
+// A value inside a query: every byte but the unreserved ones is encoded, so
+// no character of it ("?", "&", "=", "#", "/" ...) can end or split the value.
+std::string QueryValue(std::string_view bytes) {
+    return PercentEncode(bytes, [](unsigned char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '-' || c == '_' || c == '.' || c == '~';
+    });
+}
+
 // Digits of a fixed-width part; -1 when it is not all digits.
 int ReadNumber(std::string_view text) {
     if (text.empty() || text.size() > 4)
@@ -134,13 +143,17 @@ std::vector<WatchKeywordRow> WatchKeywordRows(std::string_view reply, const Date
     const TStringList entries = SplitToList(GetXmlTagValues(reply, "关键词"), "%");
     const std::string times = GetXmlTagValues(reply, "添加时间");
     std::vector<WatchKeywordRow> rows;
+    int filled = 0;
     for (int i = 0; i < entries.Count() && i < 3; ++i) {
         const std::string entry = Trim(entries[i]);
-        if (!StartsWithDigit(entry))
-            continue;
-        const WatchKind* kind = WatchKindOfDigit(entry[0]);
         WatchKeywordRow row;
-        row.Number = std::to_string(rows.size() + 1);
+        // The entry keeps its row, empty, so the later ones stay in theirs.
+        if (!StartsWithDigit(entry)) {
+            rows.push_back(std::move(row));
+            continue;
+        }
+        const WatchKind* kind = WatchKindOfDigit(entry[0]);
+        row.Number = std::to_string(++filled);
         row.Keyword = WatchedText(entry);
         row.Type = kind ? kind->Caption : "";
         row.Added = WatchAddedDate(PercentFieldAt(times, i), today);
@@ -168,8 +181,8 @@ std::string AttentionAddress(char digit, std::string_view watchedText, int uid) 
     if (!kind || !*kind->AttentionPage)
         return std::string();
     return "http://" + SiteHost.Get() + kind->AttentionPage +
-           "?Str=" + EncodeFormValue(Utf8Encode(watchedText)) +
-           "&uid=" + EncodeFormValue(std::to_string(uid));
+           "?Str=" + QueryValue(Utf8Encode(watchedText)) +
+           "&uid=" + QueryValue(std::to_string(uid));
 }
 
 WatchSubject WatchSubjectForTab(int kindTab, std::string_view fieldText, std::string_view prompt) {

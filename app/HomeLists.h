@@ -45,7 +45,9 @@ std::vector<DatabaseUpdateRow> DatabaseUpdateRows(std::string_view reply, bool s
 struct WatchKeywordRow {
     std::string Number, Keyword, Type, Added;
 };
-// The first three entries of the attkbi reply that start with a digit.
+// One row for each of the first three entries of the attkbi reply; an entry
+// that does not start with a digit gets an empty row (all texts ""). The
+// filled rows are numbered from 1.
 std::vector<WatchKeywordRow> WatchKeywordRows(std::string_view reply, const DateTime& today);
 
 // --- the watch page ---

@@ -28,7 +28,10 @@ constexpr int WatchKeywordColumn = 2;
 constexpr int WatchTypeColumn = 3;
 constexpr int WatchPickColumn = 1;
 
-QTableWidget* Grid(const char* name, std::initializer_list<const char*> headers, QWidget* parent) {
+// The grid's text column takes the width the others leave; every other
+// column is as wide as its widest text, so numbers and dates show whole.
+QTableWidget* Grid(const char* name, std::initializer_list<const char*> headers, int textColumn,
+                   QWidget* parent) {
     auto* grid = new QTableWidget(0, static_cast<int>(headers.size()), parent);
     grid->setObjectName(QString::fromLatin1(name));
     QStringList labels;
@@ -38,10 +41,10 @@ QTableWidget* Grid(const char* name, std::initializer_list<const char*> headers,
     grid->verticalHeader()->hide();
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    // Compact rows and columns that share the width: the home page shows
-    // several grids at once.
+    // Compact rows: the home page shows several grids at once.
     grid->verticalHeader()->setDefaultSectionSize(20);
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grid->horizontalHeader()->setSectionResizeMode(textColumn, QHeaderView::Stretch);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return grid;
 }
@@ -97,7 +100,7 @@ HomePanels::HomePanels(QWidget* parent) : QWidget(parent) {
     dbLayout->setContentsMargins(6, 4, 6, 4);
     dbLayout->setSpacing(4);
     StrGridDB =
-        Grid("StrGridDB", {"序号", "资源名称", "数据总量", "更新数据量", "更新日期"}, RzGB_DB);
+        Grid("StrGridDB", {"序号", "资源名称", "数据总量", "更新数据量", "更新日期"}, 1, RzGB_DB);
     RZ_BTN_DB = Button("RZ_BTN_DB", "更多", RzGB_DB);
     dbLayout->addWidget(StrGridDB);
     dbLayout->addWidget(RZ_BTN_DB, 0, Qt::AlignRight);
@@ -108,8 +111,8 @@ HomePanels::HomePanels(QWidget* parent) : QWidget(parent) {
     auto* watchLayout = new QVBoxLayout(GrpTRzCheckList);
     watchLayout->setContentsMargins(6, 4, 6, 4);
     watchLayout->setSpacing(4);
-    MyGuanZReport =
-        Grid("MyGuanZReport", {"序号", "选择", "关键词", "类型", "添加时间"}, GrpTRzCheckList);
+    MyGuanZReport = Grid("MyGuanZReport", {"序号", "选择", "关键词", "类型", "添加时间"},
+                         WatchKeywordColumn, GrpTRzCheckList);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     RzBTN_All = Button("RzBTN_All", "全选", GrpTRzCheckList);
@@ -169,6 +172,8 @@ void HomePanels::LoadWatchKeywords() {
         for (const WatchKeywordRow& row : rows) {
             const int at = MyGuanZReport->rowCount();
             MyGuanZReport->insertRow(at);
+            if (row.Number.empty())
+                continue; // an empty row, removed with the other blank rows
             MyGuanZReport->setItem(at, 0, Centred(row.Number));
             auto* pick = Centred("");
             pick->setFlags(pick->flags() | Qt::ItemIsUserCheckable);

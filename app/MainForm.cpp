@@ -531,6 +531,7 @@ void TMainForm::ConnectControls() {
                 WatchPage->act_MyReportExecute();
                 SwitchMainPage(PageWatch);
             }));
+    WatchPage->ReportViewer = [this] { return ReportViewer(); };
     HomePanelsBox->SetWatchPageOpener([this](const std::string& caption, const std::string& text) {
         WatchPage->act_MyReportExecute();
         SwitchMainPage(PageWatch);

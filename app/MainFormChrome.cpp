@@ -75,6 +75,10 @@ void TMainForm::SwitchMainPage(int page) {
             SetLowerPaneShown(false);
         break;
     case LowerPaneRule::KeepMarkShown:
+        // The pane stays for the novelty pages' own lines, but a report's
+        // process grid belongs to the report page.
+        if (LowerStack->currentWidget() == ScrollB_Process)
+            SetLowerPaneShown(false);
         PreviewPaneShown = true;
         break;
     case LowerPaneRule::PagesOnly:
@@ -201,8 +205,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    // The title area: a left-button press moves the window, a double click
-    // maximises or restores it.
+    // The title area: a drag from a left-button press moves the window while
+    // the button is held, a double click maximises or restores it.
     switch (event->type()) {
     case QEvent::MouseButtonDblClick:
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
@@ -260,6 +264,10 @@ void TMainForm::mousePressEvent(QMouseEvent* event) {
 void TMainForm::mouseMoveEvent(QMouseEvent* event) {
     const QPoint global = event->globalPosition().toPoint();
     const int dx = global.x() - dragStart_.x();
+    // A drag lasts only while the left button that started it is held: a
+    // release the window did not see ends it at the next move.
+    if (drag_ != Drag::None && !(event->buttons() & Qt::LeftButton))
+        drag_ = Drag::None;
     switch (drag_) {
     case Drag::Move:
         move(dragGeometry_.topLeft() + (global - dragStart_));

@@ -13,6 +13,7 @@
 #include "app/ProcessGridModel.h"
 #include "app/ReportLaunch.h"
 #include "app/ReportSaving.h"
+#include "app/SimilarPaperPage.h"
 #include "app/SpeedTest.h"
 #include "app/StartupState.h"
 #include "common/settings/AppFolders.h"
@@ -264,6 +265,7 @@ void TMainForm::EnableLaunchButtons(bool on) {
     if (Launcher)
         Launcher->EnableLaunchButtons(on);
     KjcxForm->EnableMakeButton(on);
+    SimilarPapers->EnableMakeButton(on);
 }
 
 void TMainForm::FreeWindowLists() {

@@ -17,15 +17,22 @@ Guarded<AgencyInfo> KjcxAgency;
 
 WindowSize StartWindowSize(int screenWidth) {
     WindowSize size;
+    const bool smallScreen = screenWidth < 800;
     if (screenWidth >= 1024)
         size.width = 1000;
-    else if (screenWidth >= 800)
+    else if (!smallScreen)
         size.width = 760;
     else
         size.width = screenWidth - 40;
     size.height = static_cast<int>(DelphiRound(0.6 * size.width));
-    size.minWidth = std::min(FormMinWidth, size.width);
-    size.minHeight = std::min(FormMinHeight, size.height);
+    if (smallScreen) {
+        // On a small screen the start size is also the smallest.
+        size.minWidth = size.width;
+        size.minHeight = size.height;
+    } else {
+        size.minWidth = std::min(FormMinWidth, size.width);
+        size.minHeight = std::min(FormMinHeight, size.height);
+    }
     return size;
 }
 

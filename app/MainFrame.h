@@ -20,7 +20,8 @@ struct WindowSize {
 };
 // The start size by screen width: 1000 wide from 1024 on, 760 from 800 on,
 // else the screen less 40; the height is 0.6 of the width (halves to even).
-// The smallest size always allows the start size.
+// Below 800 the start size is the smallest size; otherwise the smallest
+// size is the form's own, lowered where the start size is smaller.
 WindowSize StartWindowSize(int screenWidth);
 
 // Records a report file in system.ini [FileLog]: "file1" to "file10" as a

@@ -23,6 +23,11 @@ ReportHistoryGrid::ReportHistoryGrid(QWidget* parent) : QTableWidget(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     verticalHeader()->hide();
+    // The header names the columns from the start, before the first fill.
+    setHorizontalHeaderLabels({ToQString("序 号"), ToQString("文件列表"), ToQString("生成时间")});
+    // The number and the time show whole; the file takes the rest.
+    horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     connect(this, &QTableWidget::cellDoubleClicked, this,
             SafeSlot("Repor_list",
                      [this](int row, int column) { Repor_listDblClickCell(row, column); }));
@@ -30,9 +35,6 @@ ReportHistoryGrid::ReportHistoryGrid(QWidget* parent) : QTableWidget(parent) {
 
 void ReportHistoryGrid::ShowReportHistory() {
     setHorizontalHeaderLabels({ToQString("序 号"), ToQString("文件列表"), ToQString("生成时间")});
-    setColumnWidth(0, 60);
-    setColumnWidth(1, std::max(60, width() - 180));
-    setColumnWidth(2, 120);
     FillReportHistory();
 }
 

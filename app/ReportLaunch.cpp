@@ -5,7 +5,9 @@
 #include "app/MainForm.h"
 #include "app/MainFrame.h"
 #include "app/ReportSaving.h"
+#include "app/SettingsDialog.h"
 #include "app/SimilarOrgDialog.h"
+#include "app/StartupState.h"
 #include "common/mainwindow/MainWindow.h"
 #include "common/settings/IniValues.h"
 #include "common/settings/Settings.h"
@@ -18,6 +20,7 @@
 #include "platform/gui/ExceptionSafe.h"
 #include "platform/gui/QtText.h"
 #include "reportengine/CreatRpt.h"
+#include "reportengine/ReportDispatch.h"
 
 #include <QBoxLayout>
 #include <QLineEdit>
@@ -61,6 +64,20 @@ bool ClearSectionDocuments(const std::string& folder) {
 
 } // namespace
 
+int ExtensionSettingsPage(int kindTab) {
+    switch (kindTab) {
+    case KindTabOrganisation:
+    case KindTabCombined:
+        return PageOrgExtension;
+    case KindTabPerson:
+        return PagePersonExtension;
+    case KindTabTopic:
+        return PageTopicExtension;
+    default:
+        return PageParameters;
+    }
+}
+
 ReportLauncher::ReportLauncher(TMainForm& form)
     : QObject(&form), form_(form), core_(CurrentMainWindow()) {
     setObjectName(QStringLiteral("ReportLauncher"));
@@ -92,8 +109,7 @@ ReportLauncher::ReportLauncher(TMainForm& form)
             N21Click();
             break;
         case MakeRequest::Options:
-            // The settings dialog is not part of this window yet.
-            ShowInfoBox("设置对话框尚未提供");
+            form_.OpenSettingsDialog(ExtensionSettingsPage(kindTab));
             break;
         }
     };
@@ -174,9 +190,9 @@ void ReportLauncher::NbtnAnalyseClick() {
         question.Buttons = PromptButtons::YesNo;
         question.Title = "选择输出格式";
         question.Text = "系统支持多种输出报告格式\r\n点击[是]按钮选择输出格式，否则使用默认格式";
-        // The settings dialog that would change the type is not part of this
-        // window yet: either answer keeps the default format.
-        ShowMessage(question);
+        // The report-output page may change the type (saving reloads it).
+        if (ShowMessage(question) == PromptAnswer::Yes)
+            form_.OpenSettingsDialog(PageSave);
     }
     const std::string format = AnalysisFormat(ReportType, kindTab);
     core_->RptFormat.Set(format);
@@ -219,6 +235,27 @@ bool ReportLauncher::ChooseWordFile(int kindTab) {
     }
     core_->WordReportFile.Set(file);
     AddToReportHistory(AppPath.Get() + "system.ini", file);
+    wordFileChosen_ = true;
+    return true;
+}
+
+bool ReportLauncher::ConfirmWordFileReuse(ReportKind kind) {
+    // The batch runner names each job's file itself.
+    if (wordFileChosen_ || BatchMode || DispatchFormat(kind, core_->RptFormat.Get()) != FormatWord)
+        return true;
+    const std::string file = core_->WordReportFile.Get();
+    if (Trim(file).empty() || !FileExists(file))
+        return true;
+    MessagePrompt question;
+    question.Icon = PromptIcon::Question;
+    question.Buttons = PromptButtons::OkCancel;
+    question.Title = "询问";
+    question.Text = "报告已存在,是否覆盖？(如报告已打开，请先关闭)";
+    if (ShowMessage(question) != PromptAnswer::Ok) {
+        core_->RptFinished = 1;
+        return false;
+    }
+    wordFileChosen_ = true;
     return true;
 }
 
@@ -243,6 +280,8 @@ void ReportLauncher::MakeReport(int kindTab) {
             ShowInfoBox(checked.Refusal);
         return;
     }
+    if (!ConfirmWordFileReuse(checked.Kind))
+        return;
     if (!CheckReportTarget(checked.Kind))
         return;
     std::string& organisation = checked.Inputs[static_cast<size_t>(ReportElement::Organisation)];
@@ -327,6 +366,7 @@ void ReportLauncher::StartReport(const MakePlan& plan) {
         CurOrgQuery.Set(prep.OrgQuery);
         core_->RptKind = plan.Kind;
         runs_[tag] = TCreatRpt::Start(std::move(fields), core_);
+        wordFileChosen_ = false;
         if (!form_.Saver->Saving())
             ArmAutoSave(plan.Kind, tag);
     } catch (const std::exception& e) {

@@ -24,6 +24,10 @@ class TCreatRpt;
 class TMainForm;
 class TTimer;
 
+// The settings page "扩展选项" opens on for a kind tab: the expansion page of
+// the kind's main element, the parameters for the fund and discipline kinds.
+int ExtensionSettingsPage(int kindTab);
+
 class ReportLauncher : public QObject {
 public:
     // Puts the input panel onto the form's report page and wires the kind
@@ -69,6 +73,10 @@ public:
 private:
     // The Word file of a format "5" run; false when the user declined.
     bool ChooseWordFile(int kindTab);
+    // A Word run whose file was not chosen for it (the make button after an
+    // earlier Word report) replaces an existing file only when the user
+    // agrees; false when the user declined.
+    bool ConfirmWordFileReuse(ReportKind kind);
     std::string TabTagAt(int index) const;
     int TabIndexOf(const std::string& tag) const;
     // A finished report in the current tab is saved before the tab takes a
@@ -93,6 +101,9 @@ private:
     ReportInputPanel* panel_ = nullptr;
     std::map<std::string, std::shared_ptr<TCreatRpt>> runs_;
     int runNumber_ = 0;
+    // The Word report file was chosen (or its replacement agreed) for the next
+    // run; a started run uses it up.
+    bool wordFileChosen_ = false;
     AutoSaveWatch fundWatch_;
     AutoSaveWatch combinedWatch_;
 };

@@ -2,6 +2,7 @@
 // its tab is reused or closed, the auto-save of fund and comprehensive reports,
 // and the process grid's previews.
 #include "app/MainForm.h"
+#include "app/PreviewWindows.h"
 #include "app/ReportLaunch.h"
 #include "app/ReportSaving.h"
 #include "common/mainwindow/MainWindow.h"
@@ -181,10 +182,10 @@ void ReportLauncher::PgCtrMainClose(int index) {
                         "】正在生成中，关闭窗口将停止生成，现在关闭？";
         if (ShowMessage(question) != PromptAnswer::Ok)
             return;
-        // The run ends at its next step and writes nothing more into the tab;
-        // its own end gives the busy state back.
-        core_->StopTabRun(tag);
-        core_->SetTabState(tag, TabStateWordFinished);
+        // The run ends at its next step and writes nothing more into the tab
+        // (its writes check the stop under the lock the close takes); its own
+        // end gives the busy state back.
+        core_->CloseTabRun(tag, TabStateWordFinished);
         core_->EndReportBusy(core_->RptKind);
     }
     if (form_.PgCtrMain->count() <= 2) {
@@ -216,12 +217,17 @@ void ReportLauncher::AdvStringGrid1ClickCell(int row, int column) {
         file = run->WinTmpPath + OrgSubjectTableFile;
     if (!FileExists(file))
         return;
-    // The documents open in the desktop's program for them.
-    if (!OpenDocument(file) && run->Format == FormatWord) {
-        MessagePrompt box;
-        box.Text = "系统没有安装Word程序，请手动选择打开.";
-        ShowMessage(box);
+    if (run->Format == FormatWord) {
+        // Word documents open in the desktop's program for them.
+        if (!OpenDocument(file)) {
+            MessagePrompt box;
+            box.Text = "系统没有安装Word程序，请手动选择打开.";
+            ShowMessage(box);
+        }
+        return;
     }
+    // A section page shows in the HTML preview window, modally.
+    OpenSectionPreview(file, &form_);
 }
 
 } // namespace korim

@@ -171,12 +171,16 @@ void SimilarPaperPage::RunEnded(const SimilarPaperOutcome& outcome) {
     if (outcome.Status == Result::Done)
         WbCx->Navigate(ReportFile);
     running_ = false;
-    LW_MakeBtn->setEnabled(true);
     CurrentMainWindow()->EndReportBusy(BusySimilarPaper);
+    LW_MakeBtn->setEnabled(!CurrentMainWindow()->IsReportBusy());
     if (!outcome.Message.empty())
         Tell(outcome.Message);
     if (OnRunEnded)
         OnRunEnded(outcome);
+}
+
+void SimilarPaperPage::EnableMakeButton(bool on) {
+    LW_MakeBtn->setEnabled(on && !running_);
 }
 
 void SimilarPaperPage::LW_SaveBtnClick() {

@@ -41,6 +41,9 @@ public:
 
     void LW_MakeBtnClick();
     void LW_SaveBtnClick();
+    // The busy state of any report: the make button is on only when it is
+    // off and no search of this page runs.
+    void EnableMakeButton(bool on);
     bool Running() const { return running_; }
 
 private:

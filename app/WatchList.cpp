@@ -1,16 +1,15 @@
 #include "app/WatchList.h"
 
 #include "app/HomePanels.h"
+#include "app/ReportViewer.h"
 #include "common/settings/UserInfo.h"
 #include "platform/Text.h"
-#include "platform/gui/Browser.h"
 #include "platform/gui/ExceptionSafe.h"
 #include "platform/gui/QtText.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -206,24 +205,12 @@ void WatchList::OpenTickedWatchDetail() {
 }
 
 void WatchList::OpenWatchDetail(const std::string& caption, const std::string& text, char digit) {
-    if (!Viewer) {
-        auto* viewer = new QWidget(this);
-        viewer->setObjectName(QStringLiteral("TFMyReport"));
-        auto* viewerLayout = new QVBoxLayout(viewer);
-        ViewerTitle = new QLabel(viewer);
-        Viewer = new WebBrowser(viewer);
-        viewerLayout->addWidget(ViewerTitle);
-        viewerLayout->addWidget(Viewer, 1);
-        layout()->addWidget(viewer);
-    }
-    ViewerTitle->setText(ToQString(caption + "_" + text));
+    TFMyReport* viewer = ReportViewer ? ReportViewer() : nullptr;
+    if (!viewer)
+        return;
+    // Kinds without an attention page open the viewer on an empty page.
     const std::string address = AttentionAddress(digit, text, SysUserInfoRec.Get().uid);
-    if (address.empty())
-        Viewer->Navigate("about:blank");
-    else
-        Viewer->Navigate(address);
-    Viewer->parentWidget()->show();
-    Viewer->parentWidget()->raise();
+    viewer->RequestPage(caption + "_" + text, address.empty() ? "about:blank" : address);
 }
 
 } // namespace korim

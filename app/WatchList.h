@@ -7,17 +7,17 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <string>
 
 class QGroupBox;
-class QLabel;
 class QPushButton;
 class QScrollArea;
 class QTableWidget;
 
 namespace korim {
 
-class WebBrowser;
+class TFMyReport;
 
 class WatchList : public QWidget {
 public:
@@ -46,9 +46,9 @@ public:
     QScrollArea* SBox_Mother;
     std::array<QGroupBox*, WatchKindCount> KindPanels{};
     std::array<QTableWidget*, WatchKindCount> KindGrids{};
-    // The attention-page viewer, made at its first use.
-    QLabel* ViewerTitle = nullptr;
-    WebBrowser* Viewer = nullptr;
+    // The report viewer the attention pages open in, one tab per title: the
+    // main window's one viewer of the watch page, made at its first use.
+    std::function<TFMyReport*()> ReportViewer;
 
 private:
     void SetAllTicks(bool on);

@@ -305,14 +305,16 @@ bool ReportRunThread::EndPage() {
     }
     if (!ShowPage())
         return false;
-    Window().SetTabState(TabTag, word ? TabStateWordFinished : TabStateHtmlFinished);
-    return true;
+    return Window().SetRunTabState(TabTag, word ? TabStateWordFinished : TabStateHtmlFinished,
+                                   *run_);
 }
 
 bool ReportRunThread::RunSteps() {
     MainWindow& window = Window();
     window.RzProgressStatus.SetPercent(RunStartPercent);
-    window.SetTabState(TabTag, variant_.GeneratingState);
+    // A tab closed right after the launch keeps the state its close gave it.
+    if (!window.SetRunTabState(TabTag, variant_.GeneratingState, *run_))
+        return false;
 
     if (const char* waiting = variant_.WaitingPages[KindCode(Kind)])
         ShowStatusPage(waiting);
@@ -375,7 +377,7 @@ void ReportRunThread::EndFailed(const std::string& message) {
     MainWindow& window = Window();
     ReportFailure(message);
     PageList_.Clear();
-    window.SetTabState(TabTag, TabState);
+    window.SetRunTabState(TabTag, TabState, *run_);
     ReleaseTab();
     window.AddInfoLine(window.InfoMemo, ReportErrorLine);
 }

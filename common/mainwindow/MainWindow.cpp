@@ -329,6 +329,11 @@ void MainWindow::RefreshReportView(const std::string& tabTag, const std::string&
         Sleep(RefreshWaitMs(percent, RptFormat.Get()));
     }
     UiSynchronize([&] {
+        // A stopped run shows nothing more in its tab, also when the stop
+        // comes while the load is waiting for the UI thread.
+        std::lock_guard<std::mutex> lock(tabWriteMutex_);
+        if (run && run->StopRequested())
+            return;
         if (tabActive())
             ui_->ui->LoadReportFile(tabTag, reportFile);
     });
@@ -355,6 +360,27 @@ void MainWindow::SetTabState(const std::string& tabTag, const std::string& state
         if (!state.empty())
             TabStateList.SetValue(tabTag, state);
     });
+}
+
+bool MainWindow::SetRunTabState(const std::string& tabTag, const std::string& state,
+                                const ReportRunBase& run) {
+    bool written = false;
+    UiSynchronize([&] {
+        std::lock_guard<std::mutex> lock(tabWriteMutex_);
+        if (run.StopRequested())
+            return;
+        if (!state.empty())
+            TabStateList.SetValue(tabTag, state);
+        written = true;
+    });
+    return written;
+}
+
+void MainWindow::CloseTabRun(const std::string& tabTag, const std::string& state) {
+    std::lock_guard<std::mutex> lock(tabWriteMutex_);
+    StopTabRun(tabTag);
+    if (!state.empty())
+        TabStateList.SetValue(tabTag, state);
 }
 
 bool MainWindow::BeginTabRun(const std::string& tabTag, std::function<void()> stop) {

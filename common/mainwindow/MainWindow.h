@@ -172,6 +172,15 @@ public:
     TStringList TabStateList;
     std::string TabState(const std::string& tabTag);
     void SetTabState(const std::string& tabTag, const std::string& state);
+    // A run's write into its tab: the state is written only while the run is
+    // not stopped; false when it was. The check and the write happen under the
+    // lock a close of the tab takes (CloseTabRun), so a run's write cannot
+    // come after the close.
+    bool SetRunTabState(const std::string& tabTag, const std::string& state,
+                        const ReportRunBase& run);
+    // Closing a tab whose run may still run: the run is asked to stop and the
+    // tab gets the state, under that same lock. On the UI thread.
+    void CloseTabRun(const std::string& tabTag, const std::string& state);
     // 1 when no report is pending or the last one finished; 0 while one is
     // being prepared.
     std::atomic<int> RptFinished{1};
@@ -211,6 +220,9 @@ private:
     void MarkWaitingRowsReady();
 
     std::shared_ptr<UiLink> ui_;
+    // Held by a run while it checks its stop and writes into its tab, and by
+    // the close of a tab while it stops the run and writes the tab's state.
+    std::mutex tabWriteMutex_;
     mutable std::mutex tabRunsMutex_;
     std::map<std::string, std::function<void()>> tabRuns_;
 };

@@ -19,6 +19,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 
 #include <algorithm>
 #include <condition_variable>
@@ -124,6 +126,33 @@ bool IsAddress(const std::string& location) {
     return false;
 }
 
+// Pages the client writes are local files. They may show pictures from a
+// remote host (the charts of the reports come from the chart host) and lead
+// to remote pages by their links; nothing else of theirs reaches a remote
+// host: no script, style sheet, frame, font or request made by a script.
+// Local files stay out of their reach through the profile's settings.
+class LocalPageRequests : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        if (!info.firstPartyUrl().isLocalFile())
+            return;
+        const QString scheme = info.requestUrl().scheme();
+        for (const char* local : {"file", "data", "blob", "about"})
+            if (scheme == QLatin1String(local))
+                return;
+        switch (info.resourceType()) {
+        case QWebEngineUrlRequestInfo::ResourceTypeMainFrame:
+        case QWebEngineUrlRequestInfo::ResourceTypeImage:
+        case QWebEngineUrlRequestInfo::ResourceTypeFavicon:
+            return;
+        default:
+            info.block(true);
+        }
+    }
+};
+
 } // namespace
 
 QWebEngineProfile* BrowserProfile() {
@@ -132,7 +161,9 @@ QWebEngineProfile* BrowserProfile() {
         auto* p = new QWebEngineProfile(QCoreApplication::instance());
         QWebEngineSettings* s = p->settings();
         s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-        s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        // Remote pictures only: the request filter below refuses the rest.
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+        p->setUrlRequestInterceptor(new LocalPageRequests(p));
         s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
         s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
         s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);

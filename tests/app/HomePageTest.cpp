@@ -3,14 +3,17 @@
 #include "app/Chrome.h"
 #include "app/HomePanels.h"
 #include "app/MainForm.h"
+#include "app/MainFrame.h"
 #include "app/MiniPortal.h"
 #include "app/ReportHistory.h"
 #include "app/ReportInputPanel.h"
 #include "app/ReportLaunch.h"
+#include "app/ReportViewer.h"
 #include "app/Startup.h"
 #include "app/StartupState.h"
 #include "common/settings/Settings.h"
 #include "common/settings/UserInfo.h"
+#include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
 #include "platform/gui/Browser.h"
@@ -20,9 +23,11 @@
 #include "tests/app/AppFixture.h"
 #include "tests/support/gui/QtTestSupport.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QToolButton>
@@ -114,6 +119,51 @@ TEST_F(HomePageTest, TheFirstDisplayFillsTheHomeGridsOnce) {
     EXPECT_TRUE(shot.save(QString::fromStdString(test::ArtefactFolder() + "korim-home-grids.png")));
 }
 
+TEST_F(HomePageTest, TheHomeGridsNameTheirColumnsAndShowTheirTextsWhole) {
+    ASSERT_TRUE(PumpQtUntil([&] { return FirstDisplayDone(); }));
+    HomePanels* home = form->HomePanelsBox;
+    const std::vector<QTableWidget*> grids = {form->Repor_list, home->StrGridDB,
+                                              home->MyGuanZReport};
+    // Named from the start, before the history is first listed.
+    for (QTableWidget* grid : grids) {
+        for (int column = 0; column < grid->columnCount(); ++column) {
+            const QTableWidgetItem* header = grid->horizontalHeaderItem(column);
+            ASSERT_NE(header, nullptr) << grid->objectName().toStdString() << column;
+            bool number = false;
+            header->text().trimmed().toInt(&number);
+            EXPECT_FALSE(header->text().trimmed().isEmpty() || number)
+                << grid->objectName().toStdString() << column;
+        }
+    }
+
+    // A report in the history, and the home page at the window's start size.
+    const std::string report = dir.path() + "主题报告.doc";
+    ASSERT_TRUE(WriteFileBytes(report, "x"));
+    AddToReportHistory(dir.path() + "system.ini", report);
+    form->setGeometry(40, 40, 1000, 600);
+    form->HomeTBtn->click();
+    test::PumpQtFor(std::chrono::milliseconds(300));
+    // Every column but the grid's one text column (file, resource, keyword),
+    // which takes the width left: numbers, types and dates.
+    const std::vector<int> textColumns = {1, 1, 2};
+    for (size_t g = 0; g < grids.size(); ++g) {
+        QTableWidget* grid = grids[g];
+        ASSERT_GT(grid->rowCount(), 0) << grid->objectName().toStdString();
+        const QFontMetrics metrics(grid->font());
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            for (int column = 0; column < grid->columnCount(); ++column) {
+                const QTableWidgetItem* item = grid->item(row, column);
+                if (column == textColumns[g] || !item || item->text().isEmpty())
+                    continue;
+                // The text and the margins the view draws beside it.
+                EXPECT_LE(metrics.horizontalAdvance(item->text()) + 6,
+                          grid->visualItemRect(item).width())
+                    << grid->objectName().toStdString() << " " << item->text().toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(HomePageTest, TheHomeButtonReloadsTheWatchGridAndDropsBlankRows) {
     ASSERT_TRUE(PumpQtUntil([&] { return FirstDisplayDone(); }));
     service.clearRequests();
@@ -134,6 +184,33 @@ TEST_F(HomePageTest, TheHomeButtonReloadsTheWatchGridAndDropsBlankRows) {
     }
     // The update figures stay as they were: only "more" reloads them.
     EXPECT_TRUE(AccountRequestTypes().empty());
+}
+
+TEST_F(HomePageTest, AttentionPagesOpenAsTabsOfTheWatchPagesOneViewer) {
+    ASSERT_TRUE(PumpQtUntil([&] { return FirstDisplayDone(); }));
+    HomePanels* home = form->HomePanelsBox;
+    ASSERT_EQ(home->MyGuanZReport->rowCount(), 3);
+    // The first two entries, then the first again: one viewer, one tab a title.
+    TFMyReport* viewer = form->ReportViewer();
+    for (int row : {0, 1, 0}) {
+        home->MyGuanZReportDblClickCell(row);
+        EXPECT_EQ(form->CurrentPage(), PageWatch);
+        ASSERT_TRUE(PumpQtUntil([&] { return !viewer->tmrShow->Enabled(); }));
+    }
+    int viewers = 0;
+    for (QWidget* child : form->findChildren<QWidget*>())
+        viewers += dynamic_cast<TFMyReport*>(child) ? 1 : 0;
+    EXPECT_EQ(viewers, 1);
+    EXPECT_EQ(viewer->parentWidget(), form->RzPageControl->widget(PageWatch));
+    EXPECT_TRUE(viewer->isVisible());
+    std::vector<std::string> titles;
+    for (int tab = 0; tab < viewer->RzPageC_Report->count(); ++tab)
+        titles.push_back(FromQString(viewer->RzPageC_Report->tabText(tab)));
+    const auto text = [&](int row) {
+        return FromQString(home->MyGuanZReport->item(row, 3)->text()) + "_" +
+               FromQString(home->MyGuanZReport->item(row, 2)->text());
+    };
+    EXPECT_EQ(titles, (std::vector<std::string>{text(0), text(1)}));
 }
 
 TEST_F(HomePageTest, TheMiniPortalOpensOnceAndClosesWithTheWindow) {

@@ -1,5 +1,6 @@
 #include "app/HomePanels.h"
 #include "app/HomeLists.h"
+#include "app/ReportViewer.h"
 #include "app/WatchList.h"
 #include "common/service/ServicePoster.h"
 #include "common/settings/UserInfo.h"
@@ -7,6 +8,7 @@
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
 #include "platform/gui/Browser.h"
+#include "platform/gui/ClockTimer.h"
 #include "platform/gui/QtText.h"
 #include "reportengine/OpeMyGuanZ.h"
 #include "tests/app/AppFixture.h"
@@ -63,7 +65,11 @@ TEST(HomeListsTest, AttentionAddressKeepsTheQueryWhole) {
         {'1', "张明",
          "http://site.example:80/admin/Attention/PersonAttention.aspx?Str="
          "%E5%BC%A0%E6%98%8E&uid=7"},
-        {'5', "a&b=c?d", "http://site.example:80/admin/Attention/Theme.aspx?Str=a%26b%3Dc?d&uid=7"},
+        {'5', "a&b=c?d",
+         "http://site.example:80/admin/Attention/Theme.aspx?Str=a%26b%3Dc%3Fd&uid=7"},
+        {'2', "A/B+C#1:2;3'4",
+         "http://site.example:80/admin/Attention/OrganAttention.aspx?Str="
+         "A%2FB%2BC%231%3A2%3B3%274&uid=7"},
         {'3', "TP 391",
          "http://site.example:80/admin/Attention/SubjectAttention.aspx?Str=TP%20391"
          "&uid=7"},
@@ -76,6 +82,28 @@ TEST(HomeListsTest, AttentionAddressKeepsTheQueryWhole) {
     const std::string withQuestion = AttentionAddress('5', "a?b#c", 7);
     EXPECT_EQ(withQuestion.find('#'), std::string::npos);
     EXPECT_EQ(Split(withQuestion, "&").size(), 2u);
+    EXPECT_EQ(Split(withQuestion, "?").size(), 2u) << "only the query's own question mark";
+}
+
+TEST(HomeListsTest, AnEntryWithoutAKindDigitKeepsItsRowEmpty) {
+    const std::string reply =
+        "<r><关键词>1_张明</关键词><关键词>旧条目</关键词><关键词>3_TP391</关键词>"
+        "<关键词>2_北京大学</关键词><添加时间>2026/3/1 8:00</添加时间>"
+        "<添加时间>2026/3/2</添加时间><添加时间>2026/3/3</添加时间>"
+        "<添加时间>2026/3/4</添加时间></r>";
+    const std::vector<WatchKeywordRow> rows = WatchKeywordRows(reply, DateTime{2026, 12, 13});
+    ASSERT_EQ(rows.size(), 3u) << "one row for each of the first three entries";
+    EXPECT_EQ(rows[0].Number, "1");
+    EXPECT_EQ(rows[0].Keyword, "张明");
+    EXPECT_EQ(rows[0].Added, "2026-03-01");
+    const WatchKeywordRow& empty = rows[1];
+    EXPECT_TRUE(empty.Number.empty() && empty.Keyword.empty() && empty.Type.empty() &&
+                empty.Added.empty());
+    // The third entry stays in the third row, with its own time and the next number.
+    EXPECT_EQ(rows[2].Number, "2");
+    EXPECT_EQ(rows[2].Keyword, "TP391");
+    EXPECT_EQ(rows[2].Type, "学科分析");
+    EXPECT_EQ(rows[2].Added, "2026-03-03");
 }
 
 TEST(HomeListsTest, AddButtonNeedsARealSubject) {
@@ -179,17 +207,22 @@ TEST_F(HomePanelsTest, WatchSubjectAddedListedOpenedAndRemoved) {
     EXPECT_TRUE(page.KindPanels[3]->isHidden()); // no fund entries
     EXPECT_FALSE(page.KindPanels[0]->isHidden());
 
-    // Double-click without a tick does nothing; with one, it opens the tick.
+    // Double-click without a tick does nothing; with one, it opens the tick
+    // in a tab of the report viewer, titled by kind and text.
+    TFMyReport viewer;
+    page.ReportViewer = [&] { return &viewer; };
     page.OpenTickedWatchDetail();
-    EXPECT_EQ(page.Viewer, nullptr);
+    EXPECT_FALSE(viewer.tmrShow->Enabled());
     page.KindGrids[4]->item(0, 1)->setCheckState(Qt::Checked);
     page.OpenTickedWatchDetail();
-    ASSERT_NE(page.Viewer, nullptr);
-    PumpQtUntil([&] { return !page.Viewer->LocationURL().empty(); }, std::chrono::seconds(10));
-    EXPECT_EQ(FromQString(page.ViewerTitle->text()), "科研主题_深度学习");
+    ASSERT_TRUE(PumpQtUntil([&] { return viewer.RzPageC_Report->count() == 1; }));
+    EXPECT_EQ(FromQString(viewer.RzPageC_Report->tabText(0)), "科研主题_深度学习");
+    auto* browser = viewer.RzPageC_Report->widget(0)->findChild<WebBrowser*>();
+    ASSERT_NE(browser, nullptr);
+    PumpQtUntil([&] { return !browser->LocationURL().empty(); }, std::chrono::seconds(10));
     // The browser shows the address decoded; the encoding is checked above.
-    EXPECT_EQ(page.Viewer->LocationURL(), "http://" + service.hostAndPort() +
-                                              "/admin/Attention/Theme.aspx?Str=深度学习&uid=42");
+    EXPECT_EQ(browser->LocationURL(), "http://" + service.hostAndPort() +
+                                          "/admin/Attention/Theme.aspx?Str=深度学习&uid=42");
     EXPECT_EQ(page.WatchPickRow, -1);
 
     // Deleting leaves a gap until the page is opened again.
@@ -222,10 +255,15 @@ TEST_F(HomePanelsTest, HomeGridDeletesTickedEntriesAndReloads) {
     home.LoadWatchKeywords();
     home.MyGuanZReport->item(0, 1)->setCheckState(Qt::Checked);
     home.act_CancelExecute();
-    // "x_..." is now among the first three: it gets no row.
-    ASSERT_EQ(home.MyGuanZReport->rowCount(), 2);
+    // "x_..." is now among the first three: its row stays empty until the
+    // blank rows are removed.
+    ASSERT_EQ(home.MyGuanZReport->rowCount(), 3);
     EXPECT_EQ(Cell(home.MyGuanZReport, 0, 2), "北京大学");
     EXPECT_EQ(Cell(home.MyGuanZReport, 1, 2), "TP391");
+    for (int column = 0; column < home.MyGuanZReport->columnCount(); ++column)
+        EXPECT_EQ(home.MyGuanZReport->item(2, column), nullptr) << column;
+    home.RemoveEmptyWatchRows();
+    EXPECT_EQ(home.MyGuanZReport->rowCount(), 2);
     EXPECT_EQ(service.requestsTo(WatchEndpoint).back().field("type"), "attkbi");
 }
 

@@ -2,6 +2,9 @@
 #include "app/Account.h"
 #include "app/Chrome.h"
 #include "app/NoveltyForm.h"
+#include "app/NoveltyWizardPage.h"
+#include "app/ReportInputPanel.h"
+#include "app/ReportLaunch.h"
 #include "app/Startup.h"
 #include "common/settings/IniValues.h"
 #include "platform/StatusSink.h"
@@ -21,6 +24,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -28,6 +32,8 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QWebEnginePage>
 
@@ -199,6 +205,36 @@ TEST_F(MainFormTest, TheReportPageOpensTheProcessPaneWhileAReportRuns) {
     EXPECT_EQ(form->GlyphPicture(), 0);
 }
 
+TEST_F(MainFormTest, TheReportPageShowsItsInputsAtTheFirstVisit) {
+    form->setGeometry(40, 40, 1000, 600);
+    form->ChuangxinTBtn->click();
+    test::PumpQtFor(std::chrono::milliseconds(200));
+    ReportInputPanel* panel = form->Launcher->Panel();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(panel->visibleRegion().isEmpty());
+    EXPECT_FALSE(form->PgCtrMain->visibleRegion().isEmpty());
+    EXPECT_FALSE(form->LowerPaneShown());
+    EXPECT_FALSE(form->ScrollB_Process->isVisible());
+}
+
+TEST_F(MainFormTest, TheNoveltyPageDoesNotOpenOnAnEarlierReportsGrid) {
+    form->setGeometry(40, 40, 1000, 600);
+    ReportRunning(35);
+    form->ChuangxinTBtn->click();
+    ASSERT_TRUE(form->ScrollB_Process->isVisible());
+    ReportRunning(0);
+    CurrentMainWindow()->RzProgressStatus.SetVisible(false);
+    form->ChaxinTBtn->click();
+    test::PumpQtFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(form->CurrentPage(), PageNoveltyReport);
+    EXPECT_FALSE(form->ScrollB_Process->isVisible());
+    EXPECT_FALSE(form->Novelty->visibleRegion().isEmpty());
+    // Back on the report page, the inputs show again.
+    form->ChuangxinTBtn->click();
+    test::PumpQtFor(std::chrono::milliseconds(200));
+    EXPECT_FALSE(form->Launcher->Panel()->visibleRegion().isEmpty());
+}
+
 TEST_F(MainFormTest, TheMenuOffersWhatTheClientCanDo) {
     test::OpenRecorder opened;
     form->menuBtn->click();
@@ -292,6 +328,45 @@ TEST_F(MainFormTest, WindowButtonsMaximiseRestoreAndTheEdgesKeepAWidth) {
     EXPECT_EQ(form->geometry(), QRect(180, 100, smallest, 614));
     form->DragEdgeTo(DragEdge::Left, QRect(500, 100, 1024 + 180 - 500, 614));
     EXPECT_EQ(form->geometry(), QRect(180 + 1024 - smallest, 100, smallest, 614));
+}
+
+TEST_F(MainFormTest, TheWindowMovesOnlyWhileTheLeftButtonIsHeldFromAPressOnTheBanner) {
+    form->show();
+    form->move(200, 150);
+    const QPoint start = form->pos();
+    // Screen positions taken once: the window moves under the pointer.
+    const QPoint origin = form->CaptionRzPanel->mapToGlobal(QPoint(10, 10));
+    const auto mouse = [](QWidget* target, QEvent::Type type, QPoint global, Qt::MouseButton button,
+                          Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(target->mapFromGlobal(global)), QPointF(global), button,
+                          held, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    QWidget* caption = form->CaptionRzPanel;
+
+    // The pointer passing over the banner and the window moves nothing.
+    for (QWidget* target : {caption, static_cast<QWidget*>(form)})
+        mouse(target, QEvent::MouseMove, origin + QPoint(50, 30), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(form->pos(), start);
+
+    // Pressed on the banner and dragged with the left button held: it follows.
+    mouse(caption, QEvent::MouseButtonPress, origin, Qt::LeftButton, Qt::LeftButton);
+    mouse(caption, QEvent::MouseMove, origin + QPoint(30, 20), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(form->pos(), start + QPoint(30, 20));
+
+    // A release the window never saw: the next move, without the button held,
+    // over the banner or elsewhere on the window, ends the drag.
+    mouse(caption, QEvent::MouseMove, origin + QPoint(90, 60), Qt::NoButton, Qt::NoButton);
+    mouse(form, QEvent::MouseMove, origin + QPoint(120, 80), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(form->pos(), start + QPoint(30, 20));
+
+    // The right button does not drag.
+    const QPoint now = form->pos();
+    mouse(caption, QEvent::MouseButtonPress, origin, Qt::RightButton, Qt::RightButton);
+    mouse(caption, QEvent::MouseMove, origin + QPoint(40, 40), Qt::NoButton, Qt::RightButton);
+    mouse(caption, QEvent::MouseButtonRelease, origin + QPoint(40, 40), Qt::RightButton,
+          Qt::NoButton);
+    EXPECT_EQ(form->pos(), now);
 }
 
 TEST_F(MainFormTest, TheCompletionHintsLinksOpenTheLastReportThroughTheDesktop) {

@@ -6,8 +6,12 @@
 #include "app/ExtensionOptions.h"
 #include "app/GuidanceRequests.h"
 #include "app/MainForm.h"
+#include "app/NoveltyForm.h"
+#include "app/PreviewWindows.h"
 #include "app/ReportInputPanel.h"
+#include "app/SettingsDialog.h"
 #include "app/SimilarOrgDialog.h"
+#include "app/SimilarPaperPage.h"
 #include "app/Startup.h"
 #include "common/mainwindow/MainWindow.h"
 #include "common/settings/IniValues.h"
@@ -157,6 +161,23 @@ protected:
         poll->start(5);
     }
 
+    // Runs the action; the page the settings dialog showed (modally) while it
+    // ran, closed without saving; -1 when none was shown.
+    int SettingsPageShownBy(const std::function<void()>& action) {
+        int page = -1;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, form, [&] {
+            auto* dialog = dynamic_cast<TIPConfigForm*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            page = dialog->isModal() ? dialog->CurrentPage() : -2;
+            dialog->reject();
+        });
+        poll.start(5);
+        action();
+        return page;
+    }
+
     test::ScopedClockScale clock_{1000};
     PromptScript prompts;
     TMainForm* form = nullptr;
@@ -177,6 +198,9 @@ TEST_F(ReportLaunchTest, TopicTypedAndMadeGivesAFinishedReportInTheTab) {
     EXPECT_EQ(core->RptFormat.Get(), "3");
     EXPECT_EQ(run->Format(), "3");
     EXPECT_FALSE(AllMakeButtonsEnabled());
+    // All eight launch buttons: the kinds' six, similar papers and novelty.
+    EXPECT_FALSE(form->SimilarPapers->LW_MakeBtn->isEnabled());
+    EXPECT_FALSE(form->KjcxForm->CX_MakeBtn->isEnabled());
 
     int highest = 0;
     const QMetaObject::Connection watch =
@@ -194,6 +218,8 @@ TEST_F(ReportLaunchTest, TopicTypedAndMadeGivesAFinishedReportInTheTab) {
     EXPECT_GE(highest, 99);
     EXPECT_TRUE(form->RzProgressStatus->isHidden());
     EXPECT_FALSE(core->IsReportBusy());
+    EXPECT_TRUE(form->SimilarPapers->LW_MakeBtn->isEnabled());
+    EXPECT_TRUE(form->KjcxForm->CX_MakeBtn->isEnabled());
     EXPECT_EQ(SearchMode.load(), 3);
     EXPECT_EQ(CurTopicQuery.Get(), "(\"储能\")");
     // The grid lists every section of the topic report, all of them ready.
@@ -216,16 +242,29 @@ TEST_F(ReportLaunchTest, TopicTypedAndMadeGivesAFinishedReportInTheTab) {
                browser->LocationURL().find(ExtractFileName(file)) != std::string::npos;
     }));
 
-    // A preview link of a ready section opens its document.
+    // A preview link of a ready section shows its page in the HTML preview
+    // window, modally; nothing goes to the desktop's programs.
     test::OpenRecorder opened;
-    int linked = 0;
-    for (int row = 1; row < grid.RowCount() && linked == 0; ++row) {
+    std::string previewed;
+    bool modal = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, form, [&] {
+        auto* preview = dynamic_cast<TfrmPreviewHtml*>(QApplication::activeModalWidget());
+        if (!preview)
+            return;
+        previewed = preview->DocumentPath;
+        modal = preview->isModal();
+        preview->reject();
+    });
+    poll.start(5);
+    for (int row = 1; row < grid.RowCount() && previewed.empty(); ++row)
         form->Launcher->AdvStringGrid1ClickCell(row, 2);
-        linked = static_cast<int>(opened.Requests().size());
-    }
-    ASSERT_EQ(linked, 1);
-    EXPECT_TRUE(FileExists(opened.Requests()[0].target) ||
-                FileExists(Utf8Decode(opened.Requests()[0].target)));
+    poll.stop();
+    ASSERT_FALSE(previewed.empty());
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(FileExists(previewed)) << previewed;
+    EXPECT_EQ(ExtractFilePath(previewed), SectionFolder());
+    EXPECT_TRUE(opened.Requests().empty());
 
     // The finished report beside its process grid.
     form->setGeometry(40, 40, 1000, 680);
@@ -290,6 +329,58 @@ TEST_F(ReportLaunchTest, ClosingTheTabStopsItsRunningReport) {
     form->Launcher->PgCtrMainClose(0);
     EXPECT_EQ(prompts.Messages().back().Text, "请选择要关闭的窗口！");
     EXPECT_EQ(form->PgCtrMain->count(), 3);
+}
+
+TEST_F(ReportLaunchTest, ATabClosedRightAfterItsLaunchStaysClosed) {
+    auto* newTab = form->PgCtrMain->findChild<QToolButton*>(QStringLiteral("ANewtab"));
+    ASSERT_NE(newTab, nullptr);
+    newTab->click();
+    const std::string tag = form->CurrentTabTag();
+    const auto run = StartTopicReport("储能");
+    ASSERT_NE(run, nullptr);
+    // Closed before the window has run anything the new run asked of it.
+    prompts.QueueAnswer(PromptAnswer::Ok);
+    form->Launcher->PgCtrMainClose(form->PgCtrMain->currentIndex());
+    EXPECT_EQ(core->TabState(tag), TabStateWordFinished);
+    ASSERT_TRUE(PumpQtUntil([&] { return run->Finished(); }));
+    ASSERT_TRUE(PumpQtUntil([&] { return AllMakeButtonsEnabled(); }));
+    EXPECT_EQ(run->Outcome(), ReportRunOutcome::Stopped);
+    EXPECT_EQ(core->TabState(tag), TabStateWordFinished);
+    EXPECT_FALSE(core->IsReportBusy());
+}
+
+TEST_F(ReportLaunchTest, ExtensionOptionsOpenTheSettingsOnTheKindsPage) {
+    const struct {
+        int tab;
+        int page;
+    } cases[] = {
+        {KindTabOrganisation, PageOrgExtension}, {KindTabPerson, PagePersonExtension},
+        {KindTabTopic, PageTopicExtension},      {KindTabFund, PageParameters},
+        {KindTabDiscipline, PageParameters},     {KindTabCombined, PageOrgExtension},
+    };
+    for (const auto& c : cases) {
+        form->CXClassTab->setCurrentIndex(c.tab);
+        const int shown =
+            SettingsPageShownBy([&] { MenuEntry(panel->MakeButton(c.tab), "N17")->trigger(); });
+        EXPECT_EQ(shown, c.page) << c.tab;
+    }
+    EXPECT_TRUE(prompts.Messages().empty());
+    EXPECT_EQ(core->RunningReports(), 0);
+}
+
+TEST_F(ReportLaunchTest, YesToTheFormatQuestionShowsTheReportOutputSettings) {
+    ReportType = -1;
+    form->CXClassTab->setCurrentIndex(KindTabTopic);
+    QAction* analyse = MenuEntry(panel->MakeButton(KindTabTopic), "NbtnAnalyse");
+    prompts.QueueAnswer(PromptAnswer::Yes);
+    EXPECT_EQ(SettingsPageShownBy([&] { analyse->trigger(); }), PageSave);
+    prompts.QueueAnswer(PromptAnswer::No);
+    EXPECT_EQ(SettingsPageShownBy([&] { analyse->trigger(); }), -1);
+    const auto messages = prompts.Messages();
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages[0].Title, "选择输出格式");
+    // Closed without saving, the type still asks: the web page format.
+    EXPECT_EQ(core->RptFormat.Get(), "3");
 }
 
 TEST_F(ReportLaunchTest, GenerateNowClearsOnlyTheSectionDocumentsOfEarlierRuns) {
@@ -454,6 +545,44 @@ TEST_F(ReportLaunchTest, WordFormatAsksForTheFileAndCancelStartsNothing) {
     // The fund kind has no analysis entry.
     EXPECT_EQ(MenuEntry(panel->MakeButton(KindTabFund), "NbtnAnalyse"), nullptr);
     EXPECT_NE(MenuEntry(panel->MakeButton(KindTabFund), "NbtnSimple"), nullptr);
+}
+
+TEST_F(ReportLaunchTest, TheMakeButtonAsksBeforeReplacingAnEarlierWordReport) {
+    ReportType = 2;
+    form->CXClassTab->setCurrentIndex(KindTabTopic);
+    Type(panel->Field(KindTabTopic, E::Topic), "储能");
+    const std::string file = dir.path() + "储能报告.doc";
+    prompts.QueueFileName(file);
+    MenuEntry(panel->MakeButton(KindTabTopic), "NbtnAnalyse")->trigger();
+    const auto first = form->Launcher->TabRun(form->CurrentTabTag());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(core->WordReportFile.Get(), file);
+    EXPECT_TRUE(prompts.Messages().empty()) << "a new file needs no question";
+    StopRuns();
+    // The earlier report, as its run left it.
+    ASSERT_TRUE(WriteFileBytes(file, "earlier"));
+
+    // The make button itself runs the next report into the same file: Cancel
+    // keeps the file and starts nothing.
+    prompts.QueueAnswer(PromptAnswer::Cancel);
+    panel->MakeButton(KindTabTopic)->click();
+    ASSERT_EQ(prompts.Messages().size(), 1u);
+    EXPECT_EQ(prompts.Messages()[0].Title, "询问");
+    EXPECT_EQ(prompts.Messages()[0].Text, "报告已存在,是否覆盖？(如报告已打开，请先关闭)");
+    EXPECT_EQ(prompts.Messages()[0].Buttons, PromptButtons::OkCancel);
+    EXPECT_EQ(form->Launcher->TabRun(form->CurrentTabTag()), first);
+    EXPECT_EQ(core->RunningReports(), 0);
+    EXPECT_EQ(core->RptFinished.load(), 1);
+    EXPECT_EQ(ReadFileBytes(file).value_or(""), "earlier");
+
+    // OK: the run starts into the file.
+    prompts.QueueAnswer(PromptAnswer::Ok);
+    panel->MakeButton(KindTabTopic)->click();
+    EXPECT_EQ(prompts.Messages().size(), 2u);
+    const auto second = form->Launcher->TabRun(form->CurrentTabTag());
+    EXPECT_NE(second, first);
+    EXPECT_NE(second, nullptr);
+    StopRuns();
 }
 
 TEST_F(ReportLaunchTest, FieldsShowPromptsAndClassFieldsTakeOnlyBackspace) {

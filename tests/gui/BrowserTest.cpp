@@ -7,6 +7,9 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/gui/QtTestSupport.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QUrl>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -44,6 +47,22 @@ protected:
     std::string TitleAfter(WebBrowser& browser, const QString& pending) {
         PumpQtUntil([&] { return browser.title() != pending; }, std::chrono::seconds(10));
         return browser.title().toStdString();
+    }
+
+    // A PNG picture of the given size.
+    static std::string Png(int width, int height) {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return buffer.data().toStdString();
+    }
+
+    static std::string FileUrl(const std::string& path) {
+        return QUrl::fromLocalFile(QString::fromStdString(ToSystemPath(path)))
+            .toString(QUrl::FullyEncoded)
+            .toStdString();
     }
 
     test::TempDir dir;
@@ -84,6 +103,43 @@ TEST_F(BrowserTest, ALocalPageCannotReadOtherLocalFiles) {
         </script></body></html>)";
     ASSERT_TRUE(Load(browser, Page("reader.html", script)));
     EXPECT_EQ(TitleAfter(browser, QStringLiteral("pending")), "blocked");
+}
+
+TEST_F(BrowserTest, ALocalPageShowsRemotePicturesButLoadsNothingElseRemote) {
+    service.serveBytes("/makepng/KorimPng/7/chart.png", Png(120, 80), "image/png");
+    service.serveBytes("/remote.js", "window.korimRemote = true;", "text/javascript");
+    service.serveBytes("/remote.css", "body { color: rgb(1, 2, 3); }", "text/css");
+    service.serveBytes("/data.txt", "data", "text/plain");
+    const std::string picture = Page("local.png", Png(30, 20));
+    const std::string page = R"(
+        <html><head><title>pending</title>
+        <script src=")" + url("/remote.js") +
+                             R"("></script>
+        <link rel="stylesheet" href=")" +
+                             url("/remote.css") + R"("></head>
+        <body><img id="chart" src=")" +
+                             url("/makepng/KorimPng/7/chart.png") + R"(">
+        <img id="local" src=")" +
+                             FileUrl(picture) + R"("><script>
+        window.addEventListener('load', function () {
+          var seen = 'chart=' + document.getElementById('chart').naturalWidth +
+              ';local=' + document.getElementById('local').naturalWidth +
+              ';script=' + (window.korimRemote ? 'ran' : 'no');
+          var r = new XMLHttpRequest();
+          r.onload = function () { document.title = seen + ';xhr=read'; };
+          r.onerror = function () { document.title = seen + ';xhr=blocked'; };
+          r.open('GET', ')" + url("/data.txt") +
+                             R"(');
+          r.send();
+        });
+        </script></body></html>)";
+    WebBrowser browser;
+    ASSERT_TRUE(Load(browser, Page("charts.html", page)));
+    EXPECT_EQ(TitleAfter(browser, QStringLiteral("pending")),
+              "chart=120;local=0;script=no;xhr=blocked");
+    EXPECT_EQ(service.requestsTo("/makepng/KorimPng/7/chart.png").size(), 1u);
+    for (const char* path : {"/remote.js", "/remote.css", "/data.txt"})
+        EXPECT_TRUE(service.requestsTo(path).empty()) << path;
 }
 
 TEST_F(BrowserTest, TheShownPageIsSavedAsOneMhtmlFile) {

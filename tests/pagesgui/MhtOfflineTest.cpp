@@ -5,6 +5,7 @@
 #include "common/pages/MhtWriter.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "platform/gui/Browser.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -219,6 +220,30 @@ protected:
                   QStringLiteral("rgb(12, 34, 56)"));
     }
 
+    // Opens an archive with the stand-in stopped; the natural width of each
+    // picture by its id once every picture has loaded or failed.
+    std::map<QString, int> PicturesShownOffline(const std::string& archive) {
+        service.stop();
+        OfflinePage page;
+        EXPECT_TRUE(page.Load(archive)) << "the archive did not load";
+        QJsonObject shown;
+        QDeadlineTimer deadline(DeadlineMs);
+        while (true) {
+            const QJsonValue answer = page.Evaluate(PageReport);
+            if (!answer.isObject())
+                return {};
+            shown = answer.toObject();
+            if (shown.value(QStringLiteral("ready")).toBool() || deadline.hasExpired())
+                break;
+            Wait().Run(50);
+        }
+        std::map<QString, int> widths;
+        const QJsonObject pictures = shown.value(QStringLiteral("pictures")).toObject();
+        for (auto it = pictures.begin(); it != pictures.end(); ++it)
+            widths[it.key()] = it.value().toInt();
+        return widths;
+    }
+
     test::TempDir dir;
     const std::string picture = Png(64, 48);
     const std::string chart = Png(120, 80);
@@ -271,6 +296,54 @@ TEST_F(MhtOffline, AServedReportPageShowsEveryPictureAndStyle) {
         EXPECT_EQ(service.requestsTo(path).size(), 1u) << path;
 
     ExpectShownComplete(dir.path() + "网页.mht");
+}
+
+// A picture-chart report as the batch run saves it: the local page is shown
+// in the client's own browser, whose local pages load the chart host's
+// pictures, and the browser engine saves what it shows as MHT. Opened offline
+// in the engine, the archive shows every chart.
+TEST_F(MhtOffline, TheClientsBrowserSavesAReportWithItsChartPictures) {
+    const std::string wide = Png(120, 80);
+    const std::string narrow = Png(90, 60);
+    service.serveBytes("/makepng/KorimPng/7/trend.png", wide, "image/png");
+    service.serveBytes("/makepng/KorimPng/7/share.png", narrow, "image/png");
+    const std::string page = dir.path() + "TempRpt_1_1.htm";
+    ASSERT_TRUE(WriteFileBytes(
+        page, "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+              "charset=gb2312\"><title>主题分析报告</title></head><body><h2>趋势</h2>"
+              "<img id=\"trend\" src=\"" +
+                  url("/makepng/KorimPng/7/trend.png") +
+                  "\"><h2>分布</h2><img id=\"share\" src=\"" +
+                  url("/makepng/KorimPng/7/share.png") + "\"></body></html>"));
+
+    WebBrowser browser;
+    browser.resize(800, 600);
+    {
+        Wait loaded;
+        browser.OnNextLoadEnd([&](bool) { loaded.Finish(); });
+        browser.Navigate(page);
+        loaded.Run();
+        ASSERT_TRUE(loaded.Done()) << "the report page did not load";
+        ASSERT_TRUE(browser.LastLoadOk());
+    }
+    EXPECT_EQ(service.requestsTo("/makepng/KorimPng/7/trend.png").size(), 1u);
+    EXPECT_EQ(service.requestsTo("/makepng/KorimPng/7/share.png").size(), 1u);
+
+    const std::string archive = dir.path() + "报告.mht";
+    {
+        Wait saved;
+        bool ok = false;
+        browser.SaveAsMht(archive, [&](bool done) {
+            ok = done;
+            saved.Finish();
+        });
+        saved.Run();
+        ASSERT_TRUE(ok) << "the archive was not saved";
+    }
+
+    const std::map<QString, int> widths = PicturesShownOffline(archive);
+    EXPECT_EQ(widths, (std::map<QString, int>{{QStringLiteral("share"), 90},
+                                              {QStringLiteral("trend"), 120}}));
 }
 
 } // namespace

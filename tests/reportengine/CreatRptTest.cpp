@@ -13,6 +13,7 @@
 #include "reportmodel/RptModelGVar.h"
 #include "tests/common/ServiceSettingsFixture.h"
 #include "tests/support/FakeMainWindowUi.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/PlatformOverrides.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/UiLoop.h"
@@ -665,6 +666,62 @@ TEST_F(CreatRptTest, OfflineWordRunShowsItsOwnReadyPage) {
     EXPECT_EQ(window->TabStateList.Values("1"), TabStateWordFinished);
     EXPECT_EQ(window->LastRptFile.Get(), dir.path() + "offline.doc");
 }
+
+// The tab closed at different instants of its run, from before the run's
+// first step to the write that marks its report finished: the tab keeps the
+// state of the close, and nothing of the run reaches the tab after it.
+enum class CloseAt { BeforeTheFirstStep, WhileTheBuilderRuns, BeforeTheFinishedMark };
+struct CloseCase {
+    const char* name;
+    CloseAt at;
+};
+using test::PrintTo;
+const CloseCase CloseCases[] = {
+    {"BeforeTheFirstStep", CloseAt::BeforeTheFirstStep},
+    {"WhileTheBuilderRuns", CloseAt::WhileTheBuilderRuns},
+    {"BeforeTheFinishedMark", CloseAt::BeforeTheFinishedMark},
+};
+
+class CreatRptCloseTest : public CreatRptTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CreatRptCloseTest, TheTabKeepsTheStateOfItsClose) {
+    const CloseAt at = GetParam().at;
+    std::atomic<bool> building{false};
+    ScopedBuilder builder("TMyFunRptMain3Key", [&](const ReportBuildCall& call) {
+        building = true;
+        if (at == CloseAt::WhileTheBuilderRuns)
+            call.Run->Pause(60000); // ends with the close
+        WriteReport(call);
+    });
+    ReportRunFields fields = Fields(ReportKind::Topic);
+    fields.Topic = "纳米";
+    const auto thread = StartRun(fields, "3");
+    // The run's calls into the window wait for this (the UI) thread: until it
+    // pumps, the run cannot get past its next one.
+    switch (at) {
+    case CloseAt::BeforeTheFirstStep:
+        break;
+    case CloseAt::WhileTheBuilderRuns:
+        ASSERT_TRUE(loop.PumpUntil([&] { return building.load(); }));
+        break;
+    case CloseAt::BeforeTheFinishedMark:
+        // The waiting page and then the report were shown; the write that
+        // marks the tab finished comes next.
+        ASSERT_TRUE(loop.PumpUntil([&] { return ui.loads.size() >= 2; }));
+        break;
+    }
+    const size_t shown = ui.loads.size();
+    window->CloseTabRun("1", TabStateWordFinished);
+    RunToEnd(thread);
+    EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Stopped);
+    EXPECT_EQ(window->TabStateList.Values("1"), TabStateWordFinished);
+    EXPECT_EQ(ui.loads.size(), shown) << "nothing is shown in the closed tab";
+    EXPECT_FALSE(window->IsReportBusy());
+    EXPECT_EQ(window->RunningReports(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CreatRptCloseTest, ::testing::ValuesIn(CloseCases),
+                         test::CaseName());
 
 TEST(ReportDispatchTest, EveryKindAndFormatHasItsBuilderClass) {
     struct Case {
