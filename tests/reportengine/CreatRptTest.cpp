@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -508,23 +509,23 @@ TEST_F(CreatRptTest, TwoRunsInTwoTabsShareNoObjects) {
 
 // A stop ends the run at its next step, poll or wait: nothing more is written
 // into the tab, the tab is not marked finished, the busy state ends.
+// From the stop on the clock is manual and moves only while the run pauses on
+// it, so "within one poll" counts clock time alone, whatever the machine's load.
 class CreatRptStopTest : public CreatRptTest {
 protected:
-    // A clock only twice as fast, so that "within one poll" stays measurable
-    // in real time under ThreadSanitizer on a loaded machine (at twenty times
-    // a thread's wake-up and join alone could exceed the half-second pause).
-    test::ScopedClockScale slower{2};
-
     void StopTab() {
-        stopTick = GetTickCount();
+        manual.emplace();
         window->StopTabRun("1");
     }
 
     void ExpectStoppedCleanly(const std::shared_ptr<TCreatRpt>& thread, int64_t pollMs) {
-        RunToEnd(thread);
-        const uint64_t endTick = GetTickCount();
+        ASSERT_TRUE(loop.PumpUntil([&] {
+            test::AdvanceWhileWaiting(10);
+            return thread->Finished();
+        }));
+        ASSERT_TRUE(manual.has_value());
         EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Stopped);
-        EXPECT_LT(endTick - stopTick, static_cast<uint64_t>(pollMs));
+        EXPECT_LT(manual->Advanced(), static_cast<uint64_t>(pollMs));
         EXPECT_EQ(window->TabStateList.Values("1"), TabStateGenerating);
         EXPECT_FALSE(window->IsReportBusy());
         EXPECT_EQ(window->RunningReports(), 0);
@@ -535,7 +536,7 @@ protected:
         EXPECT_TRUE(status.Has(StatusKind::Info, "报告生成已停止"));
     }
 
-    uint64_t stopTick = 0;
+    std::optional<test::ScopedManualClock> manual;
 };
 
 TEST_F(CreatRptStopTest, StopBeforeDispatchCallsNoBuilder) {
