@@ -2,7 +2,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
-# Extra cmake arguments of the default build (CI turns debug information off).
+# Extra cmake arguments of every build (CI turns debug information off, which
+# the sanitizer builds ignore, and warnings into errors).
 KORIM_CMAKE_ARGS ?=
 
 .PHONY: deps configure build test asan-test tsan-test fuzz service run demo bench format format-check clean
@@ -22,13 +23,13 @@ test: build
 # Non-GUI libraries and their tests under AddressSanitizer and UBSan, with the
 # fuzz targets replaying their corpus and a seeded number of mutations.
 asan-test: deps
-	cmake -S . -B $(BUILD)-asan -G Ninja -DKORIM_GUI=OFF -DKORIM_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
+	cmake -S . -B $(BUILD)-asan -G Ninja -DKORIM_GUI=OFF -DKORIM_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug $(KORIM_CMAKE_ARGS)
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && ctest --output-on-failure -j $(JOBS)
 
 # Non-GUI libraries and the tests that run more than one thread, under ThreadSanitizer.
 tsan-test: deps
-	cmake -S . -B $(BUILD)-tsan -G Ninja -DKORIM_GUI=OFF -DKORIM_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug
+	cmake -S . -B $(BUILD)-tsan -G Ninja -DKORIM_GUI=OFF -DKORIM_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug $(KORIM_CMAKE_ARGS)
 	cmake --build $(BUILD)-tsan -j $(JOBS)
 	cd $(BUILD)-tsan && ctest --output-on-failure -j $(JOBS)
 

@@ -1,5 +1,6 @@
 #include "app/ElementPickers.h"
 
+#include "app/DialogWidgets.h"
 #include "app/GuidanceRequests.h"
 #include "app/ReportInputPanel.h"
 #include "common/service/Replies.h"
@@ -28,12 +29,6 @@ constexpr int NaviCount = 100;
 
 constexpr ReportElement NaviElements[] = {ReportElement::Organisation, ReportElement::Person,
                                           ReportElement::Topic, ReportElement::Fund};
-
-QPushButton* Button(const char* name, const char* caption, QWidget* parent) {
-    auto* button = new QPushButton(ToQString(caption), parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
 
 QCheckBox* CheckBox(const char* name, const char* caption, QWidget* parent) {
     auto* box = new QCheckBox(ToQString(caption), parent);
@@ -73,8 +68,8 @@ TNavigateForm2::TNavigateForm2(ReportInputPanel& panel, int kindTab, QWidget* pa
     naviChecks->addWidget(clearNaviRzChkBx);
     naviChecks->addStretch(1);
     auto* naviButtons = new QHBoxLayout;
-    AddNaviBtn = Button("AddNaviBtn", "添加(&A)", NaviRzPanel);
-    Button1 = Button("Button1", "关闭(&X)", NaviRzPanel);
+    AddNaviBtn = NamedButton("AddNaviBtn", "添加(&A)", NaviRzPanel);
+    Button1 = NamedButton("Button1", "关闭(&X)", NaviRzPanel);
     naviButtons->addStretch(1);
     naviButtons->addWidget(AddNaviBtn);
     naviButtons->addWidget(Button1);
@@ -92,8 +87,8 @@ TNavigateForm2::TNavigateForm2(ReportInputPanel& panel, int kindTab, QWidget* pa
     RzCheckTree->setHeaderHidden(true);
     clearRzChkBx = CheckBox("clearRzChkBx", "清空已有条件", XKRzPanel);
     auto* xkButtons = new QHBoxLayout;
-    AddXKBtn = Button("AddXKBtn", "添加(&A)", XKRzPanel);
-    Button3 = Button("Button3", "关闭(&X)", XKRzPanel);
+    AddXKBtn = NamedButton("AddXKBtn", "添加(&A)", XKRzPanel);
+    Button3 = NamedButton("Button3", "关闭(&X)", XKRzPanel);
     xkButtons->addWidget(clearRzChkBx);
     xkButtons->addStretch(1);
     xkButtons->addWidget(AddXKBtn);

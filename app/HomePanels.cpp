@@ -1,6 +1,7 @@
 #include "app/HomePanels.h"
 
 #include "app/Chrome.h"
+#include "app/DialogWidgets.h"
 #include "app/HomeLists.h"
 #include "common/settings/Settings.h"
 #include "common/settings/UserInfo.h"
@@ -55,12 +56,6 @@ QTableWidgetItem* Centred(const std::string& text) {
     return item;
 }
 
-QPushButton* Button(const char* name, const char* caption, QWidget* parent) {
-    auto* button = new QPushButton(ToQString(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
-}
-
 std::string CellText(const QTableWidget* grid, int row, int column) {
     const QTableWidgetItem* item = grid->item(row, column);
     return item ? Trim(FromQString(item->text())) : std::string();
@@ -101,7 +96,7 @@ HomePanels::HomePanels(QWidget* parent) : QWidget(parent) {
     dbLayout->setSpacing(4);
     StrGridDB =
         Grid("StrGridDB", {"序号", "资源名称", "数据总量", "更新数据量", "更新日期"}, 1, RzGB_DB);
-    RZ_BTN_DB = Button("RZ_BTN_DB", "更多", RzGB_DB);
+    RZ_BTN_DB = NamedButton("RZ_BTN_DB", "更多", RzGB_DB);
     dbLayout->addWidget(StrGridDB);
     dbLayout->addWidget(RZ_BTN_DB, 0, Qt::AlignRight);
     left->addWidget(RzGB_DB);
@@ -115,9 +110,9 @@ HomePanels::HomePanels(QWidget* parent) : QWidget(parent) {
                          WatchKeywordColumn, GrpTRzCheckList);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    RzBTN_All = Button("RzBTN_All", "全选", GrpTRzCheckList);
-    RzBTN_GZ = Button("RzBTN_GZ", "取消关注", GrpTRzCheckList);
-    RzBTN_Most = Button("RzBTN_Most", "更多", GrpTRzCheckList);
+    RzBTN_All = NamedButton("RzBTN_All", "全选", GrpTRzCheckList);
+    RzBTN_GZ = NamedButton("RzBTN_GZ", "取消关注", GrpTRzCheckList);
+    RzBTN_Most = NamedButton("RzBTN_Most", "更多", GrpTRzCheckList);
     for (QPushButton* button : {RzBTN_All, RzBTN_GZ, RzBTN_Most})
         buttons->addWidget(button);
     watchLayout->addWidget(MyGuanZReport);

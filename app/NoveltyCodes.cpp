@@ -1,15 +1,15 @@
 #include "app/NoveltyCodes.h"
 
+#include "reportengine/NoveltyDatabases.h"
+
 #include <array>
 
 namespace korim {
 
 std::string DatabaseIndexToCode(int index) {
-    static constexpr std::array<const char*, 8> Codes = {"204", "102", "103", "104",
-                                                         "200", "203", "201", "202"};
-    if (index < 0 || index >= static_cast<int>(Codes.size()))
+    if (index < 0 || index >= static_cast<int>(NoveltyDatabases.size()))
         return {};
-    return Codes[static_cast<std::size_t>(index)];
+    return NoveltyDatabases[static_cast<std::size_t>(index)].code;
 }
 
 std::string FieldIndexToCode(int index) {

@@ -4,38 +4,17 @@
 #include "app/SimilarPapers.h"
 #include "common/text/TextHelpers.h"
 #include "platform/Text.h"
+#include "reportengine/NoveltyDatabases.h"
 #include "wordreports/NoveltyWordReport.h"
 
 namespace korim {
 
-const char* const NoveltyDatabaseItems[NoveltyDatabaseCount] = {
-    "中文期刊", "学位论文", "会议论文", "科技成果", "中国专利", "外国专利", "外文期刊", "外文会议",
-};
-
 namespace {
 
-// The caption of each scope item's database in the report's list, and the
-// year its records start.
-struct DatabaseCaption {
-    const char* name;
-    const char* firstYear;
-};
-constexpr DatabaseCaption DatabaseCaptions[NoveltyDatabaseCount] = {
-    {"中文期刊论文数据库", "1915"}, {"中文学位论文数据库", "1977"}, {"中文会议论文数据库", "1979"},
-    {"科技成果数据库", "1964"},     {"中国专利数据库", "1978"},     {"国外八大专利数据库", "1975"},
-    {"外文期刊论文数据库", "1930"}, {"外文会议论文数据库", "1971"},
-};
+static_assert(NoveltyDatabaseCount == NoveltyDatabases.size());
 constexpr size_t CaptionWidth = 37; // bytes of program text
 
 constexpr int QuietEmptyResults = 10;
-
-int DatabaseIndexOf(std::string_view code) {
-    for (int i = 0; i < NoveltyDatabaseCount; ++i) {
-        if (DatabaseIndexToCode(i) == code)
-            return i;
-    }
-    return -1;
-}
 
 bool Ticked(const std::vector<bool>& ticked, int i) {
     return i < static_cast<int>(ticked.size()) && ticked[static_cast<size_t>(i)];
@@ -86,13 +65,12 @@ NoveltyValues NoveltyReportValues(const NoveltyWizardValues& values) {
 std::string BuildDatabaseListText(const std::set<std::string>& codes, int currentYear) {
     std::string text;
     for (const std::string& code : codes) {
-        const int index = DatabaseIndexOf(code);
-        if (index < 0)
+        const NoveltyDatabase* database = FindNoveltyDatabase(code);
+        if (!database)
             continue;
-        const DatabaseCaption& caption = DatabaseCaptions[index];
-        std::string line = caption.name;
+        std::string line = database->longCaption;
         line.resize(std::max(line.size(), CaptionWidth), ' ');
-        line += std::string("(") + caption.firstYear + "~" + IntToStr(currentYear) + ")";
+        line += std::string("(") + database->firstYear + "~" + IntToStr(currentYear) + ")";
         text += (text.empty() ? "" : "\r\n") + line;
     }
     return text;
@@ -103,14 +81,16 @@ std::string TickedDatabaseCodes(const std::vector<bool>& ticked) {
 }
 
 std::string TickedDatabaseText(const std::vector<bool>& ticked) {
-    return JoinTicked(ticked, "+", [](int i) { return std::string(NoveltyDatabaseItems[i]); });
+    return JoinTicked(ticked, "+", [](int i) {
+        return std::string(NoveltyDatabases[static_cast<size_t>(i)].caption);
+    });
 }
 
 std::vector<bool> TicksOfText(std::string_view text, std::vector<bool> ticked) {
     ticked.resize(NoveltyDatabaseCount, false);
     for (const std::string& part : Split(text, "+")) {
         for (int i = 0; i < NoveltyDatabaseCount; ++i) {
-            if (part == NoveltyDatabaseItems[i])
+            if (part == NoveltyDatabases[static_cast<size_t>(i)].caption)
                 ticked[static_cast<size_t>(i)] = true;
         }
     }

@@ -33,9 +33,8 @@ inline constexpr const char* NoveltyCookieFolder = "/cx/";
 inline constexpr const char* SelectionCookie = "selectDBMFN";
 inline constexpr const char* HitTotalCookie = "AllMFN";
 
-// The eight databases of the scope list, in list order.
+// The eight databases of the scope list (NoveltyDatabases), in list order.
 inline constexpr int NoveltyDatabaseCount = 8;
-extern const char* const NoveltyDatabaseItems[NoveltyDatabaseCount];
 inline constexpr const char* AllNoveltyDatabasesText =
     "中文期刊+学位论文+会议论文+科技成果+中国专利+外国专利+外文期刊+外文会议";
 inline constexpr const char* QuickSearchCodes = "204,102,103,104,200,201,202,203";

@@ -1,6 +1,7 @@
 #include "app/NoveltyWizardPage.h"
 
 #include "app/Chrome.h"
+#include "app/DialogWidgets.h"
 #include "app/GuidanceRequests.h"
 #include "app/MainFrame.h"
 #include "app/SettingsDialog.h"
@@ -16,6 +17,7 @@
 #include "platform/gui/Browser.h"
 #include "platform/gui/ExceptionSafe.h"
 #include "platform/gui/QtText.h"
+#include "reportengine/NoveltyDatabases.h"
 #include "wordreports/NoveltyWordReport.h"
 
 #include <QApplication>
@@ -61,12 +63,6 @@ std::string InputOf(const QLineEdit* edit) {
 
 std::string InputOf(const QPlainTextEdit* memo) {
     return EffectiveInput(FromQString(memo->toPlainText()), memo->property("tag").toInt());
-}
-
-QPushButton* Button(const char* name, const char* caption, QWidget* parent) {
-    auto* button = new QPushButton(ToQString(caption), parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
 }
 
 QToolButton* ToolButton(const char* name, const char* caption, QWidget* parent) {
@@ -145,9 +141,9 @@ void NoveltyWizardPage::BuildStartPanels() {
     chaxinRzPanel1 = Panel("chaxinRzPanel1", "查新报告", Panels);
     auto* start = static_cast<QVBoxLayout*>(chaxinRzPanel1->layout());
     auto* modes = new QHBoxLayout;
-    chaxinRzPanel1_qBtn = Button("chaxinRzPanel1_qBtn", "快速检索", chaxinRzPanel1);
-    chaxinRzPanel1_pBtn = Button("chaxinRzPanel1_pBtn", "专业检索", chaxinRzPanel1);
-    startChaXinBtn = Button("startChaXinBtn", "开始查新", chaxinRzPanel1);
+    chaxinRzPanel1_qBtn = NamedButton("chaxinRzPanel1_qBtn", "快速检索", chaxinRzPanel1);
+    chaxinRzPanel1_pBtn = NamedButton("chaxinRzPanel1_pBtn", "专业检索", chaxinRzPanel1);
+    startChaXinBtn = NamedButton("startChaXinBtn", "开始查新", chaxinRzPanel1);
     for (QPushButton* mode : {chaxinRzPanel1_qBtn, chaxinRzPanel1_pBtn}) {
         mode->setCheckable(true);
         modes->addWidget(mode);
@@ -163,13 +159,13 @@ void NoveltyWizardPage::BuildStartPanels() {
     chaxinqRzPanel1 = Panel("chaxinqRzPanel1", "快速检索", Panels);
     auto* quick = static_cast<QVBoxLayout*>(chaxinqRzPanel1->layout());
     chaxinqRzEdt = Prompted<QLineEdit>("chaxinqRzEdt", QuickStrategyTag, chaxinqRzPanel1);
-    DochaxinqBtn = Button("DochaxinqBtn", "快速检索", chaxinqRzPanel1);
-    HomeChaxinqBtn = Button("HomeChaxinqBtn", "返    回", chaxinqRzPanel1);
+    DochaxinqBtn = NamedButton("DochaxinqBtn", "快速检索", chaxinqRzPanel1);
+    HomeChaxinqBtn = NamedButton("HomeChaxinqBtn", "返    回", chaxinqRzPanel1);
     auto* quickRow = new QHBoxLayout;
     quickRow->addWidget(chaxinqRzEdt, 1);
     quickRow->addWidget(DochaxinqBtn);
     quickRow->addWidget(HomeChaxinqBtn);
-    quickRow->addWidget(Button("chaxinqSetBtn", "查新设置", chaxinqRzPanel1));
+    quickRow->addWidget(NamedButton("chaxinqSetBtn", "查新设置", chaxinqRzPanel1));
     quick->addLayout(quickRow);
     chaxin_hint[1] = Browser("chaxin_hint2", chaxinqRzPanel1);
     quick->addWidget(chaxin_hint[1], 1);
@@ -187,8 +183,8 @@ void NoveltyWizardPage::BuildResultPanel(QWidget* panel, WebBrowser*& browser, Q
     auto* layout = static_cast<QVBoxLayout*>(panel->layout());
     layout->setContentsMargins(4, 4, 4, 4);
     auto* row = new QHBoxLayout;
-    report = Button("", "输出报告", panel);
-    back = Button("", "返    回", panel);
+    report = NamedButton("", "输出报告", panel);
+    back = NamedButton("", "返    回", panel);
     row->addStretch(1);
     row->addWidget(report);
     if (extra)
@@ -240,27 +236,27 @@ void NoveltyWizardPage::BuildSteps() {
         auto* row = new QHBoxLayout;
         row->addStretch(1);
         if (Back[i]) {
-            QPushButton* back = Button(Back[i], "上一步", step);
+            QPushButton* back = NamedButton(Back[i], "上一步", step);
             row->addWidget(back);
             connect(back, &QPushButton::clicked, this,
                     SafeSlot(Back[i], [this, i] { ShowPanel(chaxinzRzPanel[i - 1]); }));
         }
-        QPushButton* next = Button(Next[i], i == 4 ? "专业检索" : "下一步", step);
+        QPushButton* next = NamedButton(Next[i], i == 4 ? "专业检索" : "下一步", step);
         row->addWidget(next);
         if (i == 4)
             RzBDochaxinpBtn = next;
-        QPushButton* home = Button("firstToHomepBtn", "返    回", step);
+        QPushButton* home = NamedButton("firstToHomepBtn", "返    回", step);
         row->addWidget(home);
         connect(home, &QPushButton::clicked, this,
                 SafeSlot("firstToHomepBtn", [this] { firstToHomepBtnClick(); }));
-        QPushButton* settings = Button("chaxinzSetBtn", "查新设置", step);
+        QPushButton* settings = NamedButton("chaxinzSetBtn", "查新设置", step);
         row->addWidget(settings);
         layoutOf(i)->addLayout(row);
         layoutOf(i)->addWidget(chaxin_hint[i + 2], 1);
     }
 
     chaxinzRzPanel6 = Panel("chaxinzRzPanel6", nullptr, Panels);
-    RzBmpButton14 = Button("RzBmpButton14", "更换策略", chaxinzRzPanel6);
+    RzBmpButton14 = NamedButton("RzBmpButton14", "更换策略", chaxinzRzPanel6);
     BuildResultPanel(chaxinzRzPanel6, chaxinpWebBrowser, makepReportBtn, RzBmpButton14,
                      RzBmpButton16);
     chaxinpWebBrowser->setObjectName(QStringLiteral("chaxinpWebBrowser"));
@@ -280,8 +276,8 @@ void NoveltyWizardPage::BuildScopeStep(QWidget* step) {
     layout->addLayout(row);
     CX_DB_Lst = new QListWidget(step);
     CX_DB_Lst->setObjectName(QStringLiteral("CX_DB_Lst"));
-    for (const char* item : NoveltyDatabaseItems) {
-        auto* entry = new QListWidgetItem(ToQString(item), CX_DB_Lst);
+    for (const NoveltyDatabase& database : NoveltyDatabases) {
+        auto* entry = new QListWidgetItem(ToQString(database.caption), CX_DB_Lst);
         entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
         entry->setCheckState(Qt::Checked);
     }
@@ -317,7 +313,7 @@ void NoveltyWizardPage::BuildStrategyStep(QWidget* step) {
     CX_Bool_CBx->setObjectName(QStringLiteral("CX_Bool_CBx"));
     for (const char* op : {"与", "或", "非"})
         CX_Bool_CBx->addItem(ToQString(op));
-    CX_addKey_Btn = Button("CX_addKey_Btn", "添加", step);
+    CX_addKey_Btn = NamedButton("CX_addKey_Btn", "添加", step);
     row->addWidget(CX_Keyword_Edt, 1);
     row->addWidget(CX_Keyword_EdtButton);
     row->addWidget(CX_Fld_CBx);

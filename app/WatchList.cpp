@@ -1,5 +1,6 @@
 #include "app/WatchList.h"
 
+#include "app/DialogWidgets.h"
 #include "app/HomePanels.h"
 #include "app/ReportViewer.h"
 #include "common/settings/UserInfo.h"
@@ -21,12 +22,6 @@ namespace korim {
 namespace {
 
 constexpr int WatchColumns = 3;
-
-QPushButton* Button(const char* name, const char* caption, QWidget* parent) {
-    auto* button = new QPushButton(ToQString(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
-}
 
 std::string CellText(const QTableWidget* grid, int row, int column) {
     const QTableWidgetItem* item = grid->item(row, column);
@@ -50,9 +45,9 @@ WatchList::WatchList(QWidget* parent) : QWidget(parent) {
     auto* boxLayout = new QVBoxLayout(RzGBOX);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    RzBTN_All1 = Button("RzBTN_All1", "全选", RzGBOX);
-    RzBTN_UnAll1 = Button("RzBTN_UnAll1", "全不选", RzGBOX);
-    RzBTN_GZ1 = Button("RzBTN_GZ1", "取消关注", RzGBOX);
+    RzBTN_All1 = NamedButton("RzBTN_All1", "全选", RzGBOX);
+    RzBTN_UnAll1 = NamedButton("RzBTN_UnAll1", "全不选", RzGBOX);
+    RzBTN_GZ1 = NamedButton("RzBTN_GZ1", "取消关注", RzGBOX);
     for (QPushButton* button : {RzBTN_All1, RzBTN_UnAll1, RzBTN_GZ1})
         buttons->addWidget(button);
     boxLayout->addLayout(buttons);

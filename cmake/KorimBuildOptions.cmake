@@ -11,6 +11,13 @@ elseif(NOT EXISTS ${PROJECT_SOURCE_DIR}/.korim-escaped-literals)
     "build with g++, or from a copy made by scripts/escape-literals")
 endif()
 
+# KORIM_WERROR=ON turns every warning into an error; CI builds with it, so
+# that no warning creeps in unseen.
+option(KORIM_WERROR "Treat compiler warnings as errors" OFF)
+if(KORIM_WERROR)
+  target_compile_options(korim_build_settings INTERFACE -Werror)
+endif()
+
 # Sanitizers:
 #   KORIM_SANITIZE=address  AddressSanitizer with UndefinedBehaviorSanitizer (ON says the same)
 #   KORIM_SANITIZE=thread   ThreadSanitizer

@@ -18,9 +18,15 @@ struct ClockState {
     Steady::time_point realAnchor = Steady::now();
     int64_t clockAnchorNs = 0;
     double scale = 1;
+    bool manual = false; // clock time stays at clockAnchorNs until advanced
+    int waiters = 0;
+    // Told when manual time moves, the mode changes or the scale changes.
+    std::condition_variable changed;
     std::optional<DateTime> fixedNow;
 
     int64_t ClockNs(Steady::time_point real) const {
+        if (manual)
+            return clockAnchorNs;
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::nanoseconds>(real - realAnchor);
         return clockAnchorNs + static_cast<int64_t>(static_cast<double>(elapsed.count()) * scale);
@@ -65,20 +71,36 @@ void Sleep(int64_t ms) {
         std::this_thread::yield();
         return;
     }
-    const uint64_t start = GetTickCount();
-    const uint64_t deadline = start + static_cast<uint64_t>(ms);
+    const ClockWaiter waiter;
+    ClockState& s = State();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    // Far beyond any pause; keeps the deadline inside the range of nanoseconds.
+    constexpr int64_t longest = int64_t{1} << 40;
+    const int64_t deadline = s.ClockNs(Steady::now()) + std::min(ms, longest) * 1000000;
+    // Slices of at most 100 real ms; a change of scale or mode wakes the pause too.
     constexpr std::chrono::nanoseconds slice = std::chrono::milliseconds(100);
-    for (uint64_t now = start; now < deadline; now = GetTickCount())
-        std::this_thread::sleep_for(std::min(RealDurationOf(deadline - now), slice));
+    for (int64_t now = s.ClockNs(Steady::now()); now < deadline; now = s.ClockNs(Steady::now())) {
+        if (s.manual) {
+            s.changed.wait(lock);
+            continue;
+        }
+        const double real = static_cast<double>(deadline - now) / s.scale;
+        s.changed.wait_for(lock, std::min(std::chrono::nanoseconds(static_cast<int64_t>(real)) +
+                                              std::chrono::nanoseconds(1),
+                                          slice));
+    }
 }
 
 void SetClockScale(double scale) {
     ClockState& s = State();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    const Steady::time_point now = Steady::now();
-    s.clockAnchorNs = s.ClockNs(now);
-    s.realAnchor = now;
-    s.scale = scale < 1 ? 1 : scale;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        const Steady::time_point now = Steady::now();
+        s.clockAnchorNs = s.ClockNs(now);
+        s.realAnchor = now;
+        s.scale = scale < 1 ? 1 : scale;
+    }
+    s.changed.notify_all();
 }
 
 double ClockScale() {
@@ -88,10 +110,68 @@ double ClockScale() {
 }
 
 std::chrono::nanoseconds RealDurationOf(uint64_t ms) {
-    const double ns = static_cast<double>(ms) * 1e6 / ClockScale();
+    ClockState& s = State();
+    double scale = 1;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        // A waiter on a condition of its own looks at the clock again this often.
+        if (s.manual)
+            return std::chrono::milliseconds(1);
+        scale = s.scale;
+    }
+    const double ns = static_cast<double>(ms) * 1e6 / scale;
     // Far beyond any pause; keeps the conversion inside the range of nanoseconds.
     constexpr double longest = 1e18;
     return std::chrono::nanoseconds(static_cast<int64_t>(ns < longest ? ns : longest));
+}
+
+void SetManualClock(bool on) {
+    ClockState& s = State();
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (on == s.manual)
+            return;
+        const Steady::time_point now = Steady::now();
+        s.clockAnchorNs = s.ClockNs(now);
+        s.realAnchor = now;
+        s.manual = on;
+    }
+    s.changed.notify_all();
+}
+
+bool ManualClock() {
+    ClockState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.manual;
+}
+
+void AdvanceClock(int64_t ms) {
+    ClockState& s = State();
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (!s.manual || ms <= 0)
+            return;
+        s.clockAnchorNs += ms * 1000000;
+    }
+    s.changed.notify_all();
+}
+
+int ClockWaiters() {
+    ClockState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.waiters;
+}
+
+ClockWaiter::ClockWaiter() {
+    ClockState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    ++s.waiters;
+}
+
+ClockWaiter::~ClockWaiter() {
+    ClockState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    --s.waiters;
 }
 
 DateTime Now() {
@@ -101,9 +181,12 @@ DateTime Now() {
         std::lock_guard<std::mutex> lock(s.mutex);
         if (s.fixedNow)
             return *s.fixedNow;
-        // What the scale added on top of real time since it was set.
+        // What the scale added on top of real time since it was set (manual
+        // time leaves the date to the system).
         const auto elapsed = Steady::now() - s.realAnchor;
-        ahead = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed * (s.scale - 1));
+        ahead = s.manual
+                    ? std::chrono::nanoseconds(0)
+                    : std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed * (s.scale - 1));
     }
     return ToDateTime(std::chrono::system_clock::now() +
                       std::chrono::duration_cast<std::chrono::system_clock::duration>(ahead));

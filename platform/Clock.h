@@ -1,7 +1,8 @@
 #pragma once
 // The program's one clock. Every pause, poll, timer and timed wait goes through
-// it, so tests can run it faster than real time (SetClockScale) and pin the date
-// (SetFixedNow) instead of waiting real seconds.
+// it, so tests can run it faster than real time (SetClockScale), move it by hand
+// (SetManualClock, AdvanceClock) and pin the date (SetFixedNow) instead of
+// waiting real seconds.
 //
 // Clock time: with scale s, clock time advances s milliseconds per real
 // millisecond. GetTickCount, Sleep and WaitFor all count clock time, so a
@@ -32,8 +33,31 @@ void Sleep(int64_t ms);
 void SetClockScale(double scale);
 double ClockScale();
 
-// Real time that ms of clock time last at the current scale.
+// Real time that ms of clock time last at the current scale; in manual mode
+// the short real pause after which a waiter looks at the clock again.
 std::chrono::nanoseconds RealDurationOf(uint64_t ms);
+
+// --- manual time (tests) ---
+// In manual mode clock time stands still and moves only by AdvanceClock, so a
+// test decides when each pause and time-out ends, whatever the machine's load.
+// Switching it off goes on from the clock time reached, at the current scale.
+void SetManualClock(bool on);
+bool ManualClock();
+// Moves the clock on by ms (manual mode only; otherwise nothing happens) and
+// wakes the pauses that are due.
+void AdvanceClock(int64_t ms);
+// The threads pausing in Sleep or WaitFor now, in any mode: a test advances the
+// clock once the thread it drives has come to its pause.
+int ClockWaiters();
+
+// Counts the calling thread among ClockWaiters while it lives.
+class ClockWaiter {
+public:
+    ClockWaiter();
+    ~ClockWaiter();
+    ClockWaiter(const ClockWaiter&) = delete;
+    ClockWaiter& operator=(const ClockWaiter&) = delete;
+};
 
 // Waits on cv (lock held by the caller) until pred() holds or ms of clock time
 // have passed (negative: 0); true when pred() holds. Spurious wake-ups are absorbed.
@@ -41,8 +65,9 @@ template <typename Predicate>
 bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, int64_t ms,
              Predicate pred) {
     const uint64_t deadline = GetTickCount() + static_cast<uint64_t>(ms < 0 ? 0 : ms);
-    // Slices of at most 100 real ms let a changed scale take effect.
+    // Slices of at most 100 real ms let a changed scale or mode take effect.
     constexpr std::chrono::nanoseconds slice = std::chrono::milliseconds(100);
+    const ClockWaiter waiter;
     while (!pred()) {
         const uint64_t now = GetTickCount();
         if (now >= deadline)

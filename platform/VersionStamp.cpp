@@ -9,7 +9,7 @@ namespace korim {
 
 namespace {
 
-// The build passes the four numbers to every target; an empty one counts 0.
+// The build passes the four numbers to this file alone; an empty one counts 0.
 constexpr unsigned long BuiltParts[4] = {KORIM_VERSION_MAJOR + 0UL, KORIM_VERSION_MINOR + 0UL,
                                          KORIM_VERSION_PATCH + 0UL, KORIM_VERSION_BUILD + 0UL};
 static_assert(BuiltParts[0] <= 0xFFFF && BuiltParts[1] <= 0xFFFF && BuiltParts[2] <= 0xFFFF &&

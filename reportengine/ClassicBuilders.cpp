@@ -12,12 +12,7 @@ void RegisterClassicReportBuilders() {
         generator.MakeReport(call.Format, call.Organisation, call.Person, call.Topic, call.Fund,
                              call.Discipline, call.PageList, call.OutputFile, call.TabTag);
     });
-    RegisterReportBuilder("TRptMainFunOrg", [](const ReportBuildCall& call) {
-        TRptMainFunOrg generator(call.Run);
-        generator.MakeReport(KindCode(call.Kind), call.Format, call.Organisation, call.Person,
-                             call.Topic, call.Fund, call.Discipline, call.PageList, call.OutputFile,
-                             call.TabTag);
-    });
+    RegisterBuilderClass<TRptMainFunOrg>("TRptMainFunOrg");
 }
 
 } // namespace korim

@@ -20,17 +20,6 @@ namespace {
 
 constexpr const char* ClusterDataError = "生成聚类数据出错,请重试！";
 
-constexpr ClusterRankingDb RankingDbs[] = {
-    {"301", "literInfo", "mds_qikan"},
-    {"302", "tulk", "mds_xuewei"},
-    {"303", "hylwk", "mds_huiyi"},
-    {"304", "vorel", "mds_vorel"},
-    {"305", "zl", "mds_zhuanli"},
-    {"306", "bz", "mds_biaozhun"},
-    {"310", "CltQkEn", "MDS_enps,MDS_enpsQk"},
-    {"311", "CltHyEn", "MDS_enps,MDS_enpsHY"},
-};
-
 // The first four characters of the reply's first CDATA value: a ten-year
 // answer's first year; "" when it has none.
 std::string FirstYearOf(std::string_view reply) {
@@ -45,13 +34,6 @@ std::string ClusterFieldOf(std::string_view kind, std::string_view rmsName) {
     if (kind == ClusterPerson)
         return TMyFunRptMain3Common::PersonRankField(rmsName);
     return std::string(kind);
-}
-
-const ClusterRankingDb* FindClusterRankingDb(std::string_view rmsName) {
-    for (const ClusterRankingDb& db : RankingDbs)
-        if (rmsName == db.rmsName)
-            return &db;
-    return nullptr;
 }
 
 TThdRptCluster::TThdRptCluster(std::shared_ptr<ReportRun> run, std::string code,

@@ -7,6 +7,7 @@
 // the run's ranking lists, or the answer as it came. Start it with
 // TSectionThread::Launch.
 #include "reportengine/SectionThread.h"
+#include "reportmodel/RankingTables.h"
 
 #include <string>
 #include <string_view>
@@ -24,15 +25,6 @@ inline constexpr const char* ClusterPerson = "CltPerson";
 // the organisation and person rankings, the person ranking's field, or the
 // kind itself.
 std::string ClusterFieldOf(std::string_view kind, std::string_view rmsName);
-
-// The database key and search name of a ranking database; nullptr for a
-// database without rankings.
-struct ClusterRankingDb {
-    const char* rmsName;
-    const char* dbKey;
-    const char* searchName;
-};
-const ClusterRankingDb* FindClusterRankingDb(std::string_view rmsName);
 
 class TThdRptCluster : public TSectionThread {
     friend class TThread;

@@ -18,22 +18,6 @@ namespace korim {
 
 namespace {
 
-struct NoveltyDatabase {
-    const char* code;
-    const char* caption;
-};
-
-constexpr std::array<NoveltyDatabase, 8> NoveltyDatabases = {{
-    {"204", "中文期刊"},
-    {"102", "学位论文"},
-    {"103", "会议论文"},
-    {"104", "科技成果"},
-    {"200", "中国专利"},
-    {"203", "外国专利"},
-    {"201", "外文期刊"},
-    {"202", "外文会议"},
-}};
-
 constexpr const char* StyleBlock =
     "<style type=\"text/css\">\r\n"
     "body{margin:0px auto;font-size:14px;text-align:left;"
@@ -107,10 +91,8 @@ std::vector<std::string> NoveltyDatabaseCodes() {
 }
 
 std::string NoveltyDatabaseCaption(std::string_view code) {
-    for (const NoveltyDatabase& database : NoveltyDatabases)
-        if (code == database.code)
-            return database.caption;
-    return {};
+    const NoveltyDatabase* database = FindNoveltyDatabase(code);
+    return database ? database->caption : "";
 }
 
 std::string NoveltyReportHead(const NoveltyHtmlInputs& inputs, const std::string& date) {

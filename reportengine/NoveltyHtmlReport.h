@@ -6,6 +6,7 @@
 // run meanwhile.
 #include "platform/StringList.h"
 #include "platform/Thread.h"
+#include "reportengine/NoveltyDatabases.h"
 
 #include <functional>
 #include <memory>
@@ -31,11 +32,6 @@ struct NoveltyHtmlInputs {
     std::string EndYear;
     std::string Strategy;
 };
-
-// The eight novelty database codes in report order ("204" first).
-std::vector<std::string> NoveltyDatabaseCodes();
-// Caption of a novelty database code ("204" 中文期刊 ...); "" for any other.
-std::string NoveltyDatabaseCaption(std::string_view code);
 
 // The page head and the project block, one text; user text is HTML-escaped.
 std::string NoveltyReportHead(const NoveltyHtmlInputs& inputs, const std::string& date);

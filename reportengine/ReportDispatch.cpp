@@ -30,7 +30,7 @@ constexpr DispatchRow DispatchTable[] = {
      "TMyFunRptMain3PersonWord", "TRptMainFunOrg"},
     {ReportKind::Topic, "TMyFunRptMain3Key", "TMyFunRptMain3KeyPng", "TMyFunRptMain3KeyWord",
      "TRptMainFunOrg"},
-    {ReportKind::Fund, "TMyFunRptMain3Fun", "TRptMainFunOrg", "TRptMainFunOrg", "TRptMainFunOrg"},
+    {ReportKind::Fund, "TRptMainFunOrg", "TRptMainFunOrg", "TRptMainFunOrg", "TRptMainFunOrg"},
     {ReportKind::Discipline, "TMyFunRptMain3Subject", "TMyFunRptMain3SubjectPng",
      "TMyFunRptMain3SubjectWord", "TRptMainFunOrg"},
 };

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace korim {
 
@@ -53,5 +54,24 @@ std::string DispatchedBuilderName(ReportKind kind, const std::string& format);
 void RegisterReportBuilder(std::string_view className, ReportBuilder builder);
 // The registered builder of a class; empty when none is.
 ReportBuilder FindReportBuilder(std::string_view className);
+
+// Registers a builder class under its class name: each call makes one on the
+// run (a Word builder also gets the run's Word file) and calls its MakeReport.
+template <typename Builder> void RegisterBuilderClass(std::string_view className) {
+    RegisterReportBuilder(className, [](const ReportBuildCall& call) {
+        const auto make = [&call](Builder& builder) {
+            builder.MakeReport(KindCode(call.Kind), call.Format, call.Organisation, call.Person,
+                               call.Topic, call.Fund, call.Discipline, call.PageList,
+                               call.OutputFile, call.TabTag);
+        };
+        if constexpr (std::is_constructible_v<Builder, std::shared_ptr<ReportRun>>) {
+            Builder builder(call.Run);
+            make(builder);
+        } else {
+            Builder builder(call.Run, call.WordReportFile);
+            make(builder);
+        }
+    });
+}
 
 } // namespace korim

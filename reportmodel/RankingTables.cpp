@@ -39,6 +39,17 @@ constexpr DbKeyRow kDbKeys[] = {
     {"CltQkEn", "外文期刊", "AU", true, false},    {"CltHyEn", "外文会议", "AU", true, false},
 };
 
+constexpr ClusterRankingDb RankingDbs[] = {
+    {"301", "literInfo", "mds_qikan"},
+    {"302", "tulk", "mds_xuewei"},
+    {"303", "hylwk", "mds_huiyi"},
+    {"304", "vorel", "mds_vorel"},
+    {"305", "zl", "mds_zhuanli"},
+    {"306", "bz", "mds_biaozhun"},
+    {"310", "CltQkEn", "MDS_enps,MDS_enpsQk"},
+    {"311", "CltHyEn", "MDS_enps,MDS_enpsHY"},
+};
+
 const DbKeyRow* FindDbKey(std::string_view key) {
     for (const DbKeyRow& row : kDbKeys)
         if (key == row.key)
@@ -209,6 +220,13 @@ void AddWordDataRow(Lines& out, int number, const std::string& link, const std::
 }
 
 } // namespace
+
+const ClusterRankingDb* FindClusterRankingDb(std::string_view rmsName) {
+    for (const ClusterRankingDb& db : RankingDbs)
+        if (rmsName == db.rmsName)
+            return &db;
+    return nullptr;
+}
 
 std::string DbKeyCaption(std::string_view dbKey) {
     const DbKeyRow* row = FindDbKey(dbKey);

@@ -15,6 +15,16 @@ class ReportRun;
 // Which pair of a run state's ranking lists a table fills.
 enum class RankingPair { Organisations, Persons };
 
+// The database key and search name of a ranking database.
+struct ClusterRankingDb {
+    const char* rmsName;
+    const char* dbKey;
+    const char* searchName;
+};
+// The ranking database of a cluster database code; nullptr for a database
+// without rankings.
+const ClusterRankingDb* FindClusterRankingDb(std::string_view rmsName);
+
 // Caption of a cluster database key ("literInfo" gives "中文期刊"); "" for others.
 std::string DbKeyCaption(std::string_view dbKey);
 

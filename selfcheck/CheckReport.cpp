@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-namespace korim {
+namespace korim::check {
 
 namespace {
 
@@ -198,4 +198,4 @@ std::string CheckMailBody(const std::string& reportText, const TSysUserInfoRec& 
     return body;
 }
 
-} // namespace korim
+} // namespace korim::check

@@ -10,8 +10,10 @@
 #include <vector>
 
 namespace korim {
-
 struct TSysUserInfoRec;
+} // namespace korim
+
+namespace korim::check {
 
 // The line between sections: 33 "=".
 inline constexpr const char* CheckSeparator = "=================================";
@@ -42,4 +44,4 @@ void WriteCheckReport(const CheckScanInputs& inputs, const CheckSectionSink& sec
 // escaped with each CR LF made "<br>", then the account's lines.
 std::string CheckMailBody(const std::string& reportText, const TSysUserInfoRec& account);
 
-} // namespace korim
+} // namespace korim::check

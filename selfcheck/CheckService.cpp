@@ -9,7 +9,7 @@
 #include "platform/Text.h"
 #include "platform/Xml.h"
 
-namespace korim {
+namespace korim::check {
 
 std::atomic<int> CheckReadTimeoutMs{DefaultCheckReadTimeoutMs};
 
@@ -103,4 +103,4 @@ bool FetchReachabilityFile(const std::string& url, const std::string& folder,
     return fetched;
 }
 
-} // namespace korim
+} // namespace korim::check

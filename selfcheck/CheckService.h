@@ -7,8 +7,10 @@
 #include <string>
 
 namespace korim {
-
 class TStringList;
+} // namespace korim
+
+namespace korim::check {
 
 // The endpoint of a service kind (1 to 6) on the web site; "" for another.
 std::string CheckServicePath(int kind);
@@ -37,4 +39,4 @@ std::string CheckSiteUrl(const std::string& path);
 bool FetchReachabilityFile(const std::string& url, const std::string& folder,
                            const std::string& fileName, StopPredicate stop = {});
 
-} // namespace korim
+} // namespace korim::check

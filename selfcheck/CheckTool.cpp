@@ -9,7 +9,7 @@
 #include <atomic>
 #include <mutex>
 
-namespace korim {
+namespace korim::check {
 
 namespace {
 
@@ -130,4 +130,4 @@ void CheckTool::Mail() {
     worker->Start();
 }
 
-} // namespace korim
+} // namespace korim::check

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace korim {
+namespace korim::check {
 
 inline constexpr const char* CheckToolTitle = "KORIM自测工具";
 
@@ -50,4 +50,4 @@ private:
     std::shared_ptr<State> state_;
 };
 
-} // namespace korim
+} // namespace korim::check

@@ -11,7 +11,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-namespace korim {
+namespace korim::check {
 
 TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
     setWindowTitle(ToQString(CheckToolTitle));
@@ -83,4 +83,4 @@ void TMainForm::showEvent(QShowEvent* event) {
     RunGuarded("TMainForm::FormShow", [] { AlignProxyWithDesktop(); });
 }
 
-} // namespace korim
+} // namespace korim::check

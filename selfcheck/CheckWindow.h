@@ -12,7 +12,7 @@
 class QPlainTextEdit;
 class QPushButton;
 
-namespace korim {
+namespace korim::check {
 
 class TMainForm : public QWidget, public CheckToolView {
 public:
@@ -45,4 +45,4 @@ private:
     std::unique_ptr<CheckTool> tool_;
 };
 
-} // namespace korim
+} // namespace korim::check

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace korim {
+namespace korim::check {
 
 namespace {
 
@@ -44,4 +44,4 @@ void AlignProxyWithDesktop() {
     }
 }
 
-} // namespace korim
+} // namespace korim::check

@@ -2,7 +2,7 @@
 // The self-check tool brings the proxy settings of system.ini in line with
 // the desktop's proxy (http_proxy and friends) when its window is shown.
 
-namespace korim {
+namespace korim::check {
 
 // Follows the desktop: a desktop proxy with the settings' own proxy in use
 // makes that the process proxy; a desktop proxy without one offers to take
@@ -10,4 +10,4 @@ namespace korim {
 // direct. An accepted offer is written to AppPath's system.ini [proxy].
 void AlignProxyWithDesktop();
 
-} // namespace korim
+} // namespace korim::check

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-namespace korim {
+namespace korim::check {
 
 namespace {
 
@@ -310,4 +310,4 @@ std::string FreeDiskBytes(const std::string& folder) {
                                   IntToStr(static_cast<long long>(fs.f_frsize)));
 }
 
-} // namespace korim
+} // namespace korim::check

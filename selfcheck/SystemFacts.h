@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace korim {
+namespace korim::check {
 
 // The product of two non-negative decimal numbers given as digit texts,
 // exact at any size (free bytes of large disks); leading zeros dropped. An
@@ -78,4 +78,4 @@ MemoryTotals CurrentMemoryTotals();
 // when it cannot be asked.
 std::string FreeDiskBytes(const std::string& folder);
 
-} // namespace korim
+} // namespace korim::check

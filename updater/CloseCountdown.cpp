@@ -2,7 +2,7 @@
 
 #include "platform/Text.h"
 
-namespace korim {
+namespace korim::liveup {
 
 CloseCountdown::Tick CloseCountdown::Next(bool packageStarted) {
     Tick tick;
@@ -13,4 +13,4 @@ CloseCountdown::Tick CloseCountdown::Next(bool packageStarted) {
     return tick;
 }
 
-} // namespace korim
+} // namespace korim::liveup

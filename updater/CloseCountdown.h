@@ -4,7 +4,7 @@
 // program.
 #include <string>
 
-namespace korim {
+namespace korim::liveup {
 
 class CloseCountdown {
 public:
@@ -22,4 +22,4 @@ private:
     int count_ = 0;
 };
 
-} // namespace korim
+} // namespace korim::liveup

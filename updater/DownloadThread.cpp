@@ -8,7 +8,7 @@
 
 #include <utility>
 
-namespace korim {
+namespace korim::liveup {
 
 namespace {
 
@@ -64,4 +64,4 @@ void TThdIndy::Execute() {
         Sleep(SettleMs);
 }
 
-} // namespace korim
+} // namespace korim::liveup

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-namespace korim {
+namespace korim::liveup {
 
 class TThdIndy : public TThread {
 public:
@@ -48,4 +48,4 @@ private:
     std::string error_;
 };
 
-} // namespace korim
+} // namespace korim::liveup

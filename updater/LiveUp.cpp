@@ -6,7 +6,7 @@
 
 #include <QApplication>
 
-namespace korim {
+namespace korim::liveup {
 
 LiveUpOutcome::LiveUpOutcome() = default;
 LiveUpOutcome::~LiveUpOutcome() = default;
@@ -34,4 +34,4 @@ LiveUpOutcome StartLiveUp(const LiveUpOptions& options) {
     return outcome;
 }
 
-} // namespace korim
+} // namespace korim::liveup

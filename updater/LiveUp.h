@@ -7,8 +7,11 @@
 #include <string>
 
 namespace korim {
-
 class SingleInstance;
+} // namespace korim
+
+namespace korim::liveup {
+
 class TMainForm;
 
 struct LiveUpOptions {
@@ -31,4 +34,4 @@ struct LiveUpOutcome {
 // On the UI thread of a running application object.
 LiveUpOutcome StartLiveUp(const LiveUpOptions& options);
 
-} // namespace korim
+} // namespace korim::liveup

@@ -35,7 +35,7 @@
 #include <climits>
 #include <sys/stat.h>
 
-namespace korim {
+namespace korim::liveup {
 
 namespace {
 
@@ -159,7 +159,7 @@ void TMainForm::BringToFront() {
 }
 
 void TMainForm::SyncProxyWithIE() {
-    korim::SyncProxyWithIE(
+    liveup::SyncProxyWithIE(
         [this](const std::string& text) {
             SetStatus(text);
             ProcessPendingMessages();
@@ -409,4 +409,4 @@ std::string TMainForm::VersionLine() const {
     return FromQString(verRzLabel->text());
 }
 
-} // namespace korim
+} // namespace korim::liveup

@@ -16,10 +16,13 @@ class QLabel;
 class QProgressBar;
 
 namespace korim {
-
-class TThdIndy;
 class TTimer;
 class WebBrowser;
+} // namespace korim
+
+namespace korim::liveup {
+
+class TThdIndy;
 
 // The client's single-instance name: a running client listens beside it.
 inline constexpr const char* ClientInstanceName = "korim5.0";
@@ -107,4 +110,4 @@ private:
     int restartedClientPid_ = -1;
 };
 
-} // namespace korim
+} // namespace korim::liveup

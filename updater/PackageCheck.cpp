@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace korim {
+namespace korim::liveup {
 
 std::optional<std::string> FileSha256(const std::string& fileName) {
     QFile file(QString::fromStdString(ToSystemPath(fileName)));
@@ -50,4 +50,4 @@ PackageCheck CheckPackage(const std::string& fileName, const PackageFacts& facts
     return check;
 }
 
-} // namespace korim
+} // namespace korim::liveup

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace korim {
+namespace korim::liveup {
 
 struct PackageFacts;
 
@@ -19,4 +19,4 @@ struct PackageCheck {
 
 PackageCheck CheckPackage(const std::string& fileName, const PackageFacts& facts);
 
-} // namespace korim
+} // namespace korim::liveup

@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace korim {
+namespace korim::liveup {
 
 namespace {
 
@@ -167,4 +167,4 @@ ChildStatus PollChild(int pid) {
     return status;
 }
 
-} // namespace korim
+} // namespace korim::liveup

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace korim {
+namespace korim::liveup {
 
 // This user's processes (the calling one left out) whose executable is the
 // file: the same file on disk, as /proc/<pid>/exe shows it. Paths are program
@@ -33,4 +33,4 @@ struct ChildStatus {
 // A look at a child of SpawnProgram that never waits; an ended child is reaped.
 ChildStatus PollChild(int pid);
 
-} // namespace korim
+} // namespace korim::liveup

@@ -6,7 +6,7 @@
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
 
-namespace korim {
+namespace korim::liveup {
 
 namespace {
 
@@ -47,4 +47,4 @@ void SyncProxyWithIE(const StatusFn& status, const ProxyDialogFn& proxyDialog) {
     ProxyEnabled = saved;
 }
 
-} // namespace korim
+} // namespace korim::liveup

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-namespace korim {
+namespace korim::liveup {
 
 // The proxy dialog, its server and port fields filled with the desktop's
 // proxy; true when it was saved (it writes system.ini and reloads the proxy
@@ -14,4 +14,4 @@ using StatusFn = std::function<void(const std::string& text)>;
 
 void SyncProxyWithIE(const StatusFn& status, const ProxyDialogFn& proxyDialog);
 
-} // namespace korim
+} // namespace korim::liveup

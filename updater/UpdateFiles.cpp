@@ -4,7 +4,7 @@
 #include "platform/Files.h"
 #include "platform/Text.h"
 
-namespace korim {
+namespace korim::liveup {
 
 namespace {
 
@@ -63,4 +63,4 @@ bool WriteProgressStep(const std::string& updateConfig, const char* step) {
     return WriteIniValue(updateConfig, "Progress", "step", step);
 }
 
-} // namespace korim
+} // namespace korim::liveup

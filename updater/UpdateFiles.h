@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace korim {
+namespace korim::liveup {
 
 inline constexpr const char* UpdateConfigFileName = "korimlu.ini";
 inline constexpr const char* VersionFileName = "version.ini";
@@ -41,4 +41,4 @@ PackageFacts ReadPackageFacts(const std::string& versionIni);
 // Records the step in the configuration's [Progress] `step`.
 bool WriteProgressStep(const std::string& updateConfig, const char* step);
 
-} // namespace korim
+} // namespace korim::liveup

@@ -2,7 +2,7 @@
 
 #include "common/files/FileVersion.h"
 
-namespace korim {
+namespace korim::liveup {
 
 int CompareWithInstalledVersion(const std::string& fileName, const std::string& versionText,
                                 std::string& installedText) {
@@ -24,4 +24,4 @@ std::string NothingToDoStatus(int r, const std::string& installedText) {
     }
 }
 
-} // namespace korim
+} // namespace korim::liveup

@@ -3,7 +3,7 @@
 // the window says about it.
 #include <string>
 
-namespace korim {
+namespace korim::liveup {
 
 // CompareFileVersion of the file and the text (-1 missing, 0 equal, 1 the text
 // is newer, 2 the file is newer); installedText gets the file's version, its
@@ -14,4 +14,4 @@ int CompareWithInstalledVersion(const std::string& fileName, const std::string& 
 // The status line when there is nothing to download (r is -1, 0 or 2); "" for 1.
 std::string NothingToDoStatus(int r, const std::string& installedText);
 
-} // namespace korim
+} // namespace korim::liveup

@@ -8,24 +8,11 @@
 
 namespace korim {
 
-namespace {
-
-template <typename Builder> void Register(const char* className) {
-    RegisterReportBuilder(className, [](const ReportBuildCall& call) {
-        Builder builder(call.Run, call.WordReportFile);
-        builder.MakeReport(KindCode(call.Kind), call.Format, call.Organisation, call.Person,
-                           call.Topic, call.Fund, call.Discipline, call.PageList, call.OutputFile,
-                           call.TabTag);
-    });
-}
-
-} // namespace
-
 void RegisterWordReportBuilders() {
-    Register<TMyFunRptMain3KeyWord>("TMyFunRptMain3KeyWord");
-    Register<TMyFunRptMain3OrgWord>("TMyFunRptMain3OrgWord");
-    Register<TMyFunRptMain3SubjectWord>("TMyFunRptMain3SubjectWord");
-    Register<TMyFunRptMain3PersonWord>("TMyFunRptMain3PersonWord");
+    RegisterBuilderClass<TMyFunRptMain3KeyWord>("TMyFunRptMain3KeyWord");
+    RegisterBuilderClass<TMyFunRptMain3OrgWord>("TMyFunRptMain3OrgWord");
+    RegisterBuilderClass<TMyFunRptMain3SubjectWord>("TMyFunRptMain3SubjectWord");
+    RegisterBuilderClass<TMyFunRptMain3PersonWord>("TMyFunRptMain3PersonWord");
 }
 
 } // namespace korim

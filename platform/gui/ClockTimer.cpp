@@ -17,14 +17,14 @@ TTimer::TTimer(std::string name, int64_t intervalMs, QObject* parent)
 void TTimer::SetInterval(int64_t ms) {
     interval_ = std::max<int64_t>(ms, 0);
     if (timer_.isActive())
-        timer_.start(RealIntervalMs());
+        Start();
 }
 
 void TTimer::SetEnabled(bool on) {
     if (on == timer_.isActive())
         return;
     if (on)
-        timer_.start(RealIntervalMs());
+        Start();
     else
         timer_.stop();
 }
@@ -36,7 +36,16 @@ int TTimer::RealIntervalMs() const {
     return static_cast<int>(std::clamp<int64_t>(real.count(), interval_ > 0 ? 1 : 0, INT_MAX));
 }
 
+void TTimer::Start() {
+    due_ = GetTickCount() + static_cast<uint64_t>(interval_);
+    timer_.start(RealIntervalMs());
+}
+
 void TTimer::Fire() {
+    // Under the manual clock the real interval is only how often to look.
+    if (ManualClock() && GetTickCount() < due_)
+        return;
+    due_ = GetTickCount() + static_cast<uint64_t>(interval_);
     ++ticks_;
     if (OnTimer)
         RunGuarded(name_.c_str(), [this] { OnTimer(*this); });

@@ -1,7 +1,8 @@
 #pragma once
 // A window timer whose interval is clock time (platform/Clock.h): tests that
-// speed the clock up get their timers fired sooner. The body runs on the UI
-// thread and never lets an exception out.
+// speed the clock up get their timers fired sooner, and under the manual clock
+// a timer fires once the test has moved the clock past its interval. The body
+// runs on the UI thread and never lets an exception out.
 #include <QObject>
 #include <QTimer>
 
@@ -29,12 +30,14 @@ public:
     std::function<void(TTimer&)> OnTimer;
 
 private:
+    void Start();
     void Fire();
     int RealIntervalMs() const;
 
     std::string name_;
     int64_t interval_;
     int ticks_ = 0;
+    uint64_t due_ = 0; // clock time of the next body, read under the manual clock
     QTimer timer_;
 };
 

@@ -12,7 +12,7 @@
 #include "selfcheck/CheckWindow.h"
 
 int main(int argc, char** argv) {
-    korim::GuiApplication app(argc, argv, korim::ToQString(korim::CheckToolTitle));
+    korim::GuiApplication app(argc, argv, korim::ToQString(korim::check::CheckToolTitle));
     korim::ScopedQtDispatcher dispatcher;
     korim::ScopedQtPrompts prompts;
     const korim::StatusSinkToken trace = korim::InstallTraceFile("korimcheck");
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     korim::LoadSystemSettings(korim::AppPath.Get() + "system.ini");
     int code = 0;
     {
-        korim::TMainForm form;
+        korim::check::TMainForm form;
         form.show();
         code = app.exec();
     }

@@ -161,17 +161,18 @@ TEST_F(AccountTest, UsageEventsArePostedOnAThreadThatIsGoneAfterwards) {
     EXPECT_EQ(requests[2].fields, (FieldList{{"type", "od"}, {"uid", "1001"}}));
 }
 
+// The service's answer would take half a minute: a post that ends in a tenth
+// of it was cut by its own time-out, however loaded the machine.
 TEST_F(AccountTest, AQuickPostTriesOnceAndGivesUpSoon) {
-    const int savedTimeout = QuickPostTimeoutMs;
-    QuickPostTimeoutMs = 200;
+    settings_->Keep(QuickPostTimeoutMs) = 200;
     MaxErrCount = 10;
-    service.setFault(AccountPath, ServiceFault::Delay(1500));
+    service.setFault(AccountPath, ServiceFault::Delay(30000));
     TSysUserInfoRec account;
     account.uid = standin::TestAccountId;
     QElapsedTimer real;
     real.start();
     PostUsageLog(UsageSignOff, account, UsageDelivery::Quick);
-    EXPECT_LT(real.elapsed(), 1200);
+    EXPECT_LT(real.elapsed(), 3000);
     EXPECT_EQ(TPostLog::Alive(), 0);
     EXPECT_EQ(service.requestsTo(AccountPath).size(), 1u);
     service.clearFaults();
@@ -179,8 +180,7 @@ TEST_F(AccountTest, AQuickPostTriesOnceAndGivesUpSoon) {
     service.stop();
     real.restart();
     PostUsageLog(UsageSignOff, account, UsageDelivery::Quick);
-    EXPECT_LT(real.elapsed(), 1200);
-    QuickPostTimeoutMs = savedTimeout;
+    EXPECT_LT(real.elapsed(), 3000);
 }
 
 } // namespace

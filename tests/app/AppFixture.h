@@ -85,9 +85,9 @@ protected:
     std::string InstanceFolder() const { return dir.path() + "run/"; }
 
     TempDir dir;
+    std::optional<ScopedSettings> settings_;
 
 private:
-    std::optional<ScopedSettings> settings_;
     std::optional<ScopedExecutableFolder> folder_;
     std::unique_ptr<ScopedQtDispatcher> dispatcher_;
     std::shared_ptr<SecretStore> previousSecrets_;

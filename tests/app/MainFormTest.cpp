@@ -120,17 +120,17 @@ TEST_F(MainFormTest, ClosingWhileAReportRunsAsksFirst) {
     EXPECT_FALSE(FileExists(form->TempPath + "TempRpt20240506.htm"));
 }
 
+// The service's answer would take half a minute: a close that ends in a
+// tenth of it did not wait for the answer, however loaded the machine.
 TEST_F(MainFormTest, ClosingNeverWaitsLongForADeadService) {
-    const int saved = QuickPostTimeoutMs;
-    QuickPostTimeoutMs = 200;
+    settings_->Keep(QuickPostTimeoutMs) = 200;
     MaxErrCount = 10;
-    service.setFault(test::AccountPath, ServiceFault::Delay(1500));
+    service.setFault(test::AccountPath, ServiceFault::Delay(30000));
     QElapsedTimer real;
     real.start();
     EXPECT_TRUE(form->close());
-    EXPECT_LT(real.elapsed(), 1200);
+    EXPECT_LT(real.elapsed(), 3000);
     EXPECT_EQ(service.requestsTo(test::AccountPath).size(), 1u);
-    QuickPostTimeoutMs = saved;
 }
 
 TEST_F(MainFormTest, PageButtonsSwitchPagesAndTheBanner) {
@@ -422,14 +422,20 @@ TEST_F(MainFormTest, AForcedCloseStopsTheRunsAndClosesWhenTheyEnded) {
     EXPECT_EQ(AccountRequestTypes(), std::vector<std::string>{"od"});
 }
 
+// The close waits half a minute of clock time for the runs, and no longer; the
+// test moves the clock by hand, so the bound holds to the step.
 TEST_F(MainFormTest, AForcedCloseDoesNotWaitForeverForARunThatNeverEnds) {
-    test::ScopedClockScale fast(1000);
+    test::ScopedManualClock manual;
     StatusCapture capture;
     MainWindow& core = *CurrentMainWindow();
     ASSERT_TRUE(core.BeginTabRun("1", [] {}));
     ReportRunning(35);
     prompts.QueueAnswer(PromptAnswer::Ok);
     EXPECT_FALSE(form->close());
+    AdvanceClock(29900);
+    PumpQtUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_TRUE(form->isVisible()) << "the close gave up before its limit";
+    AdvanceClock(100);
     ASSERT_TRUE(PumpQtUntil([&] { return !form->isVisible(); }, std::chrono::seconds(10)));
     EXPECT_TRUE(capture.Has(StatusKind::Failure, "报告线程"));
     EXPECT_EQ(AccountRequestTypes(), std::vector<std::string>{"od"});

@@ -26,6 +26,11 @@ using Stopwatch = std::chrono::steady_clock;
 // quickly.
 constexpr int kWorkingReadTimeout = 10000;
 constexpr int kStallReadTimeout = 200;
+// Read time-outs run on real time. A stalled server stalls this long, and a
+// download that a time-out, the deadline or the stop flag must end has to end
+// well within kGiveUpMs: far from both the stall and a loaded machine's delays.
+constexpr int kStallMs = 60000;
+constexpr long long kGiveUpMs = 10000;
 
 long long MillisecondsSince(Stopwatch::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Stopwatch::now() - start).count();
@@ -132,17 +137,17 @@ TEST_F(DownloadsTest, FailedAttemptsAreRetriedAndNeverLeaveAPartialFile) {
 
 TEST_F(DownloadsTest, AStalledServerIsCutByTheReadTimeOut) {
     const std::string path = "/ini3.0/czlys.htm";
-    service.setFault(path, ServiceFault::Delay(10000));
+    service.setFault(path, ServiceFault::Delay(kStallMs));
     MaxErrCount = 1;
     DownloadReadTimeout = 150;
     const auto start = Stopwatch::now();
 
     EXPECT_FALSE(DownloadToFile(url(path), target()));
 
-    // Two attempts of 150 ms each, far from the server's 10 s.
+    // Two attempts of 150 ms each, far from the server's minute.
     const long long elapsed = MillisecondsSince(start);
     EXPECT_GE(elapsed, 300);
-    EXPECT_LT(elapsed, 3000);
+    EXPECT_LT(elapsed, kGiveUpMs);
     EXPECT_FALSE(FileExists(target()));
 }
 
@@ -156,14 +161,15 @@ TEST_F(DownloadsTest, AnEmptyBodyStillMakesAFileThatWasNotThere) {
 // ends the download, and the stop flag ends it at once and quietly.
 TEST_F(DownloadsTest, TheDeadlineAndTheStopFlagEndAllAttempts) {
     const std::string path = "/ini3.0/czlys.htm";
-    service.setFault(path, ServiceFault::StallMidBody("<html>", 2, 10000));
+    service.setFault(path, ServiceFault::StallMidBody("<html>", 2, kStallMs));
     MaxErrCount = 10;
     DownloadReadTimeout = 150; // eleven attempts would take 1650 ms
     RequestDeadline = 400;
     StatusCapture sink;
     auto start = Stopwatch::now();
     EXPECT_FALSE(DownloadToFile(url(path), target()));
-    EXPECT_LT(MillisecondsSince(start), 1200);
+    EXPECT_LT(MillisecondsSince(start), kGiveUpMs);
+    // 400 ms leave room for three attempts of 150 ms, not for eleven.
     EXPECT_LE(service.requestsTo(path).size(), 3u);
     EXPECT_TRUE(sink.Has(StatusKind::Failure, "Request time limit reached."));
 
@@ -178,7 +184,7 @@ TEST_F(DownloadsTest, TheDeadlineAndTheStopFlagEndAllAttempts) {
     start = Stopwatch::now();
     EXPECT_FALSE(DownloadToFile(url(path), target(), [&] { return stop.load(); }));
     stopper.join();
-    EXPECT_LT(MillisecondsSince(start), 1200);
+    EXPECT_LT(MillisecondsSince(start), kGiveUpMs);
     EXPECT_EQ(sink.Texts(StatusKind::Failure).size(), failuresBefore);
     EXPECT_FALSE(FileExists(target()));
 }
@@ -234,11 +240,11 @@ TEST_F(DownloadsTest, HttpGetTextDecodesUtf8AndAnswersEmptyOnFailure) {
     // No retries.
     EXPECT_EQ(service.requestsTo("/tip/ver.html").size(), 2u);
 
-    service.setFault("/tip/ver.html", ServiceFault::Delay(10000));
+    service.setFault("/tip/ver.html", ServiceFault::Delay(kStallMs));
     DownloadReadTimeout = kStallReadTimeout;
     const auto start = Stopwatch::now();
     EXPECT_EQ(HttpGetText(url("/tip/ver.html")), "");
-    EXPECT_LT(MillisecondsSince(start), 3000);
+    EXPECT_LT(MillisecondsSince(start), kGiveUpMs);
 
     StatusCapture sink;
     service.setFault("/tip/ver.html", ServiceFault::RawReply("5.0 \xFF\xFE"));

@@ -3,11 +3,11 @@
 #include "platform/gui/QtDispatcher.h"
 #include "tests/support/gui/QtTestSupport.h"
 
-#include <QThread>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -67,20 +67,29 @@ TEST(QtDispatcher, AThrowingCallEndsInTheTraceNotInTheLoop) {
     EXPECT_TRUE(capture.Has(StatusKind::Trace, "boom in a call"));
 }
 
+// A Qt dispatcher that tells when a call has been queued.
+class WatchedQtDispatcher : public QtUiDispatcher {
+public:
+    std::atomic<int> posted{0};
+
+    bool Post(std::function<void()> call) override {
+        const bool queued = QtUiDispatcher::Post(std::move(call));
+        ++posted;
+        return queued;
+    }
+};
+
 TEST(QtDispatcher, ShutdownReleasesAWaitingWorkerAndRefusesNewCalls) {
-    auto dispatcher = std::make_shared<QtUiDispatcher>();
+    auto dispatcher = std::make_shared<WatchedQtDispatcher>();
     std::shared_ptr<UiDispatcher> previous = SetUiDispatcher(dispatcher);
-    std::atomic<bool> posted{false};
     std::atomic<int> result{-1};
     bool ran = false;
-    std::thread worker([&] {
-        posted = true;
-        result = UiSynchronize([&] { ran = true; }) ? 1 : 0;
-    });
+    std::thread worker([&] { result = UiSynchronize([&] { ran = true; }) ? 1 : 0; });
     // The loop is not pumped: the call waits in Qt's queue until shut down.
-    while (!posted)
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (dispatcher->posted == 0 && std::chrono::steady_clock::now() < limit)
         std::this_thread::yield();
-    QThread::msleep(50);
+    EXPECT_EQ(dispatcher->posted, 1) << "the worker never queued its call";
     dispatcher->Shutdown();
     worker.join();
     EXPECT_EQ(result, 0);

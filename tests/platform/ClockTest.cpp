@@ -3,7 +3,9 @@
 #include "tests/support/PlatformOverrides.h"
 
 #include <ctime>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -94,6 +96,67 @@ TEST(Clock, RunningPauseTakesUpANewScaleAndTheTickCountNeverGoesBack) {
     }
     EXPECT_GE(fastTick, beforeChange + 50'000);
     EXPECT_GE(GetTickCount(), fastTick);
+}
+
+// Under the manual clock real time does not count: pauses end when the test
+// moves the clock past them, in the order of their ends, and a timed wait
+// gives up exactly at its bound.
+TEST(Clock, ManualTimeMovesOnlyWhenTheTestAdvancesIt) {
+    ScopedClockScale fast(1000); // would end every pause below at once if it counted
+    korim::test::ScopedManualClock manual;
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::vector<int> ended;
+    const auto record = [&](int what) {
+        std::lock_guard<std::mutex> lock(mutex);
+        ended.push_back(what);
+        cv.notify_all();
+    };
+    const auto endedSoFar = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return ended;
+    };
+    // Real waiting for the threads, with a generous real limit.
+    const auto realWaitUntil = [](const std::function<bool()>& done) {
+        const RealClock::time_point start = RealClock::now();
+        while (!done() && RealMsSince(start) < 10'000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return done();
+    };
+
+    std::thread longPause([&] {
+        Sleep(300);
+        record(300);
+    });
+    std::thread shortPause([&] {
+        Sleep(100);
+        record(100);
+    });
+    std::thread timedWait([&] {
+        std::mutex own;
+        std::condition_variable never;
+        std::unique_lock<std::mutex> lock(own);
+        record(WaitFor(never, lock, 200, [] { return false; }) ? -1 : 200);
+    });
+    ASSERT_TRUE(realWaitUntil([] { return ClockWaiters() == 3; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(endedSoFar().empty());
+
+    AdvanceClock(99);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(endedSoFar().empty()) << "no pause is due yet";
+    AdvanceClock(1);
+    EXPECT_TRUE(realWaitUntil([&] { return endedSoFar().size() == 1; }));
+    AdvanceClock(100);
+    EXPECT_TRUE(realWaitUntil([&] { return endedSoFar().size() == 2; }));
+    AdvanceClock(100);
+    EXPECT_TRUE(realWaitUntil([&] { return endedSoFar().size() == 3; }));
+    longPause.join();
+    shortPause.join();
+    timedWait.join();
+    EXPECT_EQ(endedSoFar(), (std::vector<int>{100, 200, 300}));
+    EXPECT_EQ(ClockWaiters(), 0);
+    EXPECT_EQ(manual.Advanced(), 300u);
 }
 
 TEST(Clock, NowRunsAtTheClocksSpeedWhileScaled) {

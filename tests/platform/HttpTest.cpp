@@ -33,6 +33,12 @@ long long MillisecondsSince(Stopwatch::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Stopwatch::now() - start).count();
 }
 
+// Network time-outs run on real time. A stalled peer stalls this long, and an
+// exchange that a time-out, the budget or the stop flag must end has to end
+// well within GiveUpMs: far from both the stall and a loaded machine's delays.
+constexpr int StallMs = 60000;
+constexpr long long GiveUpMs = 10000;
+
 const char* const kForm = "application/x-www-form-urlencoded";
 
 ServiceReply EchoBody(const ServiceRequest& request) {
@@ -197,11 +203,11 @@ TEST_F(HttpClientTest, ClosedPortThrowsAtOnce) {
     HttpClient client;
     const auto start = Stopwatch::now();
     EXPECT_EQ(Failure([&] { client.Get(address); }).StatusCode(), 0);
-    EXPECT_LT(MillisecondsSince(start), 1000);
+    EXPECT_LT(MillisecondsSince(start), GiveUpMs); // the connect time-out is 30 s
 }
 
 TEST_F(HttpClientTest, ReadTimeoutEndsAStalledRequest) {
-    service.setFault("/echo", ServiceFault::Delay(5000));
+    service.setFault("/echo", ServiceFault::Delay(StallMs));
     HttpClient client;
     client.SetReadTimeout(200);
     const auto start = Stopwatch::now();
@@ -210,7 +216,7 @@ TEST_F(HttpClientTest, ReadTimeoutEndsAStalledRequest) {
     EXPECT_EQ(error.StatusCode(), 0);
     EXPECT_STREQ(error.what(), "Read timed out.");
     EXPECT_GE(elapsed, 190);
-    EXPECT_LT(elapsed, 1500);
+    EXPECT_LT(elapsed, GiveUpMs);
 }
 
 TEST_F(HttpClientTest, ReadTimeoutCountsIdleTimeOnly) {
@@ -235,7 +241,7 @@ TEST_F(HttpClientTest, ConnectTimeoutEndsAnUnansweredConnect) {
     EXPECT_EQ(error.StatusCode(), 0);
     EXPECT_NE(std::string(error.what()).find("Connect timed out"), std::string::npos)
         << error.what();
-    EXPECT_LT(MillisecondsSince(start), 1500);
+    EXPECT_LT(MillisecondsSince(start), GiveUpMs);
 }
 
 TEST_F(HttpClientTest, ProxySettingsReachTheProxy) {
@@ -411,9 +417,9 @@ TEST_F(HttpClientTest, TheBudgetsDeadlineEndsTheExchange) {
     const std::vector<Case> cases = {
         {"connect never answered", [&] { return silent.url(); }, [] {}},
         {"no reply", [&] { return url("/echo"); },
-         [&] { service.setFault("/echo", ServiceFault::Delay(5000)); }},
+         [&] { service.setFault("/echo", ServiceFault::Delay(StallMs)); }},
         {"stall mid-body", [&] { return url("/echo"); },
-         [&] { service.setFault("/echo", ServiceFault::StallMidBody("abcdef", 3, 5000)); }},
+         [&] { service.setFault("/echo", ServiceFault::StallMidBody("abcdef", 3, StallMs)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -425,12 +431,12 @@ TEST_F(HttpClientTest, TheBudgetsDeadlineEndsTheExchange) {
         const long long elapsed = MillisecondsSince(start);
         EXPECT_STREQ(error.what(), "Request time limit reached.");
         EXPECT_GE(elapsed, 200);
-        EXPECT_LT(elapsed, 1500);
+        EXPECT_LT(elapsed, GiveUpMs);
     }
 }
 
 TEST_F(HttpClientTest, TheStopFlagEndsTheExchangeAtOnce) {
-    service.setFault("/echo", ServiceFault::StallMidBody("abcdef", 3, 60000));
+    service.setFault("/echo", ServiceFault::StallMidBody("abcdef", 3, StallMs));
     std::atomic<bool> stop{false};
     HttpClient client;
     client.SetBudget(RequestBudget(0, [&] { return stop.load(); }));
@@ -444,7 +450,7 @@ TEST_F(HttpClientTest, TheStopFlagEndsTheExchangeAtOnce) {
     const HttpError error = Failure([&] { client.Get(url("/echo")); });
     stopper.join();
     EXPECT_STREQ(error.what(), "Request stopped.");
-    EXPECT_LT(MillisecondsSince(start), 1500);
+    EXPECT_LT(MillisecondsSince(start), GiveUpMs);
 
     // A spent budget sends nothing at all.
     service.clearRequests();

@@ -13,6 +13,7 @@
 #include "reportmodel/FiveYearData.h"
 #include "reportmodel/ReportRun.h"
 #include "tests/reportengine/SectionThreadFixture.h"
+#include "tests/support/BuilderThread.h"
 #include "testservice/ClassicReplies.h"
 #include "testservice/SearchReplies.h"
 
@@ -95,24 +96,8 @@ protected:
             f.TopicExpr.Set(f.ExpandExpr(inputs_.TopicText));
         }
         TStringList page;
-        std::atomic<bool> done{false};
-        std::exception_ptr error;
-        std::thread report([&] {
-            try {
-                make(*run_, page);
-            } catch (...) {
-                error = std::current_exception();
-            }
-            done = true;
-        });
-        const bool ended = loop_.PumpUntil([&] { return done.load(); });
-        if (!ended)
-            run_->RequestStop();
-        report.join();
-        loop_.Pump();
-        EXPECT_TRUE(ended) << "the report did not end";
-        if (error)
-            std::rethrow_exception(error);
+        RunBuilderOnThread(
+            loop_, [&] { make(*run_, page); }, [&] { run_->RequestStop(); });
         return page;
     }
 

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -509,23 +510,28 @@ TEST_F(CreatRptTest, TwoRunsInTwoTabsShareNoObjects) {
 
 // A stop ends the run at its next step, poll or wait: nothing more is written
 // into the tab, the tab is not marked finished, the busy state ends.
+// The clock is manual and moves only while a thread pauses on it, so "within
+// one poll" counts the run's clock time alone, whatever the machine's load.
 class CreatRptStopTest : public CreatRptTest {
 protected:
-    // A clock only twice as fast, so that "within one poll" stays measurable
-    // in real time under ThreadSanitizer on a loaded machine (at twenty times
-    // a thread's wake-up and join alone could exceed the half-second pause).
-    test::ScopedClockScale slower{2};
-
     void StopTab() {
         stopTick = GetTickCount();
         window->StopTabRun("1");
     }
 
+    // Pumps the UI loop until done() holds, moving the clock in small steps
+    // while the run pauses.
+    bool PumpAdvancing(const std::function<bool()>& done) {
+        return loop.PumpUntil([&] {
+            test::AdvanceWhileWaiting(10);
+            return done();
+        });
+    }
+
     void ExpectStoppedCleanly(const std::shared_ptr<TCreatRpt>& thread, int64_t pollMs) {
-        RunToEnd(thread);
-        const uint64_t endTick = GetTickCount();
+        ASSERT_TRUE(PumpAdvancing([&] { return thread->Finished(); }));
         EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Stopped);
-        EXPECT_LT(endTick - stopTick, static_cast<uint64_t>(pollMs));
+        EXPECT_LT(GetTickCount() - stopTick, static_cast<uint64_t>(pollMs));
         EXPECT_EQ(window->TabStateList.Values("1"), TabStateGenerating);
         EXPECT_FALSE(window->IsReportBusy());
         EXPECT_EQ(window->RunningReports(), 0);
@@ -536,7 +542,8 @@ protected:
         EXPECT_TRUE(status.Has(StatusKind::Info, "报告生成已停止"));
     }
 
-    uint64_t stopTick = 0;
+    test::ScopedManualClock manual;
+    std::atomic<uint64_t> stopTick{0};
 };
 
 TEST_F(CreatRptStopTest, StopBeforeDispatchCallsNoBuilder) {
@@ -572,7 +579,7 @@ TEST_F(CreatRptStopTest, StopDuringTheSectionWaitEndsItAtOnce) {
     ReportRunFields fields = Fields(ReportKind::Topic);
     fields.Topic = "纳米";
     const auto thread = StartRun(fields, "3");
-    ASSERT_TRUE(loop.PumpUntil([&] { return waiting.load(); }));
+    ASSERT_TRUE(PumpAdvancing([&] { return waiting.load(); }));
     StopTab();
     ExpectStoppedCleanly(thread, 1000);
     EXPECT_TRUE(waitEnded);
@@ -591,7 +598,7 @@ TEST_F(CreatRptStopTest, StopBeforeTheFinalSaveKeepsThePageAsItWas) {
     fields.Organisation = "清华大学";
     ui.activeTab = "2"; // no view pauses: the last step is the pause before the save
     const auto thread = StartRun(fields, "2");
-    ASSERT_TRUE(loop.PumpUntil([&] { return built.load(); }));
+    ASSERT_TRUE(PumpAdvancing([&] { return built.load(); }));
     StopTab();
     ExpectStoppedCleanly(thread, 500);
     const std::string page = FileText(fields.OutputFile);
@@ -609,7 +616,7 @@ TEST_F(CreatRptStopTest, StopDuringTheLastViewRefreshLeavesTheTabUnmarked) {
     fields.Topic = "纳米";
     const auto thread = StartRun(fields, "3");
     // The view's pause at 99 % is 3000 ms of clock time.
-    ASSERT_TRUE(loop.PumpUntil([&] { return built.load(); }));
+    ASSERT_TRUE(PumpAdvancing([&] { return built.load(); }));
     StopTab();
     ExpectStoppedCleanly(thread, 3000);
     for (const auto& load : ui.loads)

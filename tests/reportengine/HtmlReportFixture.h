@@ -13,6 +13,7 @@
 #include "reportmodel/RptAnalyseGVar.h"
 #include "tests/reportengine/HtmlPageChecks.h"
 #include "tests/reportengine/SectionThreadFixture.h"
+#include "tests/support/BuilderThread.h"
 
 #include <gtest/gtest.h>
 
@@ -85,33 +86,17 @@ protected:
     template <typename Builder>
     std::string Make(const std::shared_ptr<ReportRun>& run, const std::string& file,
                      const std::function<void()>& whileRunning = nullptr) {
-        std::atomic<bool> done{false};
-        std::exception_ptr error;
-        std::thread report([&] {
-            try {
+        RunBuilderOnThread(
+            loop_,
+            [&] {
                 PrepareExpressions(*run);
                 Builder builder(run);
                 const TFiveElement& in = run->Inputs;
                 builder.MakeReport(KindCode(run->Kind), run->Format, in.OrgText, in.PersonText,
                                    in.TopicText, in.FundText, in.DisciplineText, nullptr, file,
                                    run->TabTag);
-            } catch (...) {
-                error = std::current_exception();
-            }
-            done = true;
-        });
-        const bool ended = loop_.PumpUntil([&] {
-            if (whileRunning)
-                whileRunning();
-            return done.load();
-        });
-        if (!ended)
-            run->RequestStop();
-        report.join();
-        loop_.Pump();
-        EXPECT_TRUE(ended) << "the report did not end";
-        if (error)
-            std::rethrow_exception(error);
+            },
+            [&] { run->RequestStop(); }, whileRunning);
         return ReadFileBytes(file).value_or("");
     }
 

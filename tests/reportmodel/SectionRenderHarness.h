@@ -42,23 +42,6 @@ namespace korim::test {
 
 inline constexpr int RenderUserId = 4711;
 
-// The database keys and search names of the cluster rankings.
-struct RankingDb {
-    const char* rmsName;
-    const char* dbKey;
-    const char* searchName;
-};
-inline constexpr RankingDb RankingDbs[] = {
-    {"301", "literInfo", "mds_qikan"},
-    {"302", "tulk", "mds_xuewei"},
-    {"303", "hylwk", "mds_huiyi"},
-    {"304", "vorel", "mds_vorel"},
-    {"305", "zl", "mds_zhuanli"},
-    {"306", "bz", "mds_biaozhun"},
-    {"310", "CltQkEn", "MDS_enps,MDS_enpsQk"},
-    {"311", "CltHyEn", "MDS_enps,MDS_enpsHY"},
-};
-
 // Puts a kind's section documents back as they were when the scope ends.
 class ScopedSectionDocuments {
 public:
@@ -132,22 +115,21 @@ protected:
     // and the code after it; the run's ranking lists fill as well.
     void StoreRankings(const std::string& code, const std::string& rmsName,
                        const std::string& query) {
-        for (const RankingDb& db : RankingDbs) {
-            if (rmsName != db.rmsName)
-                continue;
-            const std::string reply =
-                Cluster(rmsName, TMyFunRptMain3Common::OrgPersonRankFields(rmsName), query, "200");
-            const int index = RankingDatabaseIndex(rmsName);
-            Store(code,
-                  TopTermsTable(reply, db.dbKey, "Org", *report_, RankingPair::Organisations, index,
-                                db.searchName, query),
-                  FirstTerm(reply, 0));
-            const std::string next = TMyFunRptMain3Common::NextSectionCode(code);
-            Store(next,
-                  TopTermsTable(reply, db.dbKey, "person", *report_, RankingPair::Persons, index,
-                                db.searchName, query),
-                  FirstTerm(reply, 1));
-        }
+        const ClusterRankingDb* db = FindClusterRankingDb(rmsName);
+        if (!db)
+            return;
+        const std::string reply =
+            Cluster(rmsName, TMyFunRptMain3Common::OrgPersonRankFields(rmsName), query, "200");
+        const int index = RankingDatabaseIndex(rmsName);
+        Store(code,
+              TopTermsTable(reply, db->dbKey, "Org", *report_, RankingPair::Organisations, index,
+                            db->searchName, query),
+              FirstTerm(reply, 0));
+        const std::string next = TMyFunRptMain3Common::NextSectionCode(code);
+        Store(next,
+              TopTermsTable(reply, db->dbKey, "person", *report_, RankingPair::Persons, index,
+                            db->searchName, query),
+              FirstTerm(reply, 1));
     }
     // The nine document-type counts under prefix "2.1.1" to "2.1.9", and the
     // query of each database for the total table. Probes: the Word chart's

@@ -224,12 +224,13 @@ TEST_F(CheckReportTest, CheckRequestsAreBoundedInAttemptsAndTime) {
     EXPECT_EQ(service.requestsTo(CheckDataPath).size(), size_t(CheckServiceAttempts));
 
     service.clearRequests();
-    service.setFault(CheckDataPath, ServiceFault::Delay(1500));
-    CheckReadTimeoutMs = 200;
+    // An answer that would take half a minute: the attempts, each cut by the
+    // read time-out, end in a fraction of it.
+    service.setFault(CheckDataPath, ServiceFault::Delay(30000));
+    settings_->Keep(CheckReadTimeoutMs) = 200;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(PostToCheckService(1, lines), "");
-    CheckReadTimeoutMs = DefaultCheckReadTimeoutMs;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(6 * 1500));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
     service.clearFaults();
 
     // Clustering answers count only with results of 0 or more.

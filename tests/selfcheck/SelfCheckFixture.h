@@ -22,6 +22,9 @@
 
 namespace korim::test {
 
+// The self-check program's own names.
+using namespace korim::check;
+
 inline constexpr const char* CheckDataPath = "/mds/DataFactory.ashx";
 
 class SelfCheckFixture : public ServiceFixture {
@@ -90,9 +93,9 @@ protected:
     TempDir root;
     SmtpSink sink;
     std::optional<PromptScript> prompts;
+    std::optional<ScopedSettings> settings_;
 
 private:
-    std::optional<ScopedSettings> settings_;
     std::shared_ptr<SecretStore> previousStore_;
 };
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace korim {
+namespace korim::check {
 namespace {
 
 using Files = std::vector<std::pair<std::string, std::string>>;
@@ -230,4 +230,4 @@ TEST(SystemFactsTest, ProcessorsOnlineAndMachineTotals) {
 }
 
 } // namespace
-} // namespace korim
+} // namespace korim::check

@@ -12,6 +12,22 @@ ScopedClockScale::~ScopedClockScale() {
     SetClockScale(previous_);
 }
 
+ScopedManualClock::ScopedManualClock() : previous_(ManualClock()) {
+    SetManualClock(true);
+    start_ = GetTickCount();
+}
+
+ScopedManualClock::~ScopedManualClock() {
+    SetManualClock(previous_);
+}
+
+bool AdvanceWhileWaiting(int64_t stepMs) {
+    if (ClockWaiters() == 0)
+        return false;
+    AdvanceClock(stepMs);
+    return true;
+}
+
 ScopedFixedNow::ScopedFixedNow(const DateTime& value) {
     SetFixedNow(value);
 }

@@ -2,6 +2,7 @@
 // Scoped settings of the platform's test hooks; each puts the old state back.
 #include "platform/Clock.h"
 
+#include <cstdint>
 #include <string>
 
 namespace korim::test {
@@ -17,6 +18,28 @@ public:
 private:
     double previous_;
 };
+
+// Stops the clock while it lives: clock time moves only by AdvanceClock (or
+// AdvanceWhileWaiting), so a test's bounds of waits hold on any machine.
+class ScopedManualClock {
+public:
+    ScopedManualClock();
+    ~ScopedManualClock();
+    ScopedManualClock(const ScopedManualClock&) = delete;
+    ScopedManualClock& operator=(const ScopedManualClock&) = delete;
+
+    // Clock milliseconds moved on since the scope began.
+    uint64_t Advanced() const { return GetTickCount() - start_; }
+
+private:
+    bool previous_;
+    uint64_t start_;
+};
+
+// One step of a test that drives a thread through its pauses under the manual
+// clock: moves the clock on by stepMs when some thread pauses on it, and says
+// whether it did.
+bool AdvanceWhileWaiting(int64_t stepMs);
 
 // Pins Now() to one date and time.
 class ScopedFixedNow {

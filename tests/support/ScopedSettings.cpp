@@ -2,6 +2,7 @@
 
 #include "common/files/Downloads.h"
 #include "common/files/FileVersion.h"
+#include "common/service/MailSender.h"
 #include "common/settings/Settings.h"
 #include "common/settings/UserInfo.h"
 
@@ -35,7 +36,7 @@ ScopedSettings::ScopedSettings()
           Saved(SiteHost),        Saved(ConfigServer),        Saved(UpdateServer),
           Saved(MailServer),      Saved(FilterWordList),      Saved(SysUserInfoRec),
           Saved(SearchMode),      Saved(DownloadReadTimeout), Saved(ConnectTimeout),
-          Saved(RequestDeadline), Saved(MaxReplySize),
+          Saved(RequestDeadline), Saved(MaxReplySize),        Saved(MailTimeoutMs),
       } {
     // What the start-up's downloads and version check leave behind.
     for (auto saved :

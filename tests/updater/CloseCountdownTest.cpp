@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace korim {
+namespace korim::liveup {
 namespace {
 
 TEST(CloseCountdownTest, CountsFiveDownToZeroAndEndsOnTheSixthTick) {
@@ -30,4 +30,4 @@ TEST(CloseCountdownTest, AStartedPackageEndsAtTheNextTick) {
 }
 
 } // namespace
-} // namespace korim
+} // namespace korim::liveup

@@ -38,7 +38,7 @@
 #include <string>
 #include <vector>
 
-namespace korim {
+namespace korim::liveup {
 namespace {
 
 using test::FileLines;
@@ -412,4 +412,4 @@ TEST_F(LiveUpTest, ALaterStartBringsTheRunningWindowUpAndShowsNothing) {
 }
 
 } // namespace
-} // namespace korim
+} // namespace korim::liveup

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace korim {
+namespace korim::liveup {
 namespace {
 
 TEST(PackageCheckTest, DigestsOfKnownTexts) {
@@ -61,4 +61,4 @@ TEST(PackageCheckTest, APackageIsTakenOnlyWithTheAnnouncedSizeAndDigest) {
 }
 
 } // namespace
-} // namespace korim
+} // namespace korim::liveup

@@ -15,7 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace korim {
+namespace korim::liveup {
 namespace {
 
 using test::FileLines;
@@ -124,4 +124,4 @@ TEST_F(ProcessesTest, AProgramThatCannotStartIsReported) {
 }
 
 } // namespace
-} // namespace korim
+} // namespace korim::liveup

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace korim {
+namespace korim::liveup {
 namespace {
 
 constexpr const char* DesktopDropped = "检测到IE已取消代理上网方式,是否与IE上网方式同步？";
@@ -100,4 +100,4 @@ TEST_P(ProxySyncTest, FollowsTheDesktopAsTheUserChooses) {
 INSTANTIATE_TEST_SUITE_P(Cases, ProxySyncTest, ::testing::ValuesIn(Cases), test::CaseName());
 
 } // namespace
-} // namespace korim
+} // namespace korim::liveup

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace korim {
+namespace korim::liveup {
 namespace {
 
 constexpr const char* Digest = "bf1afb89c48809a102b0d45617796b36736b9b1c99597099bbef5aa2cd886d6c";
@@ -87,4 +87,4 @@ TEST(VersionCheckTest, StatusesWhenThereIsNothingToDownload) {
 }
 
 } // namespace
-} // namespace korim
+} // namespace korim::liveup

@@ -21,7 +21,7 @@ void InstallFakeClient(const std::string& path) {
 }
 
 int StartFakeClient(const std::string& path) {
-    return SpawnProgram(path, {}, false);
+    return liveup::SpawnProgram(path, {}, false);
 }
 
 bool Running(int pid) {

@@ -10,6 +10,7 @@
 #include "reportengine/CreatRpt.h"
 #include "reportmodel/ReportRun.h"
 #include "tests/reportengine/SectionThreadFixture.h"
+#include "tests/support/BuilderThread.h"
 #include "wordreports/MyFunRptMain3KeyWord.h"
 #include "wordreports/MyFunRptMain3OrgWord.h"
 #include "wordreports/WordReportKind.h"
@@ -67,10 +68,9 @@ protected:
     template <typename Builder>
     std::string Make(const std::shared_ptr<ReportRun>& run, const std::string& file,
                      const std::function<void()>& whileRunning = nullptr) {
-        std::atomic<bool> done{false};
-        std::exception_ptr error;
-        std::thread report([&] {
-            try {
+        RunBuilderOnThread(
+            loop_,
+            [&] {
                 PrepareExpressions(*run);
                 Builder builder(run, file);
                 const TFiveElement& in = run->Inputs;
@@ -78,23 +78,8 @@ protected:
                                    in.TopicText, in.FundText, in.DisciplineText, nullptr, "",
                                    run->TabTag);
                 missing_ = builder.MissingSections();
-            } catch (...) {
-                error = std::current_exception();
-            }
-            done = true;
-        });
-        const bool ended = loop_.PumpUntil([&] {
-            if (whileRunning)
-                whileRunning();
-            return done.load();
-        });
-        if (!ended)
-            run->RequestStop();
-        report.join();
-        loop_.Pump();
-        EXPECT_TRUE(ended) << "the report did not end";
-        if (error)
-            std::rethrow_exception(error);
+            },
+            [&] { run->RequestStop(); }, whileRunning);
         return ReadFileBytes(file).value_or("");
     }
 

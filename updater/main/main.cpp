@@ -14,7 +14,7 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    korim::GuiApplication app(argc, argv, korim::ToQString(korim::LiveUpTitle));
+    korim::GuiApplication app(argc, argv, korim::ToQString(korim::liveup::LiveUpTitle));
     korim::ScopedQtDispatcher dispatcher;
     korim::ScopedQtPrompts prompts;
     const korim::StatusSinkToken trace = korim::InstallTraceFile("korimliveup");
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     });
     int code = 0;
     {
-        const korim::LiveUpOutcome outcome = korim::StartLiveUp({});
+        const korim::liveup::LiveUpOutcome outcome = korim::liveup::StartLiveUp({});
         code = outcome.runLoop ? app.exec() : 0;
     }
     return code;
