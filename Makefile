@@ -5,6 +5,13 @@ FUZZ_SECONDS ?= 60
 # Extra cmake arguments of every build (CI turns debug information off, which
 # the sanitizer builds ignore, and warnings into errors).
 KORIM_CMAKE_ARGS ?=
+# The stand-in service's ports (HTTP, mail) for `make run`, `make demo` and
+# `make service`; OFFER_UPDATE=1 has the stand-in offer an update one build newer.
+SERVICE_PORT ?= 8731
+SMTP_PORT ?= 8725
+OFFER_UPDATE ?=
+# The program folder: the three programs and the files they ship beside them.
+PROGRAM = $(BUILD)/bin
 
 .PHONY: deps configure build test asan-test tsan-test fuzz service run demo bench format format-check clean
 
@@ -37,19 +44,30 @@ tsan-test: deps
 fuzz: deps
 	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) scripts/run-fuzz $(BUILD)-fuzz
 
-# Runs the stand-in service and mail server on the ports the client's default hosts name.
+# The stand-in's command line: its port, the update offer when asked for, and
+# the program folder's system.ini pointed at that port.
+SERVICE = $(BUILD)/testservice/testservice --port $(SERVICE_PORT) $(if $(OFFER_UPDATE),--offer-update)
+# Starts the stand-in in the background (output in $(1).out, errors in
+# $(1).err) and waits until it listens; a port in use ends the target with
+# the service's message.
+define start_service
+$(SERVICE) --hosts-ini $(2) > $(1).out 2> $(1).err & svc=$$!; \
+	trap 'kill $$svc 2>/dev/null' EXIT; \
+	for i in $$(seq 50); do [ -s $(1).out ] && break; kill -0 $$svc 2>/dev/null || break; sleep 0.1; done; \
+	[ -s $(1).out ] || { cat $(1).err >&2; echo "the stand-in service did not start on port $(SERVICE_PORT)" >&2; exit 1; }
+endef
+
+# Runs the stand-in service and mail server, with the program folder's hosts
+# pointed at it.
 service: build
-	$(BUILD)/testservice/testservice --port 8731 --smtp-port 8725
+	$(SERVICE) --smtp-port $(SMTP_PORT) --hosts-ini $(PROGRAM)/system.ini
 
 # Runs the client's window on the stand-in service, which stops when the window
 # closes. The embedded browser refuses to run as root inside its sandbox.
 run: build
-	@$(BUILD)/testservice/testservice --port 8731 > $(BUILD)/testservice.out & svc=$$!; \
-	trap 'kill $$svc 2>/dev/null' EXIT; \
-	for i in $$(seq 50); do [ -s $(BUILD)/testservice.out ] && break; sleep 0.1; done; \
-	kill -0 $$svc 2>/dev/null || { echo "the stand-in service did not start"; exit 1; }; \
+	@$(call start_service,$(BUILD)/testservice,$(PROGRAM)/system.ini); \
 	if [ "$$(id -u)" = 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi; \
-	$(BUILD)/app/korim
+	$(PROGRAM)/korim
 
 # Batch mode on the stand-in service: the sample job file (two topic reports,
 # one web page saved as MHT, one Word document) run by korim with its window
@@ -57,12 +75,9 @@ run: build
 DEMO = $(BUILD)/demo
 demo: build
 	@rm -rf $(DEMO) && mkdir -p $(DEMO)/program $(DEMO)/reports
-	@cp -r $(BUILD)/bin/. $(DEMO)/program/ && cp $(BUILD)/app/korim $(DEMO)/program/
+	@cp -r $(PROGRAM)/. $(DEMO)/program/ && rm -rf $(DEMO)/program/system.ini $(DEMO)/program/updatetemp
 	@sed 's|@SAVEPATH@|$(abspath $(DEMO))/reports/|' resources/batch/DemoJobs.xml > $(DEMO)/jobs.xml
-	@$(BUILD)/testservice/testservice --port 8731 > $(DEMO)/testservice.out & svc=$$!; \
-	trap 'kill $$svc 2>/dev/null' EXIT; \
-	for i in $$(seq 50); do [ -s $(DEMO)/testservice.out ] && break; sleep 0.1; done; \
-	kill -0 $$svc 2>/dev/null || { echo "the stand-in service did not start"; exit 1; }; \
+	@$(call start_service,$(DEMO)/testservice,$(DEMO)/program/system.ini); \
 	if [ "$$(id -u)" = 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi; \
 	QT_QPA_PLATFORM=offscreen timeout 120 $(DEMO)/program/korim QR $(abspath $(DEMO))/jobs.xml; \
 	code=$$?; echo "korim ended with exit status $$code; reports written:"; \

@@ -2,6 +2,7 @@
 
 #include "app/BatchJobs.h"
 #include "app/MainForm.h"
+#include "app/MainFrame.h"
 #include "app/ReportInputPanel.h"
 #include "app/ReportLaunch.h"
 #include "app/StartupState.h"
@@ -254,6 +255,11 @@ private:
         QObject::disconnect(pageWatch_);
         prompts_.reset();
         console_ = {};
+        // The run's report pages go as the window's close would take them.
+        if (form_) {
+            DeleteTempReports(form_->TempPath, "TempRpt", ".htm");
+            DeleteTempReports(form_->TempPath, "TempRpt", ".doc");
+        }
         // The timer's handler holds this run; letting go of it ends the run.
         if (poll_) {
             poll_->OnTimer = nullptr;

@@ -20,6 +20,7 @@
 #include "common/settings/Settings.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/StatusSink.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
 #include "platform/gui/Browser.h"
@@ -69,8 +70,10 @@ void TMainForm::FormCreate() {
     ExePath = ExecutableFolder();
     TempPath = ExePath + "projtemp/";
     core_->ModelPath.Set(ExePath + "projmodel/");
+    // Section documents and other working files: this user's alone.
     const std::string winTmp = CacheTmpFolder();
-    ForceDirectories(winTmp);
+    if (!MakePrivateFolder(CacheRootFolder()) || !MakePrivateFolder(winTmp))
+        ReportFailure("无法建立私有工作文件夹：" + winTmp);
     core_->WinTmpPath.Set(winTmp);
     if (!FileExists(winTmp + "KorimChart.swf") && FileExists(TempPath + "KorimChart.swf")) {
         if (const auto movie = ReadFileBytes(TempPath + "KorimChart.swf"))

@@ -71,12 +71,27 @@ StartupOutcome::~StartupOutcome() = default;
 StartupOutcome::StartupOutcome(StartupOutcome&&) noexcept = default;
 StartupOutcome& StartupOutcome::operator=(StartupOutcome&&) noexcept = default;
 
+bool IsBatchCommandLine(const std::vector<std::string>& args) {
+    return args.size() == 2 && UpperCase(Trim(args[0])) == "QR";
+}
+
 StartupOutcome StartKorim(const StartupOptions& options) {
     auto step = [&](const char* name) {
         if (options.onStep)
             options.onStep(name);
     };
     StartupOutcome outcome;
+    // Nobody is there to answer a box of an unattended run.
+    const bool batchCommand = IsBatchCommandLine(options.args);
+    if (batchCommand)
+        outcome.consolePrompts = std::make_unique<ScopedConsolePrompts>();
+    // An early end of a batch run says why in its exit status.
+    auto endEarly = [&](int batchStatus) {
+        outcome.mainForm.reset();
+        outcome.instance.reset();
+        outcome.exitCode = batchCommand ? batchStatus : 0;
+        return std::move(outcome);
+    };
 
     step("single instance");
     outcome.instance = std::make_unique<SingleInstance>(InstanceLockName, options.instanceFolder);
@@ -86,8 +101,7 @@ StartupOutcome StartKorim(const StartupOptions& options) {
         running.Title = "提示";
         running.Text = "KORIM已经运行！";
         ShowMessage(running);
-        outcome.instance.reset();
-        return outcome;
+        return endEarly(ExitAlreadyRunning);
     }
 
     step("folders");
@@ -104,10 +118,16 @@ StartupOutcome StartKorim(const StartupOptions& options) {
         BatchCommandText.Set(batch.command);
         BatchJobPath.Set(batch.jobPath);
     }
+    TStringList job;
+    if (batchCommand && (!batch.batch || !job.LoadFromFile(batch.jobPath))) {
+        // A batch run without its jobs has nothing to do, and no window to
+        // fall back to that anybody would see.
+        ShowMessage({PromptIcon::Error, PromptButtons::Ok, "批量执行",
+                     "任务文件不存在或无法读取：" + Trim(options.args[1])});
+        return endEarly(ExitJobFileMissing);
+    }
     if (batch.batch) {
         BatchMode = true;
-        TStringList job;
-        job.LoadFromFile(batch.jobPath);
         BatchJobText.Set(job);
         TraceLine("启动批量执行模式");
     }
@@ -142,11 +162,8 @@ StartupOutcome StartKorim(const StartupOptions& options) {
         TLoadForm splashForm(BatchMode);
         splash = splashForm.Run();
     }
-    if (splash.endProgram) {
-        outcome.mainForm.reset();
-        outcome.instance.reset();
-        return outcome;
-    }
+    if (splash.endProgram)
+        return endEarly(ExitStartFailed);
     AccountLookupResult = splash.accountLookup;
 
     step("sign-in");
@@ -154,11 +171,8 @@ StartupOutcome StartKorim(const StartupOptions& options) {
         ShowInfoBox(SignInFailed);
     else
         SignIn();
-    if (!SignedIn) {
-        outcome.mainForm.reset();
-        outcome.instance.reset();
-        return outcome;
-    }
+    if (!SignedIn)
+        return endEarly(ExitStartFailed);
 
     step("main window");
     form.SwitchMainPage(PageHome);

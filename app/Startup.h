@@ -8,8 +8,19 @@
 
 namespace korim {
 
+class ScopedConsolePrompts;
 class SingleInstance;
 class TMainForm;
+
+// The exit statuses of a batch run (`korim QR <job file>`) that ends before
+// any job ran. An interactive start that ends early ends with 0.
+inline constexpr int ExitJobFileMissing = 10; // the job file is missing or unreadable
+inline constexpr int ExitAlreadyRunning = 11; // another korim of this user runs
+inline constexpr int ExitStartFailed = 12;    // no service, configuration or account
+
+// The command line names a batch run: two arguments, the first "QR" in any
+// case with blanks around; whether its job file exists is not asked.
+bool IsBatchCommandLine(const std::vector<std::string>& args);
 
 struct StartupOptions {
     std::vector<std::string> args; // the command line without the program name
@@ -28,12 +39,17 @@ struct StartupOutcome {
     int exitCode = 0;
     std::unique_ptr<SingleInstance> instance;
     std::unique_ptr<TMainForm> mainForm;
+    // A batch command line answers every box on standard error while the
+    // program runs (platform/UserPrompts.h).
+    std::unique_ptr<ScopedConsolePrompts> consolePrompts;
 };
 
 // Runs the sequence on the UI thread of a running application object: the
 // single instance (a later start hands over and ends), the updater swap, batch
 // mode, the main window (created hidden), the account and the sign-in, and
-// the main window shown (or, in batch mode, the batch timer started).
+// the main window shown (or, in batch mode, the batch timer started). With a
+// batch command line no box waits for an answer, and a start that ends early
+// gives one of the exit statuses above.
 StartupOutcome StartKorim(const StartupOptions& options);
 
 // The signed-in account on the home page's labels.

@@ -189,6 +189,31 @@ std::string CacheTraceFolder() {
     return CacheFolder("trace");
 }
 
+std::string CacheRootFolder() {
+    std::string folder = CacheFolder("");
+    folder.pop_back(); // the empty name's "/"
+    return folder;
+}
+
+bool MakePrivateFolder(std::string_view folder) {
+    std::string target = ToSystemPath(folder);
+    while (target.size() > 1 && target.back() == '/')
+        target.pop_back();
+    if (target.empty())
+        return false;
+    if (const size_t slash = target.rfind('/'); slash != std::string::npos && slash > 0) {
+        const std::string parent = target.substr(0, slash);
+        if (!IsDirectory(parent) && !MakePrivateFolder(FromSystemPath(parent)))
+            return false;
+    }
+    if (::mkdir(target.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        return false;
+    return (info.st_mode & 077) == 0 || ::chmod(target.c_str(), 0700) == 0;
+}
+
 bool FileExists(std::string_view path) {
     return !path.empty() && IsRegularFile(ToSystemPath(path));
 }
@@ -245,7 +270,10 @@ std::optional<std::string> ReadFileBytes(std::string_view path) {
     return bytes;
 }
 
-bool WriteFileBytes(std::string_view path, std::string_view bytes) {
+namespace {
+
+// mode 0: a new file as a plainly created one, an existing file as it was.
+bool ReplaceFileBytes(std::string_view path, std::string_view bytes, mode_t mode) {
     if (path.empty())
         return false;
     const std::string target = ToSystemPath(path);
@@ -256,8 +284,9 @@ bool WriteFileBytes(std::string_view path, std::string_view bytes) {
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         temp = target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-        // 0666 under the user's umask, as a plainly created file would get.
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // 0666 under the user's umask, as a plainly created file would get;
+        // a private file is never readable by others, not even for a moment.
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode != 0 ? mode : 0666);
         if (fd < 0 && errno != EEXIST)
             return false;
     }
@@ -265,7 +294,9 @@ bool WriteFileBytes(std::string_view path, std::string_view bytes) {
         return false;
     struct stat old;
     bool ok = true;
-    if (stat(target.c_str(), &old) == 0)
+    if (mode != 0)
+        ok = fchmod(fd, mode) == 0;
+    else if (stat(target.c_str(), &old) == 0)
         ok = fchmod(fd, old.st_mode & 07777) == 0;
     ok = ok && WriteAll(fd, bytes);
     ok = close(fd) == 0 && ok;
@@ -273,6 +304,16 @@ bool WriteFileBytes(std::string_view path, std::string_view bytes) {
         return true;
     unlink(temp.c_str());
     return false;
+}
+
+} // namespace
+
+bool WriteFileBytes(std::string_view path, std::string_view bytes) {
+    return ReplaceFileBytes(path, bytes, 0);
+}
+
+bool WritePrivateFileBytes(std::string_view path, std::string_view bytes) {
+    return ReplaceFileBytes(path, bytes, 0600);
 }
 
 std::string ExtractFilePath(std::string_view path) {

@@ -30,6 +30,13 @@ std::string CacheTmpFolder();
 // The private folder of the trace files: ${XDG_CACHE_HOME:-~/.cache}/korim/trace/
 // (not created here).
 std::string CacheTraceFolder();
+// ${XDG_CACHE_HOME:-~/.cache}/korim/, the folder above both (not created here).
+std::string CacheRootFolder();
+// The folder exists afterwards as a folder of this user that nobody else may
+// enter (mode 0700, tightened when it was wider); missing parents are made
+// the same way. A folder of another user, or a link, is refused (false): the
+// program's working files carry queries, replies and report sections.
+bool MakePrivateFolder(std::string_view folder);
 
 bool FileExists(std::string_view path);      // a plain file: no folder, device or pipe
 bool DirectoryExists(std::string_view path); // a folder
@@ -49,6 +56,9 @@ std::optional<std::string> ReadFileBytes(std::string_view path);
 // renamed over it, so readers see the old or the new content, never a part.
 // The folder must exist. An existing file keeps its permissions.
 bool WriteFileBytes(std::string_view path, std::string_view bytes);
+// The same for a working file only this user may read (mode 0600, also when
+// the file existed with wider permissions).
+bool WritePrivateFileBytes(std::string_view path, std::string_view bytes);
 
 // --- path text (no file-system access; "/" and "\" both separate) ---
 // Up to and including the last separator ("" when none).

@@ -1,5 +1,6 @@
 #include "platform/UserPrompts.h"
 
+#include "platform/StatusSink.h"
 #include "platform/Text.h"
 
 #include <cstdio>
@@ -66,6 +67,43 @@ std::optional<std::string> AskFileName(const FilePrompt& prompt) {
 
 void ShowInfoBox(std::string_view text) {
     ShowMessage({PromptIcon::Information, PromptButtons::Ok, "", std::string(text)});
+}
+
+std::string ConsolePromptLine(const MessagePrompt& prompt) {
+    std::string text = prompt.Text;
+    for (char& c : text) {
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    }
+    return prompt.Title.empty() ? text : prompt.Title + ": " + text;
+}
+
+namespace {
+
+void SayOnConsole(const std::string& line) {
+    ReportStatus(StatusKind::Trace, "提示框（无人应答）：" + line);
+    std::fprintf(stderr, "%s\n", Utf8Encode(line).c_str());
+    std::fflush(stderr);
+}
+
+} // namespace
+
+PromptAnswer ConsolePrompts::AskMessage(const MessagePrompt& prompt) {
+    SayOnConsole(ConsolePromptLine(prompt));
+    return CautiousAnswer(prompt.Buttons);
+}
+
+std::optional<std::string> ConsolePrompts::AskFileName(const FilePrompt& prompt) {
+    SayOnConsole((prompt.Title.empty() ? std::string("选择文件") : prompt.Title) + ": " +
+                 prompt.FileName);
+    return std::nullopt;
+}
+
+ScopedConsolePrompts::ScopedConsolePrompts()
+    : previous_(SetUserPrompts(std::make_shared<ConsolePrompts>())) {}
+
+ScopedConsolePrompts::~ScopedConsolePrompts() {
+    SetUserPrompts(previous_);
 }
 
 struct PromptScript::Script : UserPrompts {

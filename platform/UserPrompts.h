@@ -61,6 +61,32 @@ std::optional<std::string> AskFileName(const FilePrompt& prompt);
 // information icon; returns when it is closed.
 void ShowInfoBox(std::string_view text);
 
+// The prompts of a run nobody watches (batch mode): no box is shown and none
+// waits. Each box's title and text go to standard error as one line and to
+// the trace, and the answer is CautiousAnswer; a file dialog is said the same
+// way and cancelled.
+class ConsolePrompts : public UserPrompts {
+public:
+    PromptAnswer AskMessage(const MessagePrompt& prompt) override;
+    std::optional<std::string> AskFileName(const FilePrompt& prompt) override;
+};
+
+// The line ConsolePrompts writes for a box (program text): the title and ": "
+// when it has one, then the text with its line breaks as blanks.
+std::string ConsolePromptLine(const MessagePrompt& prompt);
+
+// Installs ConsolePrompts while it lives; the prompts before come back after.
+class ScopedConsolePrompts {
+public:
+    ScopedConsolePrompts();
+    ~ScopedConsolePrompts();
+    ScopedConsolePrompts(const ScopedConsolePrompts&) = delete;
+    ScopedConsolePrompts& operator=(const ScopedConsolePrompts&) = delete;
+
+private:
+    std::shared_ptr<UserPrompts> previous_;
+};
+
 // Answers every box and dialog while it lives, from answers queued in advance,
 // and records what was asked; the prompts installed before come back when it
 // dies. A box without a queued answer gets CautiousAnswer, a file dialog

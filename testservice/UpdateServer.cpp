@@ -16,8 +16,9 @@ namespace {
 
 constexpr std::string_view PackageScript =
     "#!/bin/sh\n"
-    "# The stand-in update package: it records beside itself that it ran.\n"
-    "echo installed > \"$(dirname \"$0\")/korimUpdate.installed\"\n";
+    "# The stand-in update package: it records in the folder it runs in (the\n"
+    "# updater's work folder) that it ran.\n"
+    "echo installed > korimUpdate.installed\n";
 
 } // namespace
 
@@ -27,7 +28,7 @@ std::string_view UpdatePackage() {
 
 // sha256sum of PackageScript; the updater's tests check the package against it.
 std::string UpdatePackageSha256() {
-    return "bf1afb89c48809a102b0d45617796b36736b9b1c99597099bbef5aa2cd886d6c";
+    return "6922738d1f76ae3469dc1c186e5189560e303b55bf87964239284573135b1217";
 }
 
 std::string UpdatePackageKeys(const std::string& hostAndPort) {

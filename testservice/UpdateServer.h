@@ -13,7 +13,7 @@ inline constexpr const char* WithdrawnPackagePath = "/update/korimUpdate-withdra
 inline constexpr const char* ReleaseNotesPath = "/tip/ver.html";
 
 // The package: a small installer script that writes "installed" into
-// "korimUpdate.installed" beside itself.
+// "korimUpdate.installed" of the folder it runs in.
 std::string_view UpdatePackage();
 // Its SHA-256 digest in lower-case hexadecimal.
 std::string UpdatePackageSha256();

@@ -33,7 +33,11 @@
 #include <QVBoxLayout>
 
 #include <climits>
+#include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
 
 namespace korim::liveup {
 
@@ -66,8 +70,20 @@ bool Living(const std::weak_ptr<bool>& alive) {
 }
 
 // Only the owner may run the package, and only once it was checked.
-bool MakeRunnable(const std::string& fileName) {
-    return ::chmod(ToSystemPath(fileName).c_str(), 0700) == 0;
+// A folder of the updater's own below the work folder (mode 0700, made by
+// mkdtemp); "" when it cannot be made.
+std::string MakePackageFolder(const std::string& workFolder) {
+    std::string pattern = ToSystemPath(workFolder + "package-XXXXXX");
+    if (!::mkdtemp(pattern.data()))
+        return {};
+    return IncludeTrailingPathDelimiter(FromSystemPath(pattern));
+}
+
+void RemovePackageFolder(const std::string& folder) {
+    if (folder.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(ToSystemPath(folder), ignored);
 }
 
 } // namespace
@@ -135,6 +151,8 @@ TMainForm::~TMainForm() {
     *alive_ = false;
     if (download_)
         download_->Terminate();
+    if (!packageStarted_)
+        RemovePackageFolder(packageFolder_);
 }
 
 void TMainForm::FormShow() {
@@ -229,10 +247,18 @@ void TMainForm::CheckVersionAndDownload() {
              "the update configuration gives no size or SHA-256 digest of the package");
         return;
     }
+    // The package lands in a folder nobody else may enter and is run from
+    // the descriptor it was checked through.
+    RemovePackageFolder(packageFolder_);
+    packageFolder_ = MakePackageFolder(workFolder_);
+    if (packageFolder_.empty()) {
+        Fail(UpdateFailed, "no private folder for the package below " + workFolder_);
+        return;
+    }
     SetStatus("正在下载升级组件...");
     verRzLabel->setText(ToQString("升级版本：" + installedVersion_ + "===>" + facts_.Ver));
     WriteProgressStep(workFolder_ + UpdateConfigFileName, StepDownloadStarted);
-    StartDownload(facts_.onlineUrl, workFolder_ + PackageFileName);
+    StartDownload(facts_.onlineUrl, packageFolder_ + PackageFileName);
 }
 
 void TMainForm::StartDownload(const std::string& url, const std::string& target) {
@@ -267,31 +293,44 @@ void TMainForm::StartDownload(const std::string& url, const std::string& target)
 
 void TMainForm::DownloadFinished(TThdIndy& thread) {
     const std::string package = thread.Target();
+    auto dropPackage = [this] {
+        RemovePackageFolder(packageFolder_);
+        packageFolder_.clear();
+    };
     if (!thread.Succeeded() || !FileExists(package)) {
-        DeleteFile(package);
+        dropPackage();
         Fail("升级失败！升级包下载失败。", "the package download failed: " + thread.Error());
         return;
     }
-    const PackageCheck check = CheckPackage(package, facts_);
+    // Checked and run through one descriptor: a file put in its place later
+    // is never the one that runs.
+    const int fd = ::open(ToSystemPath(package).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const PackageCheck check = CheckPackageDescriptor(fd, facts_);
     if (!check.ok) {
-        DeleteFile(package);
+        if (fd >= 0)
+            ::close(fd);
+        dropPackage();
         Fail("升级失败！升级包校验不符，未运行。", check.reason);
         return;
     }
     WriteProgressStep(workFolder_ + UpdateConfigFileName, StepPackageDownloaded);
-    if (!MakeRunnable(package)) {
-        DeleteFile(package);
+    if (::fchmod(fd, 0700) != 0) {
+        ::close(fd);
+        dropPackage();
         Fail(UpdateFailed, "the package cannot be made runnable");
         return;
     }
+    if (AfterPackageCheck)
+        AfterPackageCheck(package);
     TerminateProcessesByExeName(programFolder_ + ClientFileName);
     SetStatus("升级包下载完毕！");
     ProcessPendingMessages();
     packageStarted_ = true;
-    stubPid_ = SpawnProgram(package, {}, false);
+    stubPid_ = SpawnDescriptor(fd, package, workFolder_, {}, false);
+    ::close(fd);
     if (stubPid_ < 0) {
         packageStarted_ = false;
-        DeleteFile(package);
+        dropPackage();
         RestartClient();
         Fail(UpdateFailed, "the package could not be started");
         return;
@@ -327,6 +366,8 @@ void TMainForm::StubTick() {
         ReportFailure("cannot delete the update package " + packageTarget_);
     }
     StubTimer->SetEnabled(false);
+    RemovePackageFolder(packageFolder_);
+    packageFolder_.clear();
     FinishUpdate();
 }
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -55,6 +56,9 @@ public:
     void CheckVersionAndDownload();
     void StartDownload(const std::string& url, const std::string& target);
 
+    // Called with the package's path after its check, before it runs; tests
+    // put another file in its place there.
+    std::function<void(const std::string& package)> AfterPackageCheck;
     // Saves the proxy dialog; the program sets the real dialog, tests their own.
     ProxyDialogFn ProxyDialog;
     // Where the client's single-instance socket is looked for; "" is the
@@ -100,6 +104,7 @@ private:
     CloseCountdown countdown_;
     bool packageStarted_ = false;
     std::string packageTarget_;
+    std::string packageFolder_; // the package's private folder while it exists
     std::shared_ptr<TThdIndy> download_;
     std::shared_ptr<bool> alive_;
     int stubPid_ = -1;

@@ -7,8 +7,11 @@
 #include <QCryptographicHash>
 #include <QFile>
 
+#include <cerrno>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace korim::liveup {
 
@@ -43,6 +46,46 @@ PackageCheck CheckPackage(const std::string& fileName, const PackageFacts& facts
     }
     const std::optional<std::string> digest = FileSha256(fileName);
     if (!digest || *digest != facts.onlineSha256) {
+        check.reason = "the package's SHA-256 digest differs from the announced one";
+        return check;
+    }
+    check.ok = true;
+    return check;
+}
+
+PackageCheck CheckPackageDescriptor(int fd, const PackageFacts& facts) {
+    PackageCheck check;
+    if (!facts.Checkable()) {
+        check.reason = "the update configuration gives no size or digest of the package";
+        return check;
+    }
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        check.reason = "the package cannot be read";
+        return check;
+    }
+    if (info.st_size != facts.onlineSize) {
+        check.reason = "the package has " + IntToStr(static_cast<long long>(info.st_size)) +
+                       " bytes, not " + IntToStr(facts.onlineSize);
+        return check;
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    char buffer[64 * 1024];
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            check.reason = "the package cannot be read";
+            return check;
+        }
+        if (n == 0)
+            break;
+        hash.addData(QByteArrayView(buffer, n));
+        offset += n;
+    }
+    if (offset != facts.onlineSize || hash.result().toHex().toStdString() != facts.onlineSha256) {
         check.reason = "the package's SHA-256 digest differs from the announced one";
         return check;
     }

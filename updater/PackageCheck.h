@@ -19,4 +19,8 @@ struct PackageCheck {
 
 PackageCheck CheckPackage(const std::string& fileName, const PackageFacts& facts);
 
+// The same check of a file open on the descriptor, read from its start: the
+// bytes checked are those a run of the descriptor runs.
+PackageCheck CheckPackageDescriptor(int fd, const PackageFacts& facts);
+
 } // namespace korim::liveup

@@ -167,4 +167,57 @@ ChildStatus PollChild(int pid) {
     return status;
 }
 
+int SpawnDescriptor(int fd, const std::string& name, const std::string& folder,
+                    const std::vector<std::string>& args, bool ownSession) {
+    // Everything the child needs is made before the fork: after it, only
+    // calls that are safe in a child of a threaded process.
+    std::vector<std::string> words{ToSystemPath(name)};
+    for (const std::string& arg : args)
+        words.push_back(Utf8Encode(arg));
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const std::string start = folder.empty() ? std::string() : ToSystemPath(folder);
+    sigset_t none;
+    sigset_t previous;
+    sigemptyset(&none);
+    sigset_t all;
+    sigfillset(&all);
+    // No handler of ours may run in the child before the exec.
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        for (int sig = 1; sig < NSIG; ++sig)
+            ::signal(sig, SIG_DFL);
+        const int devNull = ::open("/dev/null", O_RDWR);
+        if (devNull >= 0) {
+            ::dup2(devNull, 0);
+            ::dup2(devNull, 1);
+            ::dup2(devNull, 2);
+        }
+        int runFd = fd;
+        if (runFd <= 2)
+            runFd = ::fcntl(fd, F_DUPFD, 3);
+        // A script's interpreter reads the file through /dev/fd: it stays open.
+        ::fcntl(runFd, F_SETFD, 0);
+        ::close_range(3, runFd - 1, 0);
+        ::close_range(runFd + 1, ~0U, 0);
+        if (ownSession)
+            ::setsid();
+        if (!start.empty() && ::chdir(start.c_str()) != 0)
+            ::_exit(127);
+        ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
+        ::fexecve(runFd, argv.data(), environ);
+        ::_exit(127);
+    }
+    const int error = errno;
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (pid < 0) {
+        ReportFailure("cannot start " + name + ": " + std::strerror(error));
+        return -1;
+    }
+    return pid;
+}
+
 } // namespace korim::liveup

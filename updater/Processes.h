@@ -25,6 +25,13 @@ bool TerminateProcessesByExeName(const std::string& executable, int64_t graceMs 
 // -1 when it could not be started (the reason goes to the status sink).
 int SpawnProgram(const std::string& program, const std::vector<std::string>& args, bool ownSession);
 
+// Starts the program open on the descriptor (fexecve): the very file that was
+// opened and checked runs, whatever its name names by then. `name` is its
+// argv[0] and the name in messages; the child starts in `folder` (program
+// text; "" : ours). The descriptor stays open here. Pid or -1 as above.
+int SpawnDescriptor(int fd, const std::string& name, const std::string& folder,
+                    const std::vector<std::string>& args, bool ownSession);
+
 struct ChildStatus {
     bool running = false;
     bool succeeded = false; // ended normally with exit code 0

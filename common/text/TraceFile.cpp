@@ -31,23 +31,6 @@ std::string TimeOfDay(const DateTime& t) {
     return text;
 }
 
-// The folder exists afterwards as a folder of this user that nobody else may
-// enter. A folder of another user, or a link, is refused: trace lines carry
-// queries and replies.
-bool MakePrivateFolder(const std::string& folder) {
-    std::string target = ToSystemPath(folder);
-    while (target.size() > 1 && target.back() == '/')
-        target.pop_back();
-    if (const size_t slash = target.rfind('/'); slash != std::string::npos && slash > 0)
-        ForceDirectories(FromSystemPath(target.substr(0, slash)));
-    if (::mkdir(target.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat info {};
-    if (::lstat(target.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
-        return false;
-    return (info.st_mode & 077) == 0 || ::chmod(target.c_str(), 0700) == 0;
-}
-
 bool AppendToFile(const std::string& file, const std::string& bytes) {
     const std::string target = ToSystemPath(file);
     const int fd =
@@ -98,7 +81,8 @@ bool WriteTraceDump(std::string_view fileName, std::string_view bytes, std::stri
     if (folder.empty())
         folder = CacheTraceFolder();
     return MakePrivateFolder(folder) &&
-           WriteFileBytes(IncludeTrailingPathDelimiter(folder) + std::string(fileName), bytes);
+           WritePrivateFileBytes(IncludeTrailingPathDelimiter(folder) + std::string(fileName),
+                                 bytes);
 }
 
 StatusSinkToken InstallTraceFile(std::string_view program, std::string folder) {

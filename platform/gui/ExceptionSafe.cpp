@@ -1,6 +1,7 @@
 #include "platform/gui/ExceptionSafe.h"
 
 #include "platform/StatusSink.h"
+#include "platform/gui/QtTranslations.h"
 
 #include <exception>
 #include <string>
@@ -37,6 +38,7 @@ GuiApplication::GuiApplication(int& argc, char** argv, const QString& title)
     : QApplication(PrepareQt(argc), argv) {
     setApplicationName(title);
     setApplicationDisplayName(title);
+    InstallQtTranslations();
 }
 
 bool GuiApplication::notify(QObject* receiver, QEvent* event) {

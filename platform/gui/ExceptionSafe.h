@@ -30,7 +30,8 @@ template <typename F> auto SafeSlot(const char* where, F fn) {
 class GuiApplication : public QApplication {
 public:
     // Sets what Qt needs to know before the application object exists (the
-    // embedded browser shares its graphics contexts) and the display name.
+    // embedded browser shares its graphics contexts), the display name and
+    // Qt's own texts in Chinese (QtTranslations.h).
     GuiApplication(int& argc, char** argv, const QString& title);
     bool notify(QObject* receiver, QEvent* event) override;
 };

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -144,6 +145,9 @@ TEST_F(BatchRunnerTest, JobsRunInTurnSkipAndRefuseAndTheStatusTellsOfTheRefusal)
 
     // Every job had a tab of its own, after the fixed tab and the first one.
     EXPECT_EQ(form_->PgCtrMain->count(), 2 + 6);
+    // The run's report pages are gone with it, as after the window's close.
+    for (const auto& entry : std::filesystem::directory_iterator(ToSystemPath(form_->TempPath)))
+        EXPECT_NE(entry.path().filename().string().rfind("TempRpt", 0), 0u) << entry.path();
 }
 
 TEST_F(BatchRunnerTest, AJobThatMeetsAServiceFaultDoesNotStopTheOthers) {

@@ -3,14 +3,23 @@
 #include "app/BatchRunner.h"
 #include "app/MainForm.h"
 #include "app/StartupState.h"
+#include "platform/Files.h"
 #include "platform/StatusSink.h"
+#include "platform/Text.h"
 #include "platform/UserPrompts.h"
 #include "platform/gui/ClockTimer.h"
 #include "platform/gui/QtText.h"
 #include "platform/gui/SingleInstance.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/gui/QtTestSupport.h"
 #include "testservice/AccountEndpoints.h"
+#include "testservice/ConfigFiles.h"
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <memory>
 
 #include <QLabel>
 
@@ -22,9 +31,13 @@
 namespace korim {
 namespace {
 
+using test::PrintTo;
 using test::PumpQtUntil;
 
 class StartupTest : public test::AppFixture {
+public:
+    using AppFixture::InstanceFolder;
+
 protected:
     StartupOutcome Start(std::vector<std::string> args = {}) {
         StartupOptions options;
@@ -150,6 +163,104 @@ TEST_F(StartupTest, BatchModeKeepsTheWindowHiddenAndStartsTheBatchTimer) {
     EXPECT_TRUE(capture.Has(StatusKind::Trace, "批量执行：0"));
     EXPECT_TRUE(capture.Has(StatusKind::Trace, "结束批量执行"));
     ResetBatchOnce();
+}
+
+// A batch run has nobody to answer a box: every box of the start that ends
+// the program is said on standard error, and the program ends at once with a
+// status that tells why. The test's own prompts never see a box.
+struct BatchEndCase {
+    const char* name;
+    std::function<void(StartupTest&)> arrange;
+    std::string said; // the box's line on standard error
+    int exitCode;
+};
+
+class BatchStartEndTest : public StartupTest, public ::testing::WithParamInterface<BatchEndCase> {
+public:
+    void Serve(const std::string& path, const std::string& body) { service.serveBytes(path, body); }
+    void StopService() { service.stop(); }
+    void WriteIni(const std::string& extra) { WriteSystemIni(extra); }
+    std::string Folder() const { return dir.path(); }
+    std::unique_ptr<SingleInstance> first;
+};
+
+TEST_P(BatchStartEndTest, TheBoxIsSaidAndTheProgramEnds) {
+    const BatchEndCase& c = GetParam();
+    ASSERT_TRUE(WriteFileBytes(dir.path() + "jobs.xml", "<?xml version=\"1.0\"?>\r\n<Jobs/>\r\n"));
+    c.arrange(*this);
+    ::testing::internal::CaptureStderr();
+    StartupOutcome outcome = Start({"QR", "jobs.xml"});
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(outcome.runLoop);
+    EXPECT_EQ(outcome.exitCode, c.exitCode);
+    EXPECT_FALSE(outcome.mainForm);
+    EXPECT_NE(said.find(Utf8Encode(c.said)), std::string::npos) << said;
+    EXPECT_TRUE(prompts.Messages().empty());
+    // The boxes of the run are gone with it.
+    outcome = StartupOutcome();
+    ShowInfoBox("after");
+    EXPECT_EQ(prompts.Messages().size(), 1u);
+}
+
+const BatchEndCase BatchEndCases[] = {
+    {"another_instance_runs",
+     [](StartupTest& t) {
+         auto& test = static_cast<BatchStartEndTest&>(t);
+         test.first = std::make_unique<SingleInstance>(InstanceLockName, t.InstanceFolder());
+         ASSERT_TRUE(test.first->Acquire());
+     },
+     "提示: KORIM已经运行！", ExitAlreadyRunning},
+    {"no_service_reachable",
+     [](StartupTest& t) { static_cast<BatchStartEndTest&>(t).StopService(); },
+     "连接服务器出错！ 可能是网络连接问题，请与客服人员联系！", ExitStartFailed},
+    {"update_configuration_unusable",
+     [](StartupTest& t) {
+         for (const char* extension : {".htm", ".cab", ".ini"})
+             static_cast<BatchStartEndTest&>(t).Serve(
+                 standin::ConfigFilePath("korimlu.ini", extension), "[Ver]\r\nVer=1.0\r\n");
+     },
+     "获取配置文件失败！ 可能是网络连接问题，请与客服人员联系！", ExitStartFailed},
+    {"sign_in_failed",
+     [](StartupTest& t) { static_cast<BatchStartEndTest&>(t).WriteIni("[Account]\r\nuid=42\r\n"); },
+     "对不起，登录失败，可能是网络连接错误或用户信息不正确！", ExitStartFailed},
+    {"quick_start_without_service",
+     [](StartupTest& t) {
+         auto& test = static_cast<BatchStartEndTest&>(t);
+         test.WriteIni("[IsShow]\r\nautoUpdate=0\r\n");
+         test.StopService();
+     },
+     "连接服务器出错！ 可能是网络连接问题，请与客服人员联系！", ExitStartFailed},
+    {"job_file_missing",
+     [](StartupTest& t) {
+         ASSERT_TRUE(DeleteFile(static_cast<BatchStartEndTest&>(t).Folder() + "jobs.xml"));
+     },
+     "批量执行: 任务文件不存在或无法读取：jobs.xml", ExitJobFileMissing},
+    {"job_file_is_a_folder",
+     [](StartupTest& t) {
+         const std::string folder = static_cast<BatchStartEndTest&>(t).Folder();
+         ASSERT_TRUE(DeleteFile(folder + "jobs.xml"));
+         ASSERT_TRUE(ForceDirectories(folder + "jobs.xml"));
+     },
+     "任务文件不存在或无法读取", ExitJobFileMissing},
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, BatchStartEndTest, ::testing::ValuesIn(BatchEndCases),
+                         test::CaseName());
+
+// A job file this user cannot read is said as a missing one.
+TEST_F(StartupTest, AnUnreadableJobFileEndsABatchRun) {
+    const std::string jobs = dir.path() + "jobs.xml";
+    ASSERT_TRUE(WriteFileBytes(jobs, "<?xml version=\"1.0\"?>\r\n<Jobs/>\r\n"));
+    ASSERT_EQ(::chmod(ToSystemPath(jobs).c_str(), 0), 0);
+    if (ReadFileBytes(jobs))
+        GTEST_SKIP() << "this user reads files whatever their permissions (root)";
+    ::testing::internal::CaptureStderr();
+    StartupOutcome outcome = Start({"QR", jobs});
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(outcome.runLoop);
+    EXPECT_EQ(outcome.exitCode, ExitJobFileMissing);
+    EXPECT_NE(said.find(Utf8Encode("任务文件不存在或无法读取：" + jobs)), std::string::npos)
+        << said;
 }
 
 } // namespace

@@ -107,6 +107,8 @@ TEST_F(TraceFileTest, DumpsGoWholeIntoThePrivateFolder) {
     EXPECT_EQ(ReadFileBytes(folder + "jpwgHListRst.text"),
               std::optional<std::string>("k1.1=乙\r\n"));
     EXPECT_EQ(ModeOf(folder), 0700u);
+    // The dump holds the report's queries and replies: this user's alone.
+    EXPECT_EQ(ModeOf(folder + "jpwgHListRst.text"), 0600u);
 
     const std::string linked = dir.path() + "linked";
     std::filesystem::create_directory_symlink(ToSystemPath(folder), ToSystemPath(linked));

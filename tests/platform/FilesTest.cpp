@@ -169,6 +169,39 @@ TEST_F(FilesTest, WriteReplacesWholeFilesAndKeepsTheirPermissions) {
     EXPECT_EQ(Listing(dir_.path()), (std::vector<std::string>{"system.ini"}));
 }
 
+// Working files and their folders are this user's alone; a file written the
+// usual way keeps the usual permissions.
+TEST_F(FilesTest, PrivateFilesAndFoldersAreThisUsersAlone) {
+    auto mode = [](const std::string& path) {
+        struct stat st {};
+        EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+        return st.st_mode & 0777;
+    };
+    const mode_t previous = ::umask(022);
+    const std::string usual = dir_.path() + "report.doc";
+    ASSERT_TRUE(WriteFileBytes(usual, "r"));
+    EXPECT_EQ(mode(usual), 0644u);
+    const std::string dump = dir_.path() + "dump.text";
+    ASSERT_TRUE(WriteFileBytes(dump, "old"));
+    ASSERT_TRUE(WritePrivateFileBytes(dump, "new"));
+    EXPECT_EQ(ReadFileBytes(dump), "new");
+    EXPECT_EQ(mode(dump), 0600u);
+
+    // A missing folder and its missing parents are made private; a wide one
+    // is tightened.
+    const std::string cache = dir_.path() + "cache/korim/tmp/";
+    ASSERT_TRUE(MakePrivateFolder(cache));
+    EXPECT_EQ(mode(dir_.path() + "cache/korim"), 0700u);
+    EXPECT_EQ(mode(cache), 0700u);
+    ASSERT_EQ(chmod((dir_.path() + "cache/korim").c_str(), 0755), 0);
+    ASSERT_TRUE(MakePrivateFolder(dir_.path() + "cache/korim"));
+    EXPECT_EQ(mode(dir_.path() + "cache/korim"), 0700u);
+    // A link is no private folder.
+    std::filesystem::create_directory_symlink(cache, dir_.path() + "linked");
+    EXPECT_FALSE(MakePrivateFolder(dir_.path() + "linked"));
+    ::umask(previous);
+}
+
 TEST_F(FilesTest, FailuresAnswerFalseOrNothing) {
     const std::string missingFolder = dir_.path() + "missing/";
     EXPECT_FALSE(WriteFileBytes(missingFolder + "a.txt", "x"));
@@ -236,6 +269,7 @@ TEST(ProgramFolders, CacheTmpFolderFollowsXdgCacheHome) {
             unsetenv("XDG_CACHE_HOME");
         EXPECT_EQ(CacheTmpFolder(), c.expected);
         EXPECT_EQ(CacheTraceFolder(), ReplaceAll(c.expected, "/tmp/", "/trace/"));
+        EXPECT_EQ(CacheRootFolder(), ReplaceAll(c.expected, "/tmp/", "/"));
     }
 
     if (xdg)

@@ -1,4 +1,6 @@
 #include "platform/UserPrompts.h"
+#include "platform/StatusSink.h"
+#include "platform/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +67,33 @@ TEST(UserPrompts, ScriptsNestAndPutBackThePromptsBefore) {
     std::thread([] { ShowInfoBox("b"); }).join();
     ASSERT_EQ(outer.Messages().size(), 1u);
     EXPECT_EQ(outer.Messages()[0].Text, "b");
+}
+
+// A run nobody watches: every box is said on standard error and in the
+// trace, answered cautiously at once, and the prompts before come back.
+TEST(UserPrompts, ConsolePromptsSayTheBoxAndAgreeToNothing) {
+    PromptScript outer;
+    StatusCapture trace;
+    {
+        ScopedConsolePrompts console;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(ShowMessage({PromptIcon::Question, PromptButtons::OkCancel, "系统升级",
+                               "检测到新版本，现在升级？"}),
+                  PromptAnswer::Cancel);
+        EXPECT_EQ(ShowMessage({PromptIcon::Question, PromptButtons::YesNo, "", "覆盖？"}),
+                  PromptAnswer::No);
+        ShowInfoBox("连接服务器出错！\r可能是网络连接问题");
+        EXPECT_EQ(AskFileName({true, "保存报告", "", "a.doc", ""}), std::nullopt);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, Utf8Encode("系统升级: 检测到新版本，现在升级？\n覆盖？\n"
+                                   "连接服务器出错！ 可能是网络连接问题\n保存报告: a.doc\n"));
+    }
+    const std::vector<std::string> lines = trace.Texts(StatusKind::Trace);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NE(lines[2].find("连接服务器出错！ 可能是网络连接问题"), std::string::npos);
+    EXPECT_TRUE(outer.Messages().empty());
+    ShowInfoBox("after");
+    EXPECT_EQ(outer.Messages().size(), 1u);
 }
 
 } // namespace

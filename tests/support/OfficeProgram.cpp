@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <string_view>
 
 extern char** environ;
 
@@ -34,11 +35,25 @@ std::string OfficeProgram() {
 // Runs a program with its output in a log file; its exit status, or -1 when
 // it could not start or did not end within the time allowed (then it is killed).
 int RunProgram(const std::vector<std::string>& args, const std::string& logFile,
-               std::chrono::seconds allowed) {
+               std::chrono::seconds allowed, const std::vector<std::string>& environment) {
     std::vector<char*> argv;
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    std::vector<char*> envp;
+    auto overridden = [&](std::string_view entry) {
+        const std::string_view name = entry.substr(0, entry.find('='));
+        for (const std::string& set : environment)
+            if (std::string_view(set).substr(0, set.find('=')) == name)
+                return true;
+        return false;
+    };
+    for (char** entry = environ; *entry; ++entry)
+        if (!overridden(*entry))
+            envp.push_back(*entry);
+    for (const std::string& set : environment)
+        envp.push_back(const_cast<char*>(set.c_str()));
+    envp.push_back(nullptr);
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -46,7 +61,7 @@ int RunProgram(const std::vector<std::string>& args, const std::string& logFile,
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
     pid_t pid = 0;
-    const int started = posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), environ);
+    const int started = posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&files);
     if (started != 0)
         return -1;

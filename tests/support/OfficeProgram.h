@@ -12,8 +12,9 @@ std::string OfficeProgram();
 
 // Runs a program with its output in a log file; its exit status, or -1 when
 // it could not start or did not end within the time allowed (then it is killed).
+// `environment` holds "NAME=value" entries put over this process's own.
 int RunProgram(const std::vector<std::string>& args, const std::string& logFile,
-               std::chrono::seconds allowed);
+               std::chrono::seconds allowed, const std::vector<std::string>& environment = {});
 
 // A document converted to text by the office program, headless, with a
 // profile and the output in workFolder (trailing "/"). Ok false when the

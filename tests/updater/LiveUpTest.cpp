@@ -32,10 +32,13 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace korim::liveup {
@@ -130,12 +133,15 @@ protected:
     }
 
     // Starts the updater and runs it until it ends; false when it never did.
-    bool RunUpdater() {
+    // `prepare` sees the window before anything of the run happened.
+    bool RunUpdater(const std::function<void(TMainForm&)>& prepare = {}) {
         exits.reset();
         exits.emplace();
         outcome = StartLiveUp(Options());
         if (!outcome.mainForm)
             return false;
+        if (prepare)
+            prepare(Form());
         QObject::connect(&Form(), &QWidget::windowTitleChanged, &Form(),
                          [this](const QString& title) { captions.push_back(FromQString(title)); });
         return PumpQtUntil([&] { return ExitCode().has_value(); }, std::chrono::seconds(60));
@@ -175,9 +181,11 @@ TEST_F(LiveUpTest, ANewerVersionIsDownloadedCheckedRunAndTheClientRestarted) {
               "升级版本：" + InstalledVersion() + "===>" + std::string(NewerVersion));
     EXPECT_EQ(service.requestsTo(standin::ReleaseNotesPath).size(), 1u);
     EXPECT_EQ(service.requestsTo(UpdatePackagePath).size(), 1u);
-    // The package ran, and is gone.
+    // The package ran, and is gone with its folder.
     EXPECT_EQ(FileLines(Installed()), std::vector<std::string>{"installed"});
     EXPECT_FALSE(FileExists(Work() + PackageFileName));
+    for (const auto& entry : std::filesystem::directory_iterator(ToSystemPath(Work())))
+        EXPECT_NE(entry.path().filename().string().rfind("package-", 0), 0u) << entry.path();
     EXPECT_EQ(ReadIniValue(Work() + UpdateConfigFileName, "Progress", "step"), "3");
     EXPECT_EQ(ReadIniValue(Work() + VersionFileName, "Ver", "onlineSize"), PackageSize);
     // The bar came up with the announced size and went to its end.
@@ -204,6 +212,38 @@ TEST_F(LiveUpTest, TheStandInsOwnOfferIsARealUpdate) {
     EXPECT_EQ(Form().Status(), "升级完毕！");
     EXPECT_EQ(FileLines(Installed()), std::vector<std::string>{"installed"});
     EXPECT_TRUE(status.Texts(StatusKind::Failure).empty());
+}
+
+// Another process of this user puts a file of its own in the package's place
+// between the check and the run: the package that was checked runs, the
+// other never does. The package had a folder of its own, gone afterwards.
+TEST_F(LiveUpTest, APackageSwappedAfterItsCheckIsNeverRun) {
+    ServeNewerVersion();
+    std::string folder;
+    unsigned folderMode = 0;
+    const std::string marker = dir.path() + "swapped.ran";
+    ASSERT_TRUE(RunUpdater([&](TMainForm& form) {
+        form.AfterPackageCheck = [&](const std::string& package) {
+            folder = ExtractFilePath(package);
+            struct stat info {};
+            if (::stat(ToSystemPath(folder).c_str(), &info) == 0)
+                folderMode = info.st_mode & 0777;
+            const std::string other = dir.path() + "other";
+            ASSERT_TRUE(WriteFileBytes(other, "#!/bin/sh\necho swapped > korimUpdate.installed\n"
+                                              "touch '" +
+                                                  marker + "'\n"));
+            ASSERT_EQ(::chmod(other.c_str(), 0700), 0);
+            ASSERT_EQ(std::rename(other.c_str(), ToSystemPath(package).c_str()), 0);
+        };
+    }));
+    EXPECT_EQ(Form().Status(), "升级完毕！");
+    EXPECT_EQ(FileLines(Installed()), std::vector<std::string>{"installed"});
+    EXPECT_FALSE(FileExists(marker));
+    ASSERT_FALSE(folder.empty()) << "the package was never checked";
+    EXPECT_NE(folder, Work());
+    EXPECT_EQ(folder.rfind(Work(), 0), 0u) << folder;
+    EXPECT_EQ(folderMode, 0700u);
+    EXPECT_FALSE(DirectoryExists(folder));
 }
 
 TEST_F(LiveUpTest, ARunningClientFoundByItsSocketIsNotStartedAgain) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -57,6 +60,14 @@ TEST(PackageCheckTest, APackageIsTakenOnlyWithTheAnnouncedSizeAndDigest) {
         const PackageCheck check = CheckPackage(package, facts);
         EXPECT_EQ(check.ok, c.ok);
         EXPECT_EQ(check.reason.empty(), c.ok);
+        // Through a descriptor the same, whatever the name names afterwards.
+        const int fd = ::open(package.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_TRUE(WriteFileBytes(package, "xyz")); // renamed over the name
+        const PackageCheck opened = CheckPackageDescriptor(fd, facts);
+        EXPECT_EQ(opened.ok, c.ok);
+        EXPECT_EQ(opened.reason.empty(), c.ok);
+        if (fd >= 0)
+            ::close(fd);
     }
 }
 

@@ -1,32 +1,24 @@
 // testservice: runs the stand-in service on this machine for a client to talk
 // to, and with --smtp-port the stand-in mail server beside it, until it is
-// interrupted or terminated.
-#include "platform/Text.h"
+// interrupted or terminated. --hosts-ini points a client's system.ini at it;
+// --offer-update announces an update one build newer than this one.
 #include "testservice/EndpointRegistry.h"
 #include "testservice/SmtpSink.h"
+#include "testservice/StartOptions.h"
 #include "testservice/TestService.h"
 
 #include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
-    int port = 0;
-    int smtpPort = -1; // -1: no mail server
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--port" && i + 1 < argc) {
-            port = korim::StrToIntDef(argv[++i], -1);
-        } else if (arg == "--smtp-port" && i + 1 < argc) {
-            smtpPort = korim::StrToIntDef(argv[++i], -2);
-        } else {
-            std::fprintf(stderr, "usage: testservice [--port N] [--smtp-port N]\n");
-            return 2;
-        }
-    }
-    if (port < 0 || port > 65535 || smtpPort < -1 || smtpPort > 65535) {
-        std::fprintf(stderr, "testservice: the port must be a number from 0 to 65535\n");
+    std::string error;
+    const std::optional<korim::standin::StartOptions> options =
+        korim::standin::ParseStartOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
 
@@ -40,16 +32,26 @@ int main(int argc, char** argv) {
     korim::TestService service;
     korim::SmtpSink mail;
     korim::RegisterAllEndpoints(service);
+    korim::standin::ApplyUpdateOffer(service, options->offerUpdate);
+    int failedPort = options->port;
     try {
-        service.start(port);
-        if (smtpPort >= 0)
-            mail.start(smtpPort);
+        service.start(options->port);
+        if (options->smtpPort >= 0) {
+            failedPort = options->smtpPort;
+            mail.start(options->smtpPort);
+        }
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "testservice: %s\n", e.what());
+        std::fprintf(stderr, "%s\n",
+                     korim::standin::StartFailureMessage(failedPort, e.what()).c_str());
+        return 1;
+    }
+    if (!options->hostsIni.empty() &&
+        !korim::standin::PointClientHosts(options->hostsIni, service.hostAndPort())) {
+        std::fprintf(stderr, "testservice: cannot write %s\n", options->hostsIni.c_str());
         return 1;
     }
     std::printf("%s/\n", service.baseUrl().c_str());
-    if (smtpPort >= 0)
+    if (options->smtpPort >= 0)
         std::printf("smtp://%s\n", mail.hostAndPort().c_str());
     std::fflush(stdout);
 

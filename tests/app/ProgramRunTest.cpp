@@ -1,0 +1,214 @@
+// The built korim program run as `make run` runs it: from the program folder
+// of the build, with that folder's system.ini pointing at a stand-in service
+// on a free port. A batch job file makes a web page saved as MHT and a Word
+// report; a batch start that cannot go on ends within its budget with its
+// reason on standard error. The program's home, cache and instance folders
+// are the test's own; the program folder's system.ini is put back afterwards.
+// The cases share the program folder, so they are one suite and run in turn.
+#include "app/Startup.h"
+#include "app/StartupState.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "platform/Xml.h"
+#include "platform/gui/SingleInstance.h"
+#include "tests/support/OfficeProgram.h"
+#include "tests/support/ServiceFixture.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace korim {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where `make run` starts the program: the program folder of the build.
+const std::string ProgramFolder = KORIM_PROGRAM_DIR;
+const std::string Program = KORIM_PROGRAM;
+
+// A batch start that cannot go on ends well within this.
+constexpr auto StartBudget = std::chrono::seconds(60);
+// Two reports against the local stand-in.
+constexpr auto ReportBudget = std::chrono::seconds(400);
+
+std::set<std::string> TempReports(const std::string& folder) {
+    std::set<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(ToSystemPath(folder), ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("TempRpt", 0) == 0)
+            names.insert(name);
+    }
+    return names;
+}
+
+unsigned ModeOf(const std::string& path) {
+    struct stat info {};
+    return ::stat(ToSystemPath(path).c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+class ProgramRunTest : public test::ServiceFixture {
+protected:
+    void SetUp() override {
+        ServiceFixture::SetUp();
+        if (!FileExists(Program))
+            GTEST_SKIP() << "the korim program is not built: " << Program;
+        ini_ = ProgramFolder + "system.ini";
+        saved_ = ReadFileBytes(ini_);
+        home_ = dir_.path() + "home";
+        runtime_ = dir_.path() + "run";
+        ASSERT_TRUE(ForceDirectories(home_));
+        ASSERT_TRUE(ForceDirectories(runtime_));
+        ::chmod(runtime_.c_str(), 0700);
+        reports_ = dir_.path() + "reports/";
+        ASSERT_TRUE(ForceDirectories(reports_));
+        PointHostsAt(service.hostAndPort());
+    }
+
+    void TearDown() override {
+        if (!ini_.empty()) {
+            if (saved_)
+                WriteFileBytes(ini_, *saved_);
+            else
+                DeleteFile(ini_);
+        }
+        ServiceFixture::TearDown();
+    }
+
+    // The program folder's system.ini: every host at that address, automatic
+    // login, one try per request.
+    void PointHostsAt(const std::string& host, const std::string& extra = {}) {
+        std::string ini = "[IsShow]\r\nautoUpdate=1\r\nmaxErrCount=1\r\nautoLogin=2\r\n"
+                          "loadType=0\r\nReportType=2\r\n[proxy]\r\nuseProxy=0\r\n[Service]\r\n";
+        for (const char* key : {"ServiceHost", "SecondServiceHost", "ChartHost", "PictureHost",
+                                "NetworkHost", "SiteHost", "ConfigServer", "UpdateServer"})
+            ini += std::string(key) + "=" + host + "\r\n";
+        ASSERT_TRUE(WriteFileBytes(ini_, ini + extra));
+    }
+
+    std::string JobFile(const std::string& reports) {
+        const std::string file = dir_.path() + "jobs.xml";
+        const std::string job = [&] {
+            std::string text = "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<Jobs><Savepath>" +
+                               reports + "</Savepath>";
+            for (const auto& [name, format] : {std::pair{"topic.mht", "1"}, {"topic.doc", "2"}})
+                text += std::string("<Report><ReportFName>") + name +
+                        "</ReportFName><ReportFormat>" + format +
+                        "</ReportFormat><ReportClass>2</ReportClass><ZT>储能</ZT><JJ></JJ>"
+                        "<XK></XK><RW></RW><JG></JG></Report>";
+            return text + "</Jobs>";
+        }();
+        EXPECT_TRUE(WriteFileBytes(file, job));
+        return file;
+    }
+
+    struct Run {
+        int status = -1; // -1: did not end within its budget
+        std::string output;
+    };
+
+    Run RunKorim(const std::vector<std::string>& args, std::chrono::seconds budget) {
+        std::vector<std::string> command{Program};
+        command.insert(command.end(), args.begin(), args.end());
+        std::vector<std::string> environment{"HOME=" + home_,
+                                             "XDG_CACHE_HOME=", "XDG_RUNTIME_DIR=" + runtime_,
+                                             "QT_QPA_PLATFORM=offscreen"};
+        if (::geteuid() == 0)
+            environment.emplace_back("QTWEBENGINE_DISABLE_SANDBOX=1");
+        const std::string log = dir_.path() + "korim.log";
+        Run run;
+        run.status = test::RunProgram(command, log, budget, environment);
+        run.output = ReadFileBytes(log).value_or("");
+        return run;
+    }
+
+    std::string Cache() const { return home_ + "/.cache/korim"; }
+    std::string InstanceFolderOfRuns() const { return runtime_ + "/korim/"; }
+
+    test::TempDir dir_;
+    std::string ini_;
+    std::optional<std::string> saved_;
+    std::string home_;
+    std::string runtime_;
+    std::string reports_;
+};
+
+TEST_F(ProgramRunTest, ABatchRunWritesItsMhtAndWordReports) {
+    // The program folder `make run` starts is the one that holds the templates.
+    ASSERT_EQ(ExtractFilePath(Program), ProgramFolder);
+    ASSERT_TRUE(FileExists(ProgramFolder + "projmodel/WordKjcx.doc"));
+    const std::set<std::string> before = TempReports(ProgramFolder + "projtemp/");
+
+    const Run run = RunKorim({"QR", JobFile(reports_)}, ReportBudget);
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::optional<std::string> mht = ReadFileBytes(reports_ + "topic.mht");
+    const std::optional<std::string> doc = ReadFileBytes(reports_ + "topic.doc");
+    ASSERT_TRUE(mht) << run.output;
+    ASSERT_TRUE(doc) << run.output;
+    EXPECT_NE(mht->find("MIME-Version"), std::string::npos);
+    XmlDocument word;
+    ASSERT_TRUE(word.LoadFromFile(reports_ + "topic.doc")) << word.ErrorText();
+    EXPECT_NE(Pos("储能", word.Node().Text()), 0u);
+
+    // The run's page files are gone with it; its working folders are private,
+    // its reports as any file the user saves.
+    EXPECT_EQ(TempReports(ProgramFolder + "projtemp/"), before);
+    EXPECT_EQ(ModeOf(Cache()), 0700u);
+    EXPECT_EQ(ModeOf(Cache() + "/tmp"), 0700u);
+    const mode_t umask = ::umask(022);
+    ::umask(umask);
+    EXPECT_EQ(ModeOf(reports_ + "topic.doc"), 0666u & ~umask);
+}
+
+// Every box of a start that cannot go on is said on standard error and the
+// program ends within its budget with the status of its reason.
+TEST_F(ProgramRunTest, ABatchStartThatCannotGoOnEndsWithItsReason) {
+    const std::string jobs = JobFile(reports_);
+
+    // No job file.
+    Run run = RunKorim({"QR", dir_.path() + "missing.xml"}, StartBudget);
+    EXPECT_EQ(run.status, ExitJobFileMissing) << run.output;
+    EXPECT_NE(run.output.find(Utf8Encode("任务文件不存在或无法读取")), std::string::npos)
+        << run.output;
+
+    // No service: every host on a port nobody listens on.
+    TestService closed;
+    closed.start();
+    const std::string closedHost = closed.hostAndPort();
+    closed.stop();
+    PointHostsAt(closedHost);
+    run = RunKorim({"QR", jobs}, StartBudget);
+    EXPECT_EQ(run.status, ExitStartFailed) << run.output;
+    // With the configuration of an earlier run kept, the start goes on to
+    // the account, which cannot be had either.
+    EXPECT_NE(run.output.find(Utf8Encode("连接服务器出错")), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(Utf8Encode("登录失败")), std::string::npos) << run.output;
+
+    // An account the service does not know.
+    PointHostsAt(service.hostAndPort(), "[Account]\r\nuid=42\r\n");
+    run = RunKorim({"QR", jobs}, StartBudget);
+    EXPECT_EQ(run.status, ExitStartFailed) << run.output;
+    EXPECT_NE(run.output.find(Utf8Encode("对不起，登录失败")), std::string::npos) << run.output;
+
+    // Another korim of this user runs.
+    PointHostsAt(service.hostAndPort());
+    SingleInstance first(InstanceLockName, InstanceFolderOfRuns());
+    ASSERT_TRUE(first.Acquire());
+    run = RunKorim({"QR", jobs}, StartBudget);
+    EXPECT_EQ(run.status, ExitAlreadyRunning) << run.output;
+    EXPECT_NE(run.output.find(Utf8Encode("KORIM已经运行！")), std::string::npos) << run.output;
+    EXPECT_FALSE(FileExists(reports_ + "topic.doc"));
+}
+
+} // namespace
+} // namespace korim

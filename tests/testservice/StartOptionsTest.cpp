@@ -1,0 +1,123 @@
+// The testservice program's start options: the update offer it makes, the
+// client's settings it points at itself, and what a port in use says.
+#include "testservice/StartOptions.h"
+#include "platform/Files.h"
+#include "platform/Http.h"
+#include "platform/IniFile.h"
+#include "platform/VersionStamp.h"
+#include "tests/support/NamedCases.h"
+#include "tests/support/ServiceFixture.h"
+#include "tests/support/TestSupport.h"
+#include "testservice/ConfigFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace korim {
+namespace {
+
+using standin::ParseStartOptions;
+using standin::StartOptions;
+using test::PrintTo;
+
+class StartOptionsTest : public test::ServiceFixture {
+protected:
+    // The [Ver] Ver of the update configuration the client fetches.
+    std::string OfferedVersion(const char* extension) {
+        HttpClient http;
+        const std::string page = http.Get(url(standin::ConfigFilePath("korimlu.ini", extension)));
+        const size_t end = page.find("</html>");
+        const std::string ini = dir.path() + "korimlu.ini";
+        EXPECT_TRUE(WriteFileBytes(ini, page.substr(end == std::string::npos ? 0 : end + 7)));
+        return TIniFile(ini).ReadString("Ver", "Ver", "");
+    }
+
+    test::TempDir dir;
+};
+
+TEST_F(StartOptionsTest, WithoutTheOfferTheStandInNamesThisBuild) {
+    const std::string thisBuild = VersionText(ProgramVersion());
+    EXPECT_NE(OfferedVersion(".htm"), thisBuild); // registered: one build newer
+    standin::ApplyUpdateOffer(service, false);
+    for (const char* extension : {".htm", ".cab", ".ini"})
+        EXPECT_EQ(OfferedVersion(extension), thisBuild) << extension;
+}
+
+TEST_F(StartOptionsTest, TheOfferStaysWhenAskedFor) {
+    standin::ApplyUpdateOffer(service, true);
+    EXPECT_NE(OfferedVersion(".ini"), VersionText(ProgramVersion()));
+}
+
+TEST_F(StartOptionsTest, TheClientsHostsArePointedAtTheService) {
+    const std::string ini = dir.path() + "system.ini";
+    // A fresh program folder: the fresh install's settings, with the hosts.
+    ASSERT_TRUE(standin::PointClientHosts(ini, "127.0.0.1:8741"));
+    TIniFile fresh(ini);
+    EXPECT_EQ(fresh.ReadString("Service", "ServiceHost", ""), "127.0.0.1:8741");
+    EXPECT_EQ(fresh.ReadString("Service", "ConfigServer", ""), "127.0.0.1:8741");
+    EXPECT_EQ(fresh.ReadString("IsShow", "autoUpdate", ""), "1");
+
+    // A used one keeps its own settings and its mail server.
+    ASSERT_TRUE(WriteFileBytes(ini, "[IsShow]\r\nautoLogin=2\r\n[Service]\r\nServiceHost=a:1\r\n"
+                                    "MailServer=127.0.0.1:8725\r\n"));
+    ASSERT_TRUE(standin::PointClientHosts(ini, "127.0.0.1:8742"));
+    TIniFile used(ini);
+    EXPECT_EQ(used.ReadString("IsShow", "autoLogin", ""), "2");
+    EXPECT_EQ(used.ReadString("Service", "MailServer", ""), "127.0.0.1:8725");
+    for (const char* key : {"ServiceHost", "SecondServiceHost", "ChartHost", "PictureHost",
+                            "NetworkHost", "SiteHost", "ConfigServer", "UpdateServer"})
+        EXPECT_EQ(used.ReadString("Service", key, ""), "127.0.0.1:8742") << key;
+    EXPECT_EQ(used.ReadString("IsShow", "autoUpdate", "none"), "none");
+}
+
+TEST_F(StartOptionsTest, APortInUseIsNamed) {
+    const std::string message = standin::StartFailureMessage(service.port(), "cannot listen");
+    EXPECT_NE(message.find("port " + std::to_string(service.port()) + " is in use"),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("SERVICE_PORT="), std::string::npos) << message;
+    // Another failure keeps its own reason.
+    EXPECT_EQ(standin::StartFailureMessage(0, "cannot listen"), "testservice: cannot listen");
+}
+
+struct ArgsCase {
+    const char* name;
+    std::vector<std::string> args;
+    bool accepted;
+    int port;
+    bool offerUpdate;
+    std::string hostsIni;
+};
+
+class StartArgsTest : public ::testing::TestWithParam<ArgsCase> {};
+
+TEST_P(StartArgsTest, ReadsTheCommandLine) {
+    const ArgsCase& c = GetParam();
+    std::string error;
+    const std::optional<StartOptions> options = ParseStartOptions(c.args, error);
+    ASSERT_EQ(options.has_value(), c.accepted) << error;
+    if (!options) {
+        EXPECT_FALSE(error.empty());
+        return;
+    }
+    EXPECT_EQ(options->port, c.port);
+    EXPECT_EQ(options->offerUpdate, c.offerUpdate);
+    EXPECT_EQ(options->hostsIni, c.hostsIni);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Args, StartArgsTest,
+    ::testing::Values(
+        ArgsCase{"none", {}, true, 0, false, ""},
+        ArgsCase{"port_and_offer", {"--port", "8741", "--offer-update"}, true, 8741, true, ""},
+        ArgsCase{"hosts", {"--hosts-ini", "/x/system.ini"}, true, 0, false, "/x/system.ini"},
+        ArgsCase{"port_out_of_range", {"--port", "70000"}, false, 0, false, ""},
+        ArgsCase{"port_not_a_number", {"--port", "x"}, false, 0, false, ""},
+        ArgsCase{"hosts_without_file", {"--hosts-ini"}, false, 0, false, ""},
+        ArgsCase{"unknown", {"--offer"}, false, 0, false, ""}),
+    test::CaseName());
+
+} // namespace
+} // namespace korim

@@ -1,0 +1,43 @@
+#pragma once
+// The testservice program's command line: the ports, whether it offers an
+// update, and the client's settings file whose hosts it points at itself.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korim {
+
+class TestService;
+
+namespace standin {
+
+struct StartOptions {
+    int port = 0;      // 0: a free port
+    int smtpPort = -1; // -1: no mail server
+    bool offerUpdate = false;
+    std::string hostsIni; // a client's system.ini to point at this service; "" : none
+};
+
+// The options of the arguments (without the program name); nothing, with
+// the reason in `error`, when they are not understood.
+std::optional<StartOptions> ParseStartOptions(const std::vector<std::string>& args,
+                                              std::string& error);
+
+inline constexpr const char* StartUsage =
+    "usage: testservice [--port N] [--smtp-port N] [--offer-update] [--hosts-ini FILE]";
+
+// Without the update offer the update configuration names this build, so a
+// client of this build is not asked to update at every start.
+void ApplyUpdateOffer(TestService& service, bool offerUpdate);
+
+// Points every service host key of [Service] in the client's system.ini at
+// hostAndPort (the mail server stays); a missing file starts as a fresh
+// install's. False when the file cannot be written.
+bool PointClientHosts(const std::string& systemIni, const std::string& hostAndPort);
+
+// What a failed start says: a port in use names the port and how to choose
+// another one.
+std::string StartFailureMessage(int port, const std::string& reason);
+
+} // namespace standin
+} // namespace korim
