@@ -35,7 +35,7 @@ ScopedSettings::ScopedSettings()
           Saved(SiteHost),        Saved(ConfigServer),        Saved(UpdateServer),
           Saved(MailServer),      Saved(FilterWordList),      Saved(SysUserInfoRec),
           Saved(SearchMode),      Saved(DownloadReadTimeout), Saved(ConnectTimeout),
-          Saved(RequestDeadline), Saved(MaxReplySize),
+          Saved(RequestDeadline), Saved(MaxReplySize),        Saved(NewsHost),
       } {
     // What the start-up's downloads and version check leave behind.
     for (auto saved :
