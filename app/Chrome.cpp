@@ -96,7 +96,7 @@ std::string SiteAddress(std::string_view path) {
 }
 
 std::string NewsAddress() {
-    return "http://" + HostOf(SiteHost.Get()) + ":91/";
+    return "http://" + NewsHost.Get() + "/";
 }
 
 std::string AcademicAddress() {

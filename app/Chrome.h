@@ -66,8 +66,9 @@ int DragMinWidth(int startWidth);
 // The restored window's place and size after "向下还原".
 inline constexpr WindowRect RestoredBounds{180, 100, 180 + 1024, 100 + 614};
 
-// Addresses of the service's site (SiteHost) and of the news and academic
-// search servers (the site's host on ports 91 and 804).
+// Addresses of the service's site (SiteHost), of the news server (NewsHost:
+// the home page's news list and the mini portal) and of the academic search
+// server (the site's host on port 804).
 std::string SiteAddress(std::string_view path);
 std::string NewsAddress();
 std::string AcademicAddress();

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 
 namespace korim {
 
@@ -24,6 +25,12 @@ constexpr const char* PlainBodyScript =
     "if (document.body) { document.body.scroll = 'no'; document.body.style.border = 'none';"
     " document.body.style.margin = '0px'; }";
 
+std::string UnavailablePage() {
+    return "<html><head><meta charset=\"utf-8\"></head><body style=\"font-family:sans-serif;"
+           "font-size:13px;color:#233;margin:40px;text-align:center\"><p>" +
+           EscapeMarkup(MiniPortalUnavailable) + "</p></body></html>";
+}
+
 } // namespace
 
 std::string MiniPortalAddress(const std::string& userName) {
@@ -35,12 +42,21 @@ TFMINI::TFMINI(QWidget* parent) : QDialog(parent) {
     setWindowTitle(ToQString("迷你门户"));
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint);
     wb1 = FillWithBrowser(this, ClientWidth, ClientHeight);
-    connect(wb1, &WebBrowser::LoadEnded, this,
-            [this](bool) { wb1->page()->runJavaScript(QString::fromLatin1(PlainBodyScript)); });
+    // A failed load is answered with our own page, never the engine's.
+    wb1->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    connect(wb1, &WebBrowser::LoadEnded, this, [this](bool ok) {
+        if (!ok && !answeredFailure_) {
+            answeredFailure_ = true;
+            wb1->ShowHtml(UnavailablePage());
+            return;
+        }
+        wb1->page()->runJavaScript(QString::fromLatin1(PlainBodyScript));
+    });
 }
 
 void TFMINI::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    answeredFailure_ = false;
     wb1->Navigate(MiniPortalAddress(SysUserInfoRec.Get().userName));
 }
 

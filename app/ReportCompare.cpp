@@ -13,6 +13,7 @@
 #include "platform/gui/ExceptionSafe.h"
 #include "platform/gui/QtText.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -87,6 +88,15 @@ TfrmCompareNew::TfrmCompareNew(const std::string& exePath, const std::string& ex
     auto* clock = new TTimer("RzClockStatus", 1000, this);
     clock->OnTimer = [this](TTimer&) { ShowClock(); };
     clock->SetEnabled(true);
+    PageTimer = new TTimer("PageTimer", PagePauseMs, this);
+    PageTimer->OnTimer = [this](TTimer& timer) {
+        timer.SetEnabled(false);
+        ShowPage();
+    };
+}
+
+TfrmCompareNew::~TfrmCompareNew() {
+    EndBusy();
 }
 
 void TfrmCompareNew::BuildMenus() {
@@ -182,8 +192,9 @@ void TfrmCompareNew::N4Click() {
     dialog.Filter =
         "创新报告文件[*.doc]|*.doc|创新报告文件[*.Html]|*.Html|创新报告文件[*.Htm]|*.Htm|"
         "所有文件[*.*]|*.*";
-    if (const auto file = AskFileName(dialog); file && !file->empty())
-        AddReportFile(*file);
+    for (const std::string& file : AskFileNames(dialog))
+        if (!file.empty())
+            AddReportFile(file);
 }
 
 void TfrmCompareNew::N5Click() {
@@ -231,13 +242,42 @@ void TfrmCompareNew::N11Click() {
         ShowInfoBox(run_.message);
         return;
     }
+    BeginBusy();
     ForceDirectories(exePath_ + "projtemp/");
     if (!WriteFileBytes(ComparePageFile(), BuildComparePage(run_.data))) {
+        EndBusy();
         ShowInfoBox("无法写入文件：" + ComparePageFile());
         return;
     }
+    // A run during the pause of the last one shows its own page once.
+    PageTimer->SetEnabled(false);
+    PageTimer->SetEnabled(true);
+}
+
+bool TfrmCompareNew::PagePending() const {
+    return PageTimer->Enabled();
+}
+
+void TfrmCompareNew::ShowPage() {
     WbMain->Navigate(ComparePageFile());
+    EndBusy();
     RzStatusPane->setText(ToQString("比较报告结束！"));
+}
+
+void TfrmCompareNew::BeginBusy() {
+    if (busy_)
+        return;
+    busy_ = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setEnabled(false);
+}
+
+void TfrmCompareNew::EndBusy() {
+    if (!busy_)
+        return;
+    busy_ = false;
+    QApplication::restoreOverrideCursor();
+    setEnabled(true);
 }
 
 void TfrmCompareNew::N12Click() {

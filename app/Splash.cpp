@@ -1,9 +1,10 @@
 #include "app/Splash.h"
 
 #include "app/Artwork.h"
-#include "app/ProxyDialog.h"
+#include "app/HomePanels.h"
 #include "common/files/FileVersion.h"
 #include "common/settings/Settings.h"
+#include "dialogs/ProxyDialog.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/gui/ClockTimer.h"
@@ -12,7 +13,6 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QProcess>
 #include <QVBoxLayout>
 
@@ -36,10 +36,17 @@ public:
     }
 
     bool EditProxy(const std::string& host, int port) override {
-        TFrmProxy dialog(&form_);
-        dialog.ProxyServerRzEdt->setText(ToQString(host));
-        dialog.ProxyPortRzEdt->setText(ToQString(IntToStr(port)));
-        return dialog.exec() == QDialog::Accepted;
+        return EditProxyWithDesktopValues(&form_, host, port);
+    }
+
+    void ShowHelpPage() override {
+        if (form_.home_)
+            form_.home_->ShowHelpPage();
+    }
+
+    void ShowNewsPage() override {
+        if (form_.home_)
+            form_.home_->ShowNewsPage();
     }
 
     bool StartUpdater() override {
@@ -53,7 +60,8 @@ private:
     TLoadForm& form_;
 };
 
-TLoadForm::TLoadForm(bool batch, QWidget* parent) : QDialog(parent), batch_(batch) {
+TLoadForm::TLoadForm(bool batch, HomePanels* home, QWidget* parent)
+    : QDialog(parent), batch_(batch), home_(home) {
     setObjectName(QStringLiteral("LoadForm"));
     setWindowTitle(ToQString("系统启动"));
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |

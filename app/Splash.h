@@ -1,7 +1,8 @@
 #pragma once
 // The start-up splash: a small window that shows each step while the client
-// brings its proxy in line, fetches its configuration, checks its version and
-// establishes the account (app/SplashSteps.h does the work).
+// brings its proxy in line, fetches its configuration, checks its version,
+// establishes the account and loads the home page's help and news (the work
+// is app/SplashSteps.h).
 #include "app/SplashSteps.h"
 
 #include <QDialog>
@@ -10,12 +11,15 @@ class QLabel;
 
 namespace korim {
 
+class HomePanels;
 class TTimer;
 
 class TLoadForm : public QDialog {
 public:
-    // In batch mode nothing of the splash is shown.
-    explicit TLoadForm(bool batch, QWidget* parent = nullptr);
+    // In batch mode nothing of the splash is shown. `home`: the main window's
+    // home page, whose help and news pages the splash starts loading
+    // (nullptr: none).
+    explicit TLoadForm(bool batch, HomePanels* home = nullptr, QWidget* parent = nullptr);
     ~TLoadForm() override;
 
     // Shows the splash modally until its work is done (in batch mode does the
@@ -33,6 +37,7 @@ private:
     void OnloadTimerTick();
 
     bool batch_;
+    HomePanels* home_;
     bool once_ = false; // the work runs once, however often the timer fires
     SplashResult result_;
 };

@@ -1,6 +1,7 @@
 #include "app/SplashSteps.h"
 
 #include "app/Chrome.h"
+#include "app/StartupState.h"
 #include "app/StartupSteps.h"
 #include "common/files/Downloads.h"
 #include "common/files/FileVersion.h"
@@ -63,6 +64,17 @@ int EstablishAccount(SplashWindow& window) {
     return LookupAccount(ConfiguredAccountId(SystemIni()));
 }
 
+// The home page's help and news, for an established account only.
+void LoadHelpAndNews(SplashWindow& window, int accountLookup) {
+    if (accountLookup < 1)
+        return;
+    window.ShowStep("获取系统帮助信息...");
+    window.ShowHelpPage();
+    window.ShowStep("获取最新科技动态信息...");
+    window.ShowNewsPage();
+    HelpNewsLoaded = true;
+}
+
 SplashResult FullPath(SplashWindow& window, bool batch) {
     SplashResult result;
     try {
@@ -73,6 +85,7 @@ SplashResult FullPath(SplashWindow& window, bool batch) {
             return result;
         }
         result.accountLookup = EstablishAccount(window);
+        LoadHelpAndNews(window, result.accountLookup);
     } catch (const std::exception& error) {
         // The splash closes and the start goes on; the account check after
         // it decides.
@@ -86,6 +99,7 @@ SplashResult QuickPath(SplashWindow& window) {
     CompareFileVersion(AppPath.Get() + ClientFileName, "");
     try {
         result.accountLookup = EstablishAccount(window);
+        LoadHelpAndNews(window, result.accountLookup);
     } catch (const std::exception& error) {
         TraceLine(std::string("系统启动：") + error.what());
         ShowInfoBox(ConnectionFailedMessage());

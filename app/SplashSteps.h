@@ -1,7 +1,8 @@
 #pragma once
 // The work of the start-up splash, without its window: the proxy brought in
 // line with the desktop's, the configuration files from the configuration
-// server, the version check with the updater offer, and the account.
+// server, the version check with the updater offer, the account, and the home
+// page's help and news pages.
 #include <string>
 
 namespace korim {
@@ -18,6 +19,9 @@ public:
     // Starts the updater beside the client with the arguments "0 0"; false
     // when it could not be started.
     virtual bool StartUpdater() = 0;
+    // Start loading the home page's help page and its news list.
+    virtual void ShowHelpPage() = 0;
+    virtual void ShowNewsPage() = 0;
 };
 
 // How the splash's work ended.
@@ -30,7 +34,8 @@ struct SplashResult {
     int accountLookup = 0;
 };
 
-// Everything the splash does, in order. Never throws.
+// Everything the splash does, in order. Once the account is established the
+// help and news pages start loading and HelpNewsLoaded is set. Never throws.
 SplashResult RunSplashSteps(SplashWindow& window, bool batch);
 
 // The proxy step: a desktop proxy with the client's own proxy in use sets the

@@ -3,6 +3,7 @@
 #include "app/Account.h"
 #include "app/BatchJobs.h"
 #include "app/Chrome.h"
+#include "app/HomePanels.h"
 #include "app/LoginDialog.h"
 #include "app/LoginSteps.h"
 #include "app/MainForm.h"
@@ -148,6 +149,7 @@ StartupOutcome StartKorim(const StartupOptions& options) {
 
     step("account reset");
     SignedIn = false;
+    HelpNewsLoaded = false;
     ClearUserInfo();
     SysUserInfoRec.Update([](TSysUserInfoRec& record) { record.regip = MachineIpAddress(); });
     QCoreApplication::processEvents();
@@ -159,7 +161,7 @@ StartupOutcome StartKorim(const StartupOptions& options) {
     step("splash");
     SplashResult splash;
     {
-        TLoadForm splashForm(BatchMode);
+        TLoadForm splashForm(BatchMode, form.HomePanelsBox);
         splash = splashForm.Run();
     }
     if (splash.endProgram)
@@ -175,6 +177,10 @@ StartupOutcome StartKorim(const StartupOptions& options) {
         return endEarly(ExitStartFailed);
 
     step("main window");
+    if (!HelpNewsLoaded) {
+        form.HomePanelsBox->ShowHelpPage();
+        form.HomePanelsBox->ShowNewsPage();
+    }
     form.SwitchMainPage(PageHome);
     ShowAccountLabels(form);
     form.tmrFromShow->SetEnabled(true);

@@ -65,6 +65,12 @@ std::optional<std::string> AskFileName(const FilePrompt& prompt) {
     return std::nullopt;
 }
 
+std::vector<std::string> AskFileNames(const FilePrompt& prompt) {
+    if (const std::shared_ptr<UserPrompts> prompts = CurrentPrompts())
+        return prompts->AskFileNames(prompt);
+    return {};
+}
+
 void ShowInfoBox(std::string_view text) {
     ShowMessage({PromptIcon::Information, PromptButtons::Ok, "", std::string(text)});
 }
@@ -117,18 +123,28 @@ struct PromptScript::Script : UserPrompts {
         return answer;
     }
     std::optional<std::string> AskFileName(const FilePrompt& prompt) override {
+        std::vector<std::string> chosen = NextFileNames(prompt);
+        if (chosen.empty())
+            return std::nullopt;
+        return std::move(chosen.front());
+    }
+    std::vector<std::string> AskFileNames(const FilePrompt& prompt) override {
+        return NextFileNames(prompt);
+    }
+    std::vector<std::string> NextFileNames(const FilePrompt& prompt) {
         std::lock_guard lock(mutex);
         fileDialogs.push_back(prompt);
         if (fileNames.empty())
-            return std::nullopt;
-        std::optional<std::string> name = std::move(fileNames.front());
+            return {};
+        std::vector<std::string> names = std::move(fileNames.front());
         fileNames.pop_front();
-        return name;
+        return names;
     }
 
     mutable std::mutex mutex;
     std::deque<PromptAnswer> answers;
-    std::deque<std::optional<std::string>> fileNames;
+    // One entry per dialog; empty: cancelled.
+    std::deque<std::vector<std::string>> fileNames;
     std::vector<MessagePrompt> messages;
     std::vector<FilePrompt> fileDialogs;
 };
@@ -146,8 +162,15 @@ void PromptScript::QueueAnswer(PromptAnswer answer) {
 }
 
 void PromptScript::QueueFileName(std::optional<std::string> fileName) {
+    std::vector<std::string> names;
+    if (fileName)
+        names.push_back(std::move(*fileName));
+    QueueFileNames(std::move(names));
+}
+
+void PromptScript::QueueFileNames(std::vector<std::string> fileNames) {
     std::lock_guard lock(script_->mutex);
-    script_->fileNames.push_back(std::move(fileName));
+    script_->fileNames.push_back(std::move(fileNames));
 }
 
 std::vector<MessagePrompt> PromptScript::Messages() const {

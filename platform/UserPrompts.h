@@ -25,7 +25,8 @@ struct MessagePrompt {
     bool operator==(const MessagePrompt&) const = default;
 };
 
-// A file dialog that asks for one file name (program text).
+// A file dialog that asks for one file name, or for several (AskFileNames);
+// names are program text.
 struct FilePrompt {
     bool Save = true; // a save dialog; false: an open dialog
     std::string Title;
@@ -41,6 +42,9 @@ public:
     virtual PromptAnswer AskMessage(const MessagePrompt& prompt) = 0;
     // The chosen file, or nothing when the person cancelled.
     virtual std::optional<std::string> AskFileName(const FilePrompt& prompt) = 0;
+    // An open dialog in which several files can be chosen at once; the chosen
+    // files in the dialog's order, none when the person cancelled.
+    virtual std::vector<std::string> AskFileNames(const FilePrompt& prompt) = 0;
 };
 
 // Installs the process's prompts (nullptr: none); returns the ones before.
@@ -56,6 +60,9 @@ PromptAnswer CautiousAnswer(PromptButtons buttons);
 PromptAnswer ShowMessage(const MessagePrompt& prompt);
 // Without prompts installed: nothing, as if cancelled.
 std::optional<std::string> AskFileName(const FilePrompt& prompt);
+// An open dialog for several files (prompt.Save is not looked at). Without
+// prompts installed: none, as if cancelled.
+std::vector<std::string> AskFileNames(const FilePrompt& prompt);
 
 // The information box: the application's title, an OK button and the
 // information icon; returns when it is closed.
@@ -102,8 +109,13 @@ public:
     void QueueAnswer(PromptAnswer answer);
     // The answer of the next file dialog (nothing: cancelled).
     void QueueFileName(std::optional<std::string> fileName);
+    // The answer of the next file dialog, when it lets several files be
+    // chosen (none: cancelled). Single and several answers share one queue,
+    // in the order the dialogs come up.
+    void QueueFileNames(std::vector<std::string> fileNames);
 
     std::vector<MessagePrompt> Messages() const;
+    // Every file dialog asked, of either kind, in order.
     std::vector<FilePrompt> FileDialogs() const;
 
 private:

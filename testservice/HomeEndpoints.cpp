@@ -35,7 +35,7 @@ ServiceReply Page(std::string body) {
     return reply;
 }
 
-std::string SmallPage(const char* title, const char* text) {
+std::string SmallPage(const char* title, const std::string& text) {
     return Utf8Encode(std::string("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>") +
                       title +
                       "</title></head><body style=\"font-family:sans-serif;font-size:12px\">" +
@@ -43,6 +43,10 @@ std::string SmallPage(const char* title, const char* text) {
 }
 
 } // namespace
+
+std::string MiniPortalGreeting(const std::string& userName) {
+    return userName + "，欢迎使用迷你门户";
+}
 
 std::string DatabaseUpdatesXml() {
     std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><UpdateInfo>";
@@ -63,6 +67,15 @@ void RegisterHomePages(TestService& service) {
         return standin::Page(standin::SmallPage(
             "前沿科技", "<ul><li>新型储能材料研究取得进展</li><li>量子通信网络完成测试</li>"
                         "<li>人工智能辅助药物设计</li></ul>"));
+    });
+    service.handle(standin::MiniPortalPath, [](const ServiceRequest& request) {
+        const std::string greeting =
+            EscapeMarkup(standin::MiniPortalGreeting(Utf8Decode(request.queryField("uname"))));
+        return standin::Page(standin::SmallPage(
+            "迷你门户",
+            "<h3>" + greeting +
+                "</h3><ul><li>新型储能材料研究取得进展</li><li>量子通信网络完成测试</li>"
+                "<li>人工智能辅助药物设计</li></ul>"));
     });
     service.handle("/home_help.htm", [](const ServiceRequest&) {
         return standin::Page(standin::SmallPage(

@@ -1,7 +1,7 @@
 #pragma once
 // The stand-in's answers behind the client's home page: the database-update
-// figures of the account service ("type=udinfo"), and the news list and help
-// page of the site.
+// figures of the account service ("type=udinfo"), the news list and help page
+// of the site, and the news server's mini portal page of a user.
 #include "testservice/TestService.h"
 
 #include <string>
@@ -12,5 +12,11 @@ namespace korim::standin {
 inline constexpr int UpdatedDatabaseCount = 10;
 // The udinfo reply, UTF-8 XML.
 std::string DatabaseUpdatesXml();
+
+// The mini portal's page, "/mini.aspx?uname=" + the user name (UTF-8,
+// percent-encoded): greets the user by name above the latest news.
+inline constexpr const char* MiniPortalPath = "/mini.aspx";
+// Its greeting for a user name (program text).
+std::string MiniPortalGreeting(const std::string& userName);
 
 } // namespace korim::standin

@@ -19,9 +19,9 @@ namespace korim::standin {
 namespace {
 
 // The [Service] keys of the client's hosts that this service answers for.
-constexpr const char* ServiceHostKeys[] = {"ServiceHost",  "SecondServiceHost", "ChartHost",
-                                           "PictureHost",  "NetworkHost",       "SiteHost",
-                                           "ConfigServer", "UpdateServer"};
+constexpr const char* ServiceHostKeys[] = {"ServiceHost", "SecondServiceHost", "ChartHost",
+                                           "PictureHost", "NetworkHost",       "SiteHost",
+                                           "NewsHost",    "ConfigServer",      "UpdateServer"};
 
 constexpr const char* Extensions[] = {".htm", ".cab", ".ini"};
 

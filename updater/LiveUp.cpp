@@ -1,5 +1,6 @@
 #include "updater/LiveUp.h"
 
+#include "dialogs/ProxyDialog.h"
 #include "platform/gui/QtText.h"
 #include "platform/gui/SingleInstance.h"
 #include "updater/MainForm.h"
@@ -25,6 +26,10 @@ LiveUpOutcome StartLiveUp(const LiveUpOptions& options) {
     outcome.mainForm = std::make_unique<TMainForm>();
     TMainForm& form = *outcome.mainForm;
     form.ProxyDialog = options.proxyDialog;
+    if (!form.ProxyDialog)
+        form.ProxyDialog = [&form](const std::string& host, int port) {
+            return EditProxyWithDesktopValues(&form, host, port);
+        };
     form.ClientInstanceFolder = options.clientInstanceFolder;
     QObject::connect(outcome.instance.get(), &SingleInstance::Activated, &form,
                      [&form] { form.BringToFront(); });

@@ -17,7 +17,7 @@ class TMainForm;
 struct LiveUpOptions {
     std::string instanceFolder;       // "" : the user's instance folder
     std::string clientInstanceFolder; // where a running client is looked for
-    ProxyDialogFn proxyDialog;
+    ProxyDialogFn proxyDialog;        // empty: the network connection dialog
 };
 
 struct LiveUpOutcome {

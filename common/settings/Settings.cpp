@@ -48,6 +48,7 @@ Guarded<std::string> ChartHost{StandInServiceHost()};
 Guarded<std::string> PictureHost{StandInServiceHost()};
 Guarded<std::string> NetworkHost{StandInServiceHost()};
 Guarded<std::string> SiteHost{StandInServiceHost()};
+Guarded<std::string> NewsHost{StandInServiceHost()};
 Guarded<std::string> ConfigServer{StandInServiceHost()};
 Guarded<std::string> UpdateServer{StandInServiceHost()};
 Guarded<std::string> MailServer{StandInMailServer()};
@@ -114,8 +115,8 @@ const HostSetting kHostSettings[] = {
     {"ServiceHost", &ServiceHost, false},   {"SecondServiceHost", &SecondServiceHost, false},
     {"ChartHost", &ChartHost, false},       {"PictureHost", &PictureHost, false},
     {"NetworkHost", &NetworkHost, false},   {"SiteHost", &SiteHost, false},
-    {"ConfigServer", &ConfigServer, false}, {"UpdateServer", &UpdateServer, false},
-    {"MailServer", &MailServer, true},
+    {"NewsHost", &NewsHost, false},         {"ConfigServer", &ConfigServer, false},
+    {"UpdateServer", &UpdateServer, false}, {"MailServer", &MailServer, true},
 };
 
 } // namespace

@@ -45,12 +45,12 @@ extern const char* const DefaultStopWordFilter;
 
 // --- hosts of the outside services: system.ini [Service], each "host:port" ---
 // Keys: ServiceHost, SecondServiceHost, ChartHost, PictureHost, NetworkHost,
-// SiteHost, ConfigServer, UpdateServer, MailServer. A missing or empty key means
+// SiteHost, NewsHost, ConfigServer, UpdateServer, MailServer. A missing or empty key means
 // the local stand-in service (testservice/), so a fresh install works here until
 // a real host is configured: "127.0.0.1:8731" for all of them, except the mail
 // server "127.0.0.1:8725".
 inline constexpr const char* StandInAddress = "127.0.0.1";
-inline constexpr int StandInServicePort = 8731; // HTTP: service, charts, site, config, update
+inline constexpr int StandInServicePort = 8731; // HTTP: service, charts, site, news, config, update
 inline constexpr int StandInMailPort = 8725;    // SMTP
 std::string StandInServiceHost();               // "127.0.0.1:8731"
 std::string StandInMailServer();                // "127.0.0.1:8725"
@@ -61,6 +61,7 @@ extern Guarded<std::string> ChartHost;         // ChartHost: draws chart picture
 extern Guarded<std::string> PictureHost;       // PictureHost: serves them to HTML reports
 extern Guarded<std::string> NetworkHost;       // NetworkHost: co-operation network pages
 extern Guarded<std::string> SiteHost;          // SiteHost: the service web site
+extern Guarded<std::string> NewsHost;          // NewsHost: news list and mini portal pages
 extern Guarded<std::string> ConfigServer;      // ConfigServer: holds "/ini3.0/"
 extern Guarded<std::string> UpdateServer;      // UpdateServer: update configuration, package
 extern Guarded<std::string> MailServer;        // MailServer: SMTP for feedback and self-check

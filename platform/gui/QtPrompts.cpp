@@ -89,11 +89,16 @@ PromptAnswer RunMessageBox(const MessagePrompt& prompt) {
     return AnswerOf(box.exec(), prompt.Buttons);
 }
 
-std::optional<std::string> RunFileDialog(const FilePrompt& prompt) {
+// Where the dialog starts: the folder and the proposed name.
+QString StartPath(const FilePrompt& prompt) {
     QString start;
     if (!prompt.Folder.empty())
         start = QString::fromStdString(ToSystemPath(IncludeTrailingPathDelimiter(prompt.Folder)));
-    start += ToQString(prompt.FileName);
+    return start + ToQString(prompt.FileName);
+}
+
+std::optional<std::string> RunFileDialog(const FilePrompt& prompt) {
+    const QString start = StartPath(prompt);
     const QString filter = QtFileFilter(prompt.Filter);
     const QString chosen = prompt.Save
                                ? QFileDialog::getSaveFileName(QApplication::activeWindow(),
@@ -103,6 +108,16 @@ std::optional<std::string> RunFileDialog(const FilePrompt& prompt) {
     if (chosen.isEmpty())
         return std::nullopt;
     return FromSystemPath(chosen.toUtf8().toStdString());
+}
+
+std::vector<std::string> RunMultiFileDialog(const FilePrompt& prompt) {
+    const QStringList chosen =
+        QFileDialog::getOpenFileNames(QApplication::activeWindow(), Title(prompt.Title),
+                                      StartPath(prompt), QtFileFilter(prompt.Filter));
+    std::vector<std::string> files;
+    for (const QString& file : chosen)
+        files.push_back(FromSystemPath(file.toUtf8().toStdString()));
+    return files;
 }
 
 // On the UI thread at once; from elsewhere through it, the caller waiting.
@@ -126,6 +141,10 @@ PromptAnswer QtUserPrompts::AskMessage(const MessagePrompt& prompt) {
 std::optional<std::string> QtUserPrompts::AskFileName(const FilePrompt& prompt) {
     return OnUiThread<std::optional<std::string>>([&] { return RunFileDialog(prompt); },
                                                   std::nullopt);
+}
+
+std::vector<std::string> QtUserPrompts::AskFileNames(const FilePrompt& prompt) {
+    return OnUiThread<std::vector<std::string>>([&] { return RunMultiFileDialog(prompt); }, {});
 }
 
 ScopedQtPrompts::ScopedQtPrompts() : previous_(SetUserPrompts(std::make_shared<QtUserPrompts>())) {}

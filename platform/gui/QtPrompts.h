@@ -19,6 +19,7 @@ class QtUserPrompts : public UserPrompts {
 public:
     PromptAnswer AskMessage(const MessagePrompt& prompt) override;
     std::optional<std::string> AskFileName(const FilePrompt& prompt) override;
+    std::vector<std::string> AskFileNames(const FilePrompt& prompt) override;
 };
 
 // Installs QtUserPrompts while it lives; the prompts before come back after.

@@ -40,8 +40,10 @@ protected:
         AppPath.Set(dir.path());
         ServiceHost.Set(service.hostAndPort());
         SiteHost.Set(service.hostAndPort());
+        NewsHost.Set(service.hostAndPort());
         MaxErrCount = 1;
         ProxyEnabled = false;
+        HelpNewsLoaded = false;
         // No desktop proxy to ask about, and the remembered password of the
         // automatic login (system.ini) in a keyring of the test's own.
         SetProcessProxy("");
@@ -60,6 +62,7 @@ protected:
         settings_.reset();
         BatchMode = false;
         SignedIn = false;
+        HelpNewsLoaded = false;
         ServiceFixture::TearDown();
     }
 
@@ -68,8 +71,9 @@ protected:
     void WriteSystemIni(const std::string& extra) {
         const std::string host = service.hostAndPort();
         std::string ini = "[IsShow]\r\nmaxErrCount=0\r\nautoLogin=2\r\n[Service]\r\n";
-        for (const char* key : {"ServiceHost", "SecondServiceHost", "ChartHost", "PictureHost",
-                                "NetworkHost", "SiteHost", "ConfigServer", "UpdateServer"})
+        for (const char* key :
+             {"ServiceHost", "SecondServiceHost", "ChartHost", "PictureHost", "NetworkHost",
+              "SiteHost", "NewsHost", "ConfigServer", "UpdateServer"})
             ini += std::string(key) + "=" + host + "\r\n";
         ASSERT_TRUE(WriteFileBytes(dir.path() + "system.ini", ini + extra));
     }

@@ -1,5 +1,6 @@
 #include "app/Chrome.h"
 #include "common/settings/Settings.h"
+#include "tests/support/ScopedSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -76,13 +77,13 @@ TEST(Chrome, TipPagesAndAddresses) {
     EXPECT_EQ(KindTipPage(-1), nullptr);
     EXPECT_EQ(KindTipPage(6), nullptr);
 
-    const std::string saved = SiteHost.Get();
+    test::ScopedSettings settings;
     SiteHost.Set("site.example:8080");
+    NewsHost.Set("news.example:91");
     EXPECT_EQ(SiteAddress("/help/"), "http://site.example:8080/help/");
     EXPECT_EQ(SiteAddress("tip/jijin.html"), "http://site.example:8080/tip/jijin.html");
-    EXPECT_EQ(NewsAddress(), "http://site.example:91/");
+    EXPECT_EQ(NewsAddress(), "http://news.example:91/");
     EXPECT_EQ(AcademicAddress(), "http://site.example:804/index2.aspx");
-    SiteHost.Set(saved);
 }
 
 } // namespace

@@ -159,7 +159,8 @@ TEST_F(MainFormTest, PageButtonsSwitchPagesAndTheBanner) {
 
     form->NewsTBtn->click();
     EXPECT_EQ(form->CurrentPage(), PageNews);
-    EXPECT_EQ(form->kjdtWebBrowser->page()->requestedUrl().port(), 91);
+    // The news page comes from the news host, the stand-in here.
+    EXPECT_EQ(form->kjdtWebBrowser->page()->requestedUrl().port(), service.port());
     form->SouSuoTBtn->click();
     EXPECT_EQ(form->CurrentPage(), PageAcademic);
     EXPECT_TRUE(form->wb_academic->page()->requestedUrl().toString().endsWith(

@@ -1,7 +1,7 @@
 // The network connection dialog: [proxy] of system.ini round trip, with the
 // password in the keyring and never in the file, and the splash's offer of
 // the desktop's proxy.
-#include "app/ProxyDialog.h"
+#include "dialogs/ProxyDialog.h"
 #include "app/Splash.h"
 #include "app/Startup.h"
 #include "common/service/ProxySettings.h"

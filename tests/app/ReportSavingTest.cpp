@@ -30,6 +30,7 @@
 #include "reportengine/ReportDispatch.h"
 #include "reportmodel/ReportModelSetup.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/PlatformOverrides.h"
 #include "tests/support/gui/QtTestSupport.h"
 
 #include <QAction>
@@ -244,7 +245,12 @@ TEST_F(ReportSavingTest, TwoSavedReportsComparedAndExported) {
     window.AddReportFile(b);
     window.AddReportFile(a); // listed once
     ASSERT_EQ(window.CompareChkLst->count(), 2);
-    window.CompareBtn->click();
+    {
+        // The page comes up after its pause.
+        test::ScopedClockScale fast(100);
+        window.CompareBtn->click();
+        ASSERT_TRUE(PumpQtUntil([&] { return !window.PagePending(); }));
+    }
     ASSERT_TRUE(window.LastRun().ok);
     const std::string page = ReadFileBytes(window.ComparePageFile()).value_or("");
     EXPECT_NE(page.find("<td  class=\"time\">甲报告</td><td><a HREF=\"http://x/?q=0\"  "

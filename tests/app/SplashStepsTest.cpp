@@ -35,6 +35,9 @@ public:
         ++updaterStarts;
         return updaterStartsOk;
     }
+    // The page loads stand among the steps, so their order shows.
+    void ShowHelpPage() override { steps.push_back("[help page]"); }
+    void ShowNewsPage() override { steps.push_back("[news page]"); }
 
     std::vector<std::string> steps;
     std::vector<std::string> proxyAsked;
@@ -94,7 +97,9 @@ TEST_F(SplashStepsTest, ANormalStartFetchesEveryFileAndEstablishesTheAccount) {
     EXPECT_TRUE(prompts.Messages().empty());
     EXPECT_EQ(window.steps,
               (std::vector<std::string>{"检测网络...", "连接服务器...", "检测新版本...",
-                                        "获取配置文件...", "获取注册信息..."}));
+                                        "获取配置文件...", "获取注册信息...", "获取系统帮助信息...",
+                                        "[help page]", "获取最新科技动态信息...", "[news page]"}));
+    EXPECT_TRUE(HelpNewsLoaded);
     EXPECT_EQ(ConfigRequests(),
               (std::vector<std::string>{"/ini3.0/korimlu.htm", "/ini3.0/korim.htm",
                                         "/ini3.0/filter.htm", "/ini3.0/czlys.htm",
@@ -312,7 +317,39 @@ TEST_F(SplashStepsTest, WithoutAutomaticUpdateNothingIsFetched) {
     EXPECT_EQ(result.accountLookup, standin::TestAccountId);
     EXPECT_TRUE(ConfigRequests().empty());
     EXPECT_TRUE(prompts.Messages().empty());
-    EXPECT_EQ(window.steps, (std::vector<std::string>{"检测网络...", "获取注册信息..."}));
+    EXPECT_EQ(window.steps,
+              (std::vector<std::string>{"检测网络...", "获取注册信息...", "获取系统帮助信息...",
+                                        "[help page]", "获取最新科技动态信息...", "[news page]"}));
+    EXPECT_TRUE(HelpNewsLoaded);
+}
+
+TEST_F(SplashStepsTest, WithoutAnAccountNeitherHelpNorNewsIsLoaded) {
+    struct Case {
+        const char* name;
+        const char* autoUpdate;
+        std::vector<std::string> steps;
+    };
+    const Case cases[] = {
+        {"full path",
+         "1",
+         {"检测网络...", "连接服务器...", "检测新版本...", "获取配置文件...", "获取注册信息..."}},
+        {"quick path", "0", {"检测网络...", "获取注册信息..."}},
+    };
+    ClientVersion(ProgramVersion());
+    OfferUpdate(VersionText(ProgramVersion()), "0");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // An account the service does not know.
+        WriteSystemIni("[Account]\r\nuid=77\r\n");
+        ASSERT_TRUE(WriteIniValue(SystemIni(), "IsShow", "autoUpdate", c.autoUpdate));
+        HelpNewsLoaded = false;
+        RecordingSplash splash;
+        const SplashResult result = RunSplashSteps(splash, false);
+        EXPECT_FALSE(result.endProgram);
+        EXPECT_LT(result.accountLookup, 1);
+        EXPECT_EQ(splash.steps, c.steps);
+        EXPECT_FALSE(HelpNewsLoaded);
+    }
 }
 
 TEST_F(SplashStepsTest, TheProxyFollowsTheDesktop) {

@@ -1,12 +1,14 @@
 // The splash in the real start-up, against the stand-in configuration
 // server and account service.
 #include "app/Splash.h"
+#include "app/HomePanels.h"
 #include "app/MainForm.h"
 #include "app/Startup.h"
 #include "common/settings/IniValues.h"
 #include "platform/Files.h"
 #include "platform/UserPrompts.h"
 #include "platform/VersionStamp.h"
+#include "platform/gui/Browser.h"
 #include "platform/gui/QtText.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/LoginDialogDriver.h"
@@ -83,6 +85,26 @@ TEST_F(SplashTest, ANormalStartShowsTheSplashAndFetchesTheConfiguration) {
     // The home page shows the downloaded description.
     EXPECT_EQ(outcome.mainForm->dDescRzPanel->text(),
               ToQString(standin::ConfigFileBody("czlys.htm")));
+}
+
+// Once the account is established the splash starts the home page's help and
+// news pages, and the start-up does not load them again.
+TEST_F(SplashTest, TheHomePagesHelpAndNewsComeFromTheService) {
+    StartupOutcome outcome = Start();
+    ASSERT_TRUE(outcome.runLoop);
+    EXPECT_TRUE(HelpNewsLoaded);
+    const HomePanels& home = *outcome.mainForm->HomePanelsBox;
+    for (WebBrowser* browser : {home.HomeHelpWebBrowser, home.sKJDTWebBrowser})
+        ASSERT_TRUE(test::PumpQtUntil([&] {
+            return browser->LoadsEnded() > 0 && !browser->Loading();
+        })) << browser->LocationURL();
+    EXPECT_EQ(home.HomeHelpWebBrowser->LocationURL(), url("/home_help.htm"));
+    EXPECT_EQ(home.sKJDTWebBrowser->LocationURL(), url("/home_newslist.aspx"));
+    EXPECT_TRUE(home.HomeHelpWebBrowser->LastLoadOk());
+    EXPECT_TRUE(home.sKJDTWebBrowser->LastLoadOk());
+    EXPECT_EQ(service.requestsTo("/home_help.htm").size(), 1u);
+    EXPECT_EQ(service.requestsTo("/home_newslist.aspx").size(), 1u);
+    EXPECT_TRUE(prompts.Messages().empty());
 }
 
 TEST_F(SplashTest, AConfigurationServerThatIsDownLeavesTheLastGoodCopies) {

@@ -74,7 +74,8 @@ TEST_F(IniValuesTest, EnsureSystemIniKeyOnAMissingFileFailsAndCreatesNothing) {
 TEST_F(IniValuesTest, LoadSystemSettingsTakesValuesAndDefaults) {
     Write("[IsShow]\r\nbestTop=5\r\nautoKeyExt=x\r\nztSearchFld= 1,2 \r\nmaxErrCount=3\r\n"
           "[DisplayPara]\r\nDisplayNum=50\r\nfilter=  \r\n"
-          "[Service]\r\nServiceHost=search.example:8080\r\nMailServer=\r\n");
+          "[Service]\r\nServiceHost=search.example:8080\r\nMailServer=\r\n"
+          "NewsHost=news.example:91\r\n");
     LoadSystemSettings(file_);
     EXPECT_EQ(BestTop.load(), 5);
     EXPECT_EQ(AutoKeyExt.load(), 1); // not a number: the default
@@ -87,6 +88,7 @@ TEST_F(IniValuesTest, LoadSystemSettingsTakesValuesAndDefaults) {
     EXPECT_EQ(ServiceHost.Get(), "search.example:8080");
     EXPECT_EQ(ChartHost.Get(), "127.0.0.1:8731");
     EXPECT_EQ(MailServer.Get(), "127.0.0.1:8725");
+    EXPECT_EQ(NewsHost.Get(), "news.example:91");
 
     Write("[DisplayPara]\r\nfilter=a+b\r\n");
     LoadSystemSettings(file_);
@@ -94,6 +96,7 @@ TEST_F(IniValuesTest, LoadSystemSettingsTakesValuesAndDefaults) {
     EXPECT_EQ(BestTop.load(), 2);
     EXPECT_EQ(MaxErrCount.load(), 10);
     EXPECT_EQ(ServiceHost.Get(), StandInServiceHost());
+    EXPECT_EQ(NewsHost.Get(), StandInServiceHost());
 
     LoadSystemSettings(dir_.path() + "none.ini"); // back to every default
     EXPECT_EQ(StopWordFilter.Get(), DefaultStopWordFilter);

@@ -1,3 +1,4 @@
+#include "platform/Files.h"
 #include "platform/Thread.h"
 #include "platform/UserPrompts.h"
 #include "platform/gui/ClockTimer.h"
@@ -5,9 +6,11 @@
 #include "platform/gui/QtPrompts.h"
 #include "platform/gui/QtText.h"
 #include "tests/support/PlatformOverrides.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/gui/QtTestSupport.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -86,6 +89,60 @@ TEST(QtPrompts, AWorkerWithoutAUiThreadGetsTheCautiousAnswer) {
     worker.join();
     EXPECT_EQ(answer, static_cast<int>(PromptAnswer::No));
     SetUiDispatcher(previous);
+}
+
+// Chooses files in the next file dialog once it is up (none: cancels it).
+struct FileDialogAnswer {
+    QStringList names;
+    QString seenTitle;
+    QFileDialog::FileMode seenMode = QFileDialog::AnyFile;
+    bool answered = false;
+
+    void Arm() {
+        QTimer::singleShot(0, [this] { Answer(); });
+    }
+    void Answer() {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(10, [this] { Answer(); });
+            return;
+        }
+        seenTitle = dialog->windowTitle();
+        seenMode = dialog->fileMode();
+        answered = true;
+        if (names.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        QStringList quoted;
+        for (const QString& name : names)
+            quoted << QLatin1Char('"') + name + QLatin1Char('"');
+        dialog->selectFile(quoted.join(QLatin1Char(' ')));
+        static_cast<QDialog*>(dialog)->accept();
+    }
+};
+
+TEST(QtPrompts, AnOpenDialogGivesEveryFileChosenAtOnce) {
+    ScopedQtDispatcher dispatcher;
+    ScopedQtPrompts prompts;
+    test::TempDir dir;
+    for (const char* name : {"甲报告.htm", "乙报告.doc", "丙报告.htm"})
+        ASSERT_TRUE(WriteFileBytes(dir.path() + name, "x"));
+    const FilePrompt open{false, "选择报告比较文件", dir.path(), "", "所有文件[*.*]|*.*"};
+
+    FileDialogAnswer choose;
+    choose.names = {ToQString("甲报告.htm"), ToQString("乙报告.doc")};
+    choose.Arm();
+    EXPECT_EQ(AskFileNames(open),
+              (std::vector<std::string>{dir.path() + "甲报告.htm", dir.path() + "乙报告.doc"}));
+    ASSERT_TRUE(choose.answered);
+    EXPECT_EQ(choose.seenMode, QFileDialog::ExistingFiles);
+    EXPECT_EQ(choose.seenTitle, ToQString("选择报告比较文件"));
+
+    FileDialogAnswer cancel;
+    cancel.Arm();
+    EXPECT_TRUE(AskFileNames(open).empty());
+    EXPECT_TRUE(cancel.answered);
 }
 
 TEST(QtPrompts, FileFiltersBecomeQtFilters) {

@@ -37,6 +37,24 @@ TEST(UserPrompts, AScriptAnswersQuestionsAndFileDialogsInOrder) {
     EXPECT_EQ(script.FileDialogs(), (std::vector<FilePrompt>{save, save, save}));
 }
 
+TEST(UserPrompts, SeveralFilesComeFromTheSameQueueInOrder) {
+    PromptScript script;
+    script.QueueFileNames({"/tmp/甲.htm", "/tmp/乙.doc"});
+    script.QueueFileName("/tmp/丙.htm");
+    script.QueueFileNames({});
+    script.QueueFileNames({"/tmp/丁.htm", "/tmp/戊.htm"});
+
+    const FilePrompt open{false, "选择报告比较文件", "", "", "所有文件[*.*]|*.*"};
+    EXPECT_EQ(AskFileNames(open), (std::vector<std::string>{"/tmp/甲.htm", "/tmp/乙.doc"}));
+    // A one-file answer serves a dialog for several, and the other way round
+    // the first of several serves a dialog for one.
+    EXPECT_EQ(AskFileNames(open), std::vector<std::string>{"/tmp/丙.htm"});
+    EXPECT_TRUE(AskFileNames(open).empty()); // cancelled
+    EXPECT_EQ(AskFileName(open), std::optional<std::string>("/tmp/丁.htm"));
+    EXPECT_TRUE(AskFileNames(open).empty()); // nothing queued
+    EXPECT_EQ(script.FileDialogs(), (std::vector<FilePrompt>(5, open)));
+}
+
 TEST(UserPrompts, CautiousAnswersAgreeToNothing) {
     struct Case {
         PromptButtons buttons;
@@ -52,6 +70,7 @@ TEST(UserPrompts, CautiousAnswersAgreeToNothing) {
         EXPECT_EQ(ShowMessage({PromptIcon::Warning, c.buttons, "提示", "x"}), c.answer);
     }
     EXPECT_EQ(AskFileName({}), std::nullopt);
+    EXPECT_TRUE(AskFileNames({}).empty());
 }
 
 TEST(UserPrompts, ScriptsNestAndPutBackThePromptsBefore) {

@@ -67,7 +67,7 @@ TEST_F(StartOptionsTest, TheClientsHostsArePointedAtTheService) {
     EXPECT_EQ(used.ReadString("IsShow", "autoLogin", ""), "2");
     EXPECT_EQ(used.ReadString("Service", "MailServer", ""), "127.0.0.1:8725");
     for (const char* key : {"ServiceHost", "SecondServiceHost", "ChartHost", "PictureHost",
-                            "NetworkHost", "SiteHost", "ConfigServer", "UpdateServer"})
+                            "NetworkHost", "SiteHost", "NewsHost", "ConfigServer", "UpdateServer"})
         EXPECT_EQ(used.ReadString("Service", key, ""), "127.0.0.1:8742") << key;
     EXPECT_EQ(used.ReadString("IsShow", "autoUpdate", "none"), "none");
 }

@@ -6,8 +6,11 @@
 #include "common/service/ProxySettings.h"
 #include "common/settings/IniValues.h"
 #include "common/settings/Settings.h"
+#include "dialogs/ProxyDialog.h"
 #include "platform/Files.h"
+#include "platform/SecretStore.h"
 #include "platform/StatusSink.h"
+#include "platform/UserPrompts.h"
 #include "platform/VersionStamp.h"
 #include "platform/gui/Browser.h"
 #include "platform/gui/QtDispatcher.h"
@@ -19,14 +22,19 @@
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/gui/QtTestSupport.h"
+#include "tests/support/gui/WhenShown.h"
 #include "testservice/EndpointRegistry.h"
+#include "testservice/TestProxy.h"
 #include "testservice/UpdateServer.h"
 #include "updater/MainForm.h"
 #include "updater/PackageCheck.h"
 #include "updater/Processes.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -434,6 +442,64 @@ TEST_F(LiveUpTest, StatusesWhenNothingIsDownloaded) {
         ServeThisVersion();
         test::InstallFakeClient(Client());
     }
+}
+
+// The desktop uses a proxy the updater does not: agreeing to use it opens the
+// network connection dialog on the desktop's host and port, and what the
+// person saves there is written and used for the update's downloads.
+TEST_F(LiveUpTest, TheDesktopsProxyIsTakenOverThroughTheProxyDialog) {
+    // The dialog keeps the (empty) password in a keyring of the test's own.
+    struct OwnKeyring {
+        std::shared_ptr<SecretStore> before = SetSecretStore(MakeMemorySecretStore());
+        ~OwnKeyring() { SetSecretStore(before); }
+    } keyring;
+    TestProxy proxy;
+    proxy.start();
+    const std::string proxyPort = std::to_string(proxy.port());
+    SetProcessProxy("127.0.0.1:" + proxyPort);
+    PromptScript prompts;
+    prompts.QueueAnswer(PromptAnswer::Ok);
+    std::string prefilled;
+    test::WhenShown<TFrmProxy> save([&](TFrmProxy& dialog) {
+        prefilled = FromQString(dialog.ProxyServerRzEdt->text()) + ":" +
+                    FromQString(dialog.ProxyPortRzEdt->text());
+        dialog.ProxyChkBx->setChecked(true);
+        dialog.SaveBtn->click();
+    });
+
+    ASSERT_TRUE(RunUpdater());
+    EXPECT_EQ(save.Acted(), 1);
+    ASSERT_EQ(prompts.Messages().size(), 1u);
+    EXPECT_EQ(prompts.Messages()[0].Text, "系统检测到IE浏览器使用代理上网，是否启用代理？");
+    EXPECT_EQ(prefilled, "127.0.0.1:" + proxyPort);
+    const std::string systemIni = dir.path() + "system.ini";
+    EXPECT_EQ(ReadIniValue(systemIni, "proxy", "useProxy"), "1");
+    EXPECT_EQ(ReadIniValue(systemIni, "proxy", "proxyServer"), "127.0.0.1");
+    EXPECT_EQ(ReadIniValue(systemIni, "proxy", "proxyPort"), proxyPort);
+    EXPECT_TRUE(ProxyEnabled);
+    // The update configuration came through the proxy just saved.
+    bool configThroughProxy = false;
+    for (const TestProxy::Seen& seen : proxy.requests())
+        configThroughProxy = configThroughProxy ||
+                             seen.target == "http://" + service.hostAndPort() + UpdateConfigPath;
+    EXPECT_TRUE(configThroughProxy);
+    EXPECT_EQ(Form().Status(), "当前已是最新版本:" + InstalledVersion() + "！");
+}
+
+// Leaving the dialog without saving writes nothing and uses no proxy.
+TEST_F(LiveUpTest, TheProxyDialogLeftWithoutSavingChangesNothing) {
+    SetProcessProxy("desk.example:3128");
+    PromptScript prompts;
+    prompts.QueueAnswer(PromptAnswer::Ok);
+    test::WhenShown<TFrmProxy> leave([](TFrmProxy& dialog) {
+        dialog.ProxyChkBx->setChecked(true);
+        dialog.CancelBtn->click();
+    });
+    outcome = StartLiveUp(Options());
+    ASSERT_TRUE(outcome.mainForm);
+    EXPECT_EQ(leave.Acted(), 1);
+    EXPECT_EQ(ReadIniValue(dir.path() + "system.ini", "proxy", "useProxy"), "");
+    EXPECT_FALSE(ProxyEnabled);
 }
 
 TEST_F(LiveUpTest, ALaterStartBringsTheRunningWindowUpAndShowsNothing) {

@@ -1,4 +1,4 @@
-#include "app/ProxyDialog.h"
+#include "dialogs/ProxyDialog.h"
 
 #include "common/service/ProxySettings.h"
 #include "common/settings/IniValues.h"
@@ -131,6 +131,13 @@ void TFrmProxy::SaveBtnClick() {
     if (!password.Saved)
         ShowInfoBox(password.Message);
     accept();
+}
+
+bool EditProxyWithDesktopValues(QWidget* parent, const std::string& host, int port) {
+    TFrmProxy dialog(parent);
+    dialog.ProxyServerRzEdt->setText(ToQString(host));
+    dialog.ProxyPortRzEdt->setText(ToQString(IntToStr(port)));
+    return dialog.exec() == QDialog::Accepted;
 }
 
 } // namespace korim

@@ -1,6 +1,7 @@
 #pragma once
 // The network connection dialog: the [proxy] section of system.ini, with the
-// proxy password kept in the secret store instead of the file.
+// proxy password kept in the secret store instead of the file. The client's
+// splash and the updater both offer it when the desktop uses a proxy.
 #include <QDialog>
 
 #include <string>
@@ -33,5 +34,9 @@ public:
     QPushButton* SaveBtn;
     QPushButton* CancelBtn;
 };
+
+// Shows the dialog modally with the desktop's proxy host and port in its
+// server and port fields; true when it was saved ("保存退出").
+bool EditProxyWithDesktopValues(QWidget* parent, const std::string& host, int port);
 
 } // namespace korim
