@@ -385,7 +385,7 @@ TEST_F(TermExpansion, AFailedLookupNeverDropsAForeignRestriction) {
         std::vector<std::string> failed;
     };
     const std::vector<Case> cases = {
-        {"no translation", ServiceFault::EmptyReply(), "()", {}},
+        {"no translation", ServiceFault::EmptyReply(), "", {}},
         {"HTTP error",
          ServiceFault::HttpStatus(500),
          R"~((("储能")) AND ((FUND:"国家自然科学基金")))~",
