@@ -311,9 +311,11 @@ TEST_F(HtmlReportTest, ASectionWithoutDataIsToldAndNotTickedAsDone) {
     const TProcessGrid& grid = window_->AdvStringGrid1;
     EXPECT_EQ(grid.Cell(2, failedRow), GridFailedText);
     EXPECT_EQ(grid.Picture(1, failedRow), GridFailedPicture);
-    for (int row = 1; row < grid.RowCount(); ++row)
-        if (row != failedRow)
+    for (int row = 1; row < grid.RowCount(); ++row) {
+        if (row != failedRow) {
             EXPECT_EQ(grid.Cell(2, row), GridPreviewLink) << row;
+        }
+    }
 }
 
 } // namespace
