@@ -195,6 +195,8 @@ QPixmap StatusGlyph(int picture) {
 QIcon GridPicture(int picture) {
     if (picture == GridReadyPicture)
         return QIcon(Dot(QColor(0x4c, 0xaf, 0x50), QColor(0x2e, 0x7d, 0x32), "v"));
+    if (picture == GridFailedPicture)
+        return QIcon(Dot(QColor(0xe5, 0x39, 0x35), QColor(0xb7, 0x1c, 0x1c), "x"));
     return QIcon(Dot(QColor(0xb0, 0xb8, 0xc4), QColor(0x80, 0x88, 0x94), "."));
 }
 

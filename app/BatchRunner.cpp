@@ -7,6 +7,7 @@
 #include "app/ReportLaunch.h"
 #include "app/StartupState.h"
 #include "common/mainwindow/MainWindow.h"
+#include "common/mainwindow/ReportInputs.h"
 #include "common/settings/Settings.h"
 #include "common/text/TextHelpers.h"
 #include "platform/Clock.h"
@@ -21,6 +22,7 @@
 #include "platform/gui/QtDispatcher.h"
 #include "platform/gui/QtText.h"
 #include "reportengine/CreatRpt.h"
+#include "reportmodel/ReportRun.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -33,6 +35,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace korim {
 
@@ -137,7 +140,7 @@ private:
         run_ = form_->Launcher->TabRun(tag);
         if (!run_) {
             const auto messages = prompts_->Messages();
-            JobFailed(messages.size() > asked ? messages.back().Text : "报告未能开始");
+            JobFailed(messages.size() > asked ? messages.back().Text : RefusalOf(*panel));
             return;
         }
         started_ = GetTickCount();
@@ -178,7 +181,42 @@ private:
             return;
         }
         TraceLine(JobName() + " 已保存：" + file_);
+        TellGaps();
         Next();
+    }
+
+    // Why the make handler started no run when it asked nothing: its
+    // refusal of the job's inputs (shown in the window as a passing note).
+    static std::string RefusalOf(ReportInputPanel& panel) {
+        try {
+            const MakePlan plan = PlanMakeReport(KindTabTopic, panel.EffectiveInputs(KindTabTopic));
+            if (!plan.Refusal.empty())
+                return "报告未能开始：" + plan.Refusal;
+        } catch (const std::exception& e) {
+            return std::string("报告未能开始：报告初始化错误：") + e.what();
+        }
+        return "报告未能开始";
+    }
+
+    // A kept report that lacks sections or charts is no success: the job
+    // says what is missing, and the process ends with a status of its own.
+    void TellGaps() {
+        const std::shared_ptr<ReportRun>& run = run_->Run();
+        const std::vector<std::string> sections =
+            run->GapsRecorded ? run->MissingCodes.Get() : run->FailedLookupCodes();
+        const std::vector<std::string> charts = run->FailedCharts.Get();
+        if (sections.empty() && charts.empty())
+            return;
+        incomplete_ = true;
+        std::string gaps;
+        if (!sections.empty())
+            gaps = "有" + IntToStr(static_cast<long long>(sections.size())) + "个部分未取得数据";
+        if (!charts.empty())
+            gaps += (gaps.empty() ? "有" : "，有") +
+                    IntToStr(static_cast<long long>(charts.size())) + "幅图表未能生成";
+        std::vector<std::string> codes = sections;
+        codes.insert(codes.end(), charts.begin(), charts.end());
+        ReportFailure(JobName() + " 报告不完整，" + gaps + "：" + Join(codes, "，"));
     }
 
     // The finished report must be the page shown when it is saved. The tab's
@@ -244,6 +282,7 @@ private:
                     return;
                 }
                 TraceLine(self->JobName() + " 已保存：" + self->file_);
+                self->TellGaps();
                 self->Next();
             },
             limitMs_);
@@ -265,7 +304,7 @@ private:
             poll_->OnTimer = nullptr;
             poll_->deleteLater();
         }
-        ExitProcess(failed_ ? 1 : 0);
+        ExitProcess(failed_ ? BatchJobFailedStatus : incomplete_ ? BatchReportIncompleteStatus : 0);
     }
 
     QPointer<TMainForm> form_;
@@ -284,6 +323,8 @@ private:
     uint64_t started_ = 0;
     bool stopped_ = false;
     bool failed_ = false;
+    // A report was kept without some of its sections or charts.
+    bool incomplete_ = false;
 };
 
 } // namespace
@@ -295,7 +336,7 @@ void RunBatchJobs(TMainForm& form) {
         std::make_shared<BatchRun>(form)->Start();
     } catch (const std::exception& e) {
         ReportFailure(std::string("批量执行失败：") + e.what());
-        ExitProcess(1);
+        ExitProcess(BatchJobFailedStatus);
     }
 }
 

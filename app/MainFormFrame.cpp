@@ -55,6 +55,11 @@ constexpr const char* DefaultDescription =
     "中外期刊论文、中外学位论文、中外会议论文、中外专利、中文科技成果、中外标准、政策法规、"
     "企业信息、科技动态。";
 
+// The memo's line of a status line: a failure carries its mark.
+std::string InfoMemoLine(const StatusLine& line) {
+    return line.kind == StatusKind::Failure ? "【失败】" + line.text : line.text;
+}
+
 // A file of the program folder as program text; "" when it cannot be read.
 std::string ProgramFileText(const std::string& name) {
     return ReadFileBytes(AppPath.Get() + name).value_or(std::string());
@@ -94,10 +99,12 @@ void TMainForm::FormCreate() {
 
     core_->SetUi(this);
     std::weak_ptr<int> alive = alive_;
+    // Information lines and failures reach the memo; a failure is marked as
+    // one, so a report that went wrong never reads as a clean run.
     infoSink_ = AddStatusSink([alive, this](const StatusLine& line) {
-        if (line.kind != StatusKind::Info)
+        if (line.kind == StatusKind::Trace)
             return;
-        UiQueue([alive, this, text = line.text] {
+        UiQueue([alive, this, text = InfoMemoLine(line)] {
             if (alive.lock())
                 AppendInfoLine(text);
         });

@@ -9,8 +9,10 @@
 #include "platform/Files.h"
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
+#include "reportengine/HtmlReportFrame.h"
 #include "reportengine/ReportDispatch.h"
 #include "reportmodel/ReportRun.h"
+#include "reportmodel/RptModelGVar.h"
 
 #include <iterator>
 #include <optional>
@@ -356,8 +358,36 @@ void ReportRunThread::ReleaseTab() {
     Window().EndReportBusy(Kind);
 }
 
+// Builders without a frame of their own (the classic pages) record nothing
+// of their sections; their run still counts its failed look-ups.
+void ReportRunThread::RecordLookupGaps() {
+    if (run_->GapsRecorded)
+        return;
+    std::vector<std::string> missing = run_->FailedLookupCodes();
+    run_->GapsRecorded = true;
+    if (missing.empty())
+        return;
+    run_->MissingSections = static_cast<int>(missing.size());
+    const std::string hint = FillGapsHint(missing.size(), 0);
+    run_->MissingCodes.Set(std::move(missing));
+    if (format_ != FormatWord)
+        Window().ShowCompletionHint(hint);
+}
+
+void ReportRunThread::MarkMissingSections() {
+    const THashedStringList* table = RptModelGVar().SectionTable(Kind, format_);
+    if (!table)
+        return;
+    std::vector<int> rows;
+    for (const std::string& code : run_->MissingCodes.Get())
+        if (const int index = table->IndexOfName(code); index >= 0)
+            rows.push_back(index + 1); // row 0 is the header
+    Window().MarkSectionsFailed(*run_, rows);
+}
+
 void ReportRunThread::EndFinished() {
     MainWindow& window = Window();
+    RecordLookupGaps();
     if (format_ == FormatWord) {
         window.LastRptFile.Set(wordReportFile_);
         const int missing = run_->MissingSections.load();
@@ -367,6 +397,7 @@ void ReportRunThread::EndFinished() {
     }
     window.AddInfoLine(window.InfoMemo, ReportDoneLine);
     window.RptFinished = 1;
+    MarkMissingSections();
     if (variant_.ShowsPreviewLinks)
         window.ShowPreviewLinks(*run_);
     ReleaseTab();

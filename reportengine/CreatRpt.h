@@ -132,6 +132,10 @@ private:
     void Dispatch();
     bool EndPage();
     void EndFinished();
+    // The run's failed look-ups as its gaps, when no frame recorded any.
+    void RecordLookupGaps();
+    // The grid rows of the sections the run got no data for.
+    void MarkMissingSections();
     void EndFailed(const std::string& message);
     void EndStopped();
     // Ends the run's hold of its tab and then its busy state, once.

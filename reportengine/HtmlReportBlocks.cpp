@@ -206,6 +206,7 @@ HtmlFillGaps FillReportBlocks(THtmlReportTemplate& page, std::span<const HtmlRep
     for (const HtmlReportBlock& block : blocks) {
         std::string content, cssClass;
         if (page.HasBlock(block.code)) {
+            gaps.present.push_back(block.code);
             if (BlockContent(block, state, style, content, cssClass))
                 page.FillBlock(block.code, content, cssClass);
             else

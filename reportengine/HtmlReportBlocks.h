@@ -120,6 +120,8 @@ HtmlChart FlashChart(std::string_view chartXml, const HtmlReportBlock& block,
 struct HtmlFillGaps {
     std::vector<std::string> unfilled;
     std::vector<std::string> failedCharts;
+    // Every block the template has, in table order.
+    std::vector<std::string> present;
 };
 
 // Fills the template's blocks by the table, in order; step() runs after every

@@ -189,23 +189,51 @@ void THtmlReportFrame::WriteReport(const std::string& outputFile) {
 }
 
 void THtmlReportFrame::TellFillGaps() {
-    const std::string hint = FillGapsHint(gaps_, kind_.tellsMissingSections);
+    // A failed term look-up counts as a section without data.
+    std::vector<std::string> missing;
+    // A section searched without a query (the inputs give none for it) could
+    // not have data and is not counted.
+    for (std::string& code : MissingSectionBlocks(gaps_, kind_.plan, run_->State()))
+        if (!Trim(Launcher().Query(FindPlanRow(kind_.plan, code)->query)).empty())
+            missing.push_back(std::move(code));
+    for (std::string& code : run_->FailedLookupCodes())
+        missing.push_back(std::move(code));
+    if (!missing.empty())
+        ReportFailure("报告中" + IntToStr(static_cast<long long>(missing.size())) +
+                      "个部分未取得数据：" + Join(missing, "，"));
+    const std::string hint = FillGapsHint(missing.size(), gaps_.failedCharts.size());
+    run_->MissingCodes.Set(std::move(missing));
+    run_->FailedCharts.Set(gaps_.failedCharts);
+    run_->GapsRecorded = true;
     if (!hint.empty() && !run_->StopRequested())
         run_->Window().ShowCompletionHint(hint);
 }
 
-std::string FillGapsHint(const HtmlFillGaps& gaps, bool tellMissingSections) {
-    const size_t missing = tellMissingSections ? gaps.unfilled.size() : 0;
-    if (missing == 0 && gaps.failedCharts.empty())
+std::vector<std::string> MissingSectionBlocks(const HtmlFillGaps& gaps, const SectionPlan& plan,
+                                              const TRptAnalyseGVar& state) {
+    std::vector<std::string> missing;
+    for (const std::string& code : gaps.present) {
+        // Blocks of no section (dates, notes, tables made from several) are
+        // the template's own.
+        if (!FindPlanRow(plan, code))
+            continue;
+        if (std::find(gaps.unfilled.begin(), gaps.unfilled.end(), code) != gaps.unfilled.end() ||
+            Trim(state.Content(code)).empty())
+            missing.push_back(code);
+    }
+    return missing;
+}
+
+std::string FillGapsHint(size_t missingSections, size_t failedCharts) {
+    if (missingSections == 0 && failedCharts == 0)
         return {};
     std::string hint = "报告生成完毕，但";
-    if (missing > 0)
-        hint += "有" + IntToStr(static_cast<long long>(missing)) + "个部分未取得数据";
-    if (missing > 0 && !gaps.failedCharts.empty())
+    if (missingSections > 0)
+        hint += "有" + IntToStr(static_cast<long long>(missingSections)) + "个部分未取得数据";
+    if (missingSections > 0 && failedCharts > 0)
         hint += "，";
-    if (!gaps.failedCharts.empty())
-        hint +=
-            "有" + IntToStr(static_cast<long long>(gaps.failedCharts.size())) + "幅图表未能生成";
+    if (failedCharts > 0)
+        hint += "有" + IntToStr(static_cast<long long>(failedCharts)) + "幅图表未能生成";
     return hint + "！";
 }
 

@@ -17,6 +17,7 @@
 namespace korim {
 
 class ReportRun;
+class TRptAnalyseGVar;
 class TStringList;
 class TThread;
 
@@ -71,7 +72,12 @@ private:
     HtmlFillGaps gaps_;
 };
 
+// The sections of a filled report without data: the blocks of the template
+// that belong to a section of the plan and stayed unfilled or whose section
+// stored an empty value (as the Word reports count them), in table order.
+std::vector<std::string> MissingSectionBlocks(const HtmlFillGaps& gaps, const SectionPlan& plan,
+                                              const TRptAnalyseGVar& state);
 // The completion hint of a report with gaps; "" when nothing is to be told.
-std::string FillGapsHint(const HtmlFillGaps& gaps, bool tellMissingSections);
+std::string FillGapsHint(size_t missingSections, size_t failedCharts);
 
 } // namespace korim

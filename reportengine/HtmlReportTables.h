@@ -26,9 +26,6 @@ struct HtmlReportKind {
     // under these names into the private trace folder; none: no dumps.
     const char* requestDumpName = nullptr;
     const char* contentDumpName = nullptr;
-    // The completion hint tells how many blocks stayed as the template has
-    // them (undrawn pictures are told in any case).
-    bool tellsMissingSections = false;
     // The wait for the sections shows its passing on the main window's second
     // progress bar, one point per 100 ms (the discipline report's Flash edition).
     bool progressWhileWaiting = false;

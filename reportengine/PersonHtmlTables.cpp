@@ -93,8 +93,8 @@ std::vector<HtmlReportBlock> MakePersonBlocks() {
 
 const HtmlReportKind& PersonHtmlReport() {
     static const std::vector<HtmlReportBlock> blocks = MakePersonBlocks();
-    static const HtmlReportKind kind{PersonHtmlTemplate, PersonFlashPlan(), PersonRefill,   blocks,
-                                     {true, false},      OrgRequestDump,    OrgContentDump, true};
+    static const HtmlReportKind kind{PersonHtmlTemplate, PersonFlashPlan(), PersonRefill,  blocks,
+                                     {true, false},      OrgRequestDump,    OrgContentDump};
     return kind;
 }
 

@@ -63,7 +63,6 @@ PictureEdition::PictureEdition(const HtmlReportKind& flash, const PictureEdition
                                                             HtmlChartStyle{options.escapeQueryChars,
                                                                            true},
                                                             options.requestDumpName,
-                                                            options.contentDumpName,
-                                                            flash.tellsMissingSections} {}
+                                                            options.contentDumpName} {}
 
 } // namespace korim

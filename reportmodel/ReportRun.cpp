@@ -36,6 +36,13 @@ std::shared_ptr<TRptAnalyseGVar> ReportRun::StatePtr() {
     return {shared_from_this(), &state_};
 }
 
+std::vector<std::string> ReportRun::FailedLookupCodes() const {
+    std::vector<std::string> codes;
+    for (const std::string& term : function_.FailedLookups.Get())
+        codes.push_back("术语:" + term);
+    return codes;
+}
+
 std::shared_ptr<TRptFunction> ReportRun::FunctionPtr() {
     return {shared_from_this(), &function_};
 }

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace korim {
 
@@ -49,6 +50,17 @@ public:
     // Sections of the Word report that still had no result when it was
     // written; the completion hint tells how many.
     std::atomic<int> MissingSections{0};
+    // What the written report lacks, recorded by its frame: the codes of the
+    // sections without data (a failed term look-up counts as one, see
+    // FailedLookupCodes) and of the charts that could not be drawn. The
+    // process grid and the batch runner read them once the run ended.
+    Guarded<std::vector<std::string>> MissingCodes;
+    Guarded<std::vector<std::string>> FailedCharts;
+    // Set once a frame recorded the lists above (and told the hint).
+    std::atomic<bool> GapsRecorded{false};
+    // The failed look-ups of the run's expression builder as codes
+    // ("术语:" and the term).
+    std::vector<std::string> FailedLookupCodes() const;
     // The three citation documents of the person report (p11.1, p11.2, p11.3),
     // named by the Word driver when t5.1_J arrives.
     Guarded<std::string> CitedPapersDocFile;

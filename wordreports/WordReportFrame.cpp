@@ -177,14 +177,30 @@ void TWordReportFrame::MakeReport(int, const std::string&, const std::string& or
 
 void TWordReportFrame::FindMissingSections() {
     missing_.clear();
-    run_->State().WithLock([this](const TRptAnalyseGVar::Lists& lists) {
-        for (const SectionPlanRow& row : kind_.plan.rows)
-            if (lists.ContentStore.IndexOfName(kind_.storedUnder ? kind_.storedUnder(row.code)
-                                                                 : std::string(row.code)) < 0 &&
-                std::find(skipped_.begin(), skipped_.end(), row.code) == skipped_.end())
+    // A section searched without a query (the inputs give none for it) could
+    // not have a result and is not counted.
+    std::vector<std::string_view> unasked;
+    for (const SectionPlanRow& row : kind_.plan.rows)
+        if (Trim(RowQuery(row, Launcher().Query(row.query))).empty())
+            unasked.push_back(row.code);
+    // A section whose request failed on every attempt stored an empty value:
+    // it has no result either.
+    run_->State().WithLock([&](const TRptAnalyseGVar::Lists& lists) {
+        for (const SectionPlanRow& row : kind_.plan.rows) {
+            const int at = lists.ContentStore.IndexOfName(
+                kind_.storedUnder ? kind_.storedUnder(row.code) : std::string(row.code));
+            if ((at < 0 || Trim(lists.ContentStore.ValueFromIndex(at)).empty()) &&
+                std::find(skipped_.begin(), skipped_.end(), row.code) == skipped_.end() &&
+                std::find(unasked.begin(), unasked.end(), row.code) == unasked.end())
                 missing_.emplace_back(row.code);
+        }
     });
+    // A failed term look-up counts as a section without data.
+    for (std::string& code : run_->FailedLookupCodes())
+        missing_.push_back(std::move(code));
     run_->MissingSections = static_cast<int>(missing_.size());
+    run_->MissingCodes.Set(missing_);
+    run_->GapsRecorded = true;
     if (!missing_.empty())
         ReportFailure("Word报告中" + IntToStr(static_cast<long long>(missing_.size())) +
                       "个部分没有结果：" + Join(missing_, "，"));

@@ -13,8 +13,10 @@
 #include "platform/StringList.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korim {
 
@@ -40,6 +42,10 @@ public:
     // The person names as typed, for the foreign databases, which spell
     // Chinese authors in pinyin.
     Guarded<std::string> ForeignPerson;
+    // Terms whose look-up failed (the request, not an answer of "no
+    // translation") while a restriction needed them, in order: the run counts
+    // each as a part of its report without data.
+    Guarded<std::vector<std::string>> FailedLookups;
 
     // --- database builders ---
     // Arguments: the five elements, empty when absent; the last text is not
@@ -140,6 +146,9 @@ public:
     // one; "" when the thesaurus knows none, the request fails or the answer
     // is no term (markup, several lines, too long: reported as a failure).
     std::string LookupTerm(std::string_view word);
+    // The same, but nothing when the request failed or its answer is no term
+    // (both reported as failures); "" only for an answer of "no translation".
+    std::optional<std::string> TryLookupTerm(std::string_view word);
     // (CN:c) OR (EN:"e") of a subject word.
     std::string ThesaurusTermExpr(std::string_view word);
     // TopicInput with the thesaurus equivalents of its terms; the argument only
@@ -173,6 +182,9 @@ private:
                             std::string_view discipline);
     std::string ExpandAuthorTerm(const std::string& term);
     std::string EnglishAuthorNames(const std::string& term);
+    // The English of a restriction's term; nothing when the look-up failed,
+    // which is then kept in FailedLookups.
+    std::optional<std::string> RestrictionTerm(std::string_view term);
 };
 
 // The expression builder the current report run published. Workers keep the

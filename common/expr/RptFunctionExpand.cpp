@@ -116,6 +116,10 @@ std::string OrWithEnglish(std::string expr, const std::string& english) {
 } // namespace
 
 std::string TRptFunction::LookupTerm(std::string_view word) {
+    return TryLookupTerm(word).value_or(std::string());
+}
+
+std::optional<std::string> TRptFunction::TryLookupTerm(std::string_view word) {
     std::string w = ReplaceAll(ReplaceAll(ReplaceAll(word, "(", ""), ")", ""), "\"", "");
     // The capital goes to the first character as typed, before the trim: a
     // word typed after a blank is asked as it was typed.
@@ -123,7 +127,7 @@ std::string TRptFunction::LookupTerm(std::string_view word) {
         w[0] = static_cast<char>(w[0] - 'a' + 'A');
     w = Trim(w);
     if (w.empty())
-        return {};
+        return std::string();
     // One attempt of its own: no retry and no request mutex, so look-ups of
     // several threads overlap.
     try {
@@ -137,12 +141,26 @@ std::string TRptFunction::LookupTerm(std::string_view word) {
                                                     FormBody(lines), FormContentType));
         if (!IsPlainAnswer(Trim(answer), MaxTermReplyBytes)) {
             ReportFailure("主题词对照查询的应答无法识别，未使用：" + w);
-            return {};
+            return std::nullopt;
         }
         return answer;
-    } catch (const std::exception&) {
-        return {};
+    } catch (const std::exception& e) {
+        TraceLine("主题词对照查询失败：" + w + "（" + e.what() + "）");
+        return std::nullopt;
     }
+}
+
+std::optional<std::string> TRptFunction::RestrictionTerm(std::string_view term) {
+    const std::string source = Trim(WithoutQuotes(std::string(term)));
+    std::optional<std::string> english = TryLookupTerm(source);
+    if (english)
+        return Trim(*english);
+    ReportFailure("主题词对照查询失败，外文检索式保留原词：" + source);
+    FailedLookups.Update([&](std::vector<std::string>& terms) {
+        if (std::find(terms.begin(), terms.end(), source) == terms.end())
+            terms.push_back(source);
+    });
+    return std::nullopt;
 }
 
 std::string TRptFunction::PairQuery(std::string_view word, bool bareChinese) {
@@ -410,10 +428,13 @@ std::string TRptFunction::ForeignExpr(bool journal, std::string_view org, std::s
     if (!topic.empty()) {
         if (SearchMode.load() != 3) {
             const std::string source = journal ? TopicInputText() : TopicText();
-            const std::string english = Trim(LookupTerm(Trim(WithoutQuotes(source))));
+            // Only an answer of "no translation" drops the topic; a failed
+            // look-up keeps it as typed, so the count never grows unnoticed.
+            const std::optional<std::string> english = RestrictionTerm(source);
+            const std::string term = english ? *english : Trim(WithoutQuotes(source));
             e.Open();
-            if (!english.empty())
-                e.Text() += Terms(Quoted(english), TopicFieldScope());
+            if (!term.empty())
+                e.Text() += Terms(Quoted(term), TopicFieldScope());
             else
                 e.DropTrailingAnd(true);
         } else {
@@ -424,10 +445,11 @@ std::string TRptFunction::ForeignExpr(bool journal, std::string_view org, std::s
             e.Text() = ReplaceAll(e.Text(), "\"\"", "\"");
     }
     if (journal && !fund.empty()) {
-        const std::string english = Trim(LookupTerm(Trim(WithoutQuotes(fund))));
+        const std::optional<std::string> english = RestrictionTerm(fund);
+        const std::string term = english ? *english : Trim(WithoutQuotes(std::string(fund)));
         e.Open();
-        if (!english.empty())
-            e.Text() += Part(Quoted(english), "FUND");
+        if (!term.empty())
+            e.Text() += Part(Quoted(term), "FUND");
         else
             e.DropTrailingAnd(true);
     }

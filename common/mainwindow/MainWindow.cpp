@@ -209,6 +209,22 @@ void MainWindow::ShowPreviewLinks(const ReportRunBase& run) {
     });
 }
 
+void MainWindow::MarkSectionsFailed(const ReportRunBase& run, const std::vector<int>& rows) {
+    if (rows.empty())
+        return;
+    UiSynchronize([&] {
+        if (AdvStringGrid1.RunId() != run.Id() || run.StopRequested())
+            return;
+        GridUpdate update(AdvStringGrid1);
+        for (const int row : rows) {
+            if (row < 1 || row >= AdvStringGrid1.RowCount())
+                continue;
+            AdvStringGrid1.SetPicture(1, row, GridFailedPicture);
+            AdvStringGrid1.SetCell(2, row, GridFailedText);
+        }
+    });
+}
+
 void MainWindow::ClassicWorkerTerminate(ReportRunBase& run, TThread&) {
     if (!run.StopRequested()) {
         int notTaken = 0;

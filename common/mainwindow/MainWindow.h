@@ -21,6 +21,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korim {
 
@@ -133,6 +134,11 @@ public:
     // The same at the end of a run: only while the grid shows the run's
     // sections and the run was not stopped.
     void ShowPreviewLinks(const ReportRunBase& run);
+    // At the end of a run, before its preview links: the rows given (1 is the
+    // first section) show their section got no data, whether a preview was
+    // made or not; only while the grid shows the run's sections and the run
+    // was not stopped.
+    void MarkSectionsFailed(const ReportRunBase& run, const std::vector<int>& rows);
 
     // End handler of the classic generator's nine database workers of a run
     // (UI thread): moves the progress in ninths from the run's base towards

@@ -6,6 +6,7 @@ namespace korim {
 
 const char* const GridWaitingText = "等待...";
 const char* const GridPreviewLink = "    <a>【预览】</a>";
+const char* const GridFailedText = "未取得数据";
 
 TProcessGrid::TProcessGrid() : rows_(1) {}
 

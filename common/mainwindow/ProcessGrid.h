@@ -15,8 +15,11 @@ namespace korim {
 // Pictures of the grid's image list and the action texts of column 2.
 inline constexpr int GridWaitingPicture = 12;
 inline constexpr int GridReadyPicture = 14;
+// A section that got no data: never shown as done.
+inline constexpr int GridFailedPicture = 13;
 extern const char* const GridWaitingText; // "等待..."
 extern const char* const GridPreviewLink; // "    <a>【预览】</a>"
+extern const char* const GridFailedText;  // "未取得数据"
 
 class TProcessGrid {
 public:

@@ -28,6 +28,8 @@ constexpr int ClusterService = 4;
 constexpr uint32_t SearchMutexWaitMs = 6000;
 constexpr int CountSummaryReadTimeoutMs = 300000;
 constexpr const char* CountSummaryDefault = "0,0,0,0,0,0";
+constexpr int CountSummaryAttempts = 2;
+constexpr size_t CountSummaryItems = 6;
 
 void InfoLine(const std::string& text) {
     const std::shared_ptr<MainWindow> window = CurrentMainWindow();
@@ -121,6 +123,7 @@ std::string TMyFunIISBase::SearchData(const std::string& type, const std::string
     // first: a setting below 1 still makes one try. All of them share one
     // budget, which the run's stop flag ends at once.
     const RequestBudget budget = ServiceRequestBudget(stop_);
+    RetryPause pause(budget);
     const int maxErrCount = MaxErrCount;
     std::string answer;
     std::string reason;
@@ -142,6 +145,8 @@ std::string TMyFunIISBase::SearchData(const std::string& type, const std::string
                 PostToServiceOutcome(DataService, uncached, budget);
             }
             InfoLine(caption + "数据检索失败，第" + IntToStr(failures) + "次重试连接...");
+            if (outcome.ConnectionFailed && failures < maxErrCount)
+                pause.Wait();
         } while (failures < maxErrCount && !budget.Spent());
     } catch (const std::exception& e) {
         TraceLine(std::string("异常出错：") + e.what());
@@ -209,26 +214,51 @@ std::optional<std::string> RequestCountSummary(const std::string& query) {
     const TStringList lines =
         LinesOf({"type=4", "dbType=315", "fmtType=0", "qstr=" + Utf8Encode(query), "pageno=0",
                  "pagerecno=0", "CacheState=0", "showup=true", UserIdLine()});
+    const RequestBudget budget = ServiceRequestBudget();
+    RetryPause pause(budget);
     std::string failure;
-    try {
-        HttpClient client;
-        PrepareServiceClient(client, CountSummaryReadTimeoutMs, ServiceRequestBudget());
-        const std::string url =
-            "http://" + ServiceHost.Get() + FindServiceEndpoint(DataService)->Path;
-        const std::string body = FormBody(lines);
-        const std::string reply = PostRepeatingOnce(client, url, body);
-        if (!IsValidUtf8(reply))
-            throw std::runtime_error("reply is not valid UTF-8");
-        const std::string answer = Utf8Decode(reply);
-        if (!Trim(answer).empty())
-            return answer;
-        failure = "空回复";
-    } catch (const std::exception& e) {
-        failure = e.what();
+    // Two attempts: a POST that raises or a reply that is not six counts is
+    // asked once more (after the pause of a connection failure).
+    for (int attempt = 0; attempt < CountSummaryAttempts && !budget.Spent(); ++attempt) {
+        try {
+            HttpClient client;
+            PrepareServiceClient(client, CountSummaryReadTimeoutMs, budget);
+            const std::string url =
+                "http://" + ServiceHost.Get() + FindServiceEndpoint(DataService)->Path;
+            const std::string reply = client.Post(url, FormBody(lines), FormContentType);
+            if (!IsValidUtf8(reply)) {
+                failure = "回复不是UTF-8文本";
+                continue;
+            }
+            std::string answer = Utf8Decode(reply);
+            if (IsCountSummary(answer))
+                return answer;
+            failure = Trim(answer).empty() ? "空回复" : "回复不是六个统计数";
+        } catch (const std::exception& e) {
+            failure = e.what();
+            if (attempt + 1 < CountSummaryAttempts)
+                pause.After(e);
+        }
     }
+    if (budget.Spent())
+        failure = budget.SpentReason();
     // Without this line a failed count would read as six zeros.
     ReportFailure("统计数请求失败（" + failure + "）：" + query);
     return std::nullopt;
+}
+
+bool IsCountSummary(std::string_view answer) {
+    const std::vector<std::string> items = Split(std::string(answer), ",");
+    if (items.size() < CountSummaryItems)
+        return false;
+    for (size_t i = 0; i < CountSummaryItems; ++i) {
+        const std::string item = Trim(items[i]);
+        const size_t digits = !item.empty() && (item[0] == '-' || item[0] == '+') ? 1 : 0;
+        if (item.size() == digits ||
+            item.find_first_not_of("0123456789", digits) != std::string::npos)
+            return false;
+    }
+    return true;
 }
 
 std::string QueryCountSummary(const std::string& query) {

@@ -46,9 +46,13 @@ private:
 };
 
 // The six counts of a query as the service answers them ("a,b,c,d,e,f"),
-// untrimmed; nothing when the service fails or answers blank, which is then
-// reported to the status sink as a Failure line.
+// untrimmed. A reply that is not six counts (IsCountSummary) is a failed
+// attempt, like a POST that raises; after two failed attempts nothing, which
+// is then reported to the status sink as a Failure line.
 std::optional<std::string> RequestCountSummary(const std::string& query);
+// True when the first six comma-separated items of a reply are integers,
+// blanks around them allowed; later items are not looked at.
+bool IsCountSummary(std::string_view answer);
 // RequestCountSummary, "0,0,0,0,0,0" when it fails.
 std::string QueryCountSummary(const std::string& query);
 

@@ -5,12 +5,14 @@
 #include "common/settings/Settings.h"
 #include "common/settings/UserInfo.h"
 #include "common/text/TextHelpers.h"
+#include "platform/Clock.h"
 #include "platform/HandleObject.h"
 #include "platform/Http.h"
 #include "platform/StatusSink.h"
 #include "platform/StringList.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -32,6 +34,8 @@ constexpr int ChartReadTimeoutMs = 30000;
 constexpr uint32_t ChartMutexWaitMs = 60000;
 // Decodings of one value at most: enough for any layering a caller produces.
 constexpr int MaxValueDecodings = 5;
+// How often a retry pause looks at the stop flag, in clock ms.
+constexpr int64_t RetryPauseSliceMs = 10;
 
 bool NeedsFormEscape(unsigned char c) {
     static constexpr std::string_view escaped = " #%*<>[]&=+";
@@ -119,10 +123,11 @@ std::string PostChart(const ChartRequest& r, bool utf8) {
     const std::string body = FormBody(lines);
 
     const RequestBudget budget = ServiceRequestBudget();
+    RetryPause pause(budget);
     auto postOnce = [&]() -> std::string {
         HttpClient client;
         PrepareServiceClient(client, ChartReadTimeoutMs, budget);
-        return utf8 ? PostRepeatingOnce(client, r.url, body)
+        return utf8 ? PostRepeatingOnce(client, r.url, body, pause)
                     : client.Post(r.url, body, FormContentType);
     };
 
@@ -152,8 +157,10 @@ std::string PostChart(const ChartRequest& r, bool utf8) {
                     answer = Utf8Decode(postOnce());
                 }
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             answer.clear();
+            if (emptyTries + 1 < maxErrCount)
+                pause.After(e);
         }
         if (!answer.empty())
             break;
@@ -193,10 +200,48 @@ bool DecodeAnswer(std::string reply, std::string& answer, std::string& failure) 
 
 } // namespace
 
+bool RetryPause::IsConnectionFailure(const std::exception& e) {
+    const auto* http = dynamic_cast<const HttpError*>(&e);
+    return http != nullptr && http->StatusCode() == 0;
+}
+
+bool RetryPause::After(const std::exception& e) {
+    if (budget_.Spent())
+        return false;
+    return !IsConnectionFailure(e) || Wait();
+}
+
+bool RetryPause::Wait() {
+    int64_t pause = next_;
+    next_ = std::min(next_ * 2, MaxRetryPauseMs);
+    const int64_t left = budget_.RemainingMs();
+    if (left >= 0)
+        pause = std::min(pause, left);
+    // Short slices, so the stop flag ends the pause at once.
+    const uint64_t end = GetTickCount() + static_cast<uint64_t>(pause);
+    while (!budget_.Spent()) {
+        const uint64_t now = GetTickCount();
+        if (now >= end)
+            break;
+        Sleep(std::min<int64_t>(static_cast<int64_t>(end - now), RetryPauseSliceMs));
+    }
+    return !budget_.Spent();
+}
+
 std::string PostRepeatingOnce(HttpClient& client, const std::string& url, const std::string& body) {
     try {
         return client.Post(url, body, FormContentType);
     } catch (const std::exception&) {
+        return client.Post(url, body, FormContentType);
+    }
+}
+
+std::string PostRepeatingOnce(HttpClient& client, const std::string& url, const std::string& body,
+                              RetryPause& pause) {
+    try {
+        return client.Post(url, body, FormContentType);
+    } catch (const std::exception& e) {
+        pause.After(e);
         return client.Post(url, body, FormContentType);
     }
 }
@@ -302,8 +347,11 @@ PostOutcome PostToServiceOutcome(int ServiceNo, TStringList& lines, const Reques
     std::string& answer = outcome.Answer;
     std::string reason;
     int failures = 0;
+    RetryPause pause(budget);
     do {
         Verdict verdict = Verdict::Failed;
+        // A connection failure is paused after once the attempt is counted.
+        bool connectionFailure = false;
         try {
             HttpClient client;
             PrepareServiceClient(client, endpoint->ReadTimeoutMs, budget);
@@ -314,7 +362,7 @@ PostOutcome PostToServiceOutcome(int ServiceNo, TStringList& lines, const Reques
                 // An undecodable reply received nothing: the answer keeps
                 // what an earlier attempt received.
                 std::string decoded;
-                if (DecodeAnswer(PostRepeatingOnce(client, url, body), decoded, reason)) {
+                if (DecodeAnswer(PostRepeatingOnce(client, url, body, pause), decoded, reason)) {
                     answer = std::move(decoded);
                     verdict = JudgeAnswer(ServiceNo, answer);
                     reason = "answer not accepted";
@@ -322,13 +370,17 @@ PostOutcome PostToServiceOutcome(int ServiceNo, TStringList& lines, const Reques
             }
         } catch (const std::exception& e) {
             reason = e.what(); // the answer keeps what an earlier attempt received
+            connectionFailure = RetryPause::IsConnectionFailure(e);
         }
         outcome.Succeeded = verdict == Verdict::Success;
+        outcome.ConnectionFailed = connectionFailure;
         if (!outcome.Succeeded) {
             failures += verdict == Verdict::FailedTwice ? 2 : 1;
             TraceLine(serviceName + "服务失败，第" + IntToStr(failures) +
                       "次取数据异常...\r\n检索条件为:" + query +
                       "\r\n全部提交Text为:" + requestText);
+            if (connectionFailure && failures <= maxErrCount)
+                pause.Wait();
         }
     } while (!outcome.Succeeded && failures <= maxErrCount && !budget.Spent());
 

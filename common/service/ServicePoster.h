@@ -37,8 +37,37 @@ std::string EncodeFormValue(std::string_view value);
 std::string FormBody(const TStringList& lines);
 inline constexpr const char* FormContentType = "application/x-www-form-urlencoded";
 
-// One form POST of the body, repeated once at once when it raises; the
-// second failure raises. A spent budget is not tried again.
+// The pauses between the attempts of one request after a connection failure
+// (refused, dropped, timed out: an HttpError without status), on the program's
+// clock: FirstRetryPauseMs, then twice as long each time up to
+// MaxRetryPauseMs, never past the request's deadline. The budget's stop flag
+// ends a pause at once. An error status or an unusable answer costs no pause.
+inline constexpr int64_t FirstRetryPauseMs = 1000;
+inline constexpr int64_t MaxRetryPauseMs = 8000;
+class RetryPause {
+public:
+    explicit RetryPause(const RequestBudget& budget) : budget_(budget) {}
+    // True for a failure the pause is for.
+    static bool IsConnectionFailure(const std::exception& e);
+    // Pauses after `e` when it is a connection failure; false once the budget
+    // is spent (no further attempt is worth making).
+    bool After(const std::exception& e);
+    // The next pause, then the following one is longer; false once the budget
+    // is spent.
+    bool Wait();
+
+private:
+    const RequestBudget& budget_;
+    int64_t next_ = FirstRetryPauseMs;
+};
+
+// One form POST of the body, repeated once when it raises (after the pause
+// of a connection failure); the second failure raises. A spent budget is not
+// tried again.
+std::string PostRepeatingOnce(HttpClient& client, const std::string& url, const std::string& body,
+                              RetryPause& pause);
+// The same repeated at once: the small requests of the window (lists,
+// settings, watch list) that wait for no report.
 std::string PostRepeatingOnce(HttpClient& client, const std::string& url, const std::string& body);
 
 // --- bounds of every request to the outside services ---
@@ -62,6 +91,8 @@ struct PostOutcome {
     bool Succeeded = false; // an attempt was accepted
     bool Stopped = false;   // the caller's stop flag ended it
     std::string Failure;    // why no attempt was accepted; "" on success
+    // The last attempt failed for want of a connection (RetryPause).
+    bool ConnectionFailed = false;
 };
 
 // Posts the request lines to service ServiceNo: the answer as program text,

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -171,12 +172,48 @@ TEST_F(BatchRunnerTest, AJobThatMeetsAServiceFaultDoesNotStopTheOthers) {
     EXPECT_TRUE(FileExists(out + "three.doc"));
     EXPECT_TRUE(Traced("结束批量执行"));
     // The faulted job either failed, and says so in the trace and the status,
-    // or finished its report without the missing answers.
-    const bool secondFailed = Failed("批量执行：3_2");
-    EXPECT_EQ(*code, secondFailed ? 1 : 0);
+    // or kept its report without the missing answers, which it names, and the
+    // status says so too.
+    const bool secondFailed = Failed("批量执行：3_2 失败");
+    const bool secondIncomplete = Failed("批量执行：3_2 报告不完整");
+    EXPECT_TRUE(secondFailed || secondIncomplete);
+    EXPECT_EQ(*code, secondFailed ? BatchJobFailedStatus : BatchReportIncompleteStatus);
     EXPECT_EQ(FileExists(out + "two.doc"), !secondFailed);
     EXPECT_FALSE(Failed("批量执行：3_1 "));
     EXPECT_FALSE(Failed("批量执行：3_3 "));
+}
+
+// A report kept without some of its sections is no success: the job names
+// them and the process ends with a status of its own, apart from refused
+// jobs; the file is still kept.
+TEST_F(BatchRunnerTest, AReportWithoutSomeSectionsEndsWithItsOwnStatus) {
+    service.setFault("/es/RMSClusterFactory.ashx", ServiceFault::HttpStatus(500));
+    const auto code =
+        RunBatch(ReportXml("gaps.doc", "2", "2", "储能") + ReportXml("gaps.mht", "1", "2", "储能"));
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, BatchReportIncompleteStatus);
+    EXPECT_TRUE(FileExists(out + "gaps.doc"));
+    EXPECT_TRUE(FileExists(out + "gaps.mht"));
+    for (const char* job : {"批量执行：2_1 报告不完整，有", "批量执行：2_2 报告不完整，有"})
+        EXPECT_TRUE(Failed(job)) << job;
+    const std::vector<std::string> lines = trace.Texts(StatusKind::Failure);
+    const auto told = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("批量执行：2_1 报告不完整") != std::string::npos;
+    });
+    ASSERT_NE(told, lines.end());
+    EXPECT_NE(told->find("个部分未取得数据：k"), std::string::npos) << *told;
+    EXPECT_FALSE(Failed("批量执行：2_1 失败"));
+    EXPECT_FALSE(Failed("批量执行：2_2 失败"));
+}
+
+// The make handler refuses a topic of control characters with a passing note
+// nobody sees in batch mode: the job says why.
+TEST_F(BatchRunnerTest, AJobTheMakeHandlerRefusesSaysWhy) {
+    const auto code = RunBatch(ReportXml("tabs.doc", "2", "2", "储能\t\t电池"));
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, BatchJobFailedStatus);
+    EXPECT_TRUE(Failed("批量执行：1_1 失败：报告未能开始：连续空格数量不能大于1个！"));
+    EXPECT_FALSE(FileExists(out + "tabs.doc"));
 }
 
 TEST_F(BatchRunnerTest, AJobOverItsTimeIsStoppedAndTheNextOneRuns) {

@@ -459,6 +459,20 @@ TEST_F(MainFormTest, InformationLinesOfAnyThreadReachTheMemo) {
     CurrentMainWindow()->ReportBusyFlags[BusyTopic] = false;
 }
 
+// A report that went wrong says so in the window: failure lines of any thread
+// reach the memo, marked as failures; trace lines stay in the trace.
+TEST_F(MainFormTest, FailureLinesReachTheMemoMarked) {
+    std::thread worker([] { ReportFailure("中文期刊论文数据检索失败"); });
+    worker.join();
+    ReportStatus(StatusKind::Trace, "only for the trace");
+    ReportStatus(StatusKind::Info, "检索式：主题=石墨烯");
+    const auto lines = [&] { return form->InfoMemo->toPlainText().split(QStringLiteral("\n")); };
+    ASSERT_TRUE(PumpQtUntil([&] { return lines().size() == 2; }))
+        << FromQString(form->InfoMemo->toPlainText());
+    EXPECT_TRUE(lines().contains(ToQString("【失败】中文期刊论文数据检索失败")));
+    EXPECT_TRUE(lines().contains(ToQString("检索式：主题=石墨烯")));
+}
+
 TEST_F(MainFormTest, LiveReportTextIsWrittenAsMarkupNeverAsScript) {
     WebBrowser* browser = form->WbMain();
     ASSERT_TRUE(PumpQtUntil([&] { return browser->LoadsEnded() > 0 && !browser->Loading(); }));

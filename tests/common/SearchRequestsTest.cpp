@@ -299,9 +299,20 @@ TEST_F(SearchRequestsTest, CountSummaryFallsBackToZerosOnEveryFailure) {
     };
     const std::vector<Case> cases = {
         {"untrimmed answer", ServiceFault::RawReply(" 1,2,3,4,5,6\r\n"), " 1,2,3,4,5,6\r\n", 1},
-        {"blank answer", ServiceFault::RawReply(" \r\n"), zeros, 1},
-        {"empty answer", ServiceFault::EmptyReply(), zeros, 1},
-        {"not UTF-8", ServiceFault::RawReply("1,2,\xC3"), zeros, 1},
+        {"blanks around the counts", ServiceFault::RawReply("1 , 2,\t3,4 ,5, 6 ,7"),
+         "1 , 2,\t3,4 ,5, 6 ,7", 1},
+        // A reply that is not six counts is a failed attempt, asked once more.
+        {"blank answer", ServiceFault::RawReply(" \r\n"), zeros, 2},
+        {"empty answer", ServiceFault::EmptyReply(), zeros, 2},
+        {"not UTF-8", ServiceFault::RawReply("1,2,\xC3"), zeros, 2},
+        {"truncated reply", ServiceFault::RawReply("<meta name=\"TotalHitRec\" content=\"401\">"),
+         zeros, 2},
+        {"garbled reply", ServiceFault::RawReply("? <meta name=\"TotalHitRec\" content=\"4\">"),
+         zeros, 2},
+        {"five counts", ServiceFault::RawReply("1,2,3,4,5"), zeros, 2},
+        {"a word among the counts", ServiceFault::RawReply("1,2,x,4,5,6"), zeros, 2},
+        {"an empty item", ServiceFault::RawReply("1,2,,4,5,6"), zeros, 2},
+        {"garbled once", ServiceFault::RawReply("1,2,3?").times(1), "", 2},
         {"HTTP error", ServiceFault::HttpStatus(500), zeros, 2},
         {"HTTP error once", ServiceFault::HttpStatus(503).times(1), "", 2},
         {"broken connection", ServiceFault::DropConnection(), zeros, 2},

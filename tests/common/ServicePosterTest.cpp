@@ -2,16 +2,20 @@
 
 #include "common/settings/Settings.h"
 #include "common/settings/UserInfo.h"
+#include "platform/Clock.h"
 #include "platform/Http.h"
 #include "platform/StatusSink.h"
 #include "platform/StringList.h"
 #include "platform/Text.h"
 #include "tests/common/ServiceSettingsFixture.h"
+#include "tests/support/PlatformOverrides.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -278,6 +282,76 @@ TEST_F(ServicePosterTest, ADeadPortCostsEveryAttemptQuickly) {
     EXPECT_EQ(PostToService(1, lines), "");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(FailureLines().size(), 3u);
+}
+
+// Clock time a post took.
+template <typename Post> uint64_t ClockTimeOf(Post post) {
+    const uint64_t start = GetTickCount();
+    post();
+    return GetTickCount() - start;
+}
+
+TEST_F(ServicePosterTest, ConnectionFailuresArePausedAfterAndOtherFailuresAreNot) {
+    // 100 clock ms per real ms: the pauses last some hundred real ms, and the
+    // posts themselves a few real ms each, hence the slack.
+    test::ScopedClockScale clock(100);
+    constexpr uint64_t slack = 30000;
+    const std::string deadHost = "127.0.0.1:1";
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        uint64_t pauses; // clock ms
+    };
+    const std::vector<Case> cases = {
+        // Four attempts of two posts each: seven pauses of 1, 2, 4, then 8 s
+        // (without the cap the last ones would be 16, 32 and 64 s).
+        {"refused connection", [&] { ServiceHost.Set(deadHost); }, 1000 + 2000 + 4000 + 4 * 8000},
+        {"dropped connection",
+         [this] { service.setFault(PathOf(1), ServiceFault::DropConnection()); },
+         1000 + 2000 + 4000 + 4 * 8000},
+        {"error status: at once",
+         [this] { service.setFault(PathOf(1), ServiceFault::HttpStatus(500)); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServiceHost.Set(service.hostAndPort());
+        c.arrange();
+        TStringList lines = Lines({"schStr=q"});
+        const uint64_t took = ClockTimeOf([&] { EXPECT_EQ(PostToService(1, lines), ""); });
+        EXPECT_GE(took, c.pauses);
+        EXPECT_LT(took, c.pauses + slack);
+        service.clearFaults();
+    }
+}
+
+TEST_F(ServicePosterTest, RetryPausesEndWithTheDeadlineAndAtOnceWithTheStopFlag) {
+    const std::string deadHost = "127.0.0.1:1";
+    ServiceHost.Set(deadHost);
+    {
+        // Real time: a pause never outlasts the request's deadline.
+        test::ScopedClockScale realTime(1);
+        RequestDeadline = 200;
+        TStringList lines = Lines({"schStr=q"});
+        const auto start = std::chrono::steady_clock::now();
+        const PostOutcome outcome = PostToServiceOutcome(1, lines, ServiceRequestBudget());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+        EXPECT_FALSE(outcome.Succeeded);
+        EXPECT_NE(outcome.Failure.find("time limit"), std::string::npos) << outcome.Failure;
+        RequestDeadline = DefaultRequestDeadlineMs;
+    }
+    // The stop flag rises in the second pause (2 s from 1 s on): the post
+    // ends then, not when that pause would have ended.
+    test::ScopedClockScale clock(10);
+    const uint64_t stopAt = GetTickCount() + 1500;
+    TStringList lines = Lines({"schStr=q"});
+    PostOutcome outcome;
+    const uint64_t took = ClockTimeOf([&] {
+        outcome = PostToServiceOutcome(
+            1, lines, ServiceRequestBudget([stopAt] { return GetTickCount() >= stopAt; }));
+    });
+    EXPECT_TRUE(outcome.Stopped);
+    EXPECT_GE(took, 1500u);
+    EXPECT_LT(took, 2500u);
 }
 
 TEST_F(ServicePosterTest, FailureLineNamesDatabaseServiceQueryAndRequest) {

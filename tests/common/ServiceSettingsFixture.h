@@ -5,6 +5,7 @@
 #include "common/settings/Settings.h"
 #include "common/settings/UserInfo.h"
 #include "platform/Text.h"
+#include "tests/support/PlatformOverrides.h"
 #include "tests/support/ScopedSettings.h"
 #include "tests/support/ServiceFixture.h"
 #include "testservice/SearchReplies.h"
@@ -39,6 +40,8 @@ protected:
 
 private:
     ScopedSettings settings_;
+    // Pauses between attempts after a connection failure last a few real ms.
+    ScopedClockScale clock_{1000};
 };
 
 // The search and cluster endpoints with the stand-in's synthetic answers and

@@ -373,6 +373,46 @@ TEST_F(TermExpansion, ForeignConferenceLooksUpTheExpandedTopic) {
     EXPECT_EQ(f.ForeignJournalExpr("", "", "x", "", ""), R"(("Energy storage"))");
 }
 
+// Only an answer of "no translation" drops a restriction of the foreign
+// expressions; a look-up whose request failed keeps the term as typed, says so
+// and is kept for the run to count.
+TEST_F(TermExpansion, AFailedLookupNeverDropsAForeignRestriction) {
+    SearchMode.store(1);
+    struct Case {
+        const char* name;
+        ServiceFault fault;
+        std::string expected;
+        std::vector<std::string> failed;
+    };
+    const std::vector<Case> cases = {
+        {"no translation", ServiceFault::EmptyReply(), "", {}},
+        {"HTTP error",
+         ServiceFault::HttpStatus(500),
+         R"~((("储能")) AND ((FUND:"国家自然科学基金")))~",
+         {"储能", "国家自然科学基金"}},
+        {"broken connection",
+         ServiceFault::DropConnection(),
+         R"~((("储能")) AND ((FUND:"国家自然科学基金")))~",
+         {"储能", "国家自然科学基金"}},
+        {"no term in the answer",
+         ServiceFault::RawReply("<html>busy</html>"),
+         R"~((("储能")) AND ((FUND:"国家自然科学基金")))~",
+         {"储能", "国家自然科学基金"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.setFault(DataPath, c.fault);
+        TRptFunction f;
+        f.TopicInput.Set("储能");
+        f.TopicExpr.Set("储能");
+        StatusCapture status;
+        EXPECT_EQ(f.ForeignJournalExpr("", "", "储能", "国家自然科学基金", ""), c.expected);
+        EXPECT_EQ(f.FailedLookups.Get(), c.failed);
+        EXPECT_EQ(status.Has(StatusKind::Failure, "外文检索式保留原词"), !c.failed.empty());
+    }
+    service.clearFaults();
+}
+
 TEST_F(TermExpansion, StandardsAndPatentsOfTopicReportsAddTheEnglishForm) {
     SearchMode.store(3);
     TRptFunction f;

@@ -16,6 +16,7 @@
 #include "reportengine/ReportDispatch.h"
 #include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
+#include "reportmodel/RptModelGVar.h"
 #include "tests/reportengine/HtmlPageChecks.h"
 #include "tests/reportengine/HtmlReportFixture.h"
 #include "tests/reportengine/SectionThreadFixture.h"
@@ -71,6 +72,8 @@ TEST_F(HtmlReportTest, WholeTopicReport) {
     EXPECT_EQ(bodies.at("k4.1.5").find("meta name="), std::string::npos);
     EXPECT_EQ(bodies.at("k8.1"), state.Content("K8.1"));
     EXPECT_EQ(test::BlockClass(page, "k2.2"), "flainx2");
+    EXPECT_TRUE(ui_.completionHints.empty());
+    EXPECT_TRUE(run->MissingCodes.Get().empty());
 }
 
 TEST_F(HtmlReportTest, WholeOrganisationReportWithItsDumps) {
@@ -292,6 +295,53 @@ TEST_F(HtmlReportTest, TopicReportThroughTheReportRunThread) {
     EXPECT_FALSE(thread->Run()->State().DbQuery(0).empty());
     for (int row = 1; row < window_->AdvStringGrid1.RowCount(); ++row)
         EXPECT_EQ(window_->AdvStringGrid1.Cell(2, row), GridPreviewLink) << row;
+}
+
+// A section whose requests fail on every attempt (the media records, HTTP
+// 500) is counted in the completion hint, which every HTML report gives, and
+// its row of the process grid is not shown as done.
+TEST_F(HtmlReportTest, ASectionWithoutDataIsToldAndNotTickedAsDone) {
+    service.handle(test::DataPath, [](const ServiceRequest& r) {
+        if (r.field("dbType") == "112") {
+            ServiceReply failed;
+            failed.status = 500;
+            return failed;
+        }
+        return standin::SectionThreadSearchReply(r);
+    });
+    RegisterHtmlReportBuilders();
+    ReportRunFields fields;
+    fields.Kind = ReportKind::Topic;
+    fields.Topic = "储能";
+    fields.OutputFile = reports_.path() + "TempRpt1.htm";
+    fields.TabTag = "1";
+    fields.TabState = "0";
+    window_->RptFormat.Set("3");
+    window_->BeginReportBusy(fields.Kind);
+    window_->SetTabState(fields.TabTag, TabStateGenerating);
+    StatusCapture status;
+    const auto thread = TCreatRpt::Start(fields, window_);
+    ASSERT_TRUE(loop_.PumpUntil([&] { return thread->Finished(); }));
+    RegisterReportBuilder("TMyFunRptMain3Key", nullptr);
+    RegisterReportBuilder("TMyFunRptMain3Org", nullptr);
+
+    EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
+    const std::vector<std::string> missing = thread->Run()->MissingCodes.Get();
+    ASSERT_EQ(missing, std::vector<std::string>{"k10.2"});
+    EXPECT_EQ(ui_.completionHints,
+              std::vector<std::string>{"报告生成完毕，但有1个部分未取得数据！"});
+    EXPECT_TRUE(status.Has(StatusKind::Failure, "1个部分未取得数据：k10.2"));
+    const int failedRow =
+        RptModelGVar().SectionTable(ReportKind::Topic, "3")->IndexOfName("k10.2") + 1;
+    ASSERT_GT(failedRow, 0);
+    const TProcessGrid& grid = window_->AdvStringGrid1;
+    EXPECT_EQ(grid.Cell(2, failedRow), GridFailedText);
+    EXPECT_EQ(grid.Picture(1, failedRow), GridFailedPicture);
+    for (int row = 1; row < grid.RowCount(); ++row) {
+        if (row != failedRow) {
+            EXPECT_EQ(grid.Cell(2, row), GridPreviewLink) << row;
+        }
+    }
 }
 
 } // namespace

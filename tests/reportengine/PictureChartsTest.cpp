@@ -34,7 +34,6 @@ TEST(PictureCharts, EditionTablesFollowTheFlashTables) {
         EXPECT_EQ(c.pictures.plan.watchAfter, NoWatchRequest) << name;
         EXPECT_NE(c.flash.plan.watchAfter, NoWatchRequest) << name;
         EXPECT_STREQ(c.pictures.requestDumpName, c.dumps);
-        EXPECT_EQ(c.pictures.tellsMissingSections, c.flash.tellsMissingSections) << name;
         ASSERT_EQ(c.pictures.blocks.size(), c.flash.blocks.size()) << name;
         for (size_t i = 0; i < c.flash.blocks.size(); ++i) {
             const HtmlReportBlock& f = c.flash.blocks[i];
@@ -77,29 +76,22 @@ TEST(PictureCharts, MissingPictureNote) {
     EXPECT_FALSE(ShowsMissingChart("<img src=\"http://h/makepng/KorimPng/1/a.png\"></img>"));
 }
 
-// Empty blocks are told only by the reports that tell them; pictures that
-// could not be made always; both in one hint when both apply.
+// Sections without data and pictures that could not be made are told by every
+// report, both in one hint when both apply.
 TEST(PictureCharts, CompletionHintOfGaps) {
-    const HtmlFillGaps none;
-    const HtmlFillGaps sections{{"p3.1.4", "p4.1.1"}, {}};
-    const HtmlFillGaps charts{{}, {"k2.1.b", "k2.2", "k3.1.2"}};
-    const HtmlFillGaps both{{"p3.1.4", "p4.1.1"}, {"k2.1.b", "k2.2", "k3.1.2"}};
     struct Case {
-        const HtmlFillGaps& gaps;
-        bool tellSections;
+        size_t sections;
+        size_t charts;
         std::string hint;
     };
     const Case cases[] = {
-        {none, true, ""},
-        {sections, false, ""},
-        {sections, true, "报告生成完毕，但有2个部分未取得数据！"},
-        {charts, false, "报告生成完毕，但有3幅图表未能生成！"},
-        {both, false, "报告生成完毕，但有3幅图表未能生成！"},
-        {both, true, "报告生成完毕，但有2个部分未取得数据，有3幅图表未能生成！"},
+        {0, 0, ""},
+        {2, 0, "报告生成完毕，但有2个部分未取得数据！"},
+        {0, 3, "报告生成完毕，但有3幅图表未能生成！"},
+        {2, 3, "报告生成完毕，但有2个部分未取得数据，有3幅图表未能生成！"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FillGapsHint(c.gaps, c.tellSections), c.hint)
-            << c.gaps.unfilled.size() << "/" << c.gaps.failedCharts.size() << " " << c.tellSections;
+        EXPECT_EQ(FillGapsHint(c.sections, c.charts), c.hint) << c.sections << "/" << c.charts;
 }
 
 } // namespace

@@ -333,7 +333,8 @@ TEST_F(TopOutputWord, OrganisationTableFromFixtureReplies) {
         {"北京大学", "8", "9", "10", "11", "12", "13"},
         {"中国科学院大学", "0", "0", "0", "0", "0", "0"},
         {"浙江大学", "0", "0", "0", "0", "0", "0"},
-        {"华为技术(深圳)有限公司", "1", "0", "2", "0", "3", "x]]><y>"},
+        // Not six counts: a failed count, asked once more, shown as zeros.
+        {"华为技术(深圳)有限公司", "0", "0", "0", "0", "0", "0"},
         {"国家标准化研究院", "0", "0", "0", "0", "0", "0"},
         {"Zhejiang Univ", "0", "0", "0", "0", "0", "0"},
         {"上海交通大学", "0", "0", "0", "0", "0", "0"},
@@ -344,9 +345,14 @@ TEST_F(TopOutputWord, OrganisationTableFromFixtureReplies) {
     EXPECT_EQ(table.links[0], WordLink("((储能)*(TM+TK))*清华大学"));
     EXPECT_NE(Pos("R.aspx?src=K&amp;1&amp;c=100&amp;q=", text), 0u);
 
+    // A reply that is not six counts is asked for once more.
     std::vector<std::string> queries;
-    for (size_t i = 1; i < expected.size(); ++i)
-        queries.push_back("(ORG:\"" + expected[i][0] + "\") AND (CN:\"储能\")");
+    for (size_t i = 1; i < expected.size(); ++i) {
+        const std::string query = "(ORG:\"" + expected[i][0] + "\") AND (CN:\"储能\")";
+        queries.push_back(query);
+        if (i > 2)
+            queries.push_back(query);
+    }
     EXPECT_EQ(CountQueries(), queries);
 
     // One step after the ranking and one per row, from 50 %.

@@ -7,6 +7,7 @@
 #include "reportmodel/MyFunRptMain3Common.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "tests/wordreports/WordReportFixture.h"
+#include "testservice/SearchReplies.h"
 #include "testservice/SectionReplies.h"
 #include "testservice/SectionRepliesOrgPerson.h"
 #include "testservice/SectionThreadReplies.h"
@@ -368,10 +369,13 @@ TEST_F(WordReportTest, ThroughTheReportRunThread) {
 // A section that never stores a result (here: a row whose thread cannot
 // start) is filled with the empty marker, and the completion hint says how
 // many sections are missing.
+// A section whose request failed on every attempt stored an empty value: it
+// is missing as well.
 TEST_F(WordReportTest, MissingSectionsAreCountedInTheCompletionHint) {
     static constexpr SectionPlanRow rows[] = {
         CountRow("k2.1.1", "204", PlanQuery::Journal),
         {"x9", static_cast<PlanThread>(99), PlanQuery::Journal},
+        SearchRow("k3.2.6", "102", WordListFormat, PlanQuery::Journal),
     };
     static const SectionPlan plan{rows, 0, 0, 0};
     static const RefillPlan refill{};
@@ -386,11 +390,18 @@ TEST_F(WordReportTest, MissingSectionsAreCountedInTheCompletionHint) {
                                      PlanQuery::Journal,
                                      true,
                                      false,
-                                     {TextKey("k2.1.1"), TextKey("x9")}};
+                                     {TextKey("k2.1.1"), TextKey("x9"), TextKey("k3.2.6")}};
     test::TempDir models;
-    ASSERT_TRUE(
-        WriteFileBytes(models.path() + "small.doc",
-                       Utf8Encode(SectionPlaceholder("k2.1.1") + SectionPlaceholder("x9"))));
+    ASSERT_TRUE(WriteFileBytes(models.path() + "small.doc",
+                               Utf8Encode(SectionPlaceholder("k2.1.1") + SectionPlaceholder("x9") +
+                                          SectionPlaceholder("k3.2.6"))));
+    service.handle(test::DataPath, [](const ServiceRequest& request) {
+        if (request.field("dbType") != "102")
+            return standin::DataFactoryReply(request);
+        ServiceReply failed;
+        failed.status = 500;
+        return failed;
+    });
     window_->ModelPath.Set(models.path());
     RegisterReportBuilder("TMyFunRptMain3KeyWord", [](const ReportBuildCall& call) {
         TWordReportFrame(call.Run, kind, call.WordReportFile)
@@ -404,12 +415,13 @@ TEST_F(WordReportTest, MissingSectionsAreCountedInTheCompletionHint) {
     ASSERT_TRUE(thread->Finished());
 
     EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
-    EXPECT_EQ(ui_.completionHints.back(), "报告[" + file + "]生成完毕!（1个部分没有结果）");
-    EXPECT_TRUE(capture.Has(StatusKind::Failure, "x9"));
+    EXPECT_EQ(ui_.completionHints.back(), "报告[" + file + "]生成完毕!（2个部分没有结果）");
+    EXPECT_TRUE(capture.Has(StatusKind::Failure, "x9，k3.2.6"));
+    EXPECT_EQ(thread->Run()->MissingCodes.Get(), (std::vector<std::string>{"x9", "k3.2.6"}));
     const std::string doc = Utf8Decode(ReadFileBytes(file).value_or(""));
     const std::string count = thread->Run()->State().Content("k2.1.1");
     ASSERT_FALSE(count.empty());
-    EXPECT_EQ(doc, count + WordEmptyMarker);
+    EXPECT_EQ(doc, count + WordEmptyMarker + WordEmptyMarker);
 }
 
 } // namespace
