@@ -105,6 +105,11 @@ std::optional<std::string> ConsolePrompts::AskFileName(const FilePrompt& prompt)
     return std::nullopt;
 }
 
+std::vector<std::string> ConsolePrompts::AskFileNames(const FilePrompt& prompt) {
+    AskFileName(prompt);
+    return {};
+}
+
 ScopedConsolePrompts::ScopedConsolePrompts()
     : previous_(SetUserPrompts(std::make_shared<ConsolePrompts>())) {}
 

@@ -76,6 +76,7 @@ class ConsolePrompts : public UserPrompts {
 public:
     PromptAnswer AskMessage(const MessagePrompt& prompt) override;
     std::optional<std::string> AskFileName(const FilePrompt& prompt) override;
+    std::vector<std::string> AskFileNames(const FilePrompt& prompt) override;
 };
 
 // The line ConsolePrompts writes for a box (program text): the title and ": "

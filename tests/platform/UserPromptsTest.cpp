@@ -103,12 +103,14 @@ TEST(UserPrompts, ConsolePromptsSayTheBoxAndAgreeToNothing) {
                   PromptAnswer::No);
         ShowInfoBox("连接服务器出错！\r可能是网络连接问题");
         EXPECT_EQ(AskFileName({true, "保存报告", "", "a.doc", ""}), std::nullopt);
+        EXPECT_TRUE(AskFileNames({false, "打开报告", "", "", ""}).empty());
         const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(said, Utf8Encode("系统升级: 检测到新版本，现在升级？\n覆盖？\n"
-                                   "连接服务器出错！ 可能是网络连接问题\n保存报告: a.doc\n"));
+                                   "连接服务器出错！ 可能是网络连接问题\n保存报告: a.doc\n"
+                                   "打开报告: \n"));
     }
     const std::vector<std::string> lines = trace.Texts(StatusKind::Trace);
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 5u);
     EXPECT_NE(lines[2].find("连接服务器出错！ 可能是网络连接问题"), std::string::npos);
     EXPECT_TRUE(outer.Messages().empty());
     ShowInfoBox("after");
