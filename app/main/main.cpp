@@ -1,8 +1,8 @@
 // korim: the client. Sets up the Qt application, the UI dispatcher, the
 // message boxes, the trace and the report model, runs the start-up sequence
 // and then the message loop.
-#include "app/Startup.h"
-#include "app/StartupState.h"
+#include "app/startup/Startup.h"
+#include "client/StartupState.h"
 #include "common/mainwindow/MainWindow.h"
 #include "common/service/ProxySettings.h"
 #include "common/text/TraceFile.h"

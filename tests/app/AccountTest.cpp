@@ -1,5 +1,5 @@
-#include "app/Account.h"
-#include "app/StartupSteps.h"
+#include "client/Account.h"
+#include "client/StartupSteps.h"
 #include "platform/Text.h"
 #include "tests/app/AppFixture.h"
 #include "testservice/AccountEndpoints.h"

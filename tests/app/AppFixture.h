@@ -2,9 +2,9 @@
 // Tests of the korim program: a program folder of their own whose system.ini
 // points every host at a fresh stand-in service, the Qt dispatcher, a fresh
 // main window core, and the process-wide state they change put back.
-#include "app/LoginSteps.h"
-#include "app/Startup.h"
-#include "app/StartupState.h"
+#include "app/startup/Startup.h"
+#include "client/LoginSteps.h"
+#include "client/StartupState.h"
 #include "common/mainwindow/MainWindow.h"
 #include "common/service/ProxySettings.h"
 #include "common/settings/Settings.h"
@@ -14,6 +14,7 @@
 #include "platform/gui/QtDispatcher.h"
 #include "reportengine/HtmlReportBuilders.h"
 #include "reportmodel/ReportModelSetup.h"
+#include "tests/client/ClientFixture.h"
 #include "tests/support/PlatformOverrides.h"
 #include "tests/support/ScopedSettings.h"
 #include "tests/support/ServiceFixture.h"
@@ -28,27 +29,10 @@
 
 namespace korim::test {
 
-inline constexpr const char* AccountPath = "/es/UserFactory.ashx";
-
-class AppFixture : public ServiceFixture {
+class AppFixture : public ClientFixture {
 protected:
     void SetUp() override {
-        ServiceFixture::SetUp();
-        settings_.emplace();
-        folder_.emplace(dir.path());
-        WriteSystemIni("");
-        AppPath.Set(dir.path());
-        ServiceHost.Set(service.hostAndPort());
-        SiteHost.Set(service.hostAndPort());
-        NewsHost.Set(service.hostAndPort());
-        MaxErrCount = 1;
-        ProxyEnabled = false;
-        HelpNewsLoaded = false;
-        // No desktop proxy to ask about, and the remembered password of the
-        // automatic login (system.ini) in a keyring of the test's own.
-        SetProcessProxy("");
-        previousSecrets_ = SetSecretStore(MakeMemorySecretStore());
-        CurrentSecretStore()->Store(LoginPasswordSecret, standin::TestAccountPassword);
+        ClientFixture::SetUp();
         dispatcher_ = std::make_unique<ScopedQtDispatcher>();
         SetCurrentMainWindow(std::make_shared<MainWindow>());
     }
@@ -56,45 +40,11 @@ protected:
     void TearDown() override {
         SetCurrentMainWindow(nullptr);
         dispatcher_.reset();
-        SetSecretStore(previousSecrets_);
-        ResetProcessProxy();
-        folder_.reset();
-        settings_.reset();
-        BatchMode = false;
-        SignedIn = false;
-        HelpNewsLoaded = false;
-        ServiceFixture::TearDown();
+        ClientFixture::TearDown();
     }
-
-    // system.ini with every host at the stand-in, one try per request,
-    // automatic login, and the extra lines given.
-    void WriteSystemIni(const std::string& extra) {
-        const std::string host = service.hostAndPort();
-        std::string ini = "[IsShow]\r\nmaxErrCount=0\r\nautoLogin=2\r\n[Service]\r\n";
-        for (const char* key :
-             {"ServiceHost", "SecondServiceHost", "ChartHost", "PictureHost", "NetworkHost",
-              "SiteHost", "NewsHost", "ConfigServer", "UpdateServer"})
-            ini += std::string(key) + "=" + host + "\r\n";
-        ASSERT_TRUE(WriteFileBytes(dir.path() + "system.ini", ini + extra));
-    }
-
-    // The "type" field of every account request so far.
-    std::vector<std::string> AccountRequestTypes() const {
-        std::vector<std::string> types;
-        for (const ServiceRequest& request : service.requestsTo(AccountPath))
-            types.push_back(request.field("type"));
-        return types;
-    }
-
-    std::string InstanceFolder() const { return dir.path() + "run/"; }
-
-    TempDir dir;
-    std::optional<ScopedSettings> settings_;
 
 private:
-    std::optional<ScopedExecutableFolder> folder_;
     std::unique_ptr<ScopedQtDispatcher> dispatcher_;
-    std::shared_ptr<SecretStore> previousSecrets_;
 };
 
 // Tests that make reports in the real window: the subject-class tree in the

@@ -2,9 +2,9 @@
 // "QR" and a job file runs its jobs from runOnDosTimer, writes the MHT and
 // Word reports into the save folder, skips and refuses what it must, goes on
 // after a job that failed, and ends with a status that says so.
-#include "app/BatchRunner.h"
-#include "app/MainForm.h"
-#include "app/Startup.h"
+#include "app/batch/BatchRunner.h"
+#include "app/startup/Startup.h"
+#include "app/window/MainForm.h"
 #include "common/mainwindow/MainWindow.h"
 #include "common/settings/Settings.h"
 #include "platform/Files.h"

@@ -1,9 +1,9 @@
 // The feedback dialog against the stand-in mail server, and the account dialog
 // against the stand-in account service.
-#include "app/FeedbackDialog.h"
-#include "app/Account.h"
-#include "app/AccountDialog.h"
-#include "app/LoginDialog.h"
+#include "app/dialogs/FeedbackDialog.h"
+#include "app/dialogs/AccountDialog.h"
+#include "app/startup/LoginDialog.h"
+#include "client/Account.h"
 #include "common/service/MailSender.h"
 #include "common/settings/IniValues.h"
 #include "common/settings/Settings.h"

@@ -1,10 +1,10 @@
 // The login dialog and the sign-in step of the start-up, with the keyring of
 // the test's own (AppFixture) and the stand-in's test account.
-#include "app/LoginDialog.h"
-#include "app/LoginSteps.h"
-#include "app/MainForm.h"
-#include "app/Startup.h"
-#include "app/StartupSteps.h"
+#include "app/startup/LoginDialog.h"
+#include "app/startup/Startup.h"
+#include "app/window/MainForm.h"
+#include "client/LoginSteps.h"
+#include "client/StartupSteps.h"
 #include "common/settings/IniValues.h"
 #include "platform/SecretStore.h"
 #include "platform/UserPrompts.h"

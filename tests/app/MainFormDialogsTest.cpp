@@ -1,13 +1,13 @@
 // The main window's dialogs: the information memo's menu (saving the memo as a
 // text file, an existing file only with consent, and handing it to the
 // feedback form) and the search list putting a logged search back.
-#include "app/Chrome.h"
-#include "app/FeedbackDialog.h"
-#include "app/MainForm.h"
-#include "app/ReportInputPanel.h"
-#include "app/ReportLaunch.h"
-#include "app/SearchList.h"
-#include "app/Startup.h"
+#include "app/dialogs/FeedbackDialog.h"
+#include "app/dialogs/SearchList.h"
+#include "app/reports/ReportInputPanel.h"
+#include "app/reports/ReportLaunch.h"
+#include "app/startup/Startup.h"
+#include "app/window/MainForm.h"
+#include "client/Chrome.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/gui/QtText.h"

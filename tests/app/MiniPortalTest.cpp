@@ -1,6 +1,6 @@
 // The mini portal against the stand-in's news server: the signed-in user's
 // page, and the window's own short message when the page cannot be had.
-#include "app/MiniPortal.h"
+#include "app/home/MiniPortal.h"
 #include "common/settings/Settings.h"
 #include "common/settings/UserInfo.h"
 #include "platform/Text.h"

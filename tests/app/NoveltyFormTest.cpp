@@ -1,7 +1,7 @@
 // The novelty form page offscreen: refusals that open a picker, the pickers
 // and the strategy panel under their edits, a report made against the stand-in
 // and shown in the page's browser, and the save.
-#include "app/NoveltyForm.h"
+#include "app/novelty/NoveltyForm.h"
 
 #include "common/mainwindow/MainWindow.h"
 #include "platform/Files.h"

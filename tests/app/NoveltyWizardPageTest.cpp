@@ -1,7 +1,7 @@
 // The novelty page offscreen against the stand-in's result pages: a quick
 // search and a wizard run, records ticked in the page's browser, and the Word
 // report made from them.
-#include "app/NoveltyWizardPage.h"
+#include "app/novelty/NoveltyWizardPage.h"
 
 #include "common/mainwindow/MainWindow.h"
 #include "common/settings/InputPrompts.h"

@@ -5,8 +5,8 @@
 // reason on standard error. The program's home, cache and instance folders
 // are the test's own; the program folder's system.ini is put back afterwards.
 // The cases share the program folder, so they are one suite and run in turn.
-#include "app/Startup.h"
-#include "app/StartupState.h"
+#include "app/startup/Startup.h"
+#include "client/StartupState.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"

@@ -2,8 +2,8 @@
 // password in the keyring and never in the file, and the splash's offer of
 // the desktop's proxy.
 #include "dialogs/ProxyDialog.h"
-#include "app/Splash.h"
-#include "app/Startup.h"
+#include "app/startup/Splash.h"
+#include "app/startup/Startup.h"
 #include "common/service/ProxySettings.h"
 #include "common/settings/IniValues.h"
 #include "platform/SecretStore.h"

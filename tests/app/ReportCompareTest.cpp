@@ -1,7 +1,7 @@
 // The comparison window on its own: report files chosen several at a time in
 // one open dialog, and the page shown only after the pause that follows its
 // writing.
-#include "app/ReportCompare.h"
+#include "app/compare/ReportCompare.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/UserPrompts.h"

@@ -2,10 +2,10 @@
 // every file as it was, that checks stop a save before anything is written,
 // that changed keys are written by name, and the account update on the
 // stand-in service.
-#include "app/SettingsDialog.h"
-#include "app/Account.h"
-#include "app/LoginSteps.h"
-#include "app/StartupState.h"
+#include "app/dialogs/SettingsDialog.h"
+#include "client/Account.h"
+#include "client/LoginSteps.h"
+#include "client/StartupState.h"
 #include "common/settings/IniValues.h"
 #include "common/settings/Settings.h"
 #include "platform/Files.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Dialog tests: the stand-in's test account signed in, the prompts answered
 // by a script, and the texts of the boxes shown.
-#include "app/Account.h"
+#include "client/Account.h"
 #include "platform/UserPrompts.h"
 #include "tests/app/AppFixture.h"
 

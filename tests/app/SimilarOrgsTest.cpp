@@ -1,5 +1,5 @@
-#include "app/SimilarOrgs.h"
-#include "app/SimilarOrgDialog.h"
+#include "client/SimilarOrgs.h"
+#include "app/reports/SimilarOrgDialog.h"
 #include "common/mainwindow/ReportInputs.h"
 #include "common/settings/Settings.h"
 #include "platform/Text.h"

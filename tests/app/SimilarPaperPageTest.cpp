@@ -1,7 +1,7 @@
 // The similar-paper page offscreen: the make button's checks, the run under
 // the busy flag against the stand-in, the report in the page's browser and
 // the save.
-#include "app/SimilarPaperPage.h"
+#include "app/novelty/SimilarPaperPage.h"
 
 #include "common/mainwindow/MainWindow.h"
 #include "common/settings/Settings.h"

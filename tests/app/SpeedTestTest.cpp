@@ -1,6 +1,6 @@
 // The network speed test: probe address, rate and report address as plain
 // functions; the download and the report against the stand-in service.
-#include "app/SpeedTest.h"
+#include "client/SpeedTest.h"
 
 #include "common/settings/Settings.h"
 #include "common/settings/UserInfo.h"

@@ -1,8 +1,8 @@
 // The main window's speed-test timer: one test after the interval, the timer
 // off afterwards, and a failed test told in the corner pop-up.
-#include "app/MainForm.h"
-#include "app/SpeedTest.h"
-#include "app/Startup.h"
+#include "app/startup/Startup.h"
+#include "app/window/MainForm.h"
+#include "client/SpeedTest.h"
 #include "common/settings/Settings.h"
 #include "platform/Files.h"
 #include "platform/Text.h"

@@ -1,9 +1,9 @@
 // The splash in the real start-up, against the stand-in configuration
 // server and account service.
-#include "app/Splash.h"
-#include "app/HomePanels.h"
-#include "app/MainForm.h"
-#include "app/Startup.h"
+#include "app/startup/Splash.h"
+#include "app/home/HomePanels.h"
+#include "app/startup/Startup.h"
+#include "app/window/MainForm.h"
 #include "common/settings/IniValues.h"
 #include "platform/Files.h"
 #include "platform/UserPrompts.h"

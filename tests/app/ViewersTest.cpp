@@ -1,11 +1,11 @@
 // Section previews, the watch-page viewer, the search list, the mini portal's
 // address and the about box.
-#include "app/AboutDialog.h"
-#include "app/Chrome.h"
-#include "app/MiniPortal.h"
-#include "app/PreviewWindows.h"
-#include "app/ReportViewer.h"
-#include "app/SearchList.h"
+#include "app/dialogs/AboutDialog.h"
+#include "app/dialogs/SearchList.h"
+#include "app/home/MiniPortal.h"
+#include "app/home/ReportViewer.h"
+#include "app/reports/PreviewWindows.h"
+#include "client/Chrome.h"
 #include "common/files/FileVersion.h"
 #include "common/settings/Settings.h"
 #include "platform/Files.h"

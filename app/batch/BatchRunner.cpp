@@ -1,0 +1,347 @@
+#include "app/batch/BatchRunner.h"
+
+#include "app/reports/ReportInputPanel.h"
+#include "app/reports/ReportLaunch.h"
+#include "app/window/MainForm.h"
+#include "client/BatchJobs.h"
+#include "client/MainFrame.h"
+#include "client/StartupState.h"
+#include "common/mainwindow/MainWindow.h"
+#include "common/mainwindow/ReportInputs.h"
+#include "common/settings/Settings.h"
+#include "common/text/TextHelpers.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/StatusSink.h"
+#include "platform/Text.h"
+#include "platform/UserPrompts.h"
+#include "platform/gui/Browser.h"
+#include "platform/gui/ClockTimer.h"
+#include "platform/gui/ExceptionSafe.h"
+#include "platform/gui/ExitHook.h"
+#include "platform/gui/QtDispatcher.h"
+#include "platform/gui/QtText.h"
+#include "reportengine/CreatRpt.h"
+#include "reportmodel/ReportRun.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QUrl>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korim {
+
+namespace {
+
+constexpr size_t TopicBusyFlag = 2;
+constexpr int64_t PollMs = 5;
+// A stopped run gets this long to end before the next job goes on anyway.
+constexpr int64_t StopGraceMs = 30000;
+// Loads of the finished report page before a job gives up on it.
+constexpr int PageLoadAttempts = 3;
+
+std::atomic<bool> batchStarted{false};
+
+class BatchRun : public std::enable_shared_from_this<BatchRun> {
+public:
+    explicit BatchRun(TMainForm& form)
+        : form_(&form), core_(CurrentMainWindow()), poll_(new TTimer("batchPoll", PollMs, &form)) {}
+
+    void Start() {
+        prompts_ = std::make_unique<PromptScript>();
+        // Whoever started the batch reads its progress and failures on
+        // standard error, whether the trace file is on or not; the reports'
+        // own search lines stay in the trace.
+        console_ = AddStatusSink([](const StatusLine& line) {
+            const bool own = line.kind == StatusKind::Trace && Pos("批量执行", line.text) != 0;
+            if (own || line.kind == StatusKind::Failure)
+                std::fprintf(stderr, "%s%s\n", own ? "" : "! ", Utf8Encode(line.text).c_str());
+        });
+        const BatchSettings settings = CurrentBatchSettings();
+        saveFolder_ = settings.SaveFolder.empty() ? AppPath.Get() : settings.SaveFolder;
+        SetBatchAddresses(settings.Addresses);
+        limitMs_ = BatchJobLimitMs(AppPath.Get() + "system.ini");
+        const BatchJobFile file = ReadBatchJobs(BatchJobText.Get().Text());
+        if (!file.Loaded) {
+            ReportFailure("批量执行：任务文件不是有效的XML");
+            failed_ = true;
+            Finish();
+            return;
+        }
+        jobs_ = file.Jobs;
+        AutoOrgExt = 0;
+        AutoKeyExt = 1;
+        AutoEnPersonExtInt = 1;
+        AutoEnDictExt = 1;
+        AutoEnOrgExt = 1;
+        AutoRwOrgExt = 1;
+        TraceLine("批量执行：" + IntToStr(static_cast<long long>(jobs_.size())));
+        Next();
+    }
+
+private:
+    std::string JobName() const {
+        return "批量执行：" + IntToStr(static_cast<long long>(jobs_.size())) + "_" +
+               IntToStr(static_cast<long long>(index_));
+    }
+
+    // Each step runs from the event loop, so a long job file never nests.
+    void Next() {
+        auto self = shared_from_this();
+        UiQueue([self] { self->RunJob(); });
+    }
+
+    void JobFailed(const std::string& why) {
+        failed_ = true;
+        ReportFailure(JobName() + " 失败：" + why);
+        Next();
+    }
+
+    void RunJob() {
+        if (!form_ || !poll_)
+            return;
+        if (index_ >= jobs_.size()) {
+            Finish();
+            return;
+        }
+        const BatchJob& job = jobs_[index_++];
+        form_->ANewtabExecute();
+        TraceLine(JobName());
+        ReportType = job.ReportFormat;
+        const BatchJobCheck check = CheckBatchJob(job, saveFolder_);
+        if (check.Verdict == BatchJobVerdict::Skip) {
+            TraceLine(JobName() + " " + check.Reason);
+            Next();
+            return;
+        }
+        if (check.Verdict == BatchJobVerdict::Refuse) {
+            JobFailed(check.Reason);
+            return;
+        }
+        file_ = check.File;
+        mht_ = check.RptFormat == "4";
+        ReportInputPanel* panel = form_->Launcher->Panel();
+        panel->SetFieldText(panel->Field(KindTabTopic, ReportElement::Topic), job.ZT);
+        panel->SetFieldText(panel->Field(KindTabTopic, ReportElement::Discipline), job.XK);
+        panel->SetFieldText(panel->Field(KindTabTopic, ReportElement::Fund), job.JJ);
+        core_->RptFormat.Set(check.RptFormat);
+        core_->WordReportFile.Set(file_);
+        const std::string tag = form_->CurrentTabTag();
+        const size_t asked = prompts_->Messages().size();
+        form_->Launcher->MakeReport(KindTabTopic);
+        run_ = form_->Launcher->TabRun(tag);
+        if (!run_) {
+            const auto messages = prompts_->Messages();
+            JobFailed(messages.size() > asked ? messages.back().Text : RefusalOf(*panel));
+            return;
+        }
+        started_ = GetTickCount();
+        stopped_ = false;
+        poll_->OnTimer = [self = shared_from_this()](TTimer&) { self->Poll(); };
+        poll_->SetEnabled(true);
+    }
+
+    void Poll() {
+        if (!form_ || !poll_)
+            return;
+        const bool ended = run_->Finished() && !core_->ReportBusyFlags[TopicBusyFlag];
+        const uint64_t elapsed = GetTickCount() - started_;
+        if (!ended) {
+            if (!stopped_ && elapsed >= static_cast<uint64_t>(limitMs_)) {
+                stopped_ = true;
+                run_->Stop();
+                ReportFailure(JobName() + " 超时，已停止");
+            }
+            if (!stopped_ || elapsed < static_cast<uint64_t>(limitMs_ + StopGraceMs))
+                return;
+        }
+        poll_->SetEnabled(false);
+        if (stopped_) {
+            JobFailed("未在限定时间内完成");
+            return;
+        }
+        if (run_->Outcome() != ReportRunOutcome::Finished) {
+            JobFailed("报告生成失败");
+            return;
+        }
+        if (mht_) {
+            ShowFinishedReport();
+            return;
+        }
+        if (!FileExists(file_)) {
+            JobFailed("报告文件未写出：" + file_);
+            return;
+        }
+        TraceLine(JobName() + " 已保存：" + file_);
+        TellGaps();
+        Next();
+    }
+
+    // Why the make handler started no run when it asked nothing: its
+    // refusal of the job's inputs (shown in the window as a passing note).
+    static std::string RefusalOf(ReportInputPanel& panel) {
+        try {
+            const MakePlan plan = PlanMakeReport(KindTabTopic, panel.EffectiveInputs(KindTabTopic));
+            if (!plan.Refusal.empty())
+                return "报告未能开始：" + plan.Refusal;
+        } catch (const std::exception& e) {
+            return std::string("报告未能开始：报告初始化错误：") + e.what();
+        }
+        return "报告未能开始";
+    }
+
+    // A kept report that lacks sections or charts is no success: the job
+    // says what is missing, and the process ends with a status of its own.
+    void TellGaps() {
+        const std::shared_ptr<ReportRun>& run = run_->Run();
+        const std::vector<std::string> sections =
+            run->GapsRecorded ? run->MissingCodes.Get() : run->FailedLookupCodes();
+        const std::vector<std::string> charts = run->FailedCharts.Get();
+        if (sections.empty() && charts.empty())
+            return;
+        incomplete_ = true;
+        std::string gaps;
+        if (!sections.empty())
+            gaps = "有" + IntToStr(static_cast<long long>(sections.size())) + "个部分未取得数据";
+        if (!charts.empty())
+            gaps += (gaps.empty() ? "有" : "，有") +
+                    IntToStr(static_cast<long long>(charts.size())) + "幅图表未能生成";
+        std::vector<std::string> codes = sections;
+        codes.insert(codes.end(), charts.begin(), charts.end());
+        ReportFailure(JobName() + " 报告不完整，" + gaps + "：" + Join(codes, "，"));
+    }
+
+    // The finished report must be the page shown when it is saved. The tab's
+    // waiting page had the same file, and the run's own last load of it may
+    // still be on its way when the run ends, so neither the address shown nor
+    // the end of some load tells which page is there. The runner loads the
+    // file itself, under an address of this load alone, and saves once that
+    // load has succeeded. A load the browser stopped or failed is tried again
+    // a few times: the file is there.
+    void ShowFinishedReport(int attempt = 1) {
+        const std::string shown = form_->TabFileList.Values(form_->CurrentTabTag());
+        if (shown.empty()) {
+            JobFailed("报告页面未能显示");
+            return;
+        }
+        const QString load = QStringLiteral("batchjob=%1.%2").arg(index_).arg(attempt);
+        QUrl url = QUrl::fromLocalFile(QString::fromStdString(ToSystemPath(shown)));
+        url.setQuery(load);
+        auto self = shared_from_this();
+        WebBrowser* browser = form_->WbMain();
+        QObject::disconnect(pageWatch_);
+        pageWatch_ = QObject::connect(
+            browser->page(), &QWebEnginePage::loadingChanged, poll_.data(),
+            SafeSlot("batch report page", [self, load, attempt](const QWebEngineLoadingInfo& info) {
+                if (info.url().query() != load ||
+                    info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+                    return;
+                if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
+                    self->EndPageWait();
+                    self->SaveMht();
+                } else if (attempt < PageLoadAttempts) {
+                    self->ShowFinishedReport(attempt + 1);
+                } else {
+                    self->EndPageWait();
+                    self->JobFailed("报告页面未能显示：" + FromQString(info.errorString()));
+                }
+            }));
+        // The job's time limit holds for its page too.
+        poll_->OnTimer = [self](TTimer&) {
+            if (GetTickCount() - self->started_ < static_cast<uint64_t>(self->limitMs_))
+                return;
+            self->EndPageWait();
+            self->JobFailed("报告页面未能显示");
+        };
+        poll_->SetEnabled(true);
+        browser->load(url);
+    }
+
+    void EndPageWait() {
+        QObject::disconnect(pageWatch_);
+        if (poll_)
+            poll_->SetEnabled(false);
+    }
+
+    void SaveMht() {
+        if (!form_)
+            return;
+        form_->WbMain()->SaveAsMht(
+            file_,
+            [self = shared_from_this()](bool ok) {
+                if (!ok) {
+                    self->JobFailed("MHT保存失败：" + self->file_);
+                    return;
+                }
+                TraceLine(self->JobName() + " 已保存：" + self->file_);
+                self->TellGaps();
+                self->Next();
+            },
+            limitMs_);
+    }
+
+    void Finish() {
+        TraceLine("结束批量执行");
+        SetBatchAddresses(std::nullopt);
+        QObject::disconnect(pageWatch_);
+        prompts_.reset();
+        console_ = {};
+        // The run's report pages go as the window's close would take them.
+        if (form_) {
+            DeleteTempReports(form_->TempPath, "TempRpt", ".htm");
+            DeleteTempReports(form_->TempPath, "TempRpt", ".doc");
+        }
+        // The timer's handler holds this run; letting go of it ends the run.
+        if (poll_) {
+            poll_->OnTimer = nullptr;
+            poll_->deleteLater();
+        }
+        ExitProcess(failed_ ? BatchJobFailedStatus : incomplete_ ? BatchReportIncompleteStatus : 0);
+    }
+
+    QPointer<TMainForm> form_;
+    std::shared_ptr<MainWindow> core_;
+    QPointer<TTimer> poll_;
+    QMetaObject::Connection pageWatch_;
+    std::unique_ptr<PromptScript> prompts_;
+    StatusSinkToken console_;
+    std::string saveFolder_;
+    int64_t limitMs_ = 0;
+    std::vector<BatchJob> jobs_;
+    size_t index_ = 0;
+    std::string file_;
+    bool mht_ = false;
+    std::shared_ptr<TCreatRpt> run_;
+    uint64_t started_ = 0;
+    bool stopped_ = false;
+    bool failed_ = false;
+    // A report was kept without some of its sections or charts.
+    bool incomplete_ = false;
+};
+
+} // namespace
+
+void RunBatchJobs(TMainForm& form) {
+    if (batchStarted.exchange(true))
+        return;
+    try {
+        std::make_shared<BatchRun>(form)->Start();
+    } catch (const std::exception& e) {
+        ReportFailure(std::string("批量执行失败：") + e.what());
+        ExitProcess(BatchJobFailedStatus);
+    }
+}
+
+void ResetBatchOnce() {
+    batchStarted = false;
+}
+
+} // namespace korim

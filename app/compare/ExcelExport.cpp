@@ -1,0 +1,85 @@
+#include "app/compare/ExcelExport.h"
+
+#include "client/FigureWorkbook.h"
+#include "client/ReportFigures.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/UserPrompts.h"
+#include "platform/gui/DesktopOpen.h"
+
+#include <atomic>
+
+namespace korim {
+namespace {
+
+void ErrorBox(const std::string& title, const std::string& text) {
+    MessagePrompt box;
+    box.Icon = PromptIcon::Error;
+    box.Title = title;
+    box.Text = text;
+    ShowMessage(box);
+}
+
+// A fresh file per export, so an export never overwrites a workbook that is
+// still open in the spreadsheet program.
+std::string WorkbookPath(const std::string& folder, const std::string& stem) {
+    static std::atomic<int> number{0};
+    return IncludeTrailingPathDelimiter(folder) + stem + DateTimeDigits(Now()) + "_" +
+           std::to_string(++number) + ".xlsx";
+}
+
+} // namespace
+
+bool ExportComparisonToExcel(const CompareRun& run, const std::string& folder) {
+    if (run.data.rows.empty()) {
+        ShowInfoBox("请先生成比较数据！");
+        return false;
+    }
+    const std::string path = WorkbookPath(folder, "Compare");
+    if (!ForceDirectories(folder) ||
+        !WriteComparisonWorkbook(path, run.data.names, run.data.rows, run.series)) {
+        ErrorBox("错误", "可能数据比较文件有问题，数据导出失败！");
+        return false;
+    }
+    if (!OpenDocument(path)) {
+        ErrorBox("错误", "系统可能没有安装MS Excel软件，无法导出数据！");
+        return false;
+    }
+    return true;
+}
+
+bool ExportReportToExcel(const std::string& reportFile, const std::string& folder) {
+    if (!FileExists(reportFile)) {
+        ShowInfoBox("没找到报告文件，\r\n可能文件不存在或文件路径有变动！");
+        return false;
+    }
+    const std::string name = ReportDisplayName(reportFile);
+    TRecNineData rows;
+    TRecFvNineData blocks;
+    std::vector<std::array<int, 5>> years;
+    if (!LoadReportTables(reportFile, rows, blocks, years)) {
+        ShowInfoBox("“" + name + "”文件，没有找到可比较数据。");
+        ShowInfoBox("数据导出异常，请正确操作!");
+        return false;
+    }
+    std::vector<FiveYearSeries> series;
+    const int firstYear = FirstFiveYear();
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        FiveYearSeries one{name, {}, blocks[b]};
+        for (size_t y = 0; y < 5; ++y)
+            one.years[y] = years[b][y] ? years[b][y] : firstYear + static_cast<int>(y);
+        series.push_back(one);
+    }
+    const std::string path = WorkbookPath(folder, "Report");
+    if (!ForceDirectories(folder) || !WriteReportWorkbook(path, name, rows, series)) {
+        ErrorBox("数据导出有错", "数据导出有错，\r\n可能是因为文件正在被使用引起，\r\n请检查！");
+        return false;
+    }
+    if (!OpenDocument(path)) {
+        ErrorBox("错误", "系统中的MS Excel软件没有安装或安装不正确！");
+        return false;
+    }
+    return true;
+}
+
+} // namespace korim

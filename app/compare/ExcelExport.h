@@ -1,0 +1,18 @@
+#pragma once
+// The spreadsheet exports: the figures of the last comparison, and those of one
+// saved report. The workbook is written as an .xlsx file in the temporary
+// report folder and handed to the desktop's spreadsheet program, where the
+// user saves it.
+#include "client/ComparePage.h"
+
+#include <string>
+
+namespace korim {
+
+// The comparison's figures; true when the file was written and opened.
+bool ExportComparisonToExcel(const CompareRun& run, const std::string& folder);
+
+// One saved report's figures (classic reports only carry them).
+bool ExportReportToExcel(const std::string& reportFile, const std::string& folder);
+
+} // namespace korim

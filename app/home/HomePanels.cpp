@@ -1,0 +1,241 @@
+#include "app/home/HomePanels.h"
+
+#include "app/window/DialogWidgets.h"
+#include "client/Chrome.h"
+#include "client/HomeLists.h"
+#include "common/settings/Settings.h"
+#include "common/settings/UserInfo.h"
+#include "platform/Text.h"
+#include "platform/UserPrompts.h"
+#include "platform/gui/Browser.h"
+#include "platform/gui/ExceptionSafe.h"
+#include "platform/gui/QtText.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace korim {
+
+namespace {
+
+constexpr int WatchKeywordColumn = 2;
+constexpr int WatchTypeColumn = 3;
+constexpr int WatchPickColumn = 1;
+
+// The grid's text column takes the width the others leave; every other
+// column is as wide as its widest text, so numbers and dates show whole.
+QTableWidget* Grid(const char* name, std::initializer_list<const char*> headers, int textColumn,
+                   QWidget* parent) {
+    auto* grid = new QTableWidget(0, static_cast<int>(headers.size()), parent);
+    grid->setObjectName(QString::fromLatin1(name));
+    QStringList labels;
+    for (const char* header : headers)
+        labels << ToQString(header);
+    grid->setHorizontalHeaderLabels(labels);
+    grid->verticalHeader()->hide();
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Compact rows: the home page shows several grids at once.
+    grid->verticalHeader()->setDefaultSectionSize(20);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grid->horizontalHeader()->setSectionResizeMode(textColumn, QHeaderView::Stretch);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return grid;
+}
+
+QTableWidgetItem* Centred(const std::string& text) {
+    auto* item = new QTableWidgetItem(ToQString(text));
+    item->setTextAlignment(Qt::AlignCenter);
+    return item;
+}
+
+std::string CellText(const QTableWidget* grid, int row, int column) {
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? Trim(FromQString(item->text())) : std::string();
+}
+
+} // namespace
+
+void RemoveBlankRows(QTableWidget* grid) {
+    for (int row = grid->rowCount() - 1; row >= 0; --row)
+        if (CellText(grid, row, 0).empty())
+            grid->removeRow(row);
+}
+
+void RunShowingError(const std::function<void()>& load) {
+    try {
+        load();
+    } catch (const std::exception& e) {
+        MessagePrompt box;
+        box.Icon = PromptIcon::Error;
+        box.Text = e.what();
+        ShowMessage(box);
+    }
+}
+
+HomePanels::HomePanels(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("HomePanels"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    layout->addLayout(left, 3);
+    layout->addLayout(right, 2);
+
+    RzGB_DB = new QGroupBox(ToQString("数据库更新"), this);
+    RzGB_DB->setObjectName(QStringLiteral("RzGB_DB"));
+    auto* dbLayout = new QVBoxLayout(RzGB_DB);
+    dbLayout->setContentsMargins(6, 4, 6, 4);
+    dbLayout->setSpacing(4);
+    StrGridDB =
+        Grid("StrGridDB", {"序号", "资源名称", "数据总量", "更新数据量", "更新日期"}, 1, RzGB_DB);
+    RZ_BTN_DB = NamedButton("RZ_BTN_DB", "更多", RzGB_DB);
+    dbLayout->addWidget(StrGridDB);
+    dbLayout->addWidget(RZ_BTN_DB, 0, Qt::AlignRight);
+    left->addWidget(RzGB_DB);
+
+    GrpTRzCheckList = new QGroupBox(ToQString("我的关注"), this);
+    GrpTRzCheckList->setObjectName(QStringLiteral("GrpTRzCheckList"));
+    auto* watchLayout = new QVBoxLayout(GrpTRzCheckList);
+    watchLayout->setContentsMargins(6, 4, 6, 4);
+    watchLayout->setSpacing(4);
+    MyGuanZReport = Grid("MyGuanZReport", {"序号", "选择", "关键词", "类型", "添加时间"},
+                         WatchKeywordColumn, GrpTRzCheckList);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    RzBTN_All = NamedButton("RzBTN_All", "全选", GrpTRzCheckList);
+    RzBTN_GZ = NamedButton("RzBTN_GZ", "取消关注", GrpTRzCheckList);
+    RzBTN_Most = NamedButton("RzBTN_Most", "更多", GrpTRzCheckList);
+    for (QPushButton* button : {RzBTN_All, RzBTN_GZ, RzBTN_Most})
+        buttons->addWidget(button);
+    watchLayout->addWidget(MyGuanZReport);
+    watchLayout->addLayout(buttons);
+    left->addWidget(GrpTRzCheckList);
+
+    right->addWidget(new QLabel(ToQString("前沿科技："), this));
+    sKJDTWebBrowser = new WebBrowser(this);
+    sKJDTWebBrowser->setObjectName(QStringLiteral("sKJDTWebBrowser"));
+    right->addWidget(sKJDTWebBrowser, 1);
+    right->addWidget(new QLabel(ToQString("操作说明："), this));
+    HomeHelpWebBrowser = new WebBrowser(this);
+    HomeHelpWebBrowser->setObjectName(QStringLiteral("HomeHelpWebBrowser"));
+    right->addWidget(HomeHelpWebBrowser, 1);
+
+    connect(RZ_BTN_DB, &QPushButton::clicked, this,
+            SafeSlot("RZ_BTN_DB", [this] { RZ_BTN_DBClick(); }));
+    connect(RzBTN_All, &QPushButton::clicked, this,
+            SafeSlot("RzBTN_All", [this] { act_SelectAllExecute(); }));
+    connect(RzBTN_GZ, &QPushButton::clicked, this,
+            SafeSlot("RzBTN_GZ", [this] { act_CancelExecute(); }));
+    connect(RzBTN_Most, &QPushButton::clicked, this,
+            SafeSlot("RzBTN_Most", [this] { act_MostExecute(); }));
+    connect(MyGuanZReport, &QTableWidget::cellDoubleClicked, this,
+            SafeSlot("MyGuanZReport", [this](int row, int) { MyGuanZReportDblClickCell(row); }));
+}
+
+void HomePanels::LoadDatabaseUpdates() {
+    RunShowingError([this] {
+        const std::vector<DatabaseUpdateRow> rows =
+            DatabaseUpdateRows(RequestDatabaseUpdates(), ShowAllUpdates);
+        StrGridDB->setUpdatesEnabled(false);
+        StrGridDB->setRowCount(0);
+        for (const DatabaseUpdateRow& row : rows) {
+            const int at = StrGridDB->rowCount();
+            StrGridDB->insertRow(at);
+            int column = 0;
+            for (const std::string* cell :
+                 {&row.Number, &row.Name, &row.Total, &row.Updated, &row.Date})
+                StrGridDB->setItem(at, column++, Centred(*cell));
+        }
+        StrGridDB->setUpdatesEnabled(true);
+    });
+}
+
+void HomePanels::LoadWatchKeywords() {
+    RunShowingError([this] {
+        const std::vector<WatchKeywordRow> rows =
+            WatchKeywordRows(RequestWatchKeywords(SysUserInfoRec.Get().uid), Now());
+        MyGuanZReport->setUpdatesEnabled(false);
+        MyGuanZReport->setRowCount(0);
+        for (const WatchKeywordRow& row : rows) {
+            const int at = MyGuanZReport->rowCount();
+            MyGuanZReport->insertRow(at);
+            if (row.Number.empty())
+                continue; // an empty row, removed with the other blank rows
+            MyGuanZReport->setItem(at, 0, Centred(row.Number));
+            auto* pick = Centred("");
+            pick->setFlags(pick->flags() | Qt::ItemIsUserCheckable);
+            pick->setCheckState(Qt::Unchecked);
+            MyGuanZReport->setItem(at, WatchPickColumn, pick);
+            MyGuanZReport->setItem(at, WatchKeywordColumn, Centred(row.Keyword));
+            MyGuanZReport->setItem(at, WatchTypeColumn, Centred(row.Type));
+            MyGuanZReport->setItem(at, 4, Centred(row.Added));
+        }
+        MyGuanZReport->setUpdatesEnabled(true);
+    });
+}
+
+void HomePanels::RemoveEmptyWatchRows() {
+    RemoveBlankRows(MyGuanZReport);
+}
+
+void HomePanels::RZ_BTN_DBClick() {
+    ShowAllUpdates = true;
+    LoadDatabaseUpdates();
+    RemoveBlankRows(StrGridDB);
+}
+
+void HomePanels::ShowHelpPage() {
+    HomeHelpWebBrowser->Navigate(SiteAddress("/home_help.htm"));
+}
+
+void HomePanels::ShowNewsPage() {
+    sKJDTWebBrowser->Navigate(NewsAddress() + "home_newslist.aspx");
+}
+
+void HomePanels::act_SelectAllExecute() {
+    for (int row = 0; row < MyGuanZReport->rowCount(); ++row)
+        if (QTableWidgetItem* pick = MyGuanZReport->item(row, WatchPickColumn))
+            pick->setCheckState(Qt::Checked);
+}
+
+void HomePanels::act_CancelExecute() {
+    bool anyTicked = false;
+    RunShowingError([this, &anyTicked] {
+        for (int row = 0; row < MyGuanZReport->rowCount(); ++row) {
+            QTableWidgetItem* pick = MyGuanZReport->item(row, WatchPickColumn);
+            const std::string text = CellText(MyGuanZReport, row, WatchKeywordColumn);
+            if (!pick || pick->checkState() != Qt::Checked || text.empty())
+                continue;
+            anyTicked = true;
+            const WatchKind* kind =
+                WatchKindOfCaption(CellText(MyGuanZReport, row, WatchTypeColumn));
+            if (kind && DeleteWatchEntry(kind->Digit, text, SysUserInfoRec.Get().uid) == "1")
+                MyGuanZReport->setItem(row, WatchPickColumn, Centred(""));
+        }
+    });
+    if (anyTicked)
+        LoadWatchKeywords();
+}
+
+void HomePanels::act_MostExecute() {
+    if (openWatchPage_)
+        openWatchPage_("", "");
+}
+
+void HomePanels::MyGuanZReportDblClickCell(int row) {
+    const std::string caption = CellText(MyGuanZReport, row, WatchTypeColumn);
+    const std::string text = CellText(MyGuanZReport, row, WatchKeywordColumn);
+    if (!WatchKindOfCaption(caption) || text.empty() || !openWatchPage_)
+        return;
+    openWatchPage_(caption, text);
+}
+
+} // namespace korim

@@ -1,0 +1,81 @@
+#include "app/home/ReportHistory.h"
+
+#include "client/SavedReports.h"
+#include "common/mainwindow/MainWindow.h"
+#include "common/settings/Settings.h"
+#include "platform/Files.h"
+#include "platform/StatusSink.h"
+#include "platform/gui/DesktopOpen.h"
+#include "platform/gui/ExceptionSafe.h"
+#include "platform/gui/QtText.h"
+
+#include <QHeaderView>
+
+namespace korim {
+
+std::string ReportHistoryGrid::SystemIni() {
+    return AppPath.Get() + "system.ini";
+}
+
+ReportHistoryGrid::ReportHistoryGrid(QWidget* parent) : QTableWidget(parent) {
+    setObjectName(QStringLiteral("Repor_list"));
+    setColumnCount(3);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    verticalHeader()->hide();
+    // The header names the columns from the start, before the first fill.
+    setHorizontalHeaderLabels({ToQString("序 号"), ToQString("文件列表"), ToQString("生成时间")});
+    // The number and the time show whole; the file takes the rest.
+    horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    connect(this, &QTableWidget::cellDoubleClicked, this,
+            SafeSlot("Repor_list",
+                     [this](int row, int column) { Repor_listDblClickCell(row, column); }));
+}
+
+void ReportHistoryGrid::ShowReportHistory() {
+    setHorizontalHeaderLabels({ToQString("序 号"), ToQString("文件列表"), ToQString("生成时间")});
+    FillReportHistory();
+}
+
+void ReportHistoryGrid::FillReportHistory() {
+    setRowCount(0);
+    for (const HistoryEntry& entry : ReadReportHistory(SystemIni(), fullList_)) {
+        const int row = rowCount();
+        insertRow(row);
+        const auto cell = [&](int column, const std::string& text, Qt::Alignment align) {
+            auto* item = new QTableWidgetItem(ToQString(text));
+            item->setTextAlignment(align | Qt::AlignVCenter);
+            setItem(row, column, item);
+        };
+        cell(0, std::to_string(entry.number), Qt::AlignHCenter);
+        cell(1, entry.path, Qt::AlignLeft);
+        cell(2, entry.created, Qt::AlignHCenter);
+    }
+}
+
+void ReportHistoryGrid::rzBmpTN_reportClick() {
+    fullList_ = true;
+    ShowReportHistory();
+}
+
+void ReportHistoryGrid::Repor_listDblClickCell(int row, int) {
+    const QTableWidgetItem* item = this->item(row, 1);
+    if (!item)
+        return;
+    const std::string path = FromQString(item->text());
+    if (IsOpenableHistoryFile(path)) {
+        OpenDocument(path);
+        return;
+    }
+    if (FileExists(path)) {
+        // Only report files are opened from the history.
+        ReportFailure("报告列表：不是报告文件，不打开：" + path);
+        return;
+    }
+    auto core = CurrentMainWindow();
+    if (core && core->RptFinished == 1 && ForgetHistoryFile(SystemIni(), path))
+        removeRow(row);
+}
+
+} // namespace korim

@@ -1,0 +1,384 @@
+// The format choice, the make handlers and StartReport.
+#include "app/reports/ReportLaunch.h"
+
+#include "app/dialogs/SettingsDialog.h"
+#include "app/reports/ElementPickers.h"
+#include "app/reports/ReportSaving.h"
+#include "app/reports/SimilarOrgDialog.h"
+#include "app/window/MainForm.h"
+#include "client/MainFrame.h"
+#include "client/StartupState.h"
+#include "common/mainwindow/MainWindow.h"
+#include "common/settings/IniValues.h"
+#include "common/settings/Settings.h"
+#include "common/text/TextHelpers.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/StatusSink.h"
+#include "platform/Text.h"
+#include "platform/UserPrompts.h"
+#include "platform/gui/ExceptionSafe.h"
+#include "platform/gui/QtText.h"
+#include "reportengine/CreatRpt.h"
+#include "reportengine/ReportDispatch.h"
+
+#include <QBoxLayout>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+
+#include <exception>
+#include <filesystem>
+
+namespace korim {
+
+namespace {
+
+constexpr int StartPercent = 1;
+
+void SetCurrentQuery(Guarded<std::string>& query, const std::string& value) {
+    if (!value.empty())
+        query.Set(value);
+}
+
+// The chart movie of the Flash reports is copied there once at start and stays.
+constexpr const char* ChartMovie = "KorimChart.swf";
+
+// Deletes the plain files the runs left in the section folder; its folders,
+// links and the chart movie stay. False when a file could not be deleted.
+bool ClearSectionDocuments(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    bool cleared = true;
+    for (const fs::directory_entry& entry : fs::directory_iterator(ToSystemPath(folder), ec)) {
+        if (entry.is_symlink(ec) || !entry.is_regular_file(ec) ||
+            FromSystemPath(entry.path().filename().string()) == ChartMovie)
+            continue;
+        if (!fs::remove(entry.path(), ec))
+            cleared = false;
+    }
+    return cleared && !ec;
+}
+
+} // namespace
+
+int ExtensionSettingsPage(int kindTab) {
+    switch (kindTab) {
+    case KindTabOrganisation:
+    case KindTabCombined:
+        return PageOrgExtension;
+    case KindTabPerson:
+        return PagePersonExtension;
+    case KindTabTopic:
+        return PageTopicExtension;
+    default:
+        return PageParameters;
+    }
+}
+
+ReportLauncher::ReportLauncher(TMainForm& form)
+    : QObject(&form), form_(form), core_(CurrentMainWindow()) {
+    setObjectName(QStringLiteral("ReportLauncher"));
+    QWidget* reports = form.CXClassTab->parentWidget();
+    panel_ = new ReportInputPanel(reports);
+    if (auto* layout = qobject_cast<QBoxLayout*>(reports->layout()))
+        layout->insertWidget(layout->indexOf(form.CXClassTab) + 1, panel_);
+    for (int tab = 0; tab < KindTabCount; ++tab)
+        form.CXClassTab->setTabText(tab, ToQString(KindTab(tab).caption));
+    form.CXClassTab->setCurrentIndex(KindTabTopic);
+    panel_->ShowReportInputPanel(KindTabTopic);
+
+    panel_->OnMake = [this](int kindTab, MakeRequest request) {
+        panel_->ShowReportInputPanel(kindTab);
+        switch (request) {
+        case MakeRequest::Button:
+            MakeReport(kindTab);
+            break;
+        case MakeRequest::Simple:
+            NbtnSimpleClick();
+            break;
+        case MakeRequest::Detailed:
+            NbtnComplexClick();
+            break;
+        case MakeRequest::Analysis:
+            NbtnAnalyseClick();
+            break;
+        case MakeRequest::AnalysisMht:
+            N21Click();
+            break;
+        case MakeRequest::Options:
+            form_.OpenSettingsDialog(ExtensionSettingsPage(kindTab));
+            break;
+        }
+    };
+    panel_->OnPicker = [this](int kindTab, ReportElement element) {
+        OpenElementPicker(*panel_, kindTab, element);
+    };
+    connect(form.CXClassTab, &QTabBar::tabBarClicked, this,
+            SafeSlot("CXClassTab", [this](int tab) { panel_->ShowReportInputPanel(tab); }));
+    connect(form.CXClassTab, &QTabBar::currentChanged, this,
+            SafeSlot("CXClassTab", [this](int tab) { panel_->ShowReportInputPanel(tab); }));
+
+    form.PgCtrMain->setTabsClosable(true);
+    connect(form.PgCtrMain, &QTabWidget::currentChanged, this,
+            SafeSlot("PgCtrMain", [this](int index) { PgCtrMainChange(index); }));
+    connect(form.PgCtrMain, &QTabWidget::tabCloseRequested, this,
+            SafeSlot("PgCtrMain close", [this](int index) { PgCtrMainClose(index); }));
+    auto* newTab = new QToolButton(form.PgCtrMain);
+    newTab->setObjectName(QStringLiteral("ANewtab"));
+    newTab->setText(QStringLiteral("+"));
+    newTab->setToolTip(ToQString("新建标签"));
+    newTab->setAutoRaise(true);
+    form.PgCtrMain->setCornerWidget(newTab, Qt::TopRightCorner);
+    connect(newTab, &QToolButton::clicked, this,
+            SafeSlot("ANewtab", [this] { form_.ANewtabExecute(); }));
+    // The fixed tab cannot be closed.
+    form.PgCtrMain->tabBar()->setTabButton(0, QTabBar::RightSide, nullptr);
+    form.PgCtrMain->tabBar()->setTabButton(0, QTabBar::LeftSide, nullptr);
+    connect(form.ScrollB_Process, &QTableView::clicked, this,
+            SafeSlot("AdvStringGrid1", [this](const QModelIndex& index) {
+                // Row 0 of the grid is the table's header.
+                AdvStringGrid1ClickCell(index.row() + 1, index.column());
+            }));
+    MakeAutoSaveTimers();
+}
+
+int ReportLauncher::CurrentKindTab() const {
+    return form_.CXClassTab->currentIndex();
+}
+
+void ReportLauncher::EnableLaunchButtons(bool on) {
+    panel_->EnableMakeButtons(on);
+}
+
+void ReportLauncher::act_SaveReport() {
+    if (core_->RptFinished != 1 || core_->RunningReports() > 0) {
+        form_.ShowPopupMessage("正在生成报告,请稍等...");
+        form_.BmpBTN_CrossClick();
+        return;
+    }
+    if (!ClearSectionDocuments(core_->WinTmpPath.Get())) {
+        ShowInfoBox("word正在使用，不能删除！");
+        return;
+    }
+    CurOrgNames.Set("");
+    NbtnAnalyseClick();
+}
+
+void ReportLauncher::NbtnSimpleClick() {
+    core_->RptFormat.Set(FormatSimple);
+    MakeReport(CurrentKindTab());
+}
+
+void ReportLauncher::NbtnComplexClick() {
+    core_->RptFormat.Set(FormatDetailed);
+    MakeReport(CurrentKindTab());
+}
+
+void ReportLauncher::N21Click() {
+    core_->RptFormat.Set(FormatHtmlPictures);
+    MakeReport(CurrentKindTab());
+}
+
+void ReportLauncher::NbtnAnalyseClick() {
+    const int kindTab = CurrentKindTab();
+    if (ReportType == -1) {
+        MessagePrompt question;
+        question.Icon = PromptIcon::Question;
+        question.Buttons = PromptButtons::YesNo;
+        question.Title = "选择输出格式";
+        question.Text = "系统支持多种输出报告格式\r\n点击[是]按钮选择输出格式，否则使用默认格式";
+        // The report-output page may change the type (saving reloads it).
+        if (ShowMessage(question) == PromptAnswer::Yes)
+            form_.OpenSettingsDialog(PageSave);
+    }
+    const std::string format = AnalysisFormat(ReportType, kindTab);
+    core_->RptFormat.Set(format);
+    if (format == FormatWord && !ChooseWordFile(kindTab))
+        return;
+    MakeReport(kindTab);
+}
+
+bool ReportLauncher::ChooseWordFile(int kindTab) {
+    const std::string mainText = EffectiveText(FromQString(panel_->MainField(kindTab)->text()),
+                                               PromptTagOf(KindTab(kindTab).main));
+    FilePrompt dialog;
+    dialog.Save = true;
+    dialog.Title = "保存Word报告";
+    dialog.FileName = ProposedWordFileName(kindTab, mainText, Now());
+    dialog.Filter = "Word 文档 (*.doc)|*.doc";
+    const std::optional<std::string> chosen = AskFileName(dialog);
+    if (!chosen) {
+        core_->RptFinished = 1;
+        return false;
+    }
+    core_->RptFinished = 0;
+    std::string file = *chosen;
+    if (Trim(file).empty()) {
+        file = TempReportFile(form_.TempPath, Now(), form_.CurrentTabTag(), runNumber_ + 1, ".doc");
+    } else {
+        if (ExtractFileExt(file).empty())
+            file += ".doc";
+        if (FileExists(file)) {
+            MessagePrompt question;
+            question.Icon = PromptIcon::Question;
+            question.Buttons = PromptButtons::OkCancel;
+            question.Title = "询问";
+            question.Text = "报告已存在,是否覆盖？(如报告已打开，请先关闭)";
+            if (ShowMessage(question) != PromptAnswer::Ok) {
+                core_->RptFinished = 1;
+                return false;
+            }
+        }
+    }
+    core_->WordReportFile.Set(file);
+    AddToReportHistory(AppPath.Get() + "system.ini", file);
+    wordFileChosen_ = true;
+    return true;
+}
+
+bool ReportLauncher::ConfirmWordFileReuse(ReportKind kind) {
+    // The batch runner names each job's file itself.
+    if (wordFileChosen_ || BatchMode || DispatchFormat(kind, core_->RptFormat.Get()) != FormatWord)
+        return true;
+    const std::string file = core_->WordReportFile.Get();
+    if (Trim(file).empty() || !FileExists(file))
+        return true;
+    MessagePrompt question;
+    question.Icon = PromptIcon::Question;
+    question.Buttons = PromptButtons::OkCancel;
+    question.Title = "询问";
+    question.Text = "报告已存在,是否覆盖？(如报告已打开，请先关闭)";
+    if (ShowMessage(question) != PromptAnswer::Ok) {
+        core_->RptFinished = 1;
+        return false;
+    }
+    wordFileChosen_ = true;
+    return true;
+}
+
+void ReportLauncher::MakeReport(int kindTab) {
+    MakePlan checked;
+    try {
+        checked = PlanMakeReport(kindTab, panel_->EffectiveInputs(kindTab));
+    } catch (const std::exception& e) {
+        TraceLine(std::string("报告初始化错误：") + e.what());
+        ShowInfoBox("报告初始化错误，请检查！");
+        return;
+    }
+    if (core_->ReportBusyFlags[static_cast<size_t>(checked.BusyIndex)])
+        return;
+    form_.CXClassTab->setCurrentIndex(kindTab);
+    if (kindTab != KindTabFund)
+        form_.ShowProcessPane();
+    if (!checked.Refusal.empty()) {
+        if (checked.RefusalAsPopup)
+            form_.ShowPopupMessage(checked.Refusal);
+        else
+            ShowInfoBox(checked.Refusal);
+        return;
+    }
+    if (!ConfirmWordFileReuse(checked.Kind))
+        return;
+    if (!CheckReportTarget(checked.Kind))
+        return;
+    std::string& organisation = checked.Inputs[static_cast<size_t>(ReportElement::Organisation)];
+    const std::optional<std::string> expanded = ExpandMakeOrganisation(
+        kindTab, organisation, checked.Inputs[static_cast<size_t>(ReportElement::Person)],
+        AutoOrgExt, AutoRwOrgExt, [this](int mode, const std::string& input) {
+            return ChooseSimilarNames(&form_, mode, input);
+        });
+    if (!expanded)
+        return;
+    organisation = *expanded;
+    SetCurrentQuery(CurOrgQuery, checked.CurrentQueries[0]);
+    SetCurrentQuery(CurPersonQuery, checked.CurrentQueries[1]);
+    SetCurrentQuery(CurTopicQuery, checked.CurrentQueries[2]);
+    SetCurrentQuery(CurFundQuery, checked.CurrentQueries[3]);
+    SetCurrentQuery(CurDisciplineText, checked.CurrentQueries[4]);
+    SearchMode = checked.SearchMode;
+    StartReport(checked);
+}
+
+bool ReportLauncher::CheckReportTarget(ReportKind kind) {
+    if (StrToIntDef(form_.CurrentTabTag(), -1) < 0) {
+        MessagePrompt box;
+        box.Title = "选择窗口";
+        box.Text = "请选择要显示生成报告的窗口！";
+        ShowMessage(box);
+        core_->EndReportBusy(kind);
+        return false;
+    }
+    return SaveBeforeReuse();
+}
+
+void ReportLauncher::StartReport(const MakePlan& plan) {
+    const std::string tag = form_.CurrentTabTag();
+    const std::string previous = core_->TabState(tag);
+
+    EnsureCategoryIdList(AppPath.Get() + "CategoryResource.xml");
+    const bool dropContaining =
+        ReadIniValue(AppPath.Get() + "korim.ini", "DisplayPara", "RemoveDupDa") == "1";
+    const RunPreparation prep = PrepareRun(plan.Inputs, CategoryIdList(), dropContaining);
+    if (!prep.Refusal.empty()) {
+        MessagePrompt box;
+        box.Title = "错误";
+        box.Text = prep.Refusal;
+        ShowMessage(box);
+        core_->RptFinished = 1;
+        core_->EndReportBusy(plan.Kind);
+        return;
+    }
+
+    core_->RzProgressStatus.SetPercent(StartPercent);
+    core_->BeginReportBusy(plan.Kind);
+    const std::string note = ExtensionNote(AutoOrgExt, AutoKeyExt, AutoEnDictExt, AutoEnOrgExt);
+    if (note.empty())
+        form_.SetStatusMode(0);
+    else
+        form_.SetStatusMode(2, note);
+    core_->ResetProcessGrid(core_->AdvStringGrid1);
+    // Analysis reports show their sections in the grid; the classic ones
+    // grow in the page.
+    form_.SetLowerPaneShown(!plan.ProcessPaneFlag);
+    form_.PreviewPaneShown = !plan.ProcessPaneFlag;
+    form_.ShowProcessPane();
+    core_->SetTabState(tag, TabStateGenerating);
+
+    try {
+        ReportRunFields fields;
+        fields.Kind = plan.Kind;
+        fields.DisciplineText = prep.DisciplineText;
+        fields.Organisation = prep.Organisation;
+        fields.Person = plan.Inputs[1];
+        fields.Topic = plan.Inputs[2];
+        fields.Fund = plan.Inputs[3];
+        fields.Discipline = prep.Discipline;
+        fields.OutputFile = TempReportFile(form_.TempPath, Now(), tag, ++runNumber_, ".htm");
+        fields.TabTag = tag;
+        fields.TabState = previous;
+        fields.OrgRestriction = prep.OrgRestriction;
+        form_.TabFileList.SetValue(tag, fields.OutputFile);
+        form_.PgCtrMain->setTabText(form_.PgCtrMain->currentIndex(), ToQString("报告" + tag));
+        CurOrgNames.Set(prep.OrgNames);
+        CurOrgQuery.Set(prep.OrgQuery);
+        core_->RptKind = plan.Kind;
+        runs_[tag] = TCreatRpt::Start(std::move(fields), core_);
+        wordFileChosen_ = false;
+        if (!form_.Saver->Saving())
+            ArmAutoSave(plan.Kind, tag);
+    } catch (const std::exception& e) {
+        ReportFailure(std::string("报告启动失败：") + e.what());
+        core_->SetTabState(tag, previous);
+        core_->EndReportBusy(plan.Kind);
+    }
+}
+
+std::shared_ptr<TCreatRpt> ReportLauncher::TabRun(const std::string& tabTag) const {
+    const auto found = runs_.find(tabTag);
+    return found == runs_.end() ? nullptr : found->second;
+}
+
+} // namespace korim

@@ -1,0 +1,175 @@
+#include "app/reports/ReportSaving.h"
+
+#include "app/reports/ReportInputPanel.h"
+#include "app/reports/ReportLaunch.h"
+#include "app/window/MainForm.h"
+#include "client/MainFrame.h"
+#include "client/SavedReports.h"
+#include "common/mainwindow/ReportInputs.h"
+#include "common/settings/Settings.h"
+#include "common/text/TextHelpers.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "platform/UserPrompts.h"
+#include "platform/gui/Browser.h"
+#include "platform/gui/QtText.h"
+
+#include <QLineEdit>
+#include <QTabWidget>
+
+#include <algorithm>
+#include <utility>
+
+namespace korim {
+namespace {
+
+constexpr int64_t MhtSaveLimitMs = 60000;
+
+void Box(PromptIcon icon, const std::string& title, const std::string& text) {
+    MessagePrompt box;
+    box.Icon = icon;
+    box.Title = title;
+    box.Text = text;
+    ShowMessage(box);
+}
+
+bool MayReplace(const std::string& file) {
+    return MayOverwrite(file, "是否覆盖", "文件已存在，是否覆盖！");
+}
+
+std::string LowerExt(const std::string& file) {
+    std::string ext = ExtractFileExt(file);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+// Clears the flag on every way out.
+struct SavingFlag {
+    explicit SavingFlag(bool& flag) : flag_(&flag) { *flag_ = true; }
+    ~SavingFlag() {
+        if (flag_)
+            *flag_ = false;
+    }
+    // The save goes on after the handler returns.
+    void Release() { flag_ = nullptr; }
+    bool* flag_;
+};
+
+} // namespace
+
+std::string ReportSaving::ProposedName(const std::string& caption) const {
+    const int kindTab = form_.Launcher ? form_.Launcher->CurrentKindTab() : -1;
+    const auto named = [&](ReportElement element) {
+        const ReportInputs inputs = form_.Launcher->Panel()->EffectiveInputs(kindTab);
+        return Trim(inputs[static_cast<size_t>(element)]) + "_" + caption + "_" + DateToStr(Now());
+    };
+    if (kindTab == KindTabFund)
+        return named(ReportElement::Fund);
+    if (kindTab == KindTabCombined)
+        return named(ReportElement::Organisation);
+    return caption;
+}
+
+bool ReportSaving::RW_SaveBtnClick() {
+    QTabWidget* tabs = form_.PgCtrMain;
+    const int index = tabs->currentIndex();
+    const std::string tag = form_.CurrentTabTag();
+    if (StrToIntDef(tag, 0) <= 0) {
+        Box(PromptIcon::Information, "报告窗口", "请选择要显示生成报告的窗口！");
+        return false;
+    }
+    auto core = CurrentMainWindow();
+    const std::string caption = FromQString(tabs->tabText(index));
+    const std::string state = core ? core->TabState(tag) : std::string();
+    // A report still being written (online or offline) cannot be saved.
+    if (state == TabStateGenerating || state == TabStateOfflineGenerating) {
+        Box(PromptIcon::Information, "【" + caption + "】正在生成",
+            "【" + caption + "】正在生成，\r\n您还无法进行保存！\r\n请等待！");
+        return false;
+    }
+    // The tab's own file, never a file of another page.
+    const std::string source = form_.TabFileList.Values(tag);
+    if (state.empty() || state == TabStateEmpty || source.empty() || source == form_.EmptyPage) {
+        Box(PromptIcon::Information, "报告窗口", "请选择要显示生成报告的窗口！");
+        return false;
+    }
+
+    FilePrompt dialog;
+    dialog.Save = true;
+    dialog.Folder = SaveFolder;
+    dialog.FileName = ProposedName(caption);
+    dialog.Filter = "报告文件 (*.htm)|*.htm|档案文件 (*.mht)|*.mht";
+    const auto chosen = AskFileName(dialog);
+    if (!chosen)
+        return false;
+    SavingFlag flag(saving_);
+    std::string file = *chosen;
+    if (file.empty())
+        return false;
+    if (ExtractFileExt(file).empty())
+        file += ".htm";
+
+    if (LowerExt(file) != ".mht") {
+        if (LowerExt(source) == ".mht") {
+            Box(PromptIcon::Error, "保存失败", "档案文件只能存为MHT格式!\r\n请检查!");
+            return false;
+        }
+        file = ChangeFileExt(file, ".htm");
+        if (!MayReplace(file))
+            return false;
+        SaveFolder = ExtractFilePath(file);
+        const bool flash = core && core->RptFormat.Get() == "3";
+        const SaveOutcome outcome =
+            SaveHtmlReport(source, file, flash, form_.TempPath + "KorimChart.swf");
+        if (!outcome.ok) {
+            Box(PromptIcon::Error, "保存失败", outcome.error);
+            return false;
+        }
+    } else {
+        if (!MayReplace(file))
+            return false;
+        SaveFolder = ExtractFilePath(file);
+        // The page is written by the browser; the save ends when it says so.
+        saving_ = true;
+        flag.Release();
+        QWidget* tab = tabs->widget(index);
+        form_.WbMain()->SaveAsMht(
+            file,
+            [this, tab, tag, file](bool ok) {
+                saving_ = false;
+                auto next = std::exchange(afterSave_, {});
+                if (!ok || !FileExists(file)) {
+                    Box(PromptIcon::Error, "保存失败", "无法写入文件：" + file);
+                    return;
+                }
+                SaveDone(tab, tag, file);
+                if (next)
+                    next();
+            },
+            MhtSaveLimitMs);
+        return true;
+    }
+    SaveDone(tabs->widget(index), tag, file);
+    return true;
+}
+
+void ReportSaving::WhenSaved(std::function<void()> next) {
+    if (saving_)
+        afterSave_ = std::move(next);
+}
+
+void ReportSaving::SaveDone(QWidget* tab, const std::string& tag, const std::string& file) {
+    ShowInfoBox("报告已保存至" + file);
+    // Saved reports are listed in the home page's history like Word reports.
+    AddToReportHistory(AppPath.Get() + "system.ini", file);
+    if (auto core = CurrentMainWindow())
+        core->SetTabState(tag, TabStateSaved);
+    form_.TabFileList.SetValue(tag, file);
+    const int index = form_.PgCtrMain->indexOf(tab);
+    if (index >= 0)
+        form_.PgCtrMain->setTabText(index, ToQString(ExtractFileName(file)));
+}
+
+} // namespace korim

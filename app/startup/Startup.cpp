@@ -1,0 +1,202 @@
+#include "app/startup/Startup.h"
+
+#include "app/home/HomePanels.h"
+#include "app/startup/LoginDialog.h"
+#include "app/startup/Splash.h"
+#include "app/window/MainForm.h"
+#include "client/Account.h"
+#include "client/BatchJobs.h"
+#include "client/Chrome.h"
+#include "client/LoginSteps.h"
+#include "client/StartupState.h"
+#include "client/StartupSteps.h"
+#include "common/files/FileVersion.h"
+#include "common/settings/AppFolders.h"
+#include "common/settings/Settings.h"
+#include "common/settings/UserInfo.h"
+#include "common/text/TextHelpers.h"
+#include "platform/Clock.h"
+#include "platform/Text.h"
+#include "platform/UserPrompts.h"
+#include "platform/gui/ClockTimer.h"
+#include "platform/gui/QtText.h"
+#include "platform/gui/SingleInstance.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+
+namespace korim {
+
+namespace {
+
+constexpr const char* SignInFailed = "对不起，登录失败，可能是网络连接错误或用户信息不正确！";
+
+// The login: automatic login with the remembered password when it still
+// matches, otherwise the dialog. A batch has nobody to ask and signs in as
+// configured.
+void SignIn() {
+    AutoLoginValue = AutoLoginSetting(AppPath.Get() + "system.ini", BatchMode);
+    if (BatchMode) {
+        SignedIn = true;
+        return;
+    }
+    std::string notice;
+    if (AutoLoginValue == AutoLoginAutomatic) {
+        if (AutomaticLoginMatches(SysUserInfoRec.Get())) {
+            SignedIn = true;
+            return;
+        }
+        notice = "自动登录失败：记住的密码已不正确，请重新输入。";
+    }
+    TLoginForm login(AutoLoginValue, notice);
+    // A remembered password that failed is no use to type over.
+    if (!notice.empty())
+        login.UserPassEdt->clear();
+    login.exec();
+}
+
+} // namespace
+
+void ShowAccountLabels(TMainForm& form) {
+    const TSysUserInfoRec account = SysUserInfoRec.Get();
+    form.SysUnitNameRzLabel->setText(ToQString("单位名称：" + account.unitname));
+    form.SysUnitAddRzLabel->setText(ToQString("单位地址：" + account.unitadd));
+    form.SysUserNameRzLabel->setText(ToQString("用户名称：" + account.userName));
+    form.SysRegDateRzLabel->setText(ToQString(RegistrationDateLabel(account.regdate, Now())));
+}
+
+StartupOutcome::StartupOutcome() = default;
+StartupOutcome::~StartupOutcome() = default;
+StartupOutcome::StartupOutcome(StartupOutcome&&) noexcept = default;
+StartupOutcome& StartupOutcome::operator=(StartupOutcome&&) noexcept = default;
+
+bool IsBatchCommandLine(const std::vector<std::string>& args) {
+    return args.size() == 2 && UpperCase(Trim(args[0])) == "QR";
+}
+
+StartupOutcome StartKorim(const StartupOptions& options) {
+    auto step = [&](const char* name) {
+        if (options.onStep)
+            options.onStep(name);
+    };
+    StartupOutcome outcome;
+    // Nobody is there to answer a box of an unattended run.
+    const bool batchCommand = IsBatchCommandLine(options.args);
+    if (batchCommand)
+        outcome.consolePrompts = std::make_unique<ScopedConsolePrompts>();
+    // An early end of a batch run says why in its exit status.
+    auto endEarly = [&](int batchStatus) {
+        outcome.mainForm.reset();
+        outcome.instance.reset();
+        outcome.exitCode = batchCommand ? batchStatus : 0;
+        return std::move(outcome);
+    };
+
+    step("single instance");
+    outcome.instance = std::make_unique<SingleInstance>(InstanceLockName, options.instanceFolder);
+    if (!outcome.instance->Acquire()) {
+        outcome.instance->HandOver();
+        MessagePrompt running;
+        running.Title = "提示";
+        running.Text = "KORIM已经运行！";
+        ShowMessage(running);
+        return endEarly(ExitAlreadyRunning);
+    }
+
+    step("folders");
+    AppPath.Set(GetAppDir());
+    UpdateTempDir.Set(GetUpdateTempDir());
+
+    step("updater");
+    ReplaceUpdaterIfNewer();
+
+    step("batch mode");
+    BatchMode = false;
+    const BatchCommand batch = RecogniseBatchMode(options.args, AppPath.Get());
+    if (options.args.size() == 2) {
+        BatchCommandText.Set(batch.command);
+        BatchJobPath.Set(batch.jobPath);
+    }
+    TStringList job;
+    if (batchCommand && (!batch.batch || !job.LoadFromFile(batch.jobPath))) {
+        // A batch run without its jobs has nothing to do, and no window to
+        // fall back to that anybody would see.
+        ShowMessage({PromptIcon::Error, PromptButtons::Ok, "批量执行",
+                     "任务文件不存在或无法读取：" + Trim(options.args[1])});
+        return endEarly(ExitJobFileMissing);
+    }
+    if (batch.batch) {
+        BatchMode = true;
+        BatchJobText.Set(job);
+        TraceLine("启动批量执行模式");
+    }
+
+    step("application title");
+    QApplication::setApplicationDisplayName(ToQString(ProductName));
+
+    step("main form");
+    outcome.mainForm = std::make_unique<TMainForm>();
+    TMainForm& form = *outcome.mainForm;
+    QObject::connect(outcome.instance.get(), &SingleInstance::Activated, &form, [&form] {
+        if (BatchMode)
+            return;
+        form.showNormal();
+        form.raise();
+        form.activateWindow();
+    });
+
+    step("account reset");
+    SignedIn = false;
+    HelpNewsLoaded = false;
+    ClearUserInfo();
+    SysUserInfoRec.Update([](TSysUserInfoRec& record) { record.regip = MachineIpAddress(); });
+    QCoreApplication::processEvents();
+    if (BatchMode) {
+        LoadBatchSettings();
+        TraceLine("批量执行初始化");
+    }
+
+    step("splash");
+    SplashResult splash;
+    {
+        TLoadForm splashForm(BatchMode, form.HomePanelsBox);
+        splash = splashForm.Run();
+    }
+    if (splash.endProgram)
+        return endEarly(ExitStartFailed);
+    AccountLookupResult = splash.accountLookup;
+
+    step("sign-in");
+    if (AccountLookupResult < 1)
+        ShowInfoBox(SignInFailed);
+    else
+        SignIn();
+    if (!SignedIn)
+        return endEarly(ExitStartFailed);
+
+    step("main window");
+    if (!HelpNewsLoaded) {
+        form.HomePanelsBox->ShowHelpPage();
+        form.HomePanelsBox->ShowNewsPage();
+    }
+    form.SwitchMainPage(PageHome);
+    ShowAccountLabels(form);
+    form.tmrFromShow->SetEnabled(true);
+    form.tmrMINI->SetEnabled(true);
+    SearchLinkBase.Set(MakeSearchLinkBase(SiteHost.Get(), SysUserInfoRec.Get().uid));
+    if (BatchMode) {
+        // The window stays hidden; the batch runs need its settings all the same.
+        form.HintRzPanelResize(false);
+        TraceLine("开始批量执行");
+        form.runOnDosTimer->SetEnabled(true);
+    } else {
+        form.tmr_Tip->SetEnabled(true);
+        form.show();
+    }
+    outcome.runLoop = true;
+    return outcome;
+}
+
+} // namespace korim

@@ -1,0 +1,84 @@
+#include "app/window/DialogWidgets.h"
+
+#include "platform/gui/Browser.h"
+#include "platform/gui/QtText.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <string>
+
+namespace korim {
+
+QLineEdit* NamedEdit(const char* name, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    return edit;
+}
+
+QCheckBox* NamedCheckBox(const char* name, const char* caption, QWidget* parent) {
+    auto* box = new QCheckBox(ToQString(caption), parent);
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
+}
+
+QComboBox* NamedCombo(const char* name, std::initializer_list<const char*> items, QWidget* parent) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QString::fromLatin1(name));
+    for (const char* item : items)
+        combo->addItem(ToQString(item));
+    return combo;
+}
+
+QPushButton* NamedButton(const char* name, const char* caption, QWidget* parent) {
+    auto* button = new QPushButton(ToQString(caption), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+QGroupBox* Group(const char* caption, QWidget* parent) {
+    return new QGroupBox(ToQString(caption), parent);
+}
+
+QLabel* NamedLink(const char* name, const char* caption, QWidget* parent) {
+    auto* link = new QLabel(ToQString(std::string("<a href=\"#\">") + caption + "</a>"), parent);
+    link->setObjectName(QString::fromLatin1(name));
+    link->setTextFormat(Qt::RichText);
+    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    link->setCursor(Qt::PointingHandCursor);
+    return link;
+}
+
+PromptAnswer AskQuestion(const char* title, const char* text, PromptButtons buttons) {
+    MessagePrompt question;
+    question.Icon = PromptIcon::Question;
+    question.Buttons = buttons;
+    question.Title = title;
+    question.Text = text;
+    return ShowMessage(question);
+}
+
+WebBrowser* FillWithBrowser(QDialog* window, int width, int height) {
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    auto* browser = new WebBrowser(window);
+    browser->setObjectName(QStringLiteral("wb1"));
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(browser);
+    window->resize(width, height);
+    return browser;
+}
+
+QLabel* Caption(const char* text, QWidget* parent) {
+    auto* label = new QLabel(ToQString(text), parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace korim

@@ -1,0 +1,620 @@
+// The main window's widgets: banner, pages, lower pane, status bar and menu.
+#include "app/window/MainForm.h"
+#include "app/home/HomePanels.h"
+#include "app/home/WatchList.h"
+#include "app/novelty/NoveltyForm.h"
+#include "app/novelty/NoveltyWizardPage.h"
+
+#include "app/home/ReportHistory.h"
+#include "app/novelty/SimilarPaperPage.h"
+#include "app/reports/ReportLaunch.h"
+#include "app/reports/ReportSaving.h"
+#include "app/window/Artwork.h"
+#include "app/window/ProcessGridModel.h"
+#include "client/Chrome.h"
+#include "client/SpeedTest.h"
+#include "client/StartupState.h"
+#include "platform/Clock.h"
+#include "platform/StatusSink.h"
+#include "platform/gui/Browser.h"
+#include "platform/gui/ClockTimer.h"
+#include "platform/gui/ExceptionSafe.h"
+#include "platform/gui/QtPrompts.h"
+#include "platform/gui/QtText.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace korim {
+
+namespace {
+
+const char* const FormStyle = R"(
+#TMainForm { background: #1b4f8f; }
+#RzSplitter { background: #eef3f9; }
+#BannerRzPanel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,
+                 stop:0 #2e74bd, stop:1 #1b4f8f); }
+#CaptionRzPanel { color: white; font-size: 17px; font-weight: bold; }
+#VersionRzPanel { color: #cfe0f5; font-size: 12px; }
+#RzPMail { color: #e4eefa; }
+QToolButton[pageButton="true"] { color: white; border: none; border-radius: 5px;
+                                 padding: 2px 6px; font-size: 13px; }
+QToolButton[pageButton="true"]:hover { background: rgba(255, 255, 255, 38); }
+QToolButton[pageButton="true"]:checked { background: rgba(255, 255, 255, 72);
+                                         font-weight: bold; }
+QToolButton[windowButton="true"] { border: none; padding: 3px; }
+QToolButton[windowButton="true"]:hover { background: rgba(255, 255, 255, 50); }
+#closeBtn:hover { background: #d9534f; }
+#BmpBTN_Cross { border: 1px solid #9db8d8; border-radius: 3px; background: #f4f8fc;
+                padding: 1px 6px; }
+#HomeLeftPanel, #HomeRightPanel { background: white; border: 1px solid #c9d8ea;
+                                  border-radius: 6px; }
+#descTitlePanel { color: #1f5c9e; font-size: 16px; font-weight: bold; }
+#AccountTitle { color: #1f5c9e; font-size: 14px; font-weight: bold; }
+#PagePlaceholder { color: #9aabbf; font-size: 22px; }
+#pnl1 { background: #e4ecf6; border-bottom: 1px solid #c9d8ea; }
+#StatusBar { background: #dde7f3; border-top: 1px solid #b6c8dd; }
+)";
+
+QString LinkText(const char* programText, const char* colour) {
+    return QStringLiteral("<a href=\"#\" style=\"color:%1; text-decoration:none\">%2</a>")
+        .arg(QLatin1String(colour), ToQString(programText));
+}
+
+QLabel* LinkLabel(const char* name, const char* programText, const char* colour, QWidget* parent) {
+    auto* label = new QLabel(LinkText(programText, colour), parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::RichText);
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    return label;
+}
+
+QToolButton* WindowButtonOf(const char* name, const char* hint, WindowButton picture,
+                            QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setProperty("windowButton", true);
+    button->setToolTip(ToQString(hint));
+    button->setIcon(WindowButtonIcon(picture));
+    button->setIconSize(QSize(16, 16));
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QToolButton* PageButtonOf(int page, QWidget* parent) {
+    const MainPageInfo& info = MainPageAt(page);
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(info.button));
+    button->setProperty("pageButton", true);
+    button->setText(ToQString(info.caption));
+    button->setIcon(PageButtonIcon(page));
+    button->setIconSize(QSize(32, 32));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setCheckable(true);
+    button->setAutoExclusive(true);
+    button->setFixedSize(92, 68);
+    return button;
+}
+
+QFrame* Panel(const char* name, QWidget* parent) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QLatin1String(name));
+    return frame;
+}
+
+QLabel* TextLabel(const char* name, const std::string& text, QWidget* parent) {
+    auto* label = new QLabel(ToQString(text), parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+TMainForm::TMainForm()
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), core_(CurrentMainWindow()),
+      alive_(std::make_shared<int>(0)) {
+    setObjectName(QStringLiteral("TMainForm"));
+    setWindowTitle(ToQString(ProductName));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QLatin1String(FormStyle));
+    setMouseTracking(true);
+
+    auto* root = new QVBoxLayout(this);
+    // The margin is the grip of the window's left and right edges.
+    root->setContentsMargins(EdgeGrip, 0, EdgeGrip, 0);
+    root->setSpacing(0);
+    BuildBanner();
+    root->addWidget(BannerRzPanel);
+
+    RzSplitter = new QSplitter(Qt::Vertical, this);
+    RzSplitter->setObjectName(QStringLiteral("RzSplitter"));
+    RzSplitter->setChildrenCollapsible(true);
+    RzSplitter->setAttribute(Qt::WA_StyledBackground);
+    BuildPages();
+    BuildLowerPane();
+    RzSplitter->addWidget(RzPageControl);
+    RzSplitter->addWidget(LowerPane);
+    root->addWidget(RzSplitter, 1);
+    BuildStatusBar();
+    BuildMenu();
+
+    tmrFromShow = new TTimer("tmrFromShow", 1, this);
+    tmr_Tip = new TTimer("tmr_Tip", 50, this);
+    tmrMINI = new TTimer("tmrMINI", 1000, this);
+    runOnDosTimer = new TTimer("runOnDosTimer", 5000, this);
+    runsEnded_ = new TTimer("runs ended", 100, this);
+    TimeTestSpeed = new TTimer("TimeTestSpeed", SpeedTestIntervalMs, this);
+    speedTest_ = std::make_unique<SpeedTest>();
+    popup_ = new CornerPopup(this);
+    popup_->hide();
+
+    ConnectControls();
+    Launcher = new ReportLauncher(*this);
+    ConnectHome();
+    Saver = std::make_unique<ReportSaving>(*this);
+    BuildTabMenu();
+    FormCreate();
+    SimilarPapers->ReportFile = TempPath + SimilarReportFileName;
+    KjcxForm->ReportFolder = TempPath;
+    KjcxForm->SaveFolder = &Saver->SaveFolder;
+    Novelty->TempPath = TempPath;
+    TimeTestSpeed->SetEnabled(true);
+}
+
+void TMainForm::TimeTestSpeedTimer() {
+    // A test that cannot start now is tried again after the same interval.
+    if (speedTest_->StartSpeedTest(SpeedProbeName))
+        TimeTestSpeed->SetEnabled(false);
+}
+
+void TMainForm::BuildBanner() {
+    BannerRzPanel = Panel("BannerRzPanel", this);
+    BannerRzPanel->setAttribute(Qt::WA_StyledBackground);
+    BannerRzPanel->setFixedHeight(PageSwitchRuleFor(PageHome).bannerHeight);
+    auto* banner = new QVBoxLayout(BannerRzPanel);
+    banner->setContentsMargins(0, 0, 0, 0);
+    banner->setSpacing(0);
+
+    TopCapRzPanel = Panel("TopCapRzPanel", BannerRzPanel);
+    TopCapRzPanel->setFixedHeight(31);
+    auto* cap = new QHBoxLayout(TopCapRzPanel);
+    cap->setContentsMargins(8, 2, 4, 0);
+    cap->setSpacing(6);
+    auto* logo = new QLabel(TopCapRzPanel);
+    logo->setObjectName(QStringLiteral("Logo"));
+    logo->setPixmap(LogoPicture(22));
+    CaptionRzPanel = TextLabel("CaptionRzPanel", ProductName, TopCapRzPanel);
+    VersionRzPanel = TextLabel("VersionRzPanel", "V5.0", TopCapRzPanel);
+    VersionRzPanel->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    RzPMail = TextLabel("RzPMail", "", TopCapRzPanel);
+    ExtMemuRzPanel = Panel("ExtMemuRzPanel", TopCapRzPanel);
+    auto* links = new QHBoxLayout(ExtMemuRzPanel);
+    links->setContentsMargins(0, 0, 8, 0);
+    links->setSpacing(10);
+    HelpRzURLLabel = LinkLabel("HelpRzURLLabel", "帮助", "#ffffff", ExtMemuRzPanel);
+    systemSetRzURLLabel = LinkLabel("systemSetRzURLLabel", "设置", "#ffffff", ExtMemuRzPanel);
+    feedBackURLLabel = LinkLabel("feedBackURLLabel", "反馈", "#ffffff", ExtMemuRzPanel);
+    for (QLabel* link : {HelpRzURLLabel, systemSetRzURLLabel, feedBackURLLabel})
+        links->addWidget(link);
+    SysBtnRzPanel = Panel("SysBtnRzPanel", TopCapRzPanel);
+    auto* buttons = new QHBoxLayout(SysBtnRzPanel);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(2);
+    menuBtn = WindowButtonOf("menuBtn", "菜单", WindowButton::Menu, SysBtnRzPanel);
+    minBtn = WindowButtonOf("minBtn", "最小化", WindowButton::Minimise, SysBtnRzPanel);
+    nomalBtn = WindowButtonOf("nomalBtn", "最大化", WindowButton::Maximise, SysBtnRzPanel);
+    maxBtn = WindowButtonOf("maxBtn", "向下还原", WindowButton::Restore, SysBtnRzPanel);
+    closeBtn = WindowButtonOf("closeBtn", "关闭", WindowButton::Close, SysBtnRzPanel);
+    for (QToolButton* button : {menuBtn, minBtn, nomalBtn, maxBtn, closeBtn})
+        buttons->addWidget(button);
+    // The window starts restored.
+    maxBtn->hide();
+    cap->addWidget(logo);
+    cap->addWidget(CaptionRzPanel);
+    cap->addWidget(VersionRzPanel);
+    cap->addWidget(RzPMail, 1);
+    cap->addWidget(ExtMemuRzPanel);
+    cap->addWidget(SysBtnRzPanel);
+    banner->addWidget(TopCapRzPanel);
+
+    TopTabRzPanel = Panel("TopTabRzPanel", BannerRzPanel);
+    TopTabRzPanel->setFixedHeight(75);
+    auto* tabs = new QHBoxLayout(TopTabRzPanel);
+    tabs->setContentsMargins(12, 4, 12, 3);
+    tabs->setSpacing(4);
+    HomeTBtn = PageButtonOf(PageHome, TopTabRzPanel);
+    ChuangxinTBtn = PageButtonOf(PageReports, TopTabRzPanel);
+    lunwenTBtn = PageButtonOf(PageSimilarPapers, TopTabRzPanel);
+    NewsTBtn = PageButtonOf(PageNews, TopTabRzPanel);
+    ChaxinTBtn = PageButtonOf(PageNoveltyReport, TopTabRzPanel);
+    SouSuoTBtn = PageButtonOf(PageAcademic, TopTabRzPanel);
+    GuanZhuTbtn = PageButtonOf(PageWatch, TopTabRzPanel);
+    for (QToolButton* button :
+         {HomeTBtn, ChuangxinTBtn, lunwenTBtn, NewsTBtn, ChaxinTBtn, SouSuoTBtn, GuanZhuTbtn})
+        tabs->addWidget(button);
+    tabs->addStretch(1);
+    banner->addWidget(TopTabRzPanel);
+
+    HintRzPanel = Panel("HintRzPanel", BannerRzPanel);
+    auto* hint = new QHBoxLayout(HintRzPanel);
+    hint->setContentsMargins(0, 0, 5, 2);
+    hint->addStretch(1);
+    BmpBTN_Cross = new QToolButton(HintRzPanel);
+    BmpBTN_Cross->setObjectName(QStringLiteral("BmpBTN_Cross"));
+    BmpBTN_Cross->setText(ToQString("显示/隐藏预览面板"));
+    BmpBTN_Cross->setIcon(WindowButtonIcon(WindowButton::Panel));
+    BmpBTN_Cross->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    BmpBTN_Cross->hide();
+    hint->addWidget(BmpBTN_Cross, 0, Qt::AlignVCenter);
+    banner->addWidget(HintRzPanel, 1);
+
+    for (QWidget* titlePart :
+         {static_cast<QWidget*>(TopCapRzPanel), static_cast<QWidget*>(CaptionRzPanel),
+          static_cast<QWidget*>(VersionRzPanel), static_cast<QWidget*>(RzPMail),
+          static_cast<QWidget*>(logo)})
+        titlePart->installEventFilter(this);
+}
+
+void TMainForm::BuildPages() {
+    RzPageControl = new QStackedWidget(this);
+    RzPageControl->setObjectName(QStringLiteral("RzPageControl"));
+
+    // Home: what the product does, and the signed-in account.
+    auto* home = new QWidget;
+    auto* homeLayout = new QHBoxLayout(home);
+    homeLayout->setContentsMargins(8, 8, 8, 6);
+    homeLayout->setSpacing(8);
+    QFrame* left = Panel("HomeLeftPanel", home);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(18, 16, 18, 16);
+    leftLayout->setSpacing(10);
+    descTitlePanel = TextLabel("descTitlePanel", "", left);
+    dDescRzPanel = TextLabel("dDescRzPanel", "", left);
+    dDescRzPanel->setWordWrap(true);
+    lwdescRzPanel = TextLabel("lwdescRzPanel", "", left);
+    lwdescRzPanel->setWordWrap(true);
+    auto* jumpRow = new QHBoxLayout;
+    auto* toCXRzBtn = new QPushButton(ToQString("创新报告"), left);
+    toCXRzBtn->setObjectName(QStringLiteral("toCXRzBtn"));
+    auto* toLWRzBtn = new QPushButton(ToQString("相似论文"), left);
+    toLWRzBtn->setObjectName(QStringLiteral("toLWRzBtn"));
+    jumpRow->addWidget(toCXRzBtn);
+    jumpRow->addWidget(toLWRzBtn);
+    jumpRow->addStretch(1);
+    leftLayout->addWidget(descTitlePanel);
+    leftLayout->addWidget(dDescRzPanel);
+    leftLayout->addWidget(lwdescRzPanel);
+    leftLayout->addLayout(jumpRow);
+    Repor_list = new ReportHistoryGrid(left);
+    leftLayout->addWidget(Repor_list, 1);
+    HomePanelsBox = new HomePanels(left);
+    leftLayout->addWidget(HomePanelsBox, 2);
+    connect(toCXRzBtn, &QPushButton::clicked, this,
+            SafeSlot("toCXRzBtn", [this] { ChuangxinTBtnClick(); }));
+    connect(toLWRzBtn, &QPushButton::clicked, this,
+            SafeSlot("toLWRzBtn", [this] { lunwenTBtnClick(); }));
+
+    HomeRightPanel = Panel("HomeRightPanel", home);
+    HomeRightPanel->setFixedWidth(250);
+    auto* rightLayout = new QVBoxLayout(HomeRightPanel);
+    rightLayout->setContentsMargins(14, 16, 14, 16);
+    rightLayout->setSpacing(8);
+    rightLayout->addWidget(TextLabel("AccountTitle", "账户信息", HomeRightPanel));
+    SysUserNameRzLabel = TextLabel("SysUserNameRzLabel", "用户名称：", HomeRightPanel);
+    SysUnitNameRzLabel = TextLabel("SysUnitNameRzLabel", "单位名称：", HomeRightPanel);
+    SysUnitAddRzLabel = TextLabel("SysUnitAddRzLabel", "单位地址：", HomeRightPanel);
+    SysRegDateRzLabel = TextLabel("SysRegDateRzLabel", "注册日期：", HomeRightPanel);
+    for (QLabel* label :
+         {SysUserNameRzLabel, SysUnitNameRzLabel, SysUnitAddRzLabel, SysRegDateRzLabel}) {
+        label->setWordWrap(true);
+        rightLayout->addWidget(label);
+    }
+    rightLayout->addStretch(1);
+    homeLayout->addWidget(left, 1);
+    homeLayout->addWidget(HomeRightPanel);
+    RzPageControl->addWidget(home);
+
+    // Reports: the kind tabs over the report tabs.
+    auto* reports = new QWidget;
+    auto* reportsLayout = new QVBoxLayout(reports);
+    reportsLayout->setContentsMargins(6, 6, 6, 0);
+    reportsLayout->setSpacing(0);
+    CXClassTab = new QTabBar(reports);
+    CXClassTab->setObjectName(QStringLiteral("CXClassTab"));
+    for (const char* kind : {"机构", "人物", "主题", "基金", "学科", "综合"})
+        CXClassTab->addTab(ToQString(kind));
+    PgCtrMain = new QTabWidget(reports);
+    PgCtrMain->setObjectName(QStringLiteral("PgCtrMain"));
+    PgCtrMain->setDocumentMode(true);
+    TabFixedMain = new QWidget;
+    TabFixedMain->setObjectName(QStringLiteral("TabFixedMain"));
+    TabFixedMain->setProperty("tag", 0);
+    PgCtrMain->addTab(TabFixedMain, ToQString("报告"));
+    wbMain_ = new WebBrowser;
+    wbMain_->setObjectName(QStringLiteral("WbMain"));
+    reportsLayout->addWidget(CXClassTab);
+    reportsLayout->addWidget(PgCtrMain, 1);
+    RzPageControl->addWidget(reports);
+
+    SimilarPapers = new SimilarPaperPage;
+    RzPageControl->addWidget(SimilarPapers);
+    kjdtWebBrowser = new WebBrowser;
+    kjdtWebBrowser->setObjectName(QStringLiteral("kjdtWebBrowser"));
+    RzPageControl->addWidget(kjdtWebBrowser);
+    KjcxForm = new NoveltyFormPage;
+    RzPageControl->addWidget(KjcxForm);
+    Novelty = new NoveltyWizardPage;
+    RzPageControl->addWidget(Novelty);
+    wb_academic = new WebBrowser;
+    wb_academic->setObjectName(QStringLiteral("wb_academic"));
+    RzPageControl->addWidget(wb_academic);
+    WatchPage = new WatchList;
+    RzPageControl->addWidget(WatchPage);
+}
+
+void TMainForm::BuildLowerPane() {
+    LowerPane = new QWidget(this);
+    LowerPane->setObjectName(QStringLiteral("LowerPane"));
+    auto* layout = new QVBoxLayout(LowerPane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    pnl1 = Panel("pnl1", LowerPane);
+    pnl1->setAttribute(Qt::WA_StyledBackground);
+    auto* bar = new QHBoxLayout(pnl1);
+    bar->setContentsMargins(8, 4, 8, 4);
+    bar->addWidget(TextLabel("ProcessTitle", "报告进程", pnl1));
+    CompletionHint = Panel("CompletionHint", pnl1);
+    auto* hintRow = new QHBoxLayout(CompletionHint);
+    hintRow->setContentsMargins(12, 0, 0, 0);
+    CompletionHintText = TextLabel("CompletionHintText", "", CompletionHint);
+    RzURLLabel3 = LinkLabel("RzURLLabel3", "打开", "#1f5c9e", CompletionHint);
+    RzURLLabel4 = LinkLabel("RzURLLabel4", "打开文件夹", "#1f5c9e", CompletionHint);
+    RzURLLabel5 = LinkLabel("RzURLLabel5", "我知道了", "#1f5c9e", CompletionHint);
+    for (QLabel* label : {CompletionHintText, RzURLLabel3, RzURLLabel4, RzURLLabel5})
+        hintRow->addWidget(label);
+    CompletionHint->hide();
+    bar->addWidget(CompletionHint);
+    bar->addStretch(1);
+    hideBtn = new QToolButton(pnl1);
+    hideBtn->setObjectName(QStringLiteral("hideBtn"));
+    hideBtn->setText(ToQString("关闭提示"));
+    hideBtn->setAutoRaise(true);
+    bar->addWidget(hideBtn);
+    layout->addWidget(pnl1);
+
+    LowerStack = new QStackedWidget(LowerPane);
+    LowerStack->setObjectName(QStringLiteral("LowerStack"));
+    ScrollB_Process = new QTableView(LowerStack);
+    ScrollB_Process->setObjectName(QStringLiteral("ScrollB_Process"));
+    gridModel_ = new ProcessGridModel(core_->AdvStringGrid1, this);
+    ScrollB_Process->setModel(gridModel_);
+    ScrollB_Process->verticalHeader()->hide();
+    ScrollB_Process->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ScrollB_Process->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ScrollB_Process->horizontalHeader()->setStretchLastSection(true);
+    ScrollB_Process->setColumnWidth(0, 682);
+    ScrollB_Process->setColumnWidth(1, 100);
+    InfoMemo = new QPlainTextEdit(LowerStack);
+    InfoMemo->setObjectName(QStringLiteral("InfoMemo"));
+    InfoMemo->setReadOnly(true);
+    ExpressMemo = new QPlainTextEdit(LowerStack);
+    ExpressMemo->setObjectName(QStringLiteral("ExpressMemo"));
+    ExpressMemo->setReadOnly(true);
+    LowerStack->addWidget(ScrollB_Process);
+    LowerStack->addWidget(InfoMemo);
+    LowerStack->addWidget(ExpressMemo);
+    layout->addWidget(LowerStack, 1);
+}
+
+void TMainForm::BuildStatusBar() {
+    QFrame* bar = Panel("StatusBar", this);
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setFixedHeight(24);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(6, 2, 6, 2);
+    layout->setSpacing(6);
+    RzGlyphStatus = new QLabel(bar);
+    RzGlyphStatus->setObjectName(QStringLiteral("RzGlyphStatus"));
+    RzGlyphStatus->setFixedSize(16, 16);
+    RzGlyphStatus->installEventFilter(this);
+    RzStatusPane = TextLabel("RzStatusPane", "", bar);
+    RzStatusPane->setFixedWidth(500);
+    RzProgressStatus = new QProgressBar(bar);
+    RzProgressStatus->setObjectName(QStringLiteral("RzProgressStatus"));
+    RzProgressStatus->setFixedWidth(180);
+    RzProgressStatus->setMaximumHeight(14);
+    RzProgressStatus->hide();
+    rzStatus = new QProgressBar(bar);
+    rzStatus->setObjectName(QStringLiteral("rzStatus"));
+    rzStatus->setFixedWidth(120);
+    rzStatus->setMaximumHeight(14);
+    rzStatus->hide();
+    BtnFeedback = new QToolButton(bar);
+    BtnFeedback->setObjectName(QStringLiteral("BtnFeedback"));
+    BtnFeedback->setText(ToQString("反馈"));
+    BtnFeedback->setAutoRaise(true);
+    layout->addWidget(RzGlyphStatus);
+    layout->addWidget(RzStatusPane);
+    layout->addWidget(RzProgressStatus);
+    layout->addWidget(rzStatus);
+    layout->addStretch(1);
+    layout->addWidget(BtnFeedback);
+    static_cast<QVBoxLayout*>(this->layout())->addWidget(bar);
+}
+
+void TMainForm::BuildMenu() {
+    struct Item {
+        const char* name;
+        const char* caption;
+        const char* submenu; // nullptr: the menu itself
+        bool available;      // false: its dialog is not part of the client yet
+    };
+    static constexpr Item Items[] = {
+        {"N1", "设置(&O)", nullptr, true},
+        {"N18", "创新报告日志", "日志(&L)", true},
+        {"N13", "报告比较", "操作", true},
+        {"Excel1", "导出Excel", "操作", true},
+        {"KjcxForm1", "辅助查新表单", "操作", true},
+        {"N5", "我的账户", nullptr, true},
+        {"N7", "在线求助", "帮助(&H)", true},
+        {"F1", "问题反馈(&F)", nullptr, true},
+        {"U1", "用户论坛(&U)", nullptr, true},
+        {"KORIMW1", "KORIM官方网站(&W)", nullptr, true},
+        {"C1", "检测新版本(&C)  ...", nullptr, true},
+        {"A1", "关于(&A) ...", nullptr, true},
+    };
+    OpPopupMenu = new QMenu(this);
+    OpPopupMenu->setObjectName(QStringLiteral("OpPopupMenu"));
+    QMenu* lastSubmenu = nullptr;
+    const char* lastSubmenuName = nullptr;
+    for (const Item& item : Items) {
+        QMenu* target = OpPopupMenu;
+        if (item.submenu) {
+            if (!lastSubmenuName || std::string_view(lastSubmenuName) != item.submenu) {
+                lastSubmenu = OpPopupMenu->addMenu(ToQString(item.submenu));
+                lastSubmenuName = item.submenu;
+            }
+            target = lastSubmenu;
+        }
+        QAction* action = target->addAction(ToQString(item.caption));
+        action->setObjectName(QLatin1String(item.name));
+        action->setEnabled(item.available);
+    }
+}
+
+QAction* TMainForm::MenuItem(const char* name) const {
+    return OpPopupMenu->findChild<QAction*>(QLatin1String(name));
+}
+
+void TMainForm::ConnectControls() {
+    auto click = [this](QToolButton* button, const char* where, void (TMainForm::*handler)()) {
+        connect(button, &QToolButton::clicked, this,
+                SafeSlot(where, [this, handler] { (this->*handler)(); }));
+    };
+    click(HomeTBtn, "HomeTBtn", &TMainForm::HomeTBtnClick);
+    click(ChuangxinTBtn, "ChuangxinTBtn", &TMainForm::ChuangxinTBtnClick);
+    click(lunwenTBtn, "lunwenTBtn", &TMainForm::lunwenTBtnClick);
+    click(NewsTBtn, "NewsTBtn", &TMainForm::NewsTBtnClick);
+    click(SouSuoTBtn, "SouSuoTBtn", &TMainForm::act_academicExecute);
+    connect(ChaxinTBtn, &QToolButton::clicked, this, SafeSlot("ChaxinTBtn", [this] {
+                Novelty->ChaxinTBtnClick();
+                SwitchMainPage(PageNoveltyReport);
+            }));
+    Novelty->OpenSettings = [this](int page) { OpenSettingsDialog(page); };
+    Novelty->ShowExpressionPane = [this](bool shown) {
+        SetLowerPaneShown(shown);
+        if (shown)
+            LowerStack->setCurrentWidget(ExpressMemo);
+    };
+    Novelty->BeforeReport = [this] {
+        hideBtnClick();
+        LowerStack->setCurrentWidget(InfoMemo);
+    };
+    connect(GuanZhuTbtn, &QToolButton::clicked, this, SafeSlot("GuanZhuTbtn", [this] {
+                WatchPage->act_MyReportExecute();
+                SwitchMainPage(PageWatch);
+            }));
+    WatchPage->ReportViewer = [this] { return ReportViewer(); };
+    HomePanelsBox->SetWatchPageOpener([this](const std::string& caption, const std::string& text) {
+        WatchPage->act_MyReportExecute();
+        SwitchMainPage(PageWatch);
+        if (const WatchKind* kind = WatchKindOfCaption(caption))
+            WatchPage->OpenWatchDetail(caption, text, kind->Digit);
+    });
+    click(minBtn, "minBtn", &TMainForm::minBtnClick);
+    click(closeBtn, "closeBtn", &TMainForm::closeBtnClick);
+    click(nomalBtn, "nomalBtn", &TMainForm::nomalBtnClick);
+    click(maxBtn, "maxBtn", &TMainForm::maxBtnClick);
+    click(menuBtn, "menuBtn", &TMainForm::menuBtnClick);
+    click(BmpBTN_Cross, "BmpBTN_Cross", &TMainForm::BmpBTN_CrossClick);
+    click(hideBtn, "hideBtn", &TMainForm::hideBtnClick);
+
+    auto link = [this](QLabel* label, const char* where, void (TMainForm::*handler)()) {
+        connect(label, &QLabel::linkActivated, this,
+                SafeSlot(where, [this, handler](const QString&) { (this->*handler)(); }));
+    };
+    link(HelpRzURLLabel, "HelpRzURLLabel", &TMainForm::N7Click);
+    link(RzURLLabel3, "RzURLLabel3", &TMainForm::RzURLLabel3Click);
+    link(RzURLLabel4, "RzURLLabel4", &TMainForm::RzURLLabel4Click);
+    link(RzURLLabel5, "RzURLLabel5", &TMainForm::RzURLLabel5Click);
+    connect(systemSetRzURLLabel, &QLabel::linkActivated, this,
+            SafeSlot("systemSetRzURLLabel", [this] { OpenSettingsDialog(); }));
+    connect(feedBackURLLabel, &QLabel::linkActivated, this,
+            SafeSlot("feedBackURLLabel", [this] { OpenFeedbackDialog(); }));
+    connect(BtnFeedback, &QToolButton::clicked, this,
+            SafeSlot("BtnFeedback", [this] { OpenFeedbackDialog(); }));
+
+    auto item = [this](const char* name, void (TMainForm::*handler)()) {
+        connect(MenuItem(name), &QAction::triggered, this,
+                SafeSlot(name, [this, handler] { (this->*handler)(); }));
+    };
+    item("N7", &TMainForm::N7Click);
+    item("U1", &TMainForm::U1Click);
+    item("KORIMW1", &TMainForm::KORIMW1Click);
+    item("C1", &TMainForm::C1Click);
+    item("N13", &TMainForm::N13Click);
+    item("Excel1", &TMainForm::Excel2Click);
+    item("N18", &TMainForm::N18Click);
+    connect(MenuItem("KjcxForm1"), &QAction::triggered, this,
+            SafeSlot("KjcxForm1", [this] { SwitchMainPage(PageNoveltyStart); }));
+    item("N5", &TMainForm::OpenAccountDialog);
+    item("A1", &TMainForm::OpenAboutDialog);
+    connect(MenuItem("N1"), &QAction::triggered, this,
+            SafeSlot("N1", [this] { OpenSettingsDialog(); }));
+    connect(MenuItem("F1"), &QAction::triggered, this,
+            SafeSlot("F1", [this] { OpenFeedbackDialog(); }));
+    // A novelty report shows its progress lines in the lower pane, beside the page.
+    KjcxForm->ShowInfoPane = [this] {
+        if (!LowerPaneShown()) {
+            LowerPane->setVisible(true);
+            RzSplitter->setSizes({1, 1});
+        }
+        LowerStack->setCurrentWidget(InfoMemo);
+    };
+
+    InfoMemo->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(InfoMemo, &QPlainTextEdit::customContextMenuRequested, this,
+            SafeSlot("InfoMemo", [this](const QPoint& at) { infoPMenuPopup(at); }));
+    connect(CXClassTab, &QTabBar::currentChanged, this,
+            SafeSlot("CXClassTab", [this](int kind) { ShowKindTipPage(kind); }));
+    runsEnded_->OnTimer = [this](TTimer& timer) {
+        if (core_->RunningReports() > 0 && GetTickCount() - runsStopped_ < RunsEndLimitMs)
+            return;
+        timer.SetEnabled(false);
+        if (core_->RunningReports() > 0)
+            ReportFailure("关闭：报告线程未在限定时间内结束");
+        FinishClose();
+        closing_ = true;
+        close();
+    };
+    TimeTestSpeed->OnTimer = [this](TTimer&) { TimeTestSpeedTimer(); };
+    speedTest_->OnDone = [this](const SpeedTest& test) {
+        if (!test.Succeeded())
+            ShowPopupMessage("网络测速失败：" + test.Failure());
+    };
+    runOnDosTimer->OnTimer = [this](TTimer& timer) {
+        timer.SetEnabled(false);
+        RunBatch();
+    };
+    // Fires once after the start; the tips have nothing more to do yet.
+    tmr_Tip->OnTimer = [](TTimer& timer) { timer.SetEnabled(false); };
+}
+
+} // namespace korim

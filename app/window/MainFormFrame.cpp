@@ -1,0 +1,344 @@
+// The main window's frame: creation, the one-time initialisation, settings,
+// status modes, report tabs, close, and the core's requests.
+#include "app/batch/BatchRunner.h"
+#include "app/home/MiniPortal.h"
+#include "app/novelty/NoveltyForm.h"
+#include "app/novelty/NoveltyWizardPage.h"
+#include "app/novelty/SimilarPaperPage.h"
+#include "app/reports/ReportLaunch.h"
+#include "app/reports/ReportSaving.h"
+#include "app/window/DialogWidgets.h"
+#include "app/window/MainForm.h"
+#include "app/window/ProcessGridModel.h"
+#include "client/Account.h"
+#include "client/Chrome.h"
+#include "client/FeedbackMail.h"
+#include "client/MainFrame.h"
+#include "client/SpeedTest.h"
+#include "client/StartupState.h"
+#include "common/settings/AppFolders.h"
+#include "common/settings/Settings.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/StatusSink.h"
+#include "platform/Text.h"
+#include "platform/UserPrompts.h"
+#include "platform/gui/Browser.h"
+#include "platform/gui/ClockTimer.h"
+#include "platform/gui/ExitHook.h"
+#include "platform/gui/QtPrompts.h"
+#include "platform/gui/QtText.h"
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace korim {
+
+namespace {
+
+constexpr const char* DefaultDescription =
+    "中外期刊论文、中外学位论文、中外会议论文、中外专利、中文科技成果、中外标准、政策法规、"
+    "企业信息、科技动态。";
+
+// The memo's line of a status line: a failure carries its mark.
+std::string InfoMemoLine(const StatusLine& line) {
+    return line.kind == StatusKind::Failure ? "【失败】" + line.text : line.text;
+}
+
+// A file of the program folder as program text; "" when it cannot be read.
+std::string ProgramFileText(const std::string& name) {
+    return ReadFileBytes(AppPath.Get() + name).value_or(std::string());
+}
+
+} // namespace
+
+void TMainForm::FormCreate() {
+    // The cluster workers' lock (ClusterTrendLock) lives as long as the
+    // process, so nothing of it is made or deleted here.
+    SearchMode = -1;
+    ThreadBatchSize = 10;
+    ExePath = ExecutableFolder();
+    TempPath = ExePath + "projtemp/";
+    core_->ModelPath.Set(ExePath + "projmodel/");
+    // Section documents and other working files: this user's alone.
+    const std::string winTmp = CacheTmpFolder();
+    if (!MakePrivateFolder(CacheRootFolder()) || !MakePrivateFolder(winTmp))
+        ReportFailure("无法建立私有工作文件夹：" + winTmp);
+    core_->WinTmpPath.Set(winTmp);
+    if (!FileExists(winTmp + "KorimChart.swf") && FileExists(TempPath + "KorimChart.swf")) {
+        if (const auto movie = ReadFileBytes(TempPath + "KorimChart.swf"))
+            WriteFileBytes(winTmp + "KorimChart.swf", *movie);
+    }
+    ForceDirectories(TempPath);
+    EmptyPage = TempPath + "Empty.html";
+    if (!FileExists(EmptyPage))
+        WriteFileBytes(EmptyPage,
+                       "<html><head><meta charset=\"utf-8\"></head><body></body></html>");
+    NextTabId = 0;
+    core_->TabStateList.Clear();
+    core_->TabStateList.Add(std::string("0=") + TabStateEmpty);
+    TabFileList.Clear();
+    TabFileList.Add("0=" + EmptyPage);
+    ANewtabExecute();
+    PgCtrMain->setCurrentIndex(1);
+
+    core_->SetUi(this);
+    std::weak_ptr<int> alive = alive_;
+    // Information lines and failures reach the memo; a failure is marked as
+    // one, so a report that went wrong never reads as a clean run.
+    infoSink_ = AddStatusSink([alive, this](const StatusLine& line) {
+        if (line.kind == StatusKind::Trace)
+            return;
+        UiQueue([alive, this, text = InfoMemoLine(line)] {
+            if (alive.lock())
+                AppendInfoLine(text);
+        });
+    });
+    SetWindowSize();
+    SetLowerPaneShown(false);
+    SetStatusMode(0);
+}
+
+TMainForm::~TMainForm() {
+    alive_.reset();
+    infoSink_ = StatusSinkToken();
+    core_->SetUi(nullptr);
+}
+
+void TMainForm::SetWindowSize() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1280, 800);
+    const WindowSize size = StartWindowSize(area.width());
+    StartWidth = size.width;
+    setMinimumSize(size.minWidth, size.minHeight);
+    resize(size.width, size.height);
+    move(area.center() - QPoint(size.width / 2, size.height / 2));
+}
+
+void TMainForm::LoadSettings() {
+    LoadSystemSettings(AppPath.Get() + "system.ini");
+    KjcxAgency.Set(ReadAgencyInfo(AppPath.Get() + "chaxininfo.ini", SysUserInfoRec.Get()));
+}
+
+void TMainForm::HintRzPanelResize(bool postUsageLog) {
+    if (initialised_)
+        return;
+    initialised_ = true;
+    LoadSettings();
+    if (postUsageLog) {
+        PostUsageLog(UsageSignIn, SysUserInfoRec.Get());
+        PostUsageLog(UsageOnlineCheck, SysUserInfoRec.Get());
+    }
+    core_->RptFormat.Set("1");
+    descTitlePanel->setText(ToQString("Velmora有哪些功能，能为你做什么？"));
+    lwdescRzPanel->setText(ToQString("相似论文：根据源文献的标题和摘要，自动生成分类号，"
+                                     "查阅相关度较高的同类论文，为核查论文创新度带来极大方便。"));
+    if (FileExists(AppPath.Get() + "czlys.htm")) {
+        dDescRzPanel->setText(ToQString(ProgramFileText("czlys.htm")));
+        DataSourceNoteHtml.Set(ProgramFileText("czlym.htm"));
+        DataSourceNoteWordXml.Set(ProgramFileText("czlymWORDXML.htm"));
+    } else {
+        dDescRzPanel->setText(ToQString(DefaultDescription));
+    }
+    LoadFilterList();
+    FeedbackOffer = FeedbackOfferDue(AppPath.Get() + "system.ini");
+    Saver->SaveFolder = EnsureReportFolder(AppPath.Get() + "system.ini", AppPath.Get());
+    SetStatusMode(0);
+    Novelty->LoadNoveltyTipPages();
+    SwitchMainPage(CurrentPage());
+}
+
+void TMainForm::SetStatusMode(int mode, const std::string& text) {
+    switch (mode) {
+    case 1:
+        RzStatusPane->setText(ToQString(text));
+        ShowGlyphPicture(1);
+        glyphHint_ = true;
+        RzGlyphStatus->setToolTip(ToQString("双击显示详细报告进程"));
+        break;
+    case 2:
+        RzStatusPane->setText(ToQString(text));
+        ShowGlyphPicture(4);
+        glyphHint_ = true;
+        RzGlyphStatus->setToolTip(ToQString("双击设置扩展选项"));
+        break;
+    default:
+        RzStatusPane->setText(ToQString(VersionStatusText()));
+        ShowGlyphPicture(0);
+        glyphHint_ = false;
+        RzGlyphStatus->setToolTip(QString());
+        break;
+    }
+}
+
+void TMainForm::ANewtabExecute() {
+    ++NextTabId;
+    const std::string tag = IntToStr(NextTabId);
+    auto* tab = new QWidget;
+    tab->setProperty("tag", NextTabId);
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    PgCtrMain->addTab(tab, ToQString("报告" + tag));
+    PgCtrMain->setCurrentWidget(tab);
+    core_->TabStateList.Add(tag + "=" + TabStateEmpty);
+    TabFileList.Add(tag + "=" + EmptyPage);
+    layout->addWidget(wbMain_);
+    wbMain_->Navigate(EmptyPage);
+    ShowKindTipPage(CXClassTab->currentIndex());
+}
+
+std::string TMainForm::CurrentTabTag() const {
+    const QWidget* tab = PgCtrMain->currentWidget();
+    return tab ? IntToStr(tab->property("tag").toInt()) : std::string();
+}
+
+// The first layout for display runs the one-time initialisation.
+void TMainForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!initialised_)
+        HintRzPanelResize();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (closing_ || (!runsEnded_->Enabled() && FormCloseQuery())) {
+        closing_ = true;
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+// A forced close stops the running reports and closes once their threads have
+// ended (or the limit passed); the sign-off goes out once, after the close is
+// certain, and never waits long.
+bool TMainForm::FormCloseQuery() {
+    if (!RzProgressStatus->isHidden() && RzProgressStatus->value() > 0) {
+        MessagePrompt question;
+        question.Icon = PromptIcon::Question;
+        question.Buttons = PromptButtons::OkCancel;
+        question.Title = "报告正在生成";
+        question.Text = "报告正在生成,\r\n是否强制退出!";
+        if (ShowMessage(question) != PromptAnswer::Ok)
+            return false;
+    }
+    if (FeedbackOffer) {
+        FeedbackOffer = false;
+        RecordFeedbackOffered(AppPath.Get());
+        if (AskQuestion(
+                "感谢您使用本产品",
+                "欢迎您给我们反馈问题、提出建议和需求，\r\n我们将尽快与您联系，并不断完善产品！"
+                "\r\n是否现在提交反馈信息？") == PromptAnswer::Yes)
+            OpenFeedbackDialog();
+    }
+    if (core_->RunningReports() > 0) {
+        core_->StopAllRuns();
+        runsStopped_ = GetTickCount();
+        runsEnded_->SetEnabled(true);
+        return false;
+    }
+    FinishClose();
+    return true;
+}
+
+void TMainForm::FinishClose() {
+    Novelty->ClearNoveltyCookies();
+    DeleteTempReports(TempPath, "TempRpt", ".htm");
+    DeleteTempReports(TempPath, "TempRpt", ".doc");
+    if (initialised_)
+        PostUsageLog(UsageSignOff, SysUserInfoRec.Get(), UsageDelivery::Quick);
+    FreeWindowLists();
+}
+
+void TMainForm::ShowCompletionHint(const std::string& text) {
+    const QFontMetrics metrics(CompletionHintText->font());
+    const int room = std::max(pnl1->width() - 360, 120);
+    CompletionHintText->setText(metrics.elidedText(ToQString(text), Qt::ElideRight, room));
+    CompletionHint->show();
+}
+
+void TMainForm::EnableLaunchButtons(bool on) {
+    if (Launcher)
+        Launcher->EnableLaunchButtons(on);
+    KjcxForm->EnableMakeButton(on);
+    SimilarPapers->EnableMakeButton(on);
+}
+
+void TMainForm::FreeWindowLists() {
+    if (miniPortal_)
+        miniPortal_->close();
+    core_->TabStateList.Clear();
+    TabFileList.Clear();
+    FreeFilterList();
+}
+
+void TMainForm::RunBatch() {
+    RunBatchJobs(*this);
+}
+
+void TMainForm::AppendInfoLine(const std::string& text) {
+    InfoMemo->appendPlainText(ToQString(text));
+    InfoMemoChange();
+}
+
+// --- the core's requests ---
+
+bool TMainForm::IsReportTabActive(const std::string& tabTag) {
+    return CurrentTabTag() == tabTag;
+}
+
+void TMainForm::LoadReportFile(const std::string& tabTag, const std::string& fileName) {
+    if (CurrentTabTag() == tabTag)
+        wbMain_->Navigate(fileName);
+}
+
+void TMainForm::WriteLiveDocument(const std::string& text) {
+    // The text goes in as a JavaScript string literal, never as script.
+    const QByteArray literal =
+        QJsonDocument(QJsonArray{ToQString(text)}).toJson(QJsonDocument::Compact);
+    const QString script =
+        QStringLiteral("document.body && document.body.insertAdjacentHTML('beforeend', %1[0]);")
+            .arg(QString::fromUtf8(literal));
+    wbMain_->page()->runJavaScript(script);
+}
+
+void TMainForm::ShowPopupMessage(const std::string& text) {
+    popup_->ShowText(text);
+}
+
+void TMainForm::BringProcessGridToFront() {
+    ShowProcessPane();
+}
+
+void TMainForm::FitProcessGridTitleColumn() {
+    const int others = ScrollB_Process->columnWidth(1) + ScrollB_Process->columnWidth(2);
+    ScrollB_Process->setColumnWidth(0,
+                                    std::max(ScrollB_Process->viewport()->width() - others, 100));
+}
+
+void TMainForm::ProcessGridChanged() {
+    gridModel_->Reload();
+}
+
+void TMainForm::ProgressChanged() {
+    RzProgressStatus->setValue(std::min<int>(core_->RzProgressStatus.Percent(), 100));
+    RzProgressStatus->setVisible(core_->RzProgressStatus.Visible());
+    rzStatus->setValue(std::min<int>(core_->rzStatus.Percent(), 100));
+    rzStatus->setVisible(core_->rzStatus.Visible());
+}
+
+} // namespace korim

@@ -1,0 +1,135 @@
+#include "client/FigureWorkbook.h"
+
+#include "client/ReportFigures.h"
+#include "common/text/TextHelpers.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
+
+#include <xlsxwriter.h>
+
+#include <memory>
+
+namespace korim {
+namespace {
+
+constexpr const char* DatabaseHeaders[9] = {"期刊", "学位",     "会议",     "成果",    "专利",
+                                            "标准", "法律法规", "外文期刊", "外文会议"};
+
+struct WorkbookCloser {
+    void operator()(lxw_workbook* book) const { workbook_close(book); }
+};
+using Workbook = std::unique_ptr<lxw_workbook, WorkbookCloser>;
+
+// Collects the first error of the cell writes, so one check at the end says
+// whether the sheet is whole.
+class Sheet {
+public:
+    Sheet(lxw_workbook* book, const std::string& name)
+        : sheet_(workbook_add_worksheet(book, Utf8Encode(name).c_str())) {
+        ok_ = sheet_ != nullptr;
+    }
+    void Text(int row, int column, const std::string& text) {
+        if (ok_)
+            ok_ = worksheet_write_string(sheet_, static_cast<lxw_row_t>(row),
+                                         static_cast<lxw_col_t>(column), Utf8Encode(text).c_str(),
+                                         nullptr) == LXW_NO_ERROR;
+    }
+    void Number(int row, int column, int value) {
+        if (ok_)
+            ok_ = worksheet_write_number(sheet_, static_cast<lxw_row_t>(row),
+                                         static_cast<lxw_col_t>(column), value,
+                                         nullptr) == LXW_NO_ERROR;
+    }
+    // A count as a number when it is one, else as the text found.
+    void Count(int row, int column, const std::string& text) {
+        const std::string value = text.empty() ? std::string("0") : text;
+        if (value == std::to_string(CellCount(value)))
+            Number(row, column, CellCount(value));
+        else
+            Text(row, column, value);
+    }
+    void Headers(int column) {
+        for (int i = 0; i < 9; ++i)
+            Text(0, column + i, DatabaseHeaders[i]);
+    }
+    bool Ok() const { return ok_; }
+
+private:
+    lxw_worksheet* sheet_;
+    bool ok_ = false;
+};
+
+Workbook Open(const std::string& path) {
+    return Workbook(workbook_new(ToSystemPath(path).c_str()));
+}
+
+bool Close(Workbook book) {
+    return workbook_close(book.release()) == LXW_NO_ERROR;
+}
+
+// The link text of a cell; "0" for a cell without a search link.
+std::string LinkCount(const std::string& cell) {
+    if (cell.find("TARGET=_BLANK>") == std::string::npos)
+        return "0";
+    return TextBetween("TARGET=_BLANK>", "</a>", cell);
+}
+
+} // namespace
+
+bool WriteComparisonWorkbook(const std::string& path, const std::vector<std::string>& names,
+                             const TRecNineData& rows, const std::vector<FiveYearSeries>& series) {
+    Workbook book = Open(path);
+    if (!book)
+        return false;
+    Sheet totals(book.get(), "科研产出综合对比");
+    totals.Headers(1);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const int row = static_cast<int>(r) + 1;
+        totals.Text(row, 0, r < names.size() ? names[r] : std::string());
+        for (int c = 0; c < 9; ++c)
+            totals.Count(row, c + 1, CellCountText(rows[r][static_cast<size_t>(c)]));
+    }
+    Sheet years(book.get(), "近5年科研产出对比");
+    years.Headers(2);
+    const size_t m = series.size();
+    for (size_t i = 0; i < 5; ++i)
+        for (size_t r = 0; r < m; ++r) {
+            const int row = static_cast<int>(i * m + r) + 1;
+            years.Number(row, 0, series[r].years[i]);
+            years.Text(row, 1, series[r].name);
+            for (int c = 0; c < 9; ++c)
+                years.Count(row, c + 2, CellCountText(series[r].block[i][static_cast<size_t>(c)]));
+        }
+    const bool filled = totals.Ok() && years.Ok();
+    return Close(std::move(book)) && filled;
+}
+
+bool WriteReportWorkbook(const std::string& path, const std::string& name, const TRecNineData& rows,
+                         const std::vector<FiveYearSeries>& series) {
+    Workbook book = Open(path);
+    if (!book)
+        return false;
+    bool filled = true;
+    for (size_t n = 0; n < rows.size(); ++n) {
+        Sheet sheet(book.get(), "综合科研产出" + std::to_string(n + 1));
+        sheet.Headers(1);
+        sheet.Text(1, 0, name);
+        for (int c = 0; c < 9; ++c)
+            sheet.Count(1, c + 1, LinkCount(rows[n][static_cast<size_t>(c)]));
+        filled = filled && sheet.Ok();
+    }
+    for (size_t n = 0; n < series.size(); ++n) {
+        Sheet sheet(book.get(), "近5年科研产出" + std::to_string(n + 1));
+        sheet.Headers(1);
+        for (size_t y = 0; y < 5; ++y) {
+            const int row = static_cast<int>(y) + 1;
+            sheet.Number(row, 0, series[n].years[y]);
+            for (int c = 0; c < 9; ++c)
+                sheet.Count(row, c + 1, LinkCount(series[n].block[y][static_cast<size_t>(c)]));
+        }
+        filled = filled && sheet.Ok();
+    }
+    return Close(std::move(book)) && filled;
+}
+
+} // namespace korim

@@ -1,0 +1,124 @@
+#include "client/MainFrame.h"
+
+#include "common/files/FileVersion.h"
+#include "common/settings/IniValues.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace korim {
+
+namespace fs = std::filesystem;
+
+Guarded<AgencyInfo> KjcxAgency;
+
+WindowSize StartWindowSize(int screenWidth) {
+    WindowSize size;
+    const bool smallScreen = screenWidth < 800;
+    if (screenWidth >= 1024)
+        size.width = 1000;
+    else if (!smallScreen)
+        size.width = 760;
+    else
+        size.width = screenWidth - 40;
+    size.height = static_cast<int>(DelphiRound(0.6 * size.width));
+    if (smallScreen) {
+        // On a small screen the start size is also the smallest.
+        size.minWidth = size.width;
+        size.minHeight = size.height;
+    } else {
+        size.minWidth = std::min(FormMinWidth, size.width);
+        size.minHeight = std::min(FormMinHeight, size.height);
+    }
+    return size;
+}
+
+void AddToReportHistory(const std::string& systemIniFile, const std::string& path) {
+    constexpr int Slots = 10;
+    bool anySlot = false;
+    for (int i = 1; i <= Slots && !anySlot; ++i)
+        anySlot = !ReadIniValue(systemIniFile, "FileLog", "file" + IntToStr(i)).empty();
+    if (!anySlot) {
+        WriteIniValue(systemIniFile, "FileLog", "file1", path);
+        WriteIniValue(systemIniFile, "FileLog", "AllCount", "1");
+        return;
+    }
+    int count = StrToIntDef(ReadIniValue(systemIniFile, "FileLog", "AllCount"), -1);
+    if (count < 0) {
+        WriteIniValue(systemIniFile, "FileLog", "AllCount", "1");
+        count = 1;
+    }
+    WriteIniValue(systemIniFile, "FileLog", "file" + IntToStr(count % Slots + 1), path);
+    WriteIniValue(systemIniFile, "FileLog", "AllCount", IntToStr(count + 1));
+}
+
+void DeleteTempReports(const std::string& folder, const std::string& prefix,
+                       const std::string& extension) {
+    if (!DirectoryExists(folder))
+        return;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(ToSystemPath(folder), ec)) {
+        if (!entry.is_regular_file(ec) || entry.is_symlink(ec))
+            continue;
+        const std::string name = FromSystemPath(entry.path().filename().string());
+        if (ExtractFileExt(name) == extension && name.compare(0, prefix.size(), prefix) == 0)
+            fs::remove(entry.path(), ec);
+    }
+}
+
+bool DeleteFolderTree(const std::string& path) {
+    const fs::path target = ToSystemPath(path);
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(target, ec)))
+        return false;
+    fs::remove_all(target, ec);
+    return !ec && !fs::exists(fs::symlink_status(target, ec));
+}
+
+std::string EnsureReportFolder(const std::string& systemIniFile, const std::string& appPath) {
+    std::string folder = ReadIniValue(systemIniFile, "SavePath", "ReportSavePath");
+    if (folder.empty() || !DirectoryExists(folder)) {
+        folder = appPath + "Report/";
+        ForceDirectories(folder);
+    }
+    if (!DirectoryExists(folder))
+        return std::string();
+    WriteIniValue(systemIniFile, "SavePath", "ReportSavePath", folder);
+    return folder;
+}
+
+bool FeedbackOfferDue(const std::string& systemIniFile) {
+    return StrToIntDef(ReadIniValue(systemIniFile, "IsShow", "feedbackBool"), 0) == 0;
+}
+
+AgencyInfo ReadAgencyInfo(const std::string& chaxinIniFile, const TSysUserInfoRec& account) {
+    AgencyInfo info;
+    if (FileExists(chaxinIniFile)) {
+        auto read = [&](const char* key) { return ReadIniValue(chaxinIniFile, "chain_info", key); };
+        info.KjcxCXJG = read("KjcxCXJG");
+        info.KjcxTXDZ = read("KjcxTXDZ");
+        info.KjcxFZR = read("KjcxFZR");
+        info.KjcxLXR = read("KjcxLXR");
+        info.KjcxPostCode = read("KjcxPostCode");
+        info.KjcxFax = read("KjcxFax");
+        info.KjcxPhone = read("KjcxPhone");
+        info.KjcxMail = read("KjcxMail");
+        return info;
+    }
+    info.KjcxCXJG = account.unitname;
+    info.KjcxTXDZ = account.unitadd;
+    info.KjcxFZR = account.displayName.empty() ? account.userName : account.displayName;
+    info.KjcxLXR = info.KjcxFZR;
+    info.KjcxPostCode = account.unitcode;
+    info.KjcxMail = account.linkmail;
+    return info;
+}
+
+std::string VersionStatusText() {
+    return "当前版本：V" + FileVersionText.Get();
+}
+
+} // namespace korim
