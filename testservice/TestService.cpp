@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -208,6 +209,9 @@ struct TestService::Impl {
     std::vector<ServiceRequest> records;
 
     std::unique_ptr<LoopbackListener> listener;
+    // The listener's port for handlers, which run on the server's threads and
+    // may name the service's own address.
+    std::atomic<int> boundPort{0};
 
     void Serve(const httplib::Request& in, std::string body, httplib::Response& out);
     // Waits real time, ended early when the service stops; false once it stops.
@@ -418,6 +422,7 @@ void TestService::start(int port) {
         impl_->stopping = false;
     }
     impl_->listener = std::make_unique<LoopbackListener>(std::move(server), port);
+    impl_->boundPort = impl_->listener->port();
 }
 
 void TestService::stop() {
@@ -429,13 +434,14 @@ void TestService::stop() {
     }
     impl_->wake.notify_all();
     impl_->listener.reset();
+    impl_->boundPort = 0;
 }
 
 bool TestService::running() const {
     return impl_->listener != nullptr;
 }
 int TestService::port() const {
-    return impl_->listener ? impl_->listener->port() : 0;
+    return impl_->boundPort;
 }
 std::string TestService::hostAndPort() const {
     return "127.0.0.1:" + std::to_string(port());
