@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -291,10 +293,11 @@ TEST_F(SimilarPaperSearchTest, SixKeywordsGiveFourTiersOverThreeDatabases) {
 TEST_F(SimilarPaperSearchTest, HitsOfTheThreeDatabasesAddUp) {
     AnswerKeywords({"储能", "电池", "材料"}, "TM912%TQ152%X1");
     const int hits[] = {7, 0, 30};
-    std::atomic<int> next{0};
-    service.handle(DataPath, [&](const ServiceRequest&) {
+    // Shared with the handler, which runs on a server thread.
+    auto next = std::make_shared<std::atomic<int>>(0);
+    service.handle(DataPath, [hits, next](const ServiceRequest&) {
         ServiceReply reply;
-        const int h = hits[next++ % 3];
+        const int h = hits[(*next)++ % 3];
         reply.body = "<meta name=\"TotalHitRec\" content=\"" + std::to_string(h) +
                      "\">\n<meta name=\"DbnameCount\" content=\"x=1\"><li>r</li>";
         return reply;
