@@ -1,5 +1,6 @@
 #include "app/reports/ReportSaving.h"
 
+#include "app/reports/PageArchive.h"
 #include "app/reports/ReportInputPanel.h"
 #include "app/reports/ReportLaunch.h"
 #include "app/window/MainForm.h"
@@ -135,8 +136,8 @@ bool ReportSaving::RW_SaveBtnClick() {
         saving_ = true;
         flag.Release();
         QWidget* tab = tabs->widget(index);
-        form_.WbMain()->SaveAsMht(
-            file,
+        SaveShownPageAsMht(
+            *form_.WbMain(), file,
             [this, tab, tag, file](bool ok) {
                 saving_ = false;
                 auto next = std::exchange(afterSave_, {});
