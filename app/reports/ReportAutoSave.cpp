@@ -1,7 +1,6 @@
 #include "app/reports/ReportAutoSave.h"
 
 #include "app/reports/ReportSaving.h"
-#include "app/window/MainForm.h"
 #include "common/mainwindow/MainWindow.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
@@ -15,9 +14,10 @@
 
 namespace korim {
 
-ReportAutoSave::ReportAutoSave(TMainForm& form, std::shared_ptr<MainWindow> core, RunOfTab runOf,
-                               QObject* parent)
-    : QObject(parent), form_(form), core_(std::move(core)), runOf_(std::move(runOf)) {
+ReportAutoSave::ReportAutoSave(ReportSavingHost& form, SaverOf saver,
+                               std::shared_ptr<MainWindow> core, RunOfTab runOf, QObject* parent)
+    : QObject(parent), form_(form), saver_(std::move(saver)), core_(std::move(core)),
+      runOf_(std::move(runOf)) {
     tmr_JJ = new TTimer("tmr_JJ", 1000, this);
     tmr_ZH = new TTimer("tmr_ZH", 1000, this);
     tmr_JJ->OnTimer = [this](TTimer& timer) { Tick(timer, fundWatch_); };
@@ -36,7 +36,7 @@ void ReportAutoSave::Arm(ReportKind kind, const std::string& tag) {
 }
 
 int ReportAutoSave::TabIndexOf(const std::string& tag) const {
-    const QTabWidget* tabs = form_.PgCtrMain;
+    const QTabWidget* tabs = form_.ReportTabWidget();
     for (int index = 0; index < tabs->count(); ++index) {
         const QWidget* tab = tabs->widget(index);
         if (tab && IntToStr(tab->property("tag").toInt()) == tag)
@@ -61,17 +61,17 @@ void ReportAutoSave::Tick(TTimer& timer, Watch& watch) {
         watch.ready = true;
         watch.readySince = now;
     }
-    if (now - watch.readySince < AutoSaveDelayMs || form_.Saver->Saving())
+    if (now - watch.readySince < AutoSaveDelayMs || saver_().Saving())
         return;
     // The save works on the tab shown, and an archive needs its page loaded.
-    if (form_.PgCtrMain->currentIndex() != index) {
-        form_.PgCtrMain->setCurrentIndex(index);
+    if (form_.ReportTabWidget()->currentIndex() != index) {
+        form_.ReportTabWidget()->setCurrentIndex(index);
         return;
     }
     if (form_.WbMain()->Loading())
         return;
     timer.SetEnabled(false);
-    form_.Saver->RW_SaveBtnClick();
+    saver_().RW_SaveBtnClick();
 }
 
 } // namespace korim

@@ -14,14 +14,17 @@ namespace korim {
 
 class MainWindow;
 class TCreatRpt;
-class TMainForm;
+class ReportSaving;
+class ReportSavingHost;
 class TTimer;
 
 class ReportAutoSave : public QObject {
 public:
     using RunOfTab = std::function<std::shared_ptr<TCreatRpt>(const std::string& tag)>;
-    ReportAutoSave(TMainForm& form, std::shared_ptr<MainWindow> core, RunOfTab runOf,
-                   QObject* parent);
+    // The saver is asked for at each save: the window makes it after this.
+    using SaverOf = std::function<ReportSaving&()>;
+    ReportAutoSave(ReportSavingHost& form, SaverOf saver, std::shared_ptr<MainWindow> core,
+                   RunOfTab runOf, QObject* parent);
 
     // Starts watching the tab for a fund or comprehensive run; other kinds
     // are not saved on their own.
@@ -41,7 +44,8 @@ private:
     void Tick(TTimer& timer, Watch& watch);
     int TabIndexOf(const std::string& tag) const;
 
-    TMainForm& form_;
+    ReportSavingHost& form_;
+    SaverOf saver_;
     std::shared_ptr<MainWindow> core_;
     RunOfTab runOf_;
     Watch fundWatch_;

@@ -144,7 +144,8 @@ ReportLauncher::ReportLauncher(TMainForm& form)
                 AdvStringGrid1ClickCell(index.row() + 1, index.column());
             }));
     autoSave_ = new ReportAutoSave(
-        form_, core_, [this](const std::string& tag) { return TabRun(tag); }, this);
+        form_, [this]() -> ReportSaving& { return *form_.Saver; }, core_,
+        [this](const std::string& tag) { return TabRun(tag); }, this);
 }
 
 int ReportLauncher::CurrentKindTab() const {
