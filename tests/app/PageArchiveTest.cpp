@@ -38,7 +38,8 @@ TEST_F(PageArchiveTest, TheSaveEndsLaterOnTheUiThreadWithTheArchiveWritten) {
     WebBrowser browser;
     ASSERT_TRUE(Show(browser, dir.path() + "page.htm"));
     std::optional<bool> saved;
-    SaveShownPageAsMht(browser, target, [&](bool ok) { saved = ok; }, 60000);
+    SaveShownPageAsMht(
+        browser, target, [&](bool ok) { saved = ok; }, 60000);
     EXPECT_FALSE(saved.has_value()) << "the window is not held up by the save";
     ASSERT_TRUE(PumpQtUntil([&] { return saved.has_value(); }));
     EXPECT_TRUE(*saved);
@@ -47,7 +48,8 @@ TEST_F(PageArchiveTest, TheSaveEndsLaterOnTheUiThreadWithTheArchiveWritten) {
     // Nothing shown: nothing saved, and the caller hears so at once.
     WebBrowser empty;
     std::optional<bool> emptySaved;
-    SaveShownPageAsMht(empty, dir.path() + "empty.mht", [&](bool ok) { emptySaved = ok; }, 60000);
+    SaveShownPageAsMht(
+        empty, dir.path() + "empty.mht", [&](bool ok) { emptySaved = ok; }, 60000);
     EXPECT_EQ(emptySaved, std::optional<bool>(false));
     EXPECT_FALSE(FileExists(dir.path() + "empty.mht"));
 }
@@ -96,8 +98,8 @@ TEST_F(PageArchiveTest, ASaveBeyondItsLimitFailsAndLeavesTheEarlierArchive) {
     // The page arrives after all: the save goes on to its picture, writes
     // nothing and tells no one again.
     release();
-    ASSERT_TRUE(PumpQtUntil(
-        [&] { return service.requestsTo("/rpt/chart.png").size() > chartsBefore; }));
+    ASSERT_TRUE(
+        PumpQtUntil([&] { return service.requestsTo("/rpt/chart.png").size() > chartsBefore; }));
     PumpQtFor(std::chrono::milliseconds(200));
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(ReadFileBytes(target).value_or(""), "earlier archive");
