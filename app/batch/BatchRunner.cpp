@@ -1,5 +1,6 @@
 #include "app/batch/BatchRunner.h"
 
+#include "app/reports/PageArchive.h"
 #include "app/reports/ReportInputPanel.h"
 #include "app/reports/ReportLaunch.h"
 #include "app/window/MainForm.h"
@@ -274,8 +275,8 @@ private:
     void SaveMht() {
         if (!form_)
             return;
-        form_->WbMain()->SaveAsMht(
-            file_,
+        SaveShownPageAsMht(
+            *form_->WbMain(), file_,
             [self = shared_from_this()](bool ok) {
                 if (!ok) {
                     self->JobFailed("MHT保存失败：" + self->file_);

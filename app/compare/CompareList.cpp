@@ -1,7 +1,6 @@
 #include "app/compare/CompareList.h"
 
 #include "app/compare/ReportCompare.h"
-#include "app/window/MainForm.h"
 #include "client/ReportFigures.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
@@ -13,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QSignalBlocker>
-#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -41,7 +39,7 @@ bool MayChangeCompareTick(int ticked, bool tickOn) {
     return !tickOn || ticked < CompareTickLimit;
 }
 
-CompareListPanel::CompareListPanel(TMainForm& form, QWidget* reportTabs)
+CompareListPanel::CompareListPanel(CompareListHost& form, QWidget* reportTabs)
     : QFrame(reportTabs), form_(form) {
     setObjectName(QStringLiteral("CompareRzPanel"));
     setFrameShape(QFrame::StyledPanel);
@@ -130,8 +128,7 @@ void CompareListPanel::N10Click() {
             return;
         }
     }
-    const QTabWidget* tabs = form_.PgCtrMain;
-    AddEntry(FromQString(tabs->tabText(tabs->currentIndex())), file);
+    AddEntry(form_.CurrentTabCaption(), file);
 }
 
 void CompareListPanel::AddEntry(const std::string& caption, const std::string& file) {
@@ -172,7 +169,7 @@ void CompareListPanel::CompareChkLstChanging(QListWidgetItem* item) {
 }
 
 void CompareListPanel::DoCompareBtnClick() {
-    TfrmCompareNew window(form_.ExePath, CacheTmpFolder(), &form_);
+    TfrmCompareNew window(form_.ProgramFolder(), CacheTmpFolder(), form_.DialogOwner());
     for (int row = 0; row < CompareChkLst->count(); ++row)
         if (ticks_[static_cast<size_t>(row)])
             window.AddReportFile(files_[static_cast<size_t>(row)],

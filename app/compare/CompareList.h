@@ -13,7 +13,26 @@ class QToolButton;
 
 namespace korim {
 
-class TMainForm;
+class WebBrowser;
+
+// What the panel needs of the window: the shared report browser it floats
+// beside, the current report tab's caption and saved file, and the program
+// folder and owner of the comparison window.
+class CompareListHost {
+public:
+    virtual WebBrowser* WbMain() const = 0;
+    // The active tab's saved report file; "" when the tab holds no report,
+    // or (saying so) when its report is being written or not saved yet.
+    virtual std::string SavedTabFile(const std::string& generatingText) = 0;
+    virtual std::string CurrentTabCaption() const = 0;
+    // Program folder, trailing "/".
+    virtual std::string ProgramFolder() const = 0;
+    // The owner of the modal comparison window.
+    virtual QWidget* DialogOwner() = 0;
+
+protected:
+    ~CompareListHost() = default;
+};
 
 inline constexpr int CompareTickLimit = 9;
 
@@ -23,7 +42,7 @@ bool MayChangeCompareTick(int ticked, bool tickOn);
 class CompareListPanel : public QFrame {
 public:
     // The panel floats over the report tabs and starts hidden.
-    CompareListPanel(TMainForm& form, QWidget* reportTabs);
+    CompareListPanel(CompareListHost& form, QWidget* reportTabs);
 
     // "加入对比": the active report tab, once it is saved.
     void N10Click();
@@ -49,7 +68,7 @@ private:
     void AddEntry(const std::string& caption, const std::string& file);
     void FitHeight();
 
-    TMainForm& form_;
+    CompareListHost& form_;
     std::vector<std::string> files_; // report file of each entry, same index
     std::vector<bool> ticks_;        // the tick marks as last allowed
 };

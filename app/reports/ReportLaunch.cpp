@@ -3,6 +3,7 @@
 
 #include "app/dialogs/SettingsDialog.h"
 #include "app/reports/ElementPickers.h"
+#include "app/reports/ReportAutoSave.h"
 #include "app/reports/ReportSaving.h"
 #include "app/reports/SimilarOrgDialog.h"
 #include "app/window/MainForm.h"
@@ -142,7 +143,9 @@ ReportLauncher::ReportLauncher(TMainForm& form)
                 // Row 0 of the grid is the table's header.
                 AdvStringGrid1ClickCell(index.row() + 1, index.column());
             }));
-    MakeAutoSaveTimers();
+    autoSave_ = new ReportAutoSave(
+        form_, [this]() -> ReportSaving& { return *form_.Saver; }, core_,
+        [this](const std::string& tag) { return TabRun(tag); }, this);
 }
 
 int ReportLauncher::CurrentKindTab() const {
@@ -368,7 +371,7 @@ void ReportLauncher::StartReport(const MakePlan& plan) {
         runs_[tag] = TCreatRpt::Start(std::move(fields), core_);
         wordFileChosen_ = false;
         if (!form_.Saver->Saving())
-            ArmAutoSave(plan.Kind, tag);
+            autoSave_->Arm(plan.Kind, tag);
     } catch (const std::exception& e) {
         ReportFailure(std::string("报告启动失败：") + e.what());
         core_->SetTabState(tag, previous);

@@ -20,9 +20,9 @@ class QModelIndex;
 namespace korim {
 
 class MainWindow;
+class ReportAutoSave;
 class TCreatRpt;
 class TMainForm;
-class TTimer;
 
 // The settings page "扩展选项" opens on for a kind tab: the expansion page of
 // the kind's main element, the parameters for the fund and discipline kinds.
@@ -63,12 +63,8 @@ public:
     // The run started last in a tab; null when none.
     std::shared_ptr<TCreatRpt> TabRun(const std::string& tabTag) const;
 
-    // Auto-save of fund and comprehensive reports: once the run of the tab
-    // they watch has finished its report, the tab is saved.
-    TTimer* tmr_JJ = nullptr;
-    TTimer* tmr_ZH = nullptr;
-    // After the run's end, before the save dialog (clock time).
-    static constexpr uint64_t AutoSaveDelayMs = 3000;
+    // Auto-save of fund and comprehensive reports.
+    ReportAutoSave* AutoSave() const { return autoSave_; }
 
 private:
     // The Word file of a format "5" run; false when the user declined.
@@ -86,14 +82,6 @@ private:
     // under way: another one, or the archive of this one, after whose end
     // `then` runs.
     bool OfferSave(std::function<void()> then);
-    struct AutoSaveWatch {
-        std::string tag;
-        bool ready = false; // the run has ended with its report
-        uint64_t readySince = 0;
-    };
-    void MakeAutoSaveTimers();
-    void ArmAutoSave(ReportKind kind, const std::string& tag);
-    void AutoSaveTick(TTimer& timer, AutoSaveWatch& watch);
     void ShowInTab(QWidget* tab, const std::string& file);
 
     TMainForm& form_;
@@ -104,8 +92,7 @@ private:
     // The Word report file was chosen (or its replacement agreed) for the next
     // run; a started run uses it up.
     bool wordFileChosen_ = false;
-    AutoSaveWatch fundWatch_;
-    AutoSaveWatch combinedWatch_;
+    ReportAutoSave* autoSave_ = nullptr;
 };
 
 } // namespace korim

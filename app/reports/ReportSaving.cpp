@@ -1,10 +1,9 @@
 #include "app/reports/ReportSaving.h"
 
-#include "app/reports/ReportInputPanel.h"
-#include "app/reports/ReportLaunch.h"
-#include "app/window/MainForm.h"
+#include "app/reports/PageArchive.h"
 #include "client/MainFrame.h"
 #include "client/SavedReports.h"
+#include "common/mainwindow/MainWindow.h"
 #include "common/mainwindow/ReportInputs.h"
 #include "common/settings/Settings.h"
 #include "common/text/TextHelpers.h"
@@ -60,9 +59,9 @@ struct SavingFlag {
 } // namespace
 
 std::string ReportSaving::ProposedName(const std::string& caption) const {
-    const int kindTab = form_.Launcher ? form_.Launcher->CurrentKindTab() : -1;
+    const int kindTab = form_.CurrentKindTab();
     const auto named = [&](ReportElement element) {
-        const ReportInputs inputs = form_.Launcher->Panel()->EffectiveInputs(kindTab);
+        const ReportInputs inputs = form_.KindInputs(kindTab);
         return Trim(inputs[static_cast<size_t>(element)]) + "_" + caption + "_" + DateToStr(Now());
     };
     if (kindTab == KindTabFund)
@@ -73,7 +72,7 @@ std::string ReportSaving::ProposedName(const std::string& caption) const {
 }
 
 bool ReportSaving::RW_SaveBtnClick() {
-    QTabWidget* tabs = form_.PgCtrMain;
+    QTabWidget* tabs = form_.ReportTabWidget();
     const int index = tabs->currentIndex();
     const std::string tag = form_.CurrentTabTag();
     if (StrToIntDef(tag, 0) <= 0) {
@@ -90,8 +89,9 @@ bool ReportSaving::RW_SaveBtnClick() {
         return false;
     }
     // The tab's own file, never a file of another page.
-    const std::string source = form_.TabFileList.Values(tag);
-    if (state.empty() || state == TabStateEmpty || source.empty() || source == form_.EmptyPage) {
+    const std::string source = form_.TabFile(tag);
+    if (state.empty() || state == TabStateEmpty || source.empty() ||
+        source == form_.EmptyPageFile()) {
         Box(PromptIcon::Information, "报告窗口", "请选择要显示生成报告的窗口！");
         return false;
     }
@@ -122,7 +122,7 @@ bool ReportSaving::RW_SaveBtnClick() {
         SaveFolder = ExtractFilePath(file);
         const bool flash = core && core->RptFormat.Get() == "3";
         const SaveOutcome outcome =
-            SaveHtmlReport(source, file, flash, form_.TempPath + "KorimChart.swf");
+            SaveHtmlReport(source, file, flash, form_.ScratchFolder() + "KorimChart.swf");
         if (!outcome.ok) {
             Box(PromptIcon::Error, "保存失败", outcome.error);
             return false;
@@ -135,8 +135,8 @@ bool ReportSaving::RW_SaveBtnClick() {
         saving_ = true;
         flag.Release();
         QWidget* tab = tabs->widget(index);
-        form_.WbMain()->SaveAsMht(
-            file,
+        SaveShownPageAsMht(
+            *form_.WbMain(), file,
             [this, tab, tag, file](bool ok) {
                 saving_ = false;
                 auto next = std::exchange(afterSave_, {});
@@ -166,10 +166,10 @@ void ReportSaving::SaveDone(QWidget* tab, const std::string& tag, const std::str
     AddToReportHistory(AppPath.Get() + "system.ini", file);
     if (auto core = CurrentMainWindow())
         core->SetTabState(tag, TabStateSaved);
-    form_.TabFileList.SetValue(tag, file);
-    const int index = form_.PgCtrMain->indexOf(tab);
+    form_.SetTabFile(tag, file);
+    const int index = form_.ReportTabWidget()->indexOf(tab);
     if (index >= 0)
-        form_.PgCtrMain->setTabText(index, ToQString(ExtractFileName(file)));
+        form_.ReportTabWidget()->setTabText(index, ToQString(ExtractFileName(file)));
 }
 
 } // namespace korim

@@ -2,18 +2,43 @@
 // Saving the current report tab under a name of the user's choice: an HTML
 // copy of the tab's file (with the chart movie beside it) or the shown page as
 // one MHT archive.
+#include "common/mainwindow/ReportInputs.h"
+
 #include <functional>
 #include <string>
 
+class QTabWidget;
 class QWidget;
 
 namespace korim {
 
-class TMainForm;
+class WebBrowser;
+
+// What saving needs of the window: its report tabs with their files, the
+// shared report browser and the inputs a proposed file name is made of.
+class ReportSavingHost {
+public:
+    virtual QTabWidget* ReportTabWidget() const = 0;
+    // The current report tab's tag ("" for the fixed tab).
+    virtual std::string CurrentTabTag() const = 0;
+    virtual std::string TabFile(const std::string& tag) const = 0;
+    virtual void SetTabFile(const std::string& tag, const std::string& file) = 0;
+    // The page a tab without a report shows.
+    virtual std::string EmptyPageFile() const = 0;
+    // The window's scratch folder, trailing "/".
+    virtual std::string ScratchFolder() const = 0;
+    virtual WebBrowser* WbMain() const = 0;
+    // The report page's kind tab (-1 without one) and its inputs.
+    virtual int CurrentKindTab() const = 0;
+    virtual ReportInputs KindInputs(int kindTab) const = 0;
+
+protected:
+    ~ReportSavingHost() = default;
+};
 
 class ReportSaving {
 public:
-    explicit ReportSaving(TMainForm& form) : form_(form) {}
+    explicit ReportSaving(ReportSavingHost& form) : form_(form) {}
 
     // The handler of the kinds' hidden "保存报告" buttons. True when the tab's
     // report was saved (an MHT archive: when its save started; it reports
@@ -31,7 +56,7 @@ private:
     std::string ProposedName(const std::string& caption) const;
     void SaveDone(QWidget* tab, const std::string& tag, const std::string& file);
 
-    TMainForm& form_;
+    ReportSavingHost& form_;
     bool saving_ = false;
     std::function<void()> afterSave_;
 };

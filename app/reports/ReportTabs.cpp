@@ -1,17 +1,14 @@
 // The report tabs: choosing and closing them, saving a finished report before
-// its tab is reused or closed, the auto-save of fund and comprehensive reports,
-// and the process grid's previews.
+// its tab is reused or closed, and the process grid's previews.
 #include "app/reports/PreviewWindows.h"
 #include "app/reports/ReportLaunch.h"
 #include "app/reports/ReportSaving.h"
 #include "app/window/MainForm.h"
 #include "common/mainwindow/MainWindow.h"
-#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
 #include "platform/gui/Browser.h"
-#include "platform/gui/ClockTimer.h"
 #include "platform/gui/DesktopOpen.h"
 #include "platform/gui/QtText.h"
 #include "reportengine/CreatRpt.h"
@@ -96,53 +93,6 @@ bool ReportLauncher::SaveBeforeReuse() {
     // A declined or failed save keeps the report and starts nothing.
     return OfferSave([this, kindTab] { MakeReport(kindTab); }) &&
            core_->TabState(tag) == TabStateSaved;
-}
-
-void ReportLauncher::MakeAutoSaveTimers() {
-    tmr_JJ = new TTimer("tmr_JJ", 1000, this);
-    tmr_ZH = new TTimer("tmr_ZH", 1000, this);
-    tmr_JJ->OnTimer = [this](TTimer& timer) { AutoSaveTick(timer, fundWatch_); };
-    tmr_ZH->OnTimer = [this](TTimer& timer) {
-        core_->RptFormat.Set("0");
-        AutoSaveTick(timer, combinedWatch_);
-    };
-}
-
-void ReportLauncher::ArmAutoSave(ReportKind kind, const std::string& tag) {
-    const bool fund = kind == ReportKind::Fund;
-    if (!fund && kind != ReportKind::Combined)
-        return;
-    (fund ? fundWatch_ : combinedWatch_) = AutoSaveWatch{tag};
-    (fund ? tmr_JJ : tmr_ZH)->SetEnabled(true);
-}
-
-void ReportLauncher::AutoSaveTick(TTimer& timer, AutoSaveWatch& watch) {
-    const auto run = TabRun(watch.tag);
-    if (run && !run->Finished())
-        return;
-    const int index = TabIndexOf(watch.tag);
-    // Only a finished report that is not saved yet: a failed or stopped run,
-    // a closed tab or a tab saved meanwhile ends the watch.
-    if (!run || index < 0 || core_->TabState(watch.tag) != TabStateHtmlFinished) {
-        timer.SetEnabled(false);
-        return;
-    }
-    const uint64_t now = GetTickCount();
-    if (!watch.ready) {
-        watch.ready = true;
-        watch.readySince = now;
-    }
-    if (now - watch.readySince < AutoSaveDelayMs || form_.Saver->Saving())
-        return;
-    // The save works on the tab shown, and an archive needs its page loaded.
-    if (form_.PgCtrMain->currentIndex() != index) {
-        form_.PgCtrMain->setCurrentIndex(index);
-        return;
-    }
-    if (form_.WbMain()->Loading())
-        return;
-    timer.SetEnabled(false);
-    form_.Saver->RW_SaveBtnClick();
 }
 
 void ReportLauncher::ACloseTabExecute() {

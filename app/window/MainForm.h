@@ -3,6 +3,8 @@
 // draws its own title area (banner with caption, window buttons, menu button
 // and page buttons), holds the main pages, the report tabs with their browser,
 // the lower pane (process grid, memos, completion hint) and the status bar.
+#include "app/compare/CompareList.h"
+#include "app/reports/ReportSaving.h"
 #include "common/mainwindow/MainWindow.h"
 #include "platform/StatusSink.h"
 #include "platform/StringList.h"
@@ -30,7 +32,6 @@ class QAction;
 
 namespace korim {
 
-class CompareListPanel;
 class CornerPopup;
 class HomePanels;
 class NoveltyFormPage;
@@ -39,7 +40,6 @@ class ProcessGridModel;
 class SimilarPaperPage;
 class SpeedTest;
 class ReportLauncher;
-class ReportSaving;
 class ReportHistoryGrid;
 class TFMINI;
 class TFMyReport;
@@ -50,7 +50,10 @@ class WatchList;
 class WebBrowser;
 enum class DragEdge;
 
-class TMainForm : public QWidget, public MainWindowUi {
+class TMainForm : public QWidget,
+                  public MainWindowUi,
+                  public ReportSavingHost,
+                  public CompareListHost {
     Q_OBJECT
 public:
     // Creates the window hidden (FormCreate) as the display side of the
@@ -91,8 +94,8 @@ public:
     void FreeWindowLists();
     bool LowerPaneShown() const;
     // The report tab's browser and tag ("" for the fixed tab).
-    WebBrowser* WbMain() const { return wbMain_; }
-    std::string CurrentTabTag() const;
+    WebBrowser* WbMain() const override { return wbMain_; }
+    std::string CurrentTabTag() const override;
 
     void HomeTBtnClick();
     void ChuangxinTBtnClick();
@@ -169,7 +172,19 @@ public:
     void Excel2Click();
     // The active tab's saved report file; "" when the tab holds no report,
     // or (saying so) when its report is being written or not saved yet.
-    std::string SavedTabFile(const std::string& generatingText);
+    std::string SavedTabFile(const std::string& generatingText) override;
+
+    // --- what the report saving and the comparison list use ---
+    QTabWidget* ReportTabWidget() const override { return PgCtrMain; }
+    std::string TabFile(const std::string& tag) const override;
+    void SetTabFile(const std::string& tag, const std::string& file) override;
+    std::string EmptyPageFile() const override { return EmptyPage; }
+    std::string ScratchFolder() const override { return TempPath; }
+    int CurrentKindTab() const override;
+    ReportInputs KindInputs(int kindTab) const override;
+    std::string CurrentTabCaption() const override;
+    std::string ProgramFolder() const override { return ExePath; }
+    QWidget* DialogOwner() override { return this; }
     // Shown: the lower pane takes the report area; hidden: the pages do.
     void SetLowerPaneShown(bool shown);
 

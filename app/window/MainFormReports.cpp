@@ -3,6 +3,8 @@
 #include "app/compare/CompareList.h"
 #include "app/compare/ExcelExport.h"
 #include "app/compare/ReportCompare.h"
+#include "app/reports/ReportInputPanel.h"
+#include "app/reports/ReportLaunch.h"
 #include "app/reports/ReportSaving.h"
 #include "app/window/MainForm.h"
 #include "platform/Files.h"
@@ -67,6 +69,26 @@ std::string TMainForm::SavedTabFile(const std::string& generatingText) {
         return {};
     }
     return TabFileList.Values(tag);
+}
+
+std::string TMainForm::TabFile(const std::string& tag) const {
+    return TabFileList.Values(tag);
+}
+
+void TMainForm::SetTabFile(const std::string& tag, const std::string& file) {
+    TabFileList.SetValue(tag, file);
+}
+
+int TMainForm::CurrentKindTab() const {
+    return Launcher ? Launcher->CurrentKindTab() : -1;
+}
+
+ReportInputs TMainForm::KindInputs(int kindTab) const {
+    return Launcher ? Launcher->Panel()->EffectiveInputs(kindTab) : ReportInputs{};
+}
+
+std::string TMainForm::CurrentTabCaption() const {
+    return FromQString(PgCtrMain->tabText(PgCtrMain->currentIndex()));
 }
 
 void TMainForm::Excel2Click() {

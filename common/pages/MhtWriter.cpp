@@ -155,7 +155,8 @@ std::string BuildArchive(const std::vector<Part>& parts) {
 
 } // namespace
 
-MhtSaveResult SaveBrowserAsMht(const std::string& location, const std::string& fileName) {
+MhtSaveResult SaveBrowserAsMht(const std::string& location, const std::string& fileName,
+                               const std::function<bool()>& mayWrite) {
     MhtSaveResult result;
     const std::string trimmed = Trim(location);
     if (trimmed.empty()) {
@@ -241,7 +242,12 @@ MhtSaveResult SaveBrowserAsMht(const std::string& location, const std::string& f
         }
         parts.push_back(std::move(part));
     }
-    if (!WriteFileBytes(fileName, BuildArchive(parts))) {
+    const std::string archive = BuildArchive(parts);
+    if (mayWrite && !mayWrite()) {
+        result.error = "The save was given up before " + fileName + " was written.";
+        return result;
+    }
+    if (!WriteFileBytes(fileName, archive)) {
         result.error = "Cannot write " + fileName;
         return result;
     }

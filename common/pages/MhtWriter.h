@@ -3,6 +3,7 @@
 // the page and every picture, style sheet and frame it references, each part
 // under its address (Content-Location), text parts quoted-printable, others
 // base64. Browsers that read MHTML open it (Chromium does).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,10 @@ struct MhtSaveResult {
 // in the local page's text are rewritten to match. Non-ASCII characters of
 // addresses are sent and labelled as browsers send them (a path in UTF-8). An
 // empty location (the browser shows no document) saves nothing. The file is
-// replaced only by a complete archive.
-MhtSaveResult SaveBrowserAsMht(const std::string& location, const std::string& fileName);
+// replaced only by a complete archive, and only when mayWrite (asked once,
+// just before the file is written) agrees: a caller that stopped waiting says
+// no, and the file stays as it was.
+MhtSaveResult SaveBrowserAsMht(const std::string& location, const std::string& fileName,
+                               const std::function<bool()>& mayWrite = {});
 
 } // namespace korim

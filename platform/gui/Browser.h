@@ -47,13 +47,6 @@ public:
     // Runs fn once, when the load running now ends, or else the next one.
     void OnNextLoadEnd(std::function<void(bool ok)> fn);
 
-    // Saves the page shown as one MHTML file, replacing it; done(true) once
-    // the file is complete, done(false) when the save failed, was refused or
-    // did not end within saveLimitMs of clock time. Without a page: done(false)
-    // at once.
-    void SaveAsMht(const std::string& fileName, std::function<void(bool ok)> done,
-                   int64_t saveLimitMs = 60000);
-
 signals:
     void LoadEnded(bool ok);
 
@@ -65,11 +58,5 @@ private:
     int loadsEnded_ = 0;
     std::vector<std::function<void(bool)>> onLoadEnd_;
 };
-
-// From a worker thread: the UI thread saves the browser's page as MHTML while
-// the worker waits, at most limitMs of clock time. False when the save failed,
-// the browser is gone, no UI thread took the call, or on the UI thread itself
-// (it cannot wait for its own event loop).
-bool SaveBrowserAsMhtAndWait(WebBrowser* browser, const std::string& fileName, int64_t limitMs);
 
 } // namespace korim

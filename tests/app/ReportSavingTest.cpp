@@ -8,6 +8,7 @@
 #include "app/compare/ExcelExport.h"
 #include "app/compare/ReportCompare.h"
 #include "app/home/ReportHistory.h"
+#include "app/reports/ReportAutoSave.h"
 #include "app/reports/ReportInputPanel.h"
 #include "app/reports/ReportLaunch.h"
 #include "app/startup/Startup.h"
@@ -586,13 +587,13 @@ TEST_F(ReportSavingTest, FundAndComprehensiveReportsAreSavedOnceTheirRunHasFinis
         int kindTab;
         ReportElement element;
         const char* input;
-        TTimer* ReportLauncher::*timer;
+        TTimer* ReportAutoSave::*timer;
     };
     ReportInputPanel* panel = form->Launcher->Panel();
     for (const Case& c :
-         {Case{KindTabFund, ReportElement::Fund, "国家自然科学基金", &ReportLauncher::tmr_JJ},
+         {Case{KindTabFund, ReportElement::Fund, "国家自然科学基金", &ReportAutoSave::tmr_JJ},
           Case{KindTabCombined, ReportElement::Organisation, "清华大学",
-               &ReportLauncher::tmr_ZH}}) {
+               &ReportAutoSave::tmr_ZH}}) {
         SCOPED_TRACE(c.input);
         gate->Set(false);
         form->ANewtabExecute();
@@ -605,7 +606,7 @@ TEST_F(ReportSavingTest, FundAndComprehensiveReportsAreSavedOnceTheirRunHasFinis
             ->trigger();
         const auto run = form->Launcher->TabRun(tag);
         ASSERT_NE(run, nullptr);
-        TTimer* timer = form->Launcher->*c.timer;
+        TTimer* timer = form->Launcher->AutoSave()->*c.timer;
         ASSERT_TRUE(timer->Enabled());
 
         // While the report is being written the timer saves nothing.

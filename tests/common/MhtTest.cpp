@@ -538,6 +538,16 @@ TEST_F(MhtSaveTest, NothingIsSavedWithoutADocumentOrWhenThePageFails) {
         EXPECT_EQ(Saved(), "earlier archive");
     }
     service.clearFault("/rpt/page.htm");
+    // A caller that stopped waiting keeps the earlier archive.
+    int asked = 0;
+    const MhtSaveResult givenUp = SaveBrowserAsMht(url("/rpt/page.htm"), target, [&] {
+        ++asked;
+        return false;
+    });
+    EXPECT_FALSE(givenUp.saved);
+    EXPECT_FALSE(givenUp.error.empty());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Saved(), "earlier archive");
     const MhtSaveResult unwritable =
         SaveBrowserAsMht(url("/rpt/page.htm"), dir.path() + "no/such.mht");
     EXPECT_FALSE(unwritable.saved);

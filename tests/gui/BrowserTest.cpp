@@ -1,8 +1,6 @@
 #include "platform/gui/Browser.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
-#include "platform/Thread.h"
-#include "platform/gui/QtDispatcher.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/gui/QtTestSupport.h"
@@ -16,10 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace korim {
 namespace {
@@ -140,42 +136,6 @@ TEST_F(BrowserTest, ALocalPageShowsRemotePicturesButLoadsNothingElseRemote) {
     EXPECT_EQ(service.requestsTo("/makepng/KorimPng/7/chart.png").size(), 1u);
     for (const char* path : {"/remote.js", "/remote.css", "/data.txt"})
         EXPECT_TRUE(service.requestsTo(path).empty()) << path;
-}
-
-TEST_F(BrowserTest, TheShownPageIsSavedAsOneMhtmlFile) {
-    WebBrowser browser;
-    ASSERT_TRUE(Load(browser, Page("report.html", "<html><body><p>Report body 2024</p>"
-                                                  "</body></html>")));
-    const std::string mht = dir.path() + "report.mht";
-    std::optional<bool> saved;
-    browser.SaveAsMht(mht, [&](bool ok) { saved = ok; });
-    ASSERT_TRUE(PumpQtUntil([&] { return saved.has_value(); }));
-    EXPECT_TRUE(*saved);
-    const std::string bytes = ReadFileBytes(mht).value_or("");
-    EXPECT_NE(bytes.find("multipart/related"), std::string::npos);
-    EXPECT_NE(bytes.find("Report body 2024"), std::string::npos);
-
-    // Nothing shown: nothing saved, and the caller hears so at once.
-    WebBrowser empty;
-    std::optional<bool> emptySaved;
-    empty.SaveAsMht(dir.path() + "empty.mht", [&](bool ok) { emptySaved = ok; });
-    EXPECT_EQ(emptySaved, std::optional<bool>(false));
-    EXPECT_FALSE(FileExists(dir.path() + "empty.mht"));
-}
-
-TEST_F(BrowserTest, AWorkerWaitsForTheSaveThatTheUiThreadRuns) {
-    ScopedQtDispatcher dispatcher;
-    WebBrowser browser;
-    ASSERT_TRUE(Load(browser, Page("worker.html", "<html><body>saved by a worker</body></html>")));
-    const std::string mht = dir.path() + "worker.mht";
-    std::atomic<int> result{-1};
-    std::thread worker([&] { result = SaveBrowserAsMhtAndWait(&browser, mht, 30000) ? 1 : 0; });
-    ASSERT_TRUE(PumpQtUntil([&] { return result >= 0; }));
-    worker.join();
-    EXPECT_EQ(result, 1);
-    EXPECT_NE(ReadFileBytes(mht).value_or("").find("saved by a worker"), std::string::npos);
-    // The UI thread cannot wait for its own loop.
-    EXPECT_FALSE(SaveBrowserAsMhtAndWait(&browser, dir.path() + "ui.mht", 1000));
 }
 
 TEST_F(BrowserTest, NoPageStartsADownload) {

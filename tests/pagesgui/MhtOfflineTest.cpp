@@ -2,10 +2,12 @@
 // page and that of a served page are opened offline in the browser engine the
 // client embeds, and the page itself tells whether every picture and every
 // style arrived.
+#include "app/reports/PageArchive.h"
 #include "common/pages/MhtWriter.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/gui/Browser.h"
+#include "platform/gui/QtDispatcher.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -244,6 +246,31 @@ protected:
         return widths;
     }
 
+    // Shows the page in the client's browser and saves it as the window and
+    // the batch run do; true once the archive is written.
+    bool SaveAsTheWindowDoes(const std::string& location, const std::string& archive) {
+        ScopedQtDispatcher dispatcher;
+        WebBrowser browser;
+        browser.resize(800, 600);
+        Wait loaded;
+        browser.OnNextLoadEnd([&](bool) { loaded.Finish(); });
+        browser.Navigate(location);
+        loaded.Run();
+        if (!loaded.Done() || !browser.LastLoadOk())
+            return false;
+        Wait saved;
+        bool ok = false;
+        SaveShownPageAsMht(
+            browser, archive,
+            [&](bool done) {
+                ok = done;
+                saved.Finish();
+            },
+            DeadlineMs);
+        saved.Run();
+        return ok;
+    }
+
     test::TempDir dir;
     const std::string picture = Png(64, 48);
     const std::string chart = Png(120, 80);
@@ -300,7 +327,7 @@ TEST_F(MhtOffline, AServedReportPageShowsEveryPictureAndStyle) {
 
 // A picture-chart report as the batch run saves it: the local page is shown
 // in the client's own browser, whose local pages load the chart host's
-// pictures, and the browser engine saves what it shows as MHT. Opened offline
+// pictures, and the window's save writes what it shows as MHT. Opened offline
 // in the engine, the archive shows every chart.
 TEST_F(MhtOffline, TheClientsBrowserSavesAReportWithItsChartPictures) {
     const std::string wide = Png(120, 80);
@@ -316,34 +343,52 @@ TEST_F(MhtOffline, TheClientsBrowserSavesAReportWithItsChartPictures) {
                   "\"><h2>分布</h2><img id=\"share\" src=\"" +
                   url("/makepng/KorimPng/7/share.png") + "\"></body></html>"));
 
-    WebBrowser browser;
-    browser.resize(800, 600);
-    {
-        Wait loaded;
-        browser.OnNextLoadEnd([&](bool) { loaded.Finish(); });
-        browser.Navigate(page);
-        loaded.Run();
-        ASSERT_TRUE(loaded.Done()) << "the report page did not load";
-        ASSERT_TRUE(browser.LastLoadOk());
-    }
-    EXPECT_EQ(service.requestsTo("/makepng/KorimPng/7/trend.png").size(), 1u);
-    EXPECT_EQ(service.requestsTo("/makepng/KorimPng/7/share.png").size(), 1u);
-
     const std::string archive = dir.path() + "报告.mht";
-    {
-        Wait saved;
-        bool ok = false;
-        browser.SaveAsMht(archive, [&](bool done) {
-            ok = done;
-            saved.Finish();
-        });
-        saved.Run();
-        ASSERT_TRUE(ok) << "the archive was not saved";
-    }
+    ASSERT_TRUE(SaveAsTheWindowDoes(page, archive));
 
     const std::map<QString, int> widths = PicturesShownOffline(archive);
     EXPECT_EQ(widths, (std::map<QString, int>{{QStringLiteral("share"), 90},
                                               {QStringLiteral("trend"), 120}}));
+}
+
+// The report pages of the two tests above, shown in the client's browser and
+// saved by the window's save: the browser itself shows a local page's local
+// pictures and styles to no one, yet its archive holds them all.
+TEST_F(MhtOffline, TheWindowsSaveOfAReportPageShowsEveryPictureAndStyle) {
+    service.serveBytes("/makepng/KorimPng/7/chart.png", chart, "image/png");
+    const std::string folder = dir.path() + "projtemp/";
+    ASSERT_TRUE(ForceDirectories(folder + "css"));
+    ASSERT_TRUE(ForceDirectories(folder + "pic"));
+    ASSERT_TRUE(ForceDirectories(dir.path() + "projmodel"));
+    const std::string logoUrl =
+        "file://" + FromSystemPath(ToSystemPath(dir.path())) + "projmodel/标志.png";
+    ASSERT_TRUE(WriteFileBytes(folder + "报告.htm",
+                               ReportPage(url("/makepng/KorimPng/7/chart.png"), logoUrl)));
+    ASSERT_TRUE(WriteFileBytes(folder + "css/报表.css", StyleSheet));
+    ASSERT_TRUE(WriteFileBytes(folder + "pic/图表.png", picture));
+    ASSERT_TRUE(WriteFileBytes(folder + "pic/背景.png", background));
+    ASSERT_TRUE(WriteFileBytes(dir.path() + "projmodel/标志.png", logo));
+
+    ASSERT_TRUE(SaveAsTheWindowDoes(folder + "报告.htm", dir.path() + "本地.mht"));
+    ExpectShownComplete(dir.path() + "本地.mht");
+}
+
+TEST_F(MhtOffline, TheWindowsSaveOfAServedPageShowsEveryPictureAndStyle) {
+    const std::map<std::string, std::pair<std::string, const char*>> files = {
+        {"/rpt/%E6%8A%A5%E5%91%8A.htm",
+         {ReportPage(url("/makepng/KorimPng/7/chart.png"), "/rpt/pic/%E6%A0%87%E5%BF%97.png"),
+          "text/html; charset=gb2312"}},
+        {"/rpt/css/%E6%8A%A5%E8%A1%A8.css", {StyleSheet, "text/css; charset=gb2312"}},
+        {"/rpt/pic/%E5%9B%BE%E8%A1%A8.png", {picture, "image/png"}},
+        {"/rpt/pic/%E8%83%8C%E6%99%AF.png", {background, "image/png"}},
+        {"/rpt/pic/%E6%A0%87%E5%BF%97.png", {logo, "image/png"}},
+        {"/makepng/KorimPng/7/chart.png", {chart, "image/png"}},
+    };
+    for (const auto& [path, file] : files)
+        service.serveBytes(path, file.first, file.second);
+
+    ASSERT_TRUE(SaveAsTheWindowDoes(url("/rpt/报告.htm"), dir.path() + "网页.mht"));
+    ExpectShownComplete(dir.path() + "网页.mht");
 }
 
 } // namespace

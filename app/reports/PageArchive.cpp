@@ -1,0 +1,82 @@
+#include "app/reports/PageArchive.h"
+
+#include "common/pages/MhtWriter.h"
+#include "platform/Text.h"
+#include "platform/Thread.h"
+#include "platform/gui/Browser.h"
+#include "platform/gui/ClockTimer.h"
+#include "platform/gui/ExceptionSafe.h"
+#include "platform/gui/QtText.h"
+
+#include <QPointer>
+#include <QUrl>
+
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace korim {
+
+namespace {
+
+// One save: whoever ends it first (the writer or the time limit) tells the
+// caller; the other stays silent.
+struct PendingArchive {
+    std::mutex mutex;
+    bool ended = false;
+    std::function<void(bool)> done; // UI thread only
+
+    bool End() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return !std::exchange(ended, true);
+    }
+};
+
+void Tell(const std::shared_ptr<PendingArchive>& save, bool ok) {
+    if (auto done = std::exchange(save->done, nullptr))
+        RunGuarded("MHT save", [&] { done(ok); });
+}
+
+} // namespace
+
+void SaveShownPageAsMht(WebBrowser& browser, const std::string& fileName,
+                        std::function<void(bool)> done, int64_t limitMs) {
+    // A local page is read from its file.
+    const QUrl shown = browser.url();
+    const std::string location =
+        shown.isLocalFile() ? FromQString(shown.toLocalFile()) : browser.LocationURL();
+    if (shown.isEmpty() || Trim(location).empty() || StartsText("about:", location)) {
+        RunGuarded("MHT save", [&] { done(false); });
+        return;
+    }
+    auto save = std::make_shared<PendingArchive>();
+    save->done = std::move(done);
+
+    // A save that takes too long still ends, and writes nothing after that.
+    auto* limit = new TTimer("MHT save limit", limitMs, &browser);
+    limit->OnTimer = [limit, save](TTimer&) {
+        limit->SetEnabled(false);
+        limit->deleteLater();
+        if (save->End())
+            Tell(save, false);
+    };
+    limit->SetEnabled(true);
+
+    // The page and its resources are read off the UI thread.
+    std::thread([save, location, fileName, timer = QPointer<TTimer>(limit)] {
+        bool endedHere = false;
+        const MhtSaveResult result = SaveBrowserAsMht(location, fileName, [&] {
+            endedHere = save->End();
+            return endedHere;
+        });
+        if (endedHere || save->End())
+            UiQueue([save, timer, ok = result.saved] {
+                if (timer)
+                    timer->deleteLater();
+                Tell(save, ok);
+            });
+    }).detach();
+}
+
+} // namespace korim

@@ -1,0 +1,109 @@
+// The window's MHT save: it ends later on the UI thread, and a save that runs
+// past its limit ends as failed and leaves the earlier archive as it was.
+#include "app/reports/PageArchive.h"
+#include "platform/Files.h"
+#include "platform/gui/Browser.h"
+#include "tests/app/AppFixture.h"
+#include "tests/support/gui/QtTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace korim {
+namespace {
+
+using test::PumpQtFor;
+using test::PumpQtUntil;
+
+class PageArchiveTest : public test::AppFixture {
+protected:
+    bool Show(WebBrowser& browser, const std::string& location) {
+        bool ended = false;
+        browser.OnNextLoadEnd([&](bool) { ended = true; });
+        browser.Navigate(location);
+        return PumpQtUntil([&] { return ended; }) && browser.LastLoadOk();
+    }
+
+    test::TempDir dir;
+    const std::string target = dir.path() + "报告.mht";
+};
+
+TEST_F(PageArchiveTest, TheSaveEndsLaterOnTheUiThreadWithTheArchiveWritten) {
+    ASSERT_TRUE(WriteFileBytes(dir.path() + "page.htm", "<html><body>趋势 2024</body></html>"));
+    WebBrowser browser;
+    ASSERT_TRUE(Show(browser, dir.path() + "page.htm"));
+    std::optional<bool> saved;
+    SaveShownPageAsMht(
+        browser, target, [&](bool ok) { saved = ok; }, 60000);
+    EXPECT_FALSE(saved.has_value()) << "the window is not held up by the save";
+    ASSERT_TRUE(PumpQtUntil([&] { return saved.has_value(); }));
+    EXPECT_TRUE(*saved);
+    EXPECT_NE(ReadFileBytes(target).value_or("").find("MIME-Version"), std::string::npos);
+
+    // Nothing shown: nothing saved, and the caller hears so at once.
+    WebBrowser empty;
+    std::optional<bool> emptySaved;
+    SaveShownPageAsMht(
+        empty, dir.path() + "empty.mht", [&](bool ok) { emptySaved = ok; }, 60000);
+    EXPECT_EQ(emptySaved, std::optional<bool>(false));
+    EXPECT_FALSE(FileExists(dir.path() + "empty.mht"));
+}
+
+TEST_F(PageArchiveTest, ASaveBeyondItsLimitFailsAndLeavesTheEarlierArchive) {
+    // The page answers the browser at once, and the save only once let go.
+    std::atomic<int> asked{0};
+    std::promise<void> letGo;
+    std::shared_future<void> released = letGo.get_future().share();
+    // Let go however the test ends, so that the service can stop.
+    struct Release {
+        std::promise<void>& promise;
+        bool done = false;
+        void operator()() {
+            if (!std::exchange(done, true))
+                promise.set_value();
+        }
+        ~Release() { (*this)(); }
+    } release{letGo};
+    service.handle("/rpt/slow.htm", [&asked, released](const ServiceRequest&) {
+        if (asked++ > 0)
+            released.wait();
+        ServiceReply reply;
+        reply.body = "<html><body><img src=\"/rpt/chart.png\">slow</body></html>";
+        reply.contentType = "text/html";
+        return reply;
+    });
+    service.serveBytes("/rpt/chart.png", "\x89PNG\r\n\x1A\n", "image/png");
+    WebBrowser browser;
+    ASSERT_TRUE(Show(browser, url("/rpt/slow.htm")));
+    ASSERT_TRUE(WriteFileBytes(target, "earlier archive"));
+    const size_t chartsBefore = service.requestsTo("/rpt/chart.png").size();
+
+    int ends = 0;
+    std::optional<bool> saved;
+    SaveShownPageAsMht(
+        browser, target,
+        [&](bool ok) {
+            ++ends;
+            saved = ok;
+        },
+        200);
+    ASSERT_TRUE(PumpQtUntil([&] { return saved.has_value(); }));
+    EXPECT_FALSE(*saved);
+
+    // The page arrives after all: the save goes on to its picture, writes
+    // nothing and tells no one again.
+    release();
+    ASSERT_TRUE(
+        PumpQtUntil([&] { return service.requestsTo("/rpt/chart.png").size() > chartsBefore; }));
+    PumpQtFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(ReadFileBytes(target).value_or(""), "earlier archive");
+}
+
+} // namespace
+} // namespace korim
