@@ -9,8 +9,7 @@ namespace korim {
 void RegisterClassicReportBuilders() {
     RegisterReportBuilder("TRptMainFunction", [](const ReportBuildCall& call) {
         TRptMainFunction generator(call.Run);
-        generator.MakeReport(call.Format, call.Organisation, call.Person, call.Topic, call.Fund,
-                             call.Discipline, call.PageList, call.OutputFile, call.TabTag);
+        generator.MakeReport(call.Format, call.Inputs, call.PageList, call.OutputFile, call.TabTag);
     });
     RegisterBuilderClass<TRptMainFunOrg>("TRptMainFunOrg");
 }

@@ -93,15 +93,13 @@ TFiveElement ElementsOf(const TFiveElement& e, unsigned bits) {
 }
 
 std::string PassLabel(const TFiveElement& labels, unsigned bits, const char* separator) {
-    const std::string* texts[] = {&labels.OrgText, &labels.PersonText, &labels.TopicText,
-                                  &labels.FundText, &labels.DisciplineText};
     std::string label;
-    for (unsigned i = 0; i < std::size(texts); ++i) {
+    for (unsigned i = 0; i < AllReportElements.size(); ++i) {
         if (!(bits & (1u << i)))
             continue;
         if (!label.empty())
             label += separator;
-        label += *texts[i];
+        label += labels[AllReportElements[i]];
     }
     return label;
 }
@@ -111,12 +109,10 @@ std::string PassLabel(const TFiveElement& labels, unsigned bits, const char* sep
 TRptMainFunction::TRptMainFunction(std::shared_ptr<ReportRun> run)
     : ClassicGeneratorBase(std::move(run), ClassicGenerator::Combined) {}
 
-void TRptMainFunction::MakeReport(const std::string& format, const std::string& organisation,
-                                  const std::string& person, const std::string& topic,
-                                  const std::string& fund, const std::string& discipline,
+void TRptMainFunction::MakeReport(const std::string& format, const TFiveElement& inputs,
                                   TStringList* pageList, const std::string& reportFile,
                                   const std::string& tabTag) {
-    Begin(format, {organisation, person, topic, fund, discipline}, pageList, reportFile, tabTag);
+    Begin(format, inputs, pageList, reportFile, tabTag);
     const unsigned given = GivenBits(inputs_);
 
     for (const CombinedIntro& intro : Introductions) {

@@ -17,9 +17,7 @@ public:
 
     // An empty (or blank) element is not given. Returns early, with what was
     // written so far, when the run is stopped.
-    void MakeReport(const std::string& format, const std::string& organisation,
-                    const std::string& person, const std::string& topic, const std::string& fund,
-                    const std::string& discipline, TStringList* pageList,
+    void MakeReport(const std::string& format, const TFiveElement& inputs, TStringList* pageList,
                     const std::string& reportFile, const std::string& tabTag);
 
 private:

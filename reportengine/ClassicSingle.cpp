@@ -5,8 +5,6 @@
 #include "platform/Text.h"
 #include "reportmodel/ReportRun.h"
 
-#include <array>
-
 namespace korim {
 
 namespace {
@@ -31,9 +29,7 @@ constexpr int DisciplineKind = 5;
 
 // The element of a kind among the five (index 0 organisation ... 4 discipline).
 const std::string& ElementOfKind(const TFiveElement& e, int kind) {
-    const std::array<const std::string*, 5> elements = {&e.OrgText, &e.PersonText, &e.TopicText,
-                                                        &e.FundText, &e.DisciplineText};
-    return *elements[static_cast<size_t>(kind - 1)];
+    return e[static_cast<ReportElement>(kind - 1)];
 }
 
 TFiveElement OwnElementOnly(const TFiveElement& inputs, int kind) {
@@ -45,12 +41,10 @@ TFiveElement OwnElementOnly(const TFiveElement& inputs, int kind) {
 TRptMainFunOrg::TRptMainFunOrg(std::shared_ptr<ReportRun> run)
     : ClassicGeneratorBase(std::move(run), ClassicGenerator::SingleElement) {}
 
-void TRptMainFunOrg::MakeReport(int kind, const std::string& format,
-                                const std::string& organisation, const std::string& person,
-                                const std::string& topic, const std::string& fund,
-                                const std::string& discipline, TStringList* pageList,
-                                const std::string& reportFile, const std::string& tabTag) {
-    Begin(format, {organisation, person, topic, fund, discipline}, pageList, reportFile, tabTag);
+void TRptMainFunOrg::MakeReport(int kind, const std::string& format, const TFiveElement& inputs,
+                                TStringList* pageList, const std::string& reportFile,
+                                const std::string& tabTag) {
+    Begin(format, inputs, pageList, reportFile, tabTag);
     const bool knownKind = kind >= OrganisationKind && kind <= DisciplineKind;
     for (const KindIntro& intro : Introductions) {
         if (intro.kind != kind || !ElementGiven(ElementOfKind(inputs_, kind)))

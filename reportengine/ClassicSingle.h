@@ -17,10 +17,9 @@ public:
 
     // kind: 1 organisation ... 5 discipline; any other kind writes only the
     // analysis heading. Returns early when the run is stopped.
-    void MakeReport(int kind, const std::string& format, const std::string& organisation,
-                    const std::string& person, const std::string& topic, const std::string& fund,
-                    const std::string& discipline, TStringList* pageList,
-                    const std::string& reportFile, const std::string& tabTag);
+    void MakeReport(int kind, const std::string& format, const TFiveElement& inputs,
+                    TStringList* pageList, const std::string& reportFile,
+                    const std::string& tabTag);
 
 private:
     void RunKindPasses(int kind);

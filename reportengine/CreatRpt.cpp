@@ -14,7 +14,6 @@
 #include "reportmodel/ReportRun.h"
 #include "reportmodel/RptModelGVar.h"
 
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -122,9 +121,7 @@ const ReportRunVariant OnlineRunVariant = {
 ReportRunThread::ReportRunThread(const ReportRunVariant& variant, ReportRunFields fields,
                                  std::string format, std::shared_ptr<MainWindow> window)
     : Kind(fields.Kind), DisciplineText(std::move(fields.DisciplineText)),
-      Organisation(std::move(fields.Organisation)), Person(std::move(fields.Person)),
-      Topic(std::move(fields.Topic)), Fund(std::move(fields.Fund)),
-      Discipline(std::move(fields.Discipline)), OutputFile(std::move(fields.OutputFile)),
+      Inputs(std::move(fields.Inputs)), OutputFile(std::move(fields.OutputFile)),
       TabTag(std::move(fields.TabTag)), TabState(std::move(fields.TabState)),
       OrgRestriction(std::move(fields.OrgRestriction)), variant_(variant),
       format_(DispatchFormat(Kind, format)), wordReportFile_(window->WordReportFile.Get()),
@@ -135,7 +132,7 @@ ReportRunThread::ReportRunThread(const ReportRunVariant& variant, ReportRunField
     ReportRunStart start;
     start.Kind = Kind;
     start.Format = format_;
-    start.Inputs = {Organisation, Person, Topic, Fund, Discipline};
+    start.Inputs = Inputs;
     start.TabTag = TabTag;
     start.Window = std::move(window);
     run_ = ReportRun::Create(std::move(start));
@@ -176,9 +173,7 @@ void ReportRunThread::ShowStatusPage(const std::string& text) {
     PageList_.Add(text);
 }
 
-void ReportRunThread::WriteReportHead(const std::string& title, const std::string& organisation,
-                                      const std::string& person, const std::string& topic,
-                                      const std::string& fund, const std::string& discipline,
+void ReportRunThread::WriteReportHead(const std::string& title, const TFiveElement& inputs,
                                       const std::string& abstract) {
     const auto& labels = variant_.HeadLabels;
     PageList_.Clear();
@@ -188,15 +183,15 @@ void ReportRunThread::WriteReportHead(const std::string& title, const std::strin
     const auto row = [&](const char* label, const std::string& value) {
         PageList_.Add(label + EscapeMarkup(value) + "</dd>");
     };
-    if (!organisation.empty())
-        row(labels[0], ReplaceAll(organisation, "+", "、"));
-    if (!person.empty())
-        row(labels[1], ReplaceAll(person, "+", "、"));
-    if (!topic.empty())
-        row(labels[2], topic);
-    if (!fund.empty())
-        row(labels[3], fund);
-    if (!discipline.empty())
+    if (!inputs.OrgText.empty())
+        row(labels[0], ReplaceAll(inputs.OrgText, "+", "、"));
+    if (!inputs.PersonText.empty())
+        row(labels[1], ReplaceAll(inputs.PersonText, "+", "、"));
+    if (!inputs.TopicText.empty())
+        row(labels[2], inputs.TopicText);
+    if (!inputs.FundText.empty())
+        row(labels[3], inputs.FundText);
+    if (!inputs.DisciplineText.empty())
         row(labels[4], DisciplineText);
     PageList_.Add("</dl><hr>");
     if (!abstract.empty())
@@ -211,10 +206,9 @@ void ReportRunThread::WriteReportTail() {
 
 std::string ReportRunThread::BuildLogText() const {
     std::string text = IntToStr(KindCode(Kind));
-    const std::string* values[] = {&Organisation, &Person, &Topic, &Fund, &Discipline};
-    for (size_t i = 0; i < std::size(values); ++i)
-        if (!values[i]->empty())
-            text += variant_.LogKeys[i] + *values[i];
+    for (size_t i = 0; i < AllReportElements.size(); ++i)
+        if (const std::string& value = Inputs[AllReportElements[i]]; !value.empty())
+            text += variant_.LogKeys[i] + value;
     if (!curDisciplineText_.empty())
         text += ";即学科：" + curDisciplineText_;
     return text + ";";
@@ -235,17 +229,18 @@ bool ReportRunThread::ShowPage() {
 void ReportRunThread::PrepareExpressions() {
     TRptFunction& function = run_->Function();
     function.OrgRestriction.Set(OrgRestriction);
-    if (!Person.empty()) {
+    std::string& person = Inputs.PersonText;
+    if (!person.empty()) {
         if (variant_.StripPersonBrackets)
-            Person = WithoutBrackets(Person);
-        function.AuthorExpr.Set(function.ExpandEnglishAuthor(Person));
+            person = WithoutBrackets(person);
+        function.AuthorExpr.Set(function.ExpandEnglishAuthor(person));
     }
-    if (!Topic.empty()) {
-        function.TopicInput.Set(variant_.EnglishTopic ? function.ExpandEnglishTerms(Topic) : Topic);
+    if (const std::string& topic = Inputs.TopicText; !topic.empty()) {
+        function.TopicInput.Set(variant_.EnglishTopic ? function.ExpandEnglishTerms(topic) : topic);
         function.TopicExpr.Set(function.ExpandExpr(function.TopicInput.Get()));
     }
     // The run state's person is the one the builders get.
-    run_->State().PersonText = Person;
+    run_->State().PersonText = person;
     SetCurrentReportRun(run_);
 }
 
@@ -259,11 +254,7 @@ void ReportRunThread::Dispatch() {
     call.Run = run_;
     call.Kind = Kind;
     call.Format = format_;
-    call.Organisation = Organisation;
-    call.Person = Person;
-    call.Topic = Topic;
-    call.Fund = Fund;
-    call.Discipline = Discipline;
+    call.Inputs = Inputs;
     call.PageList = &PageList_;
     call.OutputFile = OutputFile;
     call.TabTag = TabTag;
@@ -321,9 +312,10 @@ bool ReportRunThread::RunSteps() {
     if (const char* waiting = variant_.WaitingPages[KindCode(Kind)])
         ShowStatusPage(waiting);
     else
-        WriteReportHead(variant_.HeadTitle ? variant_.HeadTitle
-                                           : (Fund.empty() ? Organisation : Fund) + "报告",
-                        Organisation, Person, Topic, Fund, Discipline, LogText_);
+        WriteReportHead(variant_.HeadTitle
+                            ? variant_.HeadTitle
+                            : (Inputs.FundText.empty() ? Inputs.OrgText : Inputs.FundText) + "报告",
+                        Inputs, LogText_);
     if (StopRequested())
         return false;
     SavePage();

@@ -15,6 +15,7 @@
 // The run talks to the window only through the main window's operations, so
 // it runs the same without a display (tests, batch mode).
 #include "common/settings/ReportCodes.h"
+#include "common/settings/SharedRecords.h"
 #include "platform/StringList.h"
 #include "platform/Thread.h"
 
@@ -64,12 +65,8 @@ struct ReportRunVariant {
 struct ReportRunFields {
     ReportKind Kind = ReportKind::Combined;
     std::string DisciplineText; // display text of the discipline codes, for the head
-    std::string Organisation;   // names joined by "+"
-    std::string Person;
-    std::string Topic;
-    std::string Fund;
-    std::string Discipline;
-    std::string OutputFile; // the tab's report file
+    TFiveElement Inputs;        // the organisation as names joined by "+"
+    std::string OutputFile;     // the tab's report file
     std::string TabTag;
     std::string TabState; // the tab's state before the launch; written back on failure
     // The organisation as the searches' index restriction.
@@ -91,9 +88,7 @@ public:
     void ShowStatusPage(const std::string& text);
     // Empties the page and writes the report head. The inputs are shown as
     // text: markup in them is escaped.
-    void WriteReportHead(const std::string& title, const std::string& organisation,
-                         const std::string& person, const std::string& topic,
-                         const std::string& fund, const std::string& discipline,
+    void WriteReportHead(const std::string& title, const TFiveElement& inputs,
                          const std::string& abstract);
     // Adds the data-source note and the end of the document.
     void WriteReportTail();
@@ -107,15 +102,11 @@ protected:
     // end. Throws std::runtime_error when the tab's run still runs.
     static void Launch(const std::shared_ptr<ReportRunThread>& thread);
 
-    // The report's fields. Person loses its brackets before the builders run
-    // when the variant says so.
+    // The report's fields. The person of the inputs loses its brackets before
+    // the builders run when the variant says so.
     const ReportKind Kind;
     const std::string DisciplineText;
-    const std::string Organisation;
-    std::string Person;
-    const std::string Topic;
-    const std::string Fund;
-    const std::string Discipline;
+    TFiveElement Inputs;
     const std::string OutputFile;
     const std::string TabTag;
     const std::string TabState;

@@ -57,11 +57,7 @@ std::shared_ptr<TCreatRptSrv> TCreatRptSrv::Start(const RecRptSrvParm& parm, std
     ReportRunFields fields;
     fields.Kind = *kind;
     fields.DisciplineText = parm.ExtraText;
-    fields.Organisation = parm.Organisation;
-    fields.Person = parm.Person;
-    fields.Topic = parm.Topic;
-    fields.Fund = parm.Fund;
-    fields.Discipline = parm.Discipline;
+    fields.Inputs = {parm.Organisation, parm.Person, parm.Topic, parm.Fund, parm.Discipline};
     fields.OutputFile = std::move(OutputFile);
     fields.TabTag = std::move(TabTag);
     fields.TabState = std::move(TabState);

@@ -78,11 +78,9 @@ void THtmlReportFrame::StartWatchRequest() {
                         run_->WindowPtr());
 }
 
-void THtmlReportFrame::MakeReport(int, const std::string&, const std::string& org,
-                                  const std::string& person, const std::string& topic,
-                                  const std::string& fund, const std::string& discipline,
-                                  TStringList*, const std::string& outputFile, const std::string&) {
-    inputs_ = {org, person, topic, fund, discipline};
+void THtmlReportFrame::MakeReport(int, const std::string&, const TFiveElement& inputs, TStringList*,
+                                  const std::string& outputFile, const std::string&) {
+    inputs_ = inputs;
     launcher_.reset();
     TRptAnalyseGVar& state = run_->State();
     if (!Launcher().LaunchAll(

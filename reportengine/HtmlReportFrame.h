@@ -37,10 +37,9 @@ public:
     // thread's and not used here. Throws when the template cannot be read or
     // the report file cannot be written. Returns without a report file when
     // the run was stopped.
-    void MakeReport(int kind, const std::string& format, const std::string& org,
-                    const std::string& person, const std::string& topic, const std::string& fund,
-                    const std::string& discipline, TStringList* pageList,
-                    const std::string& outputFile, const std::string& tabTag);
+    void MakeReport(int kind, const std::string& format, const TFiveElement& inputs,
+                    TStringList* pageList, const std::string& outputFile,
+                    const std::string& tabTag);
     // The gap filler over the report's refill plan; the restarted sections
     // are waited for apart from the first wave.
     void RefillEmptySections();

@@ -11,14 +11,11 @@ TMyFunRptMain3Person::TMyFunRptMain3Person(std::shared_ptr<ReportRun> run,
                                            const HtmlReportKind& kind)
     : THtmlReportFrame(run, kind), run_(std::move(run)) {}
 
-void TMyFunRptMain3Person::MakeReport(int kind, const std::string& format, const std::string& org,
-                                      const std::string& person, const std::string& topic,
-                                      const std::string& fund, const std::string& discipline,
-                                      TStringList* pageList, const std::string& outputFile,
-                                      const std::string& tabTag) {
-    run_->Function().ForeignPerson.Set(person);
-    THtmlReportFrame::MakeReport(kind, format, org, person, topic, fund, discipline, pageList,
-                                 outputFile, tabTag);
+void TMyFunRptMain3Person::MakeReport(int kind, const std::string& format,
+                                      const TFiveElement& inputs, TStringList* pageList,
+                                      const std::string& outputFile, const std::string& tabTag) {
+    run_->Function().ForeignPerson.Set(inputs.PersonText);
+    THtmlReportFrame::MakeReport(kind, format, inputs, pageList, outputFile, tabTag);
 }
 
 TMyFunRptMain3PersonPng::TMyFunRptMain3PersonPng(std::shared_ptr<ReportRun> run)

@@ -20,10 +20,9 @@ const HtmlReportKind& PersonPictureReport();
 class TMyFunRptMain3Person : public THtmlReportFrame {
 public:
     explicit TMyFunRptMain3Person(std::shared_ptr<ReportRun> run);
-    void MakeReport(int kind, const std::string& format, const std::string& org,
-                    const std::string& person, const std::string& topic, const std::string& fund,
-                    const std::string& discipline, TStringList* pageList,
-                    const std::string& outputFile, const std::string& tabTag);
+    void MakeReport(int kind, const std::string& format, const TFiveElement& inputs,
+                    TStringList* pageList, const std::string& outputFile,
+                    const std::string& tabTag);
 
 protected:
     TMyFunRptMain3Person(std::shared_ptr<ReportRun> run, const HtmlReportKind& kind);

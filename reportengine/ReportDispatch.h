@@ -7,6 +7,7 @@
 // so the report-run thread never needs to know their files. A builder whose
 // class has not been registered is missing: the run ends as a failure.
 #include "common/settings/ReportCodes.h"
+#include "common/settings/SharedRecords.h"
 
 #include <functional>
 #include <memory>
@@ -24,11 +25,7 @@ struct ReportBuildCall {
     std::shared_ptr<ReportRun> Run;
     ReportKind Kind = ReportKind::Combined;
     std::string Format; // the run's format code
-    std::string Organisation;
-    std::string Person;
-    std::string Topic;
-    std::string Fund;
-    std::string Discipline;
+    TFiveElement Inputs;
     // The report page of the run thread: the classic generators write their
     // sections into it; the run saves it to OutputFile when the builder is done.
     TStringList* PageList = nullptr;
@@ -60,8 +57,7 @@ ReportBuilder FindReportBuilder(std::string_view className);
 template <typename Builder> void RegisterBuilderClass(std::string_view className) {
     RegisterReportBuilder(className, [](const ReportBuildCall& call) {
         const auto make = [&call](Builder& builder) {
-            builder.MakeReport(KindCode(call.Kind), call.Format, call.Organisation, call.Person,
-                               call.Topic, call.Fund, call.Discipline, call.PageList,
+            builder.MakeReport(KindCode(call.Kind), call.Format, call.Inputs, call.PageList,
                                call.OutputFile, call.TabTag);
         };
         if constexpr (std::is_constructible_v<Builder, std::shared_ptr<ReportRun>>) {

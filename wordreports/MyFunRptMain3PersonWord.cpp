@@ -10,14 +10,11 @@ TMyFunRptMain3PersonWord::TMyFunRptMain3PersonWord(std::shared_ptr<ReportRun> ru
     : TWordReportFrame(run, PersonWordReport(), std::move(wordReportFile)), run_(std::move(run)) {}
 
 void TMyFunRptMain3PersonWord::MakeReport(int kind, const std::string& format,
-                                          const std::string& org, const std::string& person,
-                                          const std::string& topic, const std::string& fund,
-                                          const std::string& discipline, TStringList* pageList,
+                                          const TFiveElement& inputs, TStringList* pageList,
                                           const std::string& outputFile,
                                           const std::string& tabTag) {
-    run_->Function().ForeignPerson.Set(person);
-    TWordReportFrame::MakeReport(kind, format, org, person, topic, fund, discipline, pageList,
-                                 outputFile, tabTag);
+    run_->Function().ForeignPerson.Set(inputs.PersonText);
+    TWordReportFrame::MakeReport(kind, format, inputs, pageList, outputFile, tabTag);
 }
 
 } // namespace korim

@@ -157,11 +157,9 @@ bool TWordReportFrame::RefillEmptySections() {
     return !run_->StopRequested();
 }
 
-void TWordReportFrame::MakeReport(int, const std::string&, const std::string& org,
-                                  const std::string& person, const std::string& topic,
-                                  const std::string& fund, const std::string& discipline,
-                                  TStringList*, const std::string& outputFile, const std::string&) {
-    inputs_ = {org, person, topic, fund, discipline};
+void TWordReportFrame::MakeReport(int, const std::string&, const TFiveElement& inputs, TStringList*,
+                                  const std::string& outputFile, const std::string&) {
+    inputs_ = inputs;
     launcher_.reset();
     batch_.clear();
     pending_.clear();

@@ -192,8 +192,7 @@ ReportInputs ReportInputPanel::EffectiveInputs(int kindTab) const {
     for (int e = 0; e < ReportElementCount; ++e) {
         const auto element = static_cast<ReportElement>(e);
         if (const QLineEdit* field = Field(kindTab, element))
-            inputs[static_cast<size_t>(e)] =
-                EffectiveText(FromQString(field->text()), PromptTagOf(element));
+            inputs[element] = EffectiveText(FromQString(field->text()), PromptTagOf(element));
     }
     return inputs;
 }

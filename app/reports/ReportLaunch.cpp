@@ -287,20 +287,19 @@ void ReportLauncher::MakeReport(int kindTab) {
         return;
     if (!CheckReportTarget(checked.Kind))
         return;
-    std::string& organisation = checked.Inputs[static_cast<size_t>(ReportElement::Organisation)];
     const std::optional<std::string> expanded = ExpandMakeOrganisation(
-        kindTab, organisation, checked.Inputs[static_cast<size_t>(ReportElement::Person)],
-        AutoOrgExt, AutoRwOrgExt, [this](int mode, const std::string& input) {
+        kindTab, checked.Inputs.OrgText, checked.Inputs.PersonText, AutoOrgExt, AutoRwOrgExt,
+        [this](int mode, const std::string& input) {
             return ChooseSimilarNames(&form_, mode, input);
         });
     if (!expanded)
         return;
-    organisation = *expanded;
-    SetCurrentQuery(CurOrgQuery, checked.CurrentQueries[0]);
-    SetCurrentQuery(CurPersonQuery, checked.CurrentQueries[1]);
-    SetCurrentQuery(CurTopicQuery, checked.CurrentQueries[2]);
-    SetCurrentQuery(CurFundQuery, checked.CurrentQueries[3]);
-    SetCurrentQuery(CurDisciplineText, checked.CurrentQueries[4]);
+    checked.Inputs.OrgText = *expanded;
+    SetCurrentQuery(CurOrgQuery, checked.CurrentQueries.OrgText);
+    SetCurrentQuery(CurPersonQuery, checked.CurrentQueries.PersonText);
+    SetCurrentQuery(CurTopicQuery, checked.CurrentQueries.TopicText);
+    SetCurrentQuery(CurFundQuery, checked.CurrentQueries.FundText);
+    SetCurrentQuery(CurDisciplineText, checked.CurrentQueries.DisciplineText);
     SearchMode = checked.SearchMode;
     StartReport(checked);
 }
@@ -354,11 +353,7 @@ void ReportLauncher::StartReport(const MakePlan& plan) {
         ReportRunFields fields;
         fields.Kind = plan.Kind;
         fields.DisciplineText = prep.DisciplineText;
-        fields.Organisation = prep.Organisation;
-        fields.Person = plan.Inputs[1];
-        fields.Topic = plan.Inputs[2];
-        fields.Fund = plan.Inputs[3];
-        fields.Discipline = prep.Discipline;
+        fields.Inputs = prep.Inputs;
         fields.OutputFile = TempReportFile(form_.TempPath, Now(), tag, ++runNumber_, ".htm");
         fields.TabTag = tag;
         fields.TabState = previous;

@@ -62,7 +62,7 @@ std::string ReportSaving::ProposedName(const std::string& caption) const {
     const int kindTab = form_.CurrentKindTab();
     const auto named = [&](ReportElement element) {
         const ReportInputs inputs = form_.KindInputs(kindTab);
-        return Trim(inputs[static_cast<size_t>(element)]) + "_" + caption + "_" + DateToStr(Now());
+        return Trim(inputs[element]) + "_" + caption + "_" + DateToStr(Now());
     };
     if (kindTab == KindTabFund)
         return named(ReportElement::Fund);

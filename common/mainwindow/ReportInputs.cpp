@@ -204,7 +204,7 @@ OrTermsResult OrTermsToValues(std::string_view expression, const TStringList& ta
     return result;
 }
 
-MakePlan PlanMakeReport(int kindTab, const ReportInputs& inputs) {
+MakePlan PlanMakeReport(int kindTab, const TFiveElement& inputs) {
     const int tab = std::clamp(kindTab, 0, KindTabCount - 1);
     const KindRules& rules = Rules[tab];
     const KindTabInfo& info = Tabs[tab];
@@ -214,41 +214,43 @@ MakePlan PlanMakeReport(int kindTab, const ReportInputs& inputs) {
     plan.SearchMode = rules.searchMode;
     plan.ProcessPaneFlag = rules.processPaneFlag;
 
-    ReportInputs raw;
+    TFiveElement raw;
     for (ReportElement element : info.fields)
-        raw[Index(element)] = Trim(inputs[Index(element)]);
+        raw[element] = Trim(inputs[element]);
 
-    if (rules.checkTopicBlanks && HasRepeatedBlanks(raw[Index(E::Topic)])) {
+    if (rules.checkTopicBlanks && HasRepeatedBlanks(raw.TopicText)) {
         plan.Refusal = "连续空格数量不能大于1个！";
         plan.RefusalAsPopup = true;
         return plan;
     }
     const bool missing =
         rules.required >= 0
-            ? raw[static_cast<size_t>(rules.required)].empty()
-            : std::all_of(raw.begin(), raw.end(), [](const std::string& v) { return v.empty(); });
+            ? raw[static_cast<ReportElement>(rules.required)].empty()
+            : std::all_of(AllReportElements.begin(), AllReportElements.end(),
+                          [&raw](ReportElement element) { return raw[element].empty(); });
     if (missing) {
         plan.Refusal = rules.requiredMessage;
         return plan;
     }
 
-    for (size_t i = 0; i < raw.size(); ++i)
-        plan.Inputs[i] = Quoted(raw[i], rules.quote[i]);
+    for (ReportElement element : AllReportElements)
+        plan.Inputs[element] = Quoted(raw[element], rules.quote[Index(element)]);
     if (rules.cleanOrganisation)
-        plan.Inputs[Index(E::Organisation)] =
-            ReplaceEach(plan.Inputs[Index(E::Organisation)], {"!", "@", "#", "%", "&"}, " ");
-    for (size_t i = 0; i < raw.size(); ++i) {
-        const std::string& value = plan.Inputs[i];
+        plan.Inputs.OrgText = ReplaceEach(plan.Inputs.OrgText, {"!", "@", "#", "%", "&"}, " ");
+    for (ReportElement element : AllReportElements) {
+        const std::string& value = plan.Inputs[element];
         if (!value.empty())
-            plan.CurrentQueries[i] = rules.bracketCurrentQueries ? Parenthesize(value) : value;
+            plan.CurrentQueries[element] =
+                rules.bracketCurrentQueries ? Parenthesize(value) : value;
     }
     return plan;
 }
 
-RunPreparation PrepareRun(const ReportInputs& inputs, const TStringList& classTable,
+RunPreparation PrepareRun(const TFiveElement& inputs, const TStringList& classTable,
                           bool dropContaining) {
     RunPreparation prep;
-    const std::string& discipline = inputs[Index(E::Discipline)];
+    prep.Inputs = inputs;
+    const std::string& discipline = inputs.DisciplineText;
     if (!discipline.empty()) {
         const OrTermsResult names = OrTermsToValues(discipline, classTable);
         if (!names.ok || names.values.empty()) {
@@ -258,20 +260,20 @@ RunPreparation PrepareRun(const ReportInputs& inputs, const TStringList& classTa
             return prep;
         }
         prep.DisciplineText = names.values;
-        prep.Discipline = "\"" + discipline + "\"";
+        prep.Inputs.DisciplineText = "\"" + discipline + "\"";
     }
 
-    const std::string& organisation = inputs[Index(E::Organisation)];
+    const std::string& organisation = inputs.OrgText;
     prep.OrgRestriction = ReplaceEach(ReplaceEach(organisation, {"(", ")", "（", "）", "/"}, " "),
                                       {"《", "》", "[", "]"}, "");
     const std::string cleaned =
         ReplaceEach(organisation, {"(", ")", "（", "）", "《", "》", "[", "]", "/"}, "");
     const TStringList names = SplitTextEx(cleaned, "+", false);
     prep.OrgNames = names.Joined("+");
-    prep.Organisation = JoinSortedUnique(dropContaining ? RemoveContainedItems(names) : names);
+    prep.Inputs.OrgText = JoinSortedUnique(dropContaining ? RemoveContainedItems(names) : names);
     // An empty organisation restricts nothing: no "()" query.
-    if (!prep.Organisation.empty())
-        prep.OrgQuery = Parenthesize(prep.Organisation);
+    if (!prep.Inputs.OrgText.empty())
+        prep.OrgQuery = Parenthesize(prep.Inputs.OrgText);
     return prep;
 }
 

@@ -4,6 +4,7 @@
 // names of a run's files, the organisation names and discipline names a run
 // starts with, the pickers' expressions and the subject-class tree.
 #include "common/settings/ReportCodes.h"
+#include "common/settings/SharedRecords.h"
 #include "platform/Clock.h"
 #include "platform/StringList.h"
 
@@ -14,11 +15,8 @@
 
 namespace korim {
 
-// The elements of a report, in the order of a report's five inputs.
-enum class ReportElement { Organisation = 0, Person, Topic, Fund, Discipline };
-inline constexpr int ReportElementCount = 5;
-// The inputs of a report by element.
-using ReportInputs = std::array<std::string, ReportElementCount>;
+// The window's name for the five inputs as a tab's fields give them.
+using ReportInputs = TFiveElement;
 
 // The kind tabs: organisation, person, topic, fund, discipline, combined.
 inline constexpr int KindTabCount = 6;
@@ -73,26 +71,28 @@ struct MakePlan {
     std::string Refusal;
     bool RefusalAsPopup = false; // the corner pop-up instead of a box
     // Quoted and cleaned; elements the tab has no field of stay "".
-    ReportInputs Inputs;
+    TFiveElement Inputs;
     // The current-report expressions the launch sets; "" keeps the previous.
-    ReportInputs CurrentQueries;
+    TFiveElement CurrentQueries;
 };
 // inputs: the effective texts of the tab's fields (other elements ignored).
-MakePlan PlanMakeReport(int kindTab, const ReportInputs& inputs);
+MakePlan PlanMakeReport(int kindTab, const TFiveElement& inputs);
 
 // What StartReport derives from a plan's inputs.
 struct RunPreparation {
     std::string Refusal; // not empty: shown; nothing starts
     std::string DisciplineText;
-    std::string Discipline;     // between double quotes when given
-    std::string Organisation;   // names cleaned, sorted, each once, "+"-joined
+    // The inputs the run gets: the plan's, with the organisation's names
+    // cleaned, sorted, each once, "+"-joined, and the discipline between
+    // double quotes when given.
+    TFiveElement Inputs;
     std::string OrgRestriction; // the searches' restriction text
     std::string OrgNames;       // every name as given, "+"-joined
     std::string OrgQuery;       // "(" organisation ")"
 };
 // classTable: lines of class code "=" name. dropContaining: a name that
 // contains another of the names goes.
-RunPreparation PrepareRun(const ReportInputs& inputs, const TStringList& classTable,
+RunPreparation PrepareRun(const TFiveElement& inputs, const TStringList& classTable,
                           bool dropContaining);
 
 // The note of the active search extensions for the status bar; "" for none.

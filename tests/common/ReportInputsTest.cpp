@@ -11,7 +11,17 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <ostream>
+
 namespace korim {
+
+// A failed comparison of inputs shows the five texts.
+void PrintTo(const TFiveElement& e, std::ostream* os) {
+    *os << ::testing::PrintToString(
+        std::array{e.OrgText, e.PersonText, e.TopicText, e.FundText, e.DisciplineText});
+}
+
 namespace {
 
 using E = ReportElement;
@@ -199,20 +209,20 @@ TEST(ReportInputs, RunPreparationCleansOrganisationsAndChecksDisciplines) {
         Inputs("(北京)大学+北京大学第一医院+[清华]/大学", "", "", "", "TP OR TM"), table, false);
     EXPECT_EQ(prep.Refusal, "");
     EXPECT_EQ(prep.DisciplineText, "自动化技术、计算机技术+电工技术");
-    EXPECT_EQ(prep.Discipline, "\"TP OR TM\"");
+    EXPECT_EQ(prep.Inputs.DisciplineText, "\"TP OR TM\"");
     EXPECT_EQ(prep.OrgRestriction, " 北京 大学+北京大学第一医院+清华 大学");
     EXPECT_EQ(prep.OrgNames, "北京大学+北京大学第一医院+清华大学");
-    EXPECT_EQ(prep.Organisation, "北京大学+北京大学第一医院+清华大学");
+    EXPECT_EQ(prep.Inputs.OrgText, "北京大学+北京大学第一医院+清华大学");
     EXPECT_EQ(prep.OrgQuery, "(北京大学+北京大学第一医院+清华大学)");
 
     // The longer name that holds another goes; the names as given stay.
     prep = PrepareRun(Inputs("北京大学第一医院+北京大学", "", "", "", ""), table, true);
-    EXPECT_EQ(prep.Organisation, "北京大学");
+    EXPECT_EQ(prep.Inputs.OrgText, "北京大学");
     EXPECT_EQ(prep.OrgNames, "北京大学第一医院+北京大学");
 
     prep = PrepareRun(Inputs("", "", "", "", ""), table, false);
     EXPECT_EQ(prep.OrgQuery, "");
-    EXPECT_EQ(prep.Discipline, "");
+    EXPECT_EQ(prep.Inputs.DisciplineText, "");
 
     prep = PrepareRun(Inputs("", "", "", "", "TP OR Q9"), table, false);
     EXPECT_EQ(prep.Refusal, "无效的学科分类号“Q9”，请重新输入！");

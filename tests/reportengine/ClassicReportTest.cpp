@@ -103,18 +103,14 @@ protected:
 
     TStringList MakeCombined(const std::string& format) {
         return Make(ReportKind::Combined, format, [&](ReportRun&, TStringList& page) {
-            const TFiveElement& in = inputs_;
             combined_ = std::make_unique<TRptMainFunction>(run_);
-            combined_->MakeReport(format, in.OrgText, in.PersonText, in.TopicText, in.FundText,
-                                  in.DisciplineText, &page, reports_.path() + "combined.htm", "1");
+            combined_->MakeReport(format, inputs_, &page, reports_.path() + "combined.htm", "1");
         });
     }
     TStringList MakeSingle(ReportKind kind, const std::string& format) {
         return Make(kind, format, [&](ReportRun&, TStringList& page) {
-            const TFiveElement& in = inputs_;
             single_ = std::make_unique<TRptMainFunOrg>(run_);
-            single_->MakeReport(KindCode(kind), format, in.OrgText, in.PersonText, in.TopicText,
-                                in.FundText, in.DisciplineText, &page,
+            single_->MakeReport(KindCode(kind), format, inputs_, &page,
                                 reports_.path() + "single.htm", "1");
         });
     }
@@ -124,11 +120,7 @@ protected:
         SetWindowTexts();
         ReportRunFields fields;
         fields.Kind = kind;
-        fields.Organisation = inputs_.OrgText;
-        fields.Person = inputs_.PersonText;
-        fields.Topic = inputs_.TopicText;
-        fields.Fund = inputs_.FundText;
-        fields.Discipline = inputs_.DisciplineText;
+        fields.Inputs = inputs_;
         fields.OutputFile = reports_.path() + "TempRpt1.htm";
         fields.TabTag = "1";
         fields.TabState = "0";
@@ -584,8 +576,7 @@ TEST_F(ClassicReportTest, AStopWhileTheWorkersRunEndsTheReport) {
     SetWindowTexts();
     ReportRunFields fields;
     fields.Kind = ReportKind::Combined;
-    fields.Organisation = inputs_.OrgText;
-    fields.Topic = inputs_.TopicText;
+    fields.Inputs = inputs_;
     fields.OutputFile = reports_.path() + "TempRpt1.htm";
     fields.TabTag = "1";
     fields.TabState = "0";

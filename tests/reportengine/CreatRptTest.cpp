@@ -42,7 +42,9 @@ struct BuilderCall {
     TRptFunction* function = nullptr;
     TStringList* pageList = nullptr;
     ReportKind kind = ReportKind::Combined;
-    std::string format, organisation, person, topic, fund, discipline, outputFile, tabTag;
+    std::string format;
+    TFiveElement inputs;
+    std::string outputFile, tabTag;
     std::string wordFile;
     std::string topicInput, topicExpr, authorExpr, orgRestriction;
     std::string tabStateMeanwhile;
@@ -131,11 +133,7 @@ protected:
             seen.pageList = call.PageList;
             seen.kind = call.Kind;
             seen.format = call.Format;
-            seen.organisation = call.Organisation;
-            seen.person = call.Person;
-            seen.topic = call.Topic;
-            seen.fund = call.Fund;
-            seen.discipline = call.Discipline;
+            seen.inputs = call.Inputs;
             seen.outputFile = call.OutputFile;
             seen.tabTag = call.TabTag;
             seen.wordFile = call.WordReportFile;
@@ -196,7 +194,7 @@ private:
 TEST_F(CreatRptTest, TopicReportRunsThroughEveryStepToAFinishedTab) {
     ScopedBuilder builder("TMyFunRptMain3Key", Recording(WriteReport));
     ReportRunFields fields = Fields(ReportKind::Topic);
-    fields.Topic = "纳米材料";
+    fields.Inputs.TopicText = "纳米材料";
     fields.OrgRestriction = "北京大学";
     const auto thread = StartRun(fields, "3");
     RunToEnd(thread);
@@ -208,7 +206,7 @@ TEST_F(CreatRptTest, TopicReportRunsThroughEveryStepToAFinishedTab) {
     EXPECT_TRUE(call.currentRun);
     EXPECT_EQ(call.kind, ReportKind::Topic);
     EXPECT_EQ(call.format, "3");
-    EXPECT_EQ(call.topic, "纳米材料");
+    EXPECT_EQ(call.inputs.TopicText, "纳米材料");
     EXPECT_EQ(call.outputFile, fields.OutputFile);
     EXPECT_EQ(call.tabTag, "1");
     EXPECT_EQ(call.pageList, &thread->PageList());
@@ -261,7 +259,7 @@ TEST_F(CreatRptTest, WordReportShowsItsReadyPageAndTheCompletionHint) {
                               ASSERT_TRUE(WriteFileBytes(call.WordReportFile, "<w:wordDocument/>"));
                           }));
     ReportRunFields fields = Fields(ReportKind::Topic);
-    fields.Topic = "石墨烯";
+    fields.Inputs.TopicText = "石墨烯";
     const auto thread = StartRun(fields, "5");
     RunToEnd(thread);
 
@@ -281,7 +279,7 @@ TEST_F(CreatRptTest, ClassicPageGetsItsTailAndIsSavedAndShown) {
                               call.PageList->Add("<h2>机构概况</h2>");
                           }));
     ReportRunFields fields = Fields(ReportKind::Organisation);
-    fields.Organisation = "清华大学";
+    fields.Inputs.OrgText = "清华大学";
     const auto thread = StartRun(fields, "2");
     RunToEnd(thread);
 
@@ -319,7 +317,7 @@ TEST_F(CreatRptTest, CombinedAndFundKindsMakeAnalysisFormatsAsDetailedClassic) {
         calls.clear();
         ScopedBuilder builder(c.builder, Recording());
         ReportRunFields fields = Fields(c.kind);
-        fields.Fund = "国家自然科学基金";
+        fields.Inputs.FundText = "国家自然科学基金";
         const auto thread = StartRun(fields, c.format);
         RunToEnd(thread);
         EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished) << c.format;
@@ -334,9 +332,9 @@ TEST_F(CreatRptTest, CombinedAndFundKindsMakeAnalysisFormatsAsDetailedClassic) {
 TEST_F(CreatRptTest, ReportHeadShowsTheInputsAsText) {
     ScopedBuilder builder("TRptMainFunction", Recording());
     ReportRunFields fields = Fields(ReportKind::Combined);
-    fields.Organisation = "甲<b>大学+乙&研究所";
-    fields.Person = "(张三)";
-    fields.Discipline = "TP3";
+    fields.Inputs.OrgText = "甲<b>大学+乙&研究所";
+    fields.Inputs.PersonText = "(张三)";
+    fields.Inputs.DisciplineText = "TP3";
     fields.DisciplineText = "计算技术<script>";
     const auto thread = StartRun(fields, "2");
     RunToEnd(thread);
@@ -353,7 +351,7 @@ TEST_F(CreatRptTest, ReportHeadShowsTheInputsAsText) {
 
     // The log keeps the person as typed; the builders get it without brackets.
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].person, "张三");
+    EXPECT_EQ(calls[0].inputs.PersonText, "张三");
     EXPECT_EQ(calls[0].state->PersonText, "张三");
     EXPECT_FALSE(calls[0].authorExpr.empty());
     EXPECT_EQ(thread->LogText(), "0;机构名称=甲<b>大学+乙&研究所;人物=(张三);学科=TP3;");
@@ -377,8 +375,8 @@ TEST_F(CreatRptTest, HeadTitleAndLogText) {
     for (const Case& c : cases) {
         CurDisciplineText.Set(c.curDiscipline);
         ReportRunFields fields = Fields(ReportKind::Combined);
-        fields.Organisation = c.organisation;
-        fields.Fund = c.fund;
+        fields.Inputs.OrgText = c.organisation;
+        fields.Inputs.FundText = c.fund;
         const auto thread = StartRun(fields, "1");
         RunToEnd(thread);
         EXPECT_NE(FileText(fields.OutputFile).find(c.title), std::string::npos) << c.title;
@@ -422,7 +420,7 @@ TEST_F(CreatRptTest, FailuresWriteTheEarlierTabStateBackAndEndTheBusyState) {
         StatusCapture capture;
         window->RptFinished = 0;
         ReportRunFields fields = Fields(ReportKind::Topic);
-        fields.Topic = "纳米";
+        fields.Inputs.TopicText = "纳米";
         fields.OutputFile = dir.path() + "failed-" + c.format + ".htm";
         fields.TabState = "2";
         const auto thread = StartRun(fields, c.format);
@@ -449,7 +447,7 @@ TEST_F(CreatRptTest, ASecondRunCannotStartInATabWhoseRunStillRuns) {
         WriteReport(call);
     });
     ReportRunFields fields = Fields(ReportKind::Topic);
-    fields.Topic = "纳米";
+    fields.Inputs.TopicText = "纳米";
     const auto first = StartRun(fields, "3");
     EXPECT_THROW(TCreatRpt::Start(fields, window), std::runtime_error);
     EXPECT_EQ(window->RunningReports(), 1);
@@ -468,13 +466,14 @@ TEST_F(CreatRptTest, TwoRunsInTwoTabsShareNoObjects) {
                               ++inBuilder;
                               // Both runs are inside their builders at once.
                               call.Run->PollUntil([&] { return inBuilder.load() == 2; }, 100);
-                              call.Run->State().AppendContent("k1.1", call.Topic);
-                              WriteFileBytes(call.OutputFile, "<html>" + call.Topic + "</html>");
+                              call.Run->State().AppendContent("k1.1", call.Inputs.TopicText);
+                              WriteFileBytes(call.OutputFile,
+                                             "<html>" + call.Inputs.TopicText + "</html>");
                           }));
     ReportRunFields first = Fields(ReportKind::Topic, "1");
-    first.Topic = "纳米";
+    first.Inputs.TopicText = "纳米";
     ReportRunFields second = Fields(ReportKind::Topic, "2");
-    second.Topic = "石墨烯";
+    second.Inputs.TopicText = "石墨烯";
     const auto a = StartRun(first, "3");
     const auto b = StartRun(second, "3");
     RunToEnd(a);
@@ -556,7 +555,7 @@ TEST_F(CreatRptStopTest, StopBeforeDispatchCallsNoBuilder) {
         return reply;
     });
     ReportRunFields fields = Fields(ReportKind::Topic);
-    fields.Topic = "纳米";
+    fields.Inputs.TopicText = "纳米";
     const auto thread = StartRun(fields, "3");
     ExpectStoppedCleanly(thread, 1000);
     EXPECT_TRUE(calls.empty());
@@ -577,7 +576,7 @@ TEST_F(CreatRptStopTest, StopDuringTheSectionWaitEndsItAtOnce) {
         WriteReport(call);
     });
     ReportRunFields fields = Fields(ReportKind::Topic);
-    fields.Topic = "纳米";
+    fields.Inputs.TopicText = "纳米";
     const auto thread = StartRun(fields, "3");
     ASSERT_TRUE(PumpAdvancing([&] { return waiting.load(); }));
     StopTab();
@@ -595,7 +594,7 @@ TEST_F(CreatRptStopTest, StopBeforeTheFinalSaveKeepsThePageAsItWas) {
         built = true;
     });
     ReportRunFields fields = Fields(ReportKind::Organisation);
-    fields.Organisation = "清华大学";
+    fields.Inputs.OrgText = "清华大学";
     ui.activeTab = "2"; // no view pauses: the last step is the pause before the save
     const auto thread = StartRun(fields, "2");
     ASSERT_TRUE(PumpAdvancing([&] { return built.load(); }));
@@ -613,7 +612,7 @@ TEST_F(CreatRptStopTest, StopDuringTheLastViewRefreshLeavesTheTabUnmarked) {
         built = true;
     });
     ReportRunFields fields = Fields(ReportKind::Topic);
-    fields.Topic = "纳米";
+    fields.Inputs.TopicText = "纳米";
     const auto thread = StartRun(fields, "3");
     // The view's pause at 99 % is 3000 ms of clock time.
     ASSERT_TRUE(PumpAdvancing([&] { return built.load(); }));
@@ -639,7 +638,7 @@ TEST_F(CreatRptTest, OfflineRunKeepsItsOwnStateTextsAndLeavesTheGridAlone) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].format, "3");
     EXPECT_EQ(calls[0].tabStateMeanwhile, TabStateOfflineGenerating);
-    EXPECT_EQ(calls[0].person, "(李四)");
+    EXPECT_EQ(calls[0].inputs.PersonText, "(李四)");
     EXPECT_EQ(calls[0].orgRestriction, "北京 大学");
     EXPECT_EQ(calls[0].topicInput, TRptFunction().ExpandEnglishTerms("纳米"));
     EXPECT_EQ(thread->LogText(), "3;人物=(李四);主题=纳米;");
@@ -701,7 +700,7 @@ TEST_P(CreatRptCloseTest, TheTabKeepsTheStateOfItsClose) {
         WriteReport(call);
     });
     ReportRunFields fields = Fields(ReportKind::Topic);
-    fields.Topic = "纳米";
+    fields.Inputs.TopicText = "纳米";
     const auto thread = StartRun(fields, "3");
     // The run's calls into the window wait for this (the UI) thread: until it
     // pumps, the run cannot get past its next one.

@@ -91,9 +91,7 @@ protected:
             [&] {
                 PrepareExpressions(*run);
                 Builder builder(run);
-                const TFiveElement& in = run->Inputs;
-                builder.MakeReport(KindCode(run->Kind), run->Format, in.OrgText, in.PersonText,
-                                   in.TopicText, in.FundText, in.DisciplineText, nullptr, file,
+                builder.MakeReport(KindCode(run->Kind), run->Format, run->Inputs, nullptr, file,
                                    run->TabTag);
             },
             [&] { run->RequestStop(); }, whileRunning);

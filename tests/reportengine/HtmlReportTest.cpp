@@ -276,7 +276,7 @@ TEST_F(HtmlReportTest, TopicReportThroughTheReportRunThread) {
     RegisterHtmlReportBuilders();
     ReportRunFields fields;
     fields.Kind = ReportKind::Topic;
-    fields.Topic = "储能";
+    fields.Inputs.TopicText = "储能";
     fields.OutputFile = reports_.path() + "TempRpt1.htm";
     fields.TabTag = "1";
     fields.TabState = "0";
@@ -312,7 +312,7 @@ TEST_F(HtmlReportTest, ASectionWithoutDataIsToldAndNotTickedAsDone) {
     RegisterHtmlReportBuilders();
     ReportRunFields fields;
     fields.Kind = ReportKind::Topic;
-    fields.Topic = "储能";
+    fields.Inputs.TopicText = "储能";
     fields.OutputFile = reports_.path() + "TempRpt1.htm";
     fields.TabTag = "1";
     fields.TabState = "0";

@@ -289,7 +289,7 @@ TEST_F(PersonHtmlReportTest, BothEditionsThroughTheReportRunThread) {
         SCOPED_TRACE(format);
         ReportRunFields fields;
         fields.Kind = ReportKind::Person;
-        fields.Person = "李明";
+        fields.Inputs.PersonText = "李明";
         fields.OutputFile = reports_.path() + "TempRpt" + std::string(format) + ".htm";
         fields.TabTag = "1";
         fields.TabState = "0";

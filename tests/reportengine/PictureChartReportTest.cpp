@@ -128,9 +128,7 @@ TEST_F(PictureChartReportTest, PictureReportsThroughTheReportRunThread) {
     for (const Case& c : cases) {
         ReportRunFields fields;
         fields.Kind = c.kind;
-        fields.Organisation = c.inputs.OrgText;
-        fields.Topic = c.inputs.TopicText;
-        fields.Discipline = c.inputs.DisciplineText;
+        fields.Inputs = c.inputs;
         fields.OutputFile = reports_.path() + "TempRpt" + IntToStr(++tab) + ".htm";
         fields.TabTag = IntToStr(tab);
         fields.TabState = "0";

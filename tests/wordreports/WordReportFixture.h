@@ -73,9 +73,7 @@ protected:
             [&] {
                 PrepareExpressions(*run);
                 Builder builder(run, file);
-                const TFiveElement& in = run->Inputs;
-                builder.MakeReport(KindCode(run->Kind), run->Format, in.OrgText, in.PersonText,
-                                   in.TopicText, in.FundText, in.DisciplineText, nullptr, "",
+                builder.MakeReport(KindCode(run->Kind), run->Format, run->Inputs, nullptr, "",
                                    run->TabTag);
                 missing_ = builder.MissingSections();
             },
@@ -122,7 +120,7 @@ protected:
     std::shared_ptr<ReportRunThread> RunTopicThroughReportThread(const std::string& wordFile) {
         ReportRunFields fields;
         fields.Kind = ReportKind::Topic;
-        fields.Topic = "储能";
+        fields.Inputs.TopicText = "储能";
         fields.OutputFile = reports_.path() + "TempRpt1.htm";
         fields.TabTag = "1";
         fields.TabState = "0";

@@ -405,8 +405,7 @@ TEST_F(WordReportTest, MissingSectionsAreCountedInTheCompletionHint) {
     window_->ModelPath.Set(models.path());
     RegisterReportBuilder("TMyFunRptMain3KeyWord", [](const ReportBuildCall& call) {
         TWordReportFrame(call.Run, kind, call.WordReportFile)
-            .MakeReport(3, call.Format, call.Organisation, call.Person, call.Topic, call.Fund,
-                        call.Discipline, call.PageList, call.OutputFile, call.TabTag);
+            .MakeReport(3, call.Format, call.Inputs, call.PageList, call.OutputFile, call.TabTag);
     });
     const std::string file = reports_.path() + "small-report.doc";
     StatusCapture capture;
