@@ -348,6 +348,11 @@ void TMainForm::SetLowerPaneShown(bool shown) {
     RzSplitter->setSizes(shown ? QList<int>{0, SplitterRoom} : QList<int>{SplitterRoom, 0});
 }
 
+void TMainForm::SetPreviewPaneShown(bool shown) {
+    SetLowerPaneShown(shown);
+    PreviewPaneShown = shown;
+}
+
 void TMainForm::ShowProcessPane() {
     LowerStack->setCurrentWidget(ScrollB_Process);
 }
