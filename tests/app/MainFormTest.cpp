@@ -208,6 +208,12 @@ TEST_F(MainFormTest, TheReportPageOpensTheProcessPaneWhileAReportRuns) {
 
 TEST_F(MainFormTest, TheReportPageShowsItsInputsAtTheFirstVisit) {
     form->setGeometry(40, 40, 1000, 600);
+    // At start-up the novelty result browsers load their blank pages, which
+    // moves the status bar's progress and hides it again with its percent
+    // left over: no report runs.
+    emit form->Novelty->chaxinqWebBrowser->loadProgress(40);
+    emit form->Novelty->chaxinqWebBrowser->loadProgress(100);
+    ASSERT_TRUE(form->RzProgressStatus->isHidden());
     form->ChuangxinTBtn->click();
     test::PumpQtFor(std::chrono::milliseconds(200));
     ReportInputPanel* panel = form->Launcher->Panel();
