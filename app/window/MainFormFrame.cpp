@@ -312,7 +312,11 @@ void TMainForm::BringProcessGridToFront() {
 }
 
 void TMainForm::FitProcessGridTitleColumn() {
-    const int others = ScrollB_Process->columnWidth(1) + ScrollB_Process->columnWidth(2);
+    // The action column stretches into whatever the title column leaves, so
+    // it counts at its own width: its stretched width would shrink the
+    // titles at every fit.
+    constexpr int ActionColumnWidth = 100;
+    const int others = ScrollB_Process->columnWidth(1) + ActionColumnWidth;
     ScrollB_Process->setColumnWidth(0,
                                     std::max(ScrollB_Process->viewport()->width() - others, 100));
 }
