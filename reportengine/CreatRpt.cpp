@@ -309,7 +309,13 @@ bool ReportRunThread::RunSteps() {
     if (!window.SetRunTabState(TabTag, variant_.GeneratingState, *run_))
         return false;
 
-    if (const char* waiting = variant_.WaitingPages[KindCode(Kind)])
+    // The analysis builders replace the waiting page with their report; a
+    // classic report grows on this page, so it starts with the report head
+    // (its title, inputs and the style sheet its bar charts are drawn with).
+    const bool classic =
+        format_ != FormatHtmlFlash && format_ != FormatHtmlPictures && format_ != FormatWord;
+    const char* waiting = classic ? nullptr : variant_.WaitingPages[KindCode(Kind)];
+    if (waiting)
         ShowStatusPage(waiting);
     else
         WriteReportHead(variant_.HeadTitle

@@ -138,7 +138,7 @@ private:
         const std::string tag = form_->CurrentTabTag();
         const size_t asked = prompts_->Messages().size();
         form_->Launcher->MakeReport(KindTabTopic);
-        run_ = form_->Launcher->TabRun(tag);
+        run_ = form_->Tabs->TabRun(tag);
         if (!run_) {
             const auto messages = prompts_->Messages();
             JobFailed(messages.size() > asked ? messages.back().Text : RefusalOf(*panel));

@@ -5,8 +5,8 @@
 #include "app/reports/ElementPickers.h"
 #include "app/reports/ReportAutoSave.h"
 #include "app/reports/ReportSaving.h"
+#include "app/reports/ReportTabs.h"
 #include "app/reports/SimilarOrgDialog.h"
-#include "app/window/MainForm.h"
 #include "client/MainFrame.h"
 #include "client/StartupState.h"
 #include "common/mainwindow/MainWindow.h"
@@ -79,16 +79,18 @@ int ExtensionSettingsPage(int kindTab) {
     }
 }
 
-ReportLauncher::ReportLauncher(TMainForm& form)
-    : QObject(&form), form_(form), core_(CurrentMainWindow()) {
+ReportLauncher::ReportLauncher(ReportLaunchHost& form, ReportTabs& tabs,
+                               ReportSavingHost& savingHost, QObject* parent)
+    : QObject(parent), form_(form), tabs_(tabs), core_(CurrentMainWindow()) {
     setObjectName(QStringLiteral("ReportLauncher"));
-    QWidget* reports = form.CXClassTab->parentWidget();
+    QTabBar* kindTabs = form.KindTabBar();
+    QWidget* reports = kindTabs->parentWidget();
     panel_ = new ReportInputPanel(reports);
     if (auto* layout = qobject_cast<QBoxLayout*>(reports->layout()))
-        layout->insertWidget(layout->indexOf(form.CXClassTab) + 1, panel_);
+        layout->insertWidget(layout->indexOf(kindTabs) + 1, panel_);
     for (int tab = 0; tab < KindTabCount; ++tab)
-        form.CXClassTab->setTabText(tab, ToQString(KindTab(tab).caption));
-    form.CXClassTab->setCurrentIndex(KindTabTopic);
+        kindTabs->setTabText(tab, ToQString(KindTab(tab).caption));
+    kindTabs->setCurrentIndex(KindTabTopic);
     panel_->ShowReportInputPanel(KindTabTopic);
 
     panel_->OnMake = [this](int kindTab, MakeRequest request) {
@@ -117,39 +119,17 @@ ReportLauncher::ReportLauncher(TMainForm& form)
     panel_->OnPicker = [this](int kindTab, ReportElement element) {
         OpenElementPicker(*panel_, kindTab, element);
     };
-    connect(form.CXClassTab, &QTabBar::tabBarClicked, this,
+    connect(kindTabs, &QTabBar::tabBarClicked, this,
             SafeSlot("CXClassTab", [this](int tab) { panel_->ShowReportInputPanel(tab); }));
-    connect(form.CXClassTab, &QTabBar::currentChanged, this,
+    connect(kindTabs, &QTabBar::currentChanged, this,
             SafeSlot("CXClassTab", [this](int tab) { panel_->ShowReportInputPanel(tab); }));
-
-    form.PgCtrMain->setTabsClosable(true);
-    connect(form.PgCtrMain, &QTabWidget::currentChanged, this,
-            SafeSlot("PgCtrMain", [this](int index) { PgCtrMainChange(index); }));
-    connect(form.PgCtrMain, &QTabWidget::tabCloseRequested, this,
-            SafeSlot("PgCtrMain close", [this](int index) { PgCtrMainClose(index); }));
-    auto* newTab = new QToolButton(form.PgCtrMain);
-    newTab->setObjectName(QStringLiteral("ANewtab"));
-    newTab->setText(QStringLiteral("+"));
-    newTab->setToolTip(ToQString("新建标签"));
-    newTab->setAutoRaise(true);
-    form.PgCtrMain->setCornerWidget(newTab, Qt::TopRightCorner);
-    connect(newTab, &QToolButton::clicked, this,
-            SafeSlot("ANewtab", [this] { form_.ANewtabExecute(); }));
-    // The fixed tab cannot be closed.
-    form.PgCtrMain->tabBar()->setTabButton(0, QTabBar::RightSide, nullptr);
-    form.PgCtrMain->tabBar()->setTabButton(0, QTabBar::LeftSide, nullptr);
-    connect(form.ScrollB_Process, &QTableView::clicked, this,
-            SafeSlot("AdvStringGrid1", [this](const QModelIndex& index) {
-                // Row 0 of the grid is the table's header.
-                AdvStringGrid1ClickCell(index.row() + 1, index.column());
-            }));
     autoSave_ = new ReportAutoSave(
-        form_, [this]() -> ReportSaving& { return *form_.Saver; }, core_,
-        [this](const std::string& tag) { return TabRun(tag); }, this);
+        savingHost, [this]() -> ReportSaving& { return form_.ReportSaver(); }, core_,
+        [this](const std::string& tag) { return tabs_.TabRun(tag); }, this);
 }
 
 int ReportLauncher::CurrentKindTab() const {
-    return form_.CXClassTab->currentIndex();
+    return form_.KindTabBar()->currentIndex();
 }
 
 void ReportLauncher::EnableLaunchButtons(bool on) {
@@ -220,7 +200,8 @@ bool ReportLauncher::ChooseWordFile(int kindTab) {
     core_->RptFinished = 0;
     std::string file = *chosen;
     if (Trim(file).empty()) {
-        file = TempReportFile(form_.TempPath, Now(), form_.CurrentTabTag(), runNumber_ + 1, ".doc");
+        file = TempReportFile(form_.ScratchFolder(), Now(), form_.CurrentTabTag(), runNumber_ + 1,
+                              ".doc");
     } else {
         if (ExtractFileExt(file).empty())
             file += ".doc";
@@ -273,7 +254,7 @@ void ReportLauncher::MakeReport(int kindTab) {
     }
     if (core_->ReportBusyFlags[static_cast<size_t>(checked.BusyIndex)])
         return;
-    form_.CXClassTab->setCurrentIndex(kindTab);
+    form_.KindTabBar()->setCurrentIndex(kindTab);
     if (kindTab != KindTabFund)
         form_.ShowProcessPane();
     if (!checked.Refusal.empty()) {
@@ -290,7 +271,7 @@ void ReportLauncher::MakeReport(int kindTab) {
     const std::optional<std::string> expanded = ExpandMakeOrganisation(
         kindTab, checked.Inputs.OrgText, checked.Inputs.PersonText, AutoOrgExt, AutoRwOrgExt,
         [this](int mode, const std::string& input) {
-            return ChooseSimilarNames(&form_, mode, input);
+            return ChooseSimilarNames(form_.DialogOwner(), mode, input);
         });
     if (!expanded)
         return;
@@ -313,7 +294,8 @@ bool ReportLauncher::CheckReportTarget(ReportKind kind) {
         core_->EndReportBusy(kind);
         return false;
     }
-    return SaveBeforeReuse();
+    const int kindTab = CurrentKindTab();
+    return tabs_.SaveBeforeReuse([this, kindTab] { MakeReport(kindTab); });
 }
 
 void ReportLauncher::StartReport(const MakePlan& plan) {
@@ -338,14 +320,13 @@ void ReportLauncher::StartReport(const MakePlan& plan) {
     core_->BeginReportBusy(plan.Kind);
     const std::string note = ExtensionNote(AutoOrgExt, AutoKeyExt, AutoEnDictExt, AutoEnOrgExt);
     if (note.empty())
-        form_.SetStatusMode(0);
+        form_.SetStatusMode(0, {});
     else
         form_.SetStatusMode(2, note);
     core_->ResetProcessGrid(core_->AdvStringGrid1);
     // Analysis reports show their sections in the grid; the classic ones
     // grow in the page.
-    form_.SetLowerPaneShown(!plan.ProcessPaneFlag);
-    form_.PreviewPaneShown = !plan.ProcessPaneFlag;
+    form_.SetPreviewPaneShown(!plan.ProcessPaneFlag);
     form_.ShowProcessPane();
     core_->SetTabState(tag, TabStateGenerating);
 
@@ -354,29 +335,24 @@ void ReportLauncher::StartReport(const MakePlan& plan) {
         fields.Kind = plan.Kind;
         fields.DisciplineText = prep.DisciplineText;
         fields.Inputs = prep.Inputs;
-        fields.OutputFile = TempReportFile(form_.TempPath, Now(), tag, ++runNumber_, ".htm");
+        fields.OutputFile = TempReportFile(form_.ScratchFolder(), Now(), tag, ++runNumber_, ".htm");
         fields.TabTag = tag;
         fields.TabState = previous;
         fields.OrgRestriction = prep.OrgRestriction;
-        form_.TabFileList.SetValue(tag, fields.OutputFile);
-        form_.PgCtrMain->setTabText(form_.PgCtrMain->currentIndex(), ToQString("报告" + tag));
+        form_.SetTabFile(tag, fields.OutputFile);
+        tabs_.NameCurrentTab(tag);
         CurOrgNames.Set(prep.OrgNames);
         CurOrgQuery.Set(prep.OrgQuery);
         core_->RptKind = plan.Kind;
-        runs_[tag] = TCreatRpt::Start(std::move(fields), core_);
+        tabs_.SetTabRun(tag, TCreatRpt::Start(std::move(fields), core_));
         wordFileChosen_ = false;
-        if (!form_.Saver->Saving())
+        if (!form_.ReportSaver().Saving())
             autoSave_->Arm(plan.Kind, tag);
     } catch (const std::exception& e) {
         ReportFailure(std::string("报告启动失败：") + e.what());
         core_->SetTabState(tag, previous);
         core_->EndReportBusy(plan.Kind);
     }
-}
-
-std::shared_ptr<TCreatRpt> ReportLauncher::TabRun(const std::string& tabTag) const {
-    const auto found = runs_.find(tabTag);
-    return found == runs_.end() ? nullptr : found->second;
 }
 
 } // namespace korim

@@ -1,38 +1,62 @@
 #pragma once
 // Turns the report page's make buttons into running reports: the format
 // choice (and the Word file), each kind's make handler, StartReport with the
-// tab's run, the busy state of the page's buttons, and the report tabs:
-// choosing, closing (which stops the tab's run) and the process grid's
-// preview links.
+// tab's run and the busy state of the page's buttons.
 #include "app/reports/ReportInputPanel.h"
 #include "common/mainwindow/ReportInputs.h"
 
 #include <QObject>
 
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
-class QModelIndex;
+class QTabBar;
+class QWidget;
 
 namespace korim {
 
 class MainWindow;
 class ReportAutoSave;
-class TCreatRpt;
-class TMainForm;
+class ReportSaving;
+class ReportSavingHost;
+class ReportTabs;
 
 // The settings page "扩展选项" opens on for a kind tab: the expansion page of
 // the kind's main element, the parameters for the fund and discipline kinds.
 int ExtensionSettingsPage(int kindTab);
 
+// What launching needs of the window.
+class ReportLaunchHost {
+public:
+    // The kind tabs; the input panel goes below them.
+    virtual QTabBar* KindTabBar() const = 0;
+    virtual std::string CurrentTabTag() const = 0;
+    virtual void SetTabFile(const std::string& tag, const std::string& file) = 0;
+    // The window's scratch folder, trailing "/".
+    virtual std::string ScratchFolder() const = 0;
+    virtual void OpenSettingsDialog(int page) = 0;
+    // The lower pane's toggle ("generate now" while a report is pending).
+    virtual void BmpBTN_CrossClick() = 0;
+    virtual void ShowProcessPane() = 0;
+    // The lower pane shown or hidden with the preview grid.
+    virtual void SetPreviewPaneShown(bool shown) = 0;
+    virtual void SetStatusMode(int mode, const std::string& text) = 0;
+    virtual void ShowPopupMessage(const std::string& text) = 0;
+    virtual ReportSaving& ReportSaver() = 0;
+    virtual QWidget* DialogOwner() = 0;
+
+protected:
+    ~ReportLaunchHost() = default;
+};
+
 class ReportLauncher : public QObject {
 public:
     // Puts the input panel onto the form's report page and wires the kind
-    // tabs, the report tabs and the process grid.
-    explicit ReportLauncher(TMainForm& form);
+    // tabs. Runs start in the tabs given; auto-save saves through
+    // `savingHost`.
+    ReportLauncher(ReportLaunchHost& form, ReportTabs& tabs, ReportSavingHost& savingHost,
+                   QObject* parent);
 
     ReportInputPanel* Panel() const { return panel_; }
     int CurrentKindTab() const;
@@ -52,17 +76,6 @@ public:
     // section documents of earlier runs and makes the analysis report.
     void act_SaveReport();
 
-    // --- report tabs ---
-    void PgCtrMainChange(int index);
-    // The tab's close button or "关闭标签".
-    void PgCtrMainClose(int index);
-    void ACloseTabExecute();
-    // A click into the process grid.
-    void AdvStringGrid1ClickCell(int row, int column);
-
-    // The run started last in a tab; null when none.
-    std::shared_ptr<TCreatRpt> TabRun(const std::string& tabTag) const;
-
     // Auto-save of fund and comprehensive reports.
     ReportAutoSave* AutoSave() const { return autoSave_; }
 
@@ -73,21 +86,11 @@ private:
     // earlier Word report) replaces an existing file only when the user
     // agrees; false when the user declined.
     bool ConfirmWordFileReuse(ReportKind kind);
-    std::string TabTagAt(int index) const;
-    int TabIndexOf(const std::string& tag) const;
-    // A finished report in the current tab is saved before the tab takes a
-    // new one; false when the launch must not go on now.
-    bool SaveBeforeReuse();
-    // Offers the current tab's report for saving. False while a save is
-    // under way: another one, or the archive of this one, after whose end
-    // `then` runs.
-    bool OfferSave(std::function<void()> then);
-    void ShowInTab(QWidget* tab, const std::string& file);
 
-    TMainForm& form_;
+    ReportLaunchHost& form_;
+    ReportTabs& tabs_;
     std::shared_ptr<MainWindow> core_;
     ReportInputPanel* panel_ = nullptr;
-    std::map<std::string, std::shared_ptr<TCreatRpt>> runs_;
     int runNumber_ = 0;
     // The Word report file was chosen (or its replacement agreed) for the next
     // run; a started run uses it up.

@@ -1,21 +1,22 @@
-// The report tabs: choosing and closing them, saving a finished report before
-// its tab is reused or closed, and the process grid's previews.
+#include "app/reports/ReportTabs.h"
+
 #include "app/reports/PreviewWindows.h"
-#include "app/reports/ReportLaunch.h"
 #include "app/reports/ReportSaving.h"
-#include "app/window/MainForm.h"
 #include "common/mainwindow/MainWindow.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
 #include "platform/gui/Browser.h"
 #include "platform/gui/DesktopOpen.h"
+#include "platform/gui/ExceptionSafe.h"
 #include "platform/gui/QtText.h"
 #include "reportengine/CreatRpt.h"
 #include "reportmodel/ReportRun.h"
 
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace korim {
@@ -29,12 +30,69 @@ constexpr const char* OrgSubjectTableFile =
 
 } // namespace
 
-std::string ReportLauncher::TabTagAt(int index) const {
-    const QWidget* tab = form_.PgCtrMain->widget(index);
+ReportTabs::ReportTabs(ReportTabsHost& form, QObject* parent)
+    : QObject(parent), form_(form), core_(CurrentMainWindow()) {
+    setObjectName(QStringLiteral("ReportTabs"));
+    QTabWidget* tabs = form.ReportTabWidget();
+    tabs->setTabsClosable(true);
+    connect(tabs, &QTabWidget::currentChanged, this,
+            SafeSlot("PgCtrMain", [this](int index) { PgCtrMainChange(index); }));
+    connect(tabs, &QTabWidget::tabCloseRequested, this,
+            SafeSlot("PgCtrMain close", [this](int index) { PgCtrMainClose(index); }));
+    auto* newTab = new QToolButton(tabs);
+    newTab->setObjectName(QStringLiteral("ANewtab"));
+    newTab->setText(QStringLiteral("+"));
+    newTab->setToolTip(ToQString("新建标签"));
+    newTab->setAutoRaise(true);
+    tabs->setCornerWidget(newTab, Qt::TopRightCorner);
+    connect(newTab, &QToolButton::clicked, this, SafeSlot("ANewtab", [this] { NewTab(); }));
+    // The fixed tab cannot be closed.
+    tabs->tabBar()->setTabButton(0, QTabBar::RightSide, nullptr);
+    tabs->tabBar()->setTabButton(0, QTabBar::LeftSide, nullptr);
+    connect(form.ProcessGridView(), &QTableView::clicked, this,
+            SafeSlot("AdvStringGrid1", [this](const QModelIndex& index) {
+                // Row 0 of the grid is the table's header.
+                AdvStringGrid1ClickCell(index.row() + 1, index.column());
+            }));
+}
+
+void ReportTabs::NewTab() {
+    ++nextTabId_;
+    const std::string tag = IntToStr(nextTabId_);
+    auto* tab = new QWidget;
+    tab->setProperty("tag", nextTabId_);
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QTabWidget* tabs = form_.ReportTabWidget();
+    tabs->addTab(tab, ToQString("报告" + tag));
+    tabs->setCurrentWidget(tab);
+    core_->TabStateList.Add(tag + "=" + TabStateEmpty);
+    form_.SetTabFile(tag, form_.EmptyPageFile());
+    layout->addWidget(form_.WbMain());
+    form_.WbMain()->Navigate(form_.EmptyPageFile());
+    form_.ShowKindTipPage(form_.CurrentKindTab());
+}
+
+void ReportTabs::NameCurrentTab(const std::string& tag) {
+    QTabWidget* tabs = form_.ReportTabWidget();
+    tabs->setTabText(tabs->currentIndex(), ToQString("报告" + tag));
+}
+
+std::shared_ptr<TCreatRpt> ReportTabs::TabRun(const std::string& tabTag) const {
+    const auto found = runs_.find(tabTag);
+    return found == runs_.end() ? nullptr : found->second;
+}
+
+void ReportTabs::SetTabRun(const std::string& tabTag, std::shared_ptr<TCreatRpt> run) {
+    runs_[tabTag] = std::move(run);
+}
+
+std::string ReportTabs::TabTagAt(int index) const {
+    const QWidget* tab = form_.ReportTabWidget()->widget(index);
     return tab ? IntToStr(tab->property("tag").toInt()) : std::string();
 }
 
-void ReportLauncher::ShowInTab(QWidget* tab, const std::string& file) {
+void ReportTabs::ShowInTab(QWidget* tab, const std::string& file) {
     if (!tab->layout()) {
         auto* layout = new QVBoxLayout(tab);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -43,34 +101,27 @@ void ReportLauncher::ShowInTab(QWidget* tab, const std::string& file) {
     form_.WbMain()->Navigate(file);
 }
 
-void ReportLauncher::PgCtrMainChange(int index) {
-    QWidget* tab = form_.PgCtrMain->widget(index);
+void ReportTabs::PgCtrMainChange(int index) {
+    QWidget* tab = form_.ReportTabWidget()->widget(index);
     if (!tab)
         return;
     const std::string tag = TabTagAt(index);
     const std::string state = core_->TabStateList.Values(tag);
-    std::string file = form_.EmptyPage;
+    std::string file = form_.EmptyPageFile();
     if (!state.empty() && state != TabStateEmpty) {
-        file = form_.TabFileList.Values(tag);
+        file = form_.TabFile(tag);
         if (!FileExists(file)) {
             ShowInfoBox("文件\"\r\n" + file + "\r\n\"找不到!\r\n请确认文件是否存在!");
-            file = form_.EmptyPage;
+            file = form_.EmptyPageFile();
         }
     }
     ShowInTab(tab, file);
-    if (file == form_.EmptyPage)
-        form_.ShowKindTipPage(CurrentKindTab());
+    if (file == form_.EmptyPageFile())
+        form_.ShowKindTipPage(form_.CurrentKindTab());
 }
 
-int ReportLauncher::TabIndexOf(const std::string& tag) const {
-    for (int index = 0; index < form_.PgCtrMain->count(); ++index)
-        if (TabTagAt(index) == tag)
-            return index;
-    return -1;
-}
-
-bool ReportLauncher::OfferSave(std::function<void()> then) {
-    ReportSaving& saver = *form_.Saver;
+bool ReportTabs::OfferSave(std::function<void()> then) {
+    ReportSaving& saver = form_.ReportSaver();
     // One save at a time, and the shared browser must keep the page an
     // archive is written from.
     if (saver.Saving()) {
@@ -85,22 +136,20 @@ bool ReportLauncher::OfferSave(std::function<void()> then) {
     return true;
 }
 
-bool ReportLauncher::SaveBeforeReuse() {
+bool ReportTabs::SaveBeforeReuse(std::function<void()> retry) {
     const std::string tag = form_.CurrentTabTag();
-    if (core_->TabState(tag) != TabStateHtmlFinished && !form_.Saver->Saving())
+    if (core_->TabState(tag) != TabStateHtmlFinished && !form_.ReportSaver().Saving())
         return true;
-    const int kindTab = CurrentKindTab();
     // A declined or failed save keeps the report and starts nothing.
-    return OfferSave([this, kindTab] { MakeReport(kindTab); }) &&
-           core_->TabState(tag) == TabStateSaved;
+    return OfferSave(std::move(retry)) && core_->TabState(tag) == TabStateSaved;
 }
 
-void ReportLauncher::ACloseTabExecute() {
-    PgCtrMainClose(form_.PgCtrMain->currentIndex());
+void ReportTabs::ACloseTabExecute() {
+    PgCtrMainClose(form_.ReportTabWidget()->currentIndex());
 }
 
-void ReportLauncher::PgCtrMainClose(int index) {
-    QWidget* tab = form_.PgCtrMain->widget(index);
+void ReportTabs::PgCtrMainClose(int index) {
+    QWidget* tab = form_.ReportTabWidget()->widget(index);
     if (!tab)
         return;
     const std::string tag = TabTagAt(index);
@@ -114,9 +163,9 @@ void ReportLauncher::PgCtrMainClose(int index) {
     if (core_->TabState(tag) == TabStateHtmlFinished) {
         // The finished report is offered for saving first; the save works on
         // the tab shown.
-        form_.PgCtrMain->setCurrentIndex(index);
+        form_.ReportTabWidget()->setCurrentIndex(index);
         const bool saveEnded = OfferSave([this, tab] {
-            const int at = form_.PgCtrMain->indexOf(tab);
+            const int at = form_.ReportTabWidget()->indexOf(tab);
             if (at >= 0)
                 PgCtrMainClose(at);
         });
@@ -128,7 +177,7 @@ void ReportLauncher::PgCtrMainClose(int index) {
         question.Icon = PromptIcon::Question;
         question.Buttons = PromptButtons::OkCancel;
         question.Title = "询问";
-        question.Text = "【" + FromQString(form_.PgCtrMain->tabText(index)) +
+        question.Text = "【" + FromQString(form_.ReportTabWidget()->tabText(index)) +
                         "】正在生成中，关闭窗口将停止生成，现在关闭？";
         if (ShowMessage(question) != PromptAnswer::Ok)
             return;
@@ -138,20 +187,20 @@ void ReportLauncher::PgCtrMainClose(int index) {
         core_->CloseTabRun(tag, TabStateWordFinished);
         core_->EndReportBusy(core_->RptKind);
     }
-    if (form_.PgCtrMain->count() <= 2) {
-        ShowInTab(tab, form_.EmptyPage);
-        form_.PgCtrMain->setTabText(index, ToQString("报告" + IntToStr(form_.NextTabId)));
+    if (form_.ReportTabWidget()->count() <= 2) {
+        ShowInTab(tab, form_.EmptyPageFile());
+        form_.ReportTabWidget()->setTabText(index, ToQString("报告" + IntToStr(nextTabId_)));
         core_->SetTabState(tag, TabStateEmpty);
-        form_.TabFileList.SetValue(tag, form_.EmptyPage);
+        form_.SetTabFile(tag, form_.EmptyPageFile());
         return;
     }
     core_->SetTabState(tag, TabStateWordFinished);
-    ShowInTab(form_.TabFixedMain, form_.EmptyPage);
-    form_.PgCtrMain->removeTab(index);
+    ShowInTab(form_.FixedTab(), form_.EmptyPageFile());
+    form_.ReportTabWidget()->removeTab(index);
     tab->deleteLater();
 }
 
-void ReportLauncher::AdvStringGrid1ClickCell(int row, int column) {
+void ReportTabs::AdvStringGrid1ClickCell(int row, int column) {
     const TProcessGrid& grid = core_->AdvStringGrid1;
     if (column != 2 || row < 1 || Trim(grid.Cell(2, row)) != Trim(GridPreviewLink))
         return;
@@ -177,7 +226,7 @@ void ReportLauncher::AdvStringGrid1ClickCell(int row, int column) {
         return;
     }
     // A section page shows in the HTML preview window, modally.
-    OpenSectionPreview(file, &form_);
+    OpenSectionPreview(file, form_.DialogOwner());
 }
 
 } // namespace korim

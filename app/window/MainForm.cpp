@@ -165,7 +165,8 @@ TMainForm::TMainForm()
     popup_->hide();
 
     ConnectControls();
-    Launcher = new ReportLauncher(*this);
+    Tabs = new ReportTabs(*this, this);
+    Launcher = new ReportLauncher(*this, *Tabs, *this, this);
     ConnectHome();
     Saver = std::make_unique<ReportSaving>(*this);
     BuildTabMenu();

@@ -4,7 +4,9 @@
 // and page buttons), holds the main pages, the report tabs with their browser,
 // the lower pane (process grid, memos, completion hint) and the status bar.
 #include "app/compare/CompareList.h"
+#include "app/reports/ReportLaunch.h"
 #include "app/reports/ReportSaving.h"
+#include "app/reports/ReportTabs.h"
 #include "common/mainwindow/MainWindow.h"
 #include "platform/StatusSink.h"
 #include "platform/StringList.h"
@@ -39,7 +41,6 @@ class NoveltyWizardPage;
 class ProcessGridModel;
 class SimilarPaperPage;
 class SpeedTest;
-class ReportLauncher;
 class ReportHistoryGrid;
 class TFMINI;
 class TFMyReport;
@@ -53,6 +54,8 @@ enum class DragEdge;
 class TMainForm : public QWidget,
                   public MainWindowUi,
                   public ReportSavingHost,
+                  public ReportTabsHost,
+                  public ReportLaunchHost,
                   public CompareListHost {
     Q_OBJECT
 public:
@@ -67,7 +70,6 @@ public:
     std::string EmptyPage; // TempPath + "Empty.html"
     // The tabs' states are the core's (MainWindow::TabStateList).
     THashedStringList TabFileList; // tab tag "=" report file
-    int NextTabId = 0;
     bool PreviewPaneShown = false;
     bool InputLayoutSuspended = false;
     bool FeedbackOffer = false;
@@ -76,7 +78,7 @@ public:
     // --- frame operations ---
     void LoadSettings();
     // 0: the version; 1: a running report's text; 2: an extension hint.
-    void SetStatusMode(int mode, const std::string& text = {});
+    void SetStatusMode(int mode, const std::string& text = {}) override;
     void SetWindowSize();
     // The one-time initialisation; runs its body once, at the first layout of
     // the banner's hint panel (or when called, in batch mode).
@@ -87,9 +89,9 @@ public:
     // --- chrome and navigation ---
     void SwitchMainPage(int page);
     int CurrentPage() const;
-    void ShowKindTipPage(int kindTab);
+    void ShowKindTipPage(int kindTab) override;
     void LayoutMainWindow();
-    void ShowProcessPane();
+    void ShowProcessPane() override;
     void ToggleMaximised();
     void FreeWindowLists();
     bool LowerPaneShown() const;
@@ -111,7 +113,7 @@ public:
     void U1Click();
     void KORIMW1Click();
     void C1Click();
-    void BmpBTN_CrossClick();
+    void BmpBTN_CrossClick() override;
     void hideBtnClick();
     void InfoMemoChange();
     void RzURLLabel3Click();
@@ -119,7 +121,7 @@ public:
     void RzURLLabel5Click();
     // --- dialogs (MainFormDialogs.cpp) ---
     // The settings dialog on the page given (SettingsPage), modally.
-    void OpenSettingsDialog(int page = 0);
+    void OpenSettingsDialog(int page = 0) override;
     void OpenAccountDialog();
     void OpenFeedbackDialog(bool forgotPassword = false);
     void OpenAboutDialog();
@@ -153,8 +155,10 @@ public:
     void ShowCompletionHint(const std::string& text) override;
     void EnableLaunchButtons(bool on) override;
 
-    // The report page's inputs, make buttons and report tabs.
+    // The report page's inputs and make buttons.
     ReportLauncher* Launcher = nullptr;
+    // The report tabs with their runs.
+    ReportTabs* Tabs = nullptr;
     // Saving the current report tab (the kinds' hidden save buttons).
     std::unique_ptr<ReportSaving> Saver;
     // The home page's report history.
@@ -187,6 +191,13 @@ public:
     QWidget* DialogOwner() override { return this; }
     // Shown: the lower pane takes the report area; hidden: the pages do.
     void SetLowerPaneShown(bool shown);
+
+    // --- what the report tabs and the launch use ---
+    QWidget* FixedTab() const override { return TabFixedMain; }
+    QTableView* ProcessGridView() const override { return ScrollB_Process; }
+    ReportSaving& ReportSaver() override { return *Saver; }
+    QTabBar* KindTabBar() const override { return CXClassTab; }
+    void SetPreviewPaneShown(bool shown) override;
 
     // --- controls, by the names the rest of the client knows them by ---
     QFrame* BannerRzPanel;

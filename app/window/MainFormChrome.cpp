@@ -87,7 +87,9 @@ void TMainForm::SwitchMainPage(int page) {
     }
     if (page == PageReports) {
         ShowKindTipPage(CXClassTab->currentIndex());
-        if (RzProgressStatus->value() > 0) {
+        // Only a shown bar tells of a running report: the novelty result
+        // browsers move it too and hide it with their last percent left.
+        if (!RzProgressStatus->isHidden() && RzProgressStatus->value() > 0) {
             PreviewPaneShown = false;
             BmpBTN_CrossClick();
         }
@@ -346,6 +348,11 @@ bool TMainForm::LowerPaneShown() const {
 void TMainForm::SetLowerPaneShown(bool shown) {
     LowerPane->setVisible(shown);
     RzSplitter->setSizes(shown ? QList<int>{0, SplitterRoom} : QList<int>{SplitterRoom, 0});
+}
+
+void TMainForm::SetPreviewPaneShown(bool shown) {
+    SetLowerPaneShown(shown);
+    PreviewPaneShown = shown;
 }
 
 void TMainForm::ShowProcessPane() {

@@ -89,7 +89,6 @@ void TMainForm::FormCreate() {
     if (!FileExists(EmptyPage))
         WriteFileBytes(EmptyPage,
                        "<html><head><meta charset=\"utf-8\"></head><body></body></html>");
-    NextTabId = 0;
     core_->TabStateList.Clear();
     core_->TabStateList.Add(std::string("0=") + TabStateEmpty);
     TabFileList.Clear();
@@ -187,19 +186,7 @@ void TMainForm::SetStatusMode(int mode, const std::string& text) {
 }
 
 void TMainForm::ANewtabExecute() {
-    ++NextTabId;
-    const std::string tag = IntToStr(NextTabId);
-    auto* tab = new QWidget;
-    tab->setProperty("tag", NextTabId);
-    auto* layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(0, 0, 0, 0);
-    PgCtrMain->addTab(tab, ToQString("报告" + tag));
-    PgCtrMain->setCurrentWidget(tab);
-    core_->TabStateList.Add(tag + "=" + TabStateEmpty);
-    TabFileList.Add(tag + "=" + EmptyPage);
-    layout->addWidget(wbMain_);
-    wbMain_->Navigate(EmptyPage);
-    ShowKindTipPage(CXClassTab->currentIndex());
+    Tabs->NewTab();
 }
 
 std::string TMainForm::CurrentTabTag() const {
@@ -325,7 +312,11 @@ void TMainForm::BringProcessGridToFront() {
 }
 
 void TMainForm::FitProcessGridTitleColumn() {
-    const int others = ScrollB_Process->columnWidth(1) + ScrollB_Process->columnWidth(2);
+    // The action column stretches into whatever the title column leaves, so
+    // it counts at its own width: its stretched width would shrink the
+    // titles at every fit.
+    constexpr int ActionColumnWidth = 100;
+    const int others = ScrollB_Process->columnWidth(1) + ActionColumnWidth;
     ScrollB_Process->setColumnWidth(0,
                                     std::max(ScrollB_Process->viewport()->width() - others, 100));
 }

@@ -206,8 +206,30 @@ TEST_F(MainFormTest, TheReportPageOpensTheProcessPaneWhileAReportRuns) {
     EXPECT_EQ(form->GlyphPicture(), 0);
 }
 
+TEST_F(MainFormTest, TheProcessGridsTitleColumnTakesTheRoomTheOthersLeave) {
+    form->setGeometry(40, 40, 1000, 600);
+    ReportRunning(35);
+    form->ChuangxinTBtn->click();
+    test::PumpQtFor(std::chrono::milliseconds(100));
+    QTableView* grid = form->ScrollB_Process;
+    ASSERT_TRUE(grid->isVisible());
+    // Fitted again and again (every run fills the grid), the titles keep
+    // their room and the other columns keep theirs.
+    for (int fit = 0; fit < 3; ++fit)
+        form->FitProcessGridTitleColumn();
+    const int width = grid->viewport()->width();
+    EXPECT_GE(grid->columnWidth(0), width - 2 * 100 - 30) << "of " << width;
+    EXPECT_GE(grid->columnWidth(2), 100);
+}
+
 TEST_F(MainFormTest, TheReportPageShowsItsInputsAtTheFirstVisit) {
     form->setGeometry(40, 40, 1000, 600);
+    // At start-up the novelty result browsers load their blank pages, which
+    // moves the status bar's progress and hides it again with its percent
+    // left over: no report runs.
+    emit form->Novelty->chaxinqWebBrowser->loadProgress(40);
+    emit form->Novelty->chaxinqWebBrowser->loadProgress(100);
+    ASSERT_TRUE(form->RzProgressStatus->isHidden());
     form->ChuangxinTBtn->click();
     test::PumpQtFor(std::chrono::milliseconds(200));
     ReportInputPanel* panel = form->Launcher->Panel();

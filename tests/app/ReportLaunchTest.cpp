@@ -102,7 +102,7 @@ protected:
         form->CXClassTab->setCurrentIndex(KindTabTopic);
         Type(panel->Field(KindTabTopic, E::Topic), topic);
         MenuEntry(panel->MakeButton(KindTabTopic), "NbtnAnalyse")->trigger();
-        return form->Launcher->TabRun(form->CurrentTabTag());
+        return form->Tabs->TabRun(form->CurrentTabTag());
     }
 
     // One database's section searches wait at the service until Release.
@@ -258,7 +258,7 @@ TEST_F(ReportLaunchTest, TopicTypedAndMadeGivesAFinishedReportInTheTab) {
     });
     poll.start(5);
     for (int row = 1; row < grid.RowCount() && previewed.empty(); ++row)
-        form->Launcher->AdvStringGrid1ClickCell(row, 2);
+        form->Tabs->AdvStringGrid1ClickCell(row, 2);
     poll.stop();
     ASSERT_FALSE(previewed.empty());
     EXPECT_TRUE(modal);
@@ -289,10 +289,10 @@ TEST_F(ReportLaunchTest, ClosingTheTabStopsItsRunningReport) {
 
     // Cancel keeps the run; OK stops it.
     prompts.QueueAnswer(PromptAnswer::Cancel);
-    form->Launcher->PgCtrMainClose(form->PgCtrMain->currentIndex());
+    form->Tabs->PgCtrMainClose(form->PgCtrMain->currentIndex());
     EXPECT_FALSE(run->Run()->StopRequested());
     prompts.QueueAnswer(PromptAnswer::Ok);
-    form->Launcher->PgCtrMainClose(form->PgCtrMain->currentIndex());
+    form->Tabs->PgCtrMainClose(form->PgCtrMain->currentIndex());
     ASSERT_EQ(prompts.Messages().size(), 2u);
     EXPECT_EQ(prompts.Messages()[1].Text,
               "【" + FromQString(caption) + "】正在生成中，关闭窗口将停止生成，现在关闭？");
@@ -323,10 +323,10 @@ TEST_F(ReportLaunchTest, ClosingTheTabStopsItsRunningReport) {
     form->PgCtrMain->setCurrentIndex(3);
     EXPECT_EQ(prompts.Messages().back().Text,
               "文件\"\r\n" + dir.path() + "gone.htm\r\n\"找不到!\r\n请确认文件是否存在!");
-    form->Launcher->PgCtrMainClose(3);
+    form->Tabs->PgCtrMainClose(3);
     EXPECT_EQ(form->PgCtrMain->count(), 3);
     EXPECT_EQ(core->TabState(second), TabStateWordFinished);
-    form->Launcher->PgCtrMainClose(0);
+    form->Tabs->PgCtrMainClose(0);
     EXPECT_EQ(prompts.Messages().back().Text, "请选择要关闭的窗口！");
     EXPECT_EQ(form->PgCtrMain->count(), 3);
 }
@@ -340,7 +340,7 @@ TEST_F(ReportLaunchTest, ATabClosedRightAfterItsLaunchStaysClosed) {
     ASSERT_NE(run, nullptr);
     // Closed before the window has run anything the new run asked of it.
     prompts.QueueAnswer(PromptAnswer::Ok);
-    form->Launcher->PgCtrMainClose(form->PgCtrMain->currentIndex());
+    form->Tabs->PgCtrMainClose(form->PgCtrMain->currentIndex());
     EXPECT_EQ(core->TabState(tag), TabStateWordFinished);
     ASSERT_TRUE(PumpQtUntil([&] { return run->Finished(); }));
     ASSERT_TRUE(PumpQtUntil([&] { return AllMakeButtonsEnabled(); }));
@@ -397,7 +397,7 @@ TEST_F(ReportLaunchTest, GenerateNowClearsOnlyTheSectionDocumentsOfEarlierRuns) 
     EXPECT_FALSE(FileExists(folder + "主题简介.htm"));
     EXPECT_TRUE(FileExists(folder + "KorimChart.swf"));
     EXPECT_TRUE(FileExists(folder + "keep/inner.htm"));
-    const auto run = form->Launcher->TabRun(form->CurrentTabTag());
+    const auto run = form->Tabs->TabRun(form->CurrentTabTag());
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(run->Format(), "3");
 
@@ -480,9 +480,9 @@ TEST_F(ReportLaunchTest, OrganisationNamesAreExpandedBeforeTheRunStarts) {
         panel->Field(c.tab, E::Organisation)->setText(ToQString(c.organisation));
         if (QLineEdit* person = panel->Field(c.tab, E::Person))
             person->setText(ToQString(c.person));
-        const auto before = form->Launcher->TabRun(form->CurrentTabTag());
+        const auto before = form->Tabs->TabRun(form->CurrentTabTag());
         panel->MakeButton(c.tab)->click();
-        const auto run = form->Launcher->TabRun(form->CurrentTabTag());
+        const auto run = form->Tabs->TabRun(form->CurrentTabTag());
         ASSERT_NE(run, nullptr) << c.name;
         ASSERT_NE(run, before) << c.name;
         EXPECT_EQ(OrgSearches(),
@@ -503,18 +503,18 @@ TEST_F(ReportLaunchTest, OrganisationNamesAreExpandedBeforeTheRunStarts) {
         dialog.similarChkLstBx->item(2)->setCheckState(Qt::Unchecked);
         dialog.RzButton->click();
     });
-    const auto earlier = form->Launcher->TabRun(form->CurrentTabTag());
+    const auto earlier = form->Tabs->TabRun(form->CurrentTabTag());
     panel->MakeButton(KindTabOrganisation)->click();
-    ASSERT_NE(form->Launcher->TabRun(form->CurrentTabTag()), earlier);
+    ASSERT_NE(form->Tabs->TabRun(form->CurrentTabTag()), earlier);
     EXPECT_EQ(CurOrgNames.Get(), "清华大学+清华大学物理学系");
     StopRuns();
 
-    const auto before = form->Launcher->TabRun(form->CurrentTabTag());
+    const auto before = form->Tabs->TabRun(form->CurrentTabTag());
     bool closed = false;
     AnswerSimilarDialog([&](TselectSimilarForm& dialog) { closed = dialog.close(); });
     panel->MakeButton(KindTabOrganisation)->click();
     EXPECT_TRUE(closed);
-    EXPECT_EQ(form->Launcher->TabRun(form->CurrentTabTag()), before);
+    EXPECT_EQ(form->Tabs->TabRun(form->CurrentTabTag()), before);
     EXPECT_EQ(core->RunningReports(), 0);
     EXPECT_FALSE(core->IsReportBusy());
     EXPECT_TRUE(AllMakeButtonsEnabled());
@@ -554,7 +554,7 @@ TEST_F(ReportLaunchTest, TheMakeButtonAsksBeforeReplacingAnEarlierWordReport) {
     const std::string file = dir.path() + "储能报告.doc";
     prompts.QueueFileName(file);
     MenuEntry(panel->MakeButton(KindTabTopic), "NbtnAnalyse")->trigger();
-    const auto first = form->Launcher->TabRun(form->CurrentTabTag());
+    const auto first = form->Tabs->TabRun(form->CurrentTabTag());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(core->WordReportFile.Get(), file);
     EXPECT_TRUE(prompts.Messages().empty()) << "a new file needs no question";
@@ -570,7 +570,7 @@ TEST_F(ReportLaunchTest, TheMakeButtonAsksBeforeReplacingAnEarlierWordReport) {
     EXPECT_EQ(prompts.Messages()[0].Title, "询问");
     EXPECT_EQ(prompts.Messages()[0].Text, "报告已存在,是否覆盖？(如报告已打开，请先关闭)");
     EXPECT_EQ(prompts.Messages()[0].Buttons, PromptButtons::OkCancel);
-    EXPECT_EQ(form->Launcher->TabRun(form->CurrentTabTag()), first);
+    EXPECT_EQ(form->Tabs->TabRun(form->CurrentTabTag()), first);
     EXPECT_EQ(core->RunningReports(), 0);
     EXPECT_EQ(core->RptFinished.load(), 1);
     EXPECT_EQ(ReadFileBytes(file).value_or(""), "earlier");
@@ -579,7 +579,7 @@ TEST_F(ReportLaunchTest, TheMakeButtonAsksBeforeReplacingAnEarlierWordReport) {
     prompts.QueueAnswer(PromptAnswer::Ok);
     panel->MakeButton(KindTabTopic)->click();
     EXPECT_EQ(prompts.Messages().size(), 2u);
-    const auto second = form->Launcher->TabRun(form->CurrentTabTag());
+    const auto second = form->Tabs->TabRun(form->CurrentTabTag());
     EXPECT_NE(second, first);
     EXPECT_NE(second, nullptr);
     StopRuns();

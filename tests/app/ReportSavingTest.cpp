@@ -113,7 +113,7 @@ protected:
             QApplication::sendEvent(field, &press);
         }
         StartTopicReport();
-        const auto run = form->Launcher->TabRun(form->CurrentTabTag());
+        const auto run = form->Tabs->TabRun(form->CurrentTabTag());
         ASSERT_NE(run, nullptr);
         ASSERT_TRUE(PumpQtUntil([&] { return run->Finished(); }, std::chrono::seconds(120)));
         ASSERT_EQ(core->TabState(form->CurrentTabTag()), TabStateHtmlFinished);
@@ -546,7 +546,7 @@ TEST_F(ReportSavingTest, FinishedTabIsSavedBeforeANewReportTakesIt) {
     // Declined: the report stays and nothing starts.
     StartTopicReport();
     ASSERT_EQ(prompts.FileDialogs().size(), 1u);
-    EXPECT_EQ(form->Launcher->TabRun(tag), nullptr);
+    EXPECT_EQ(form->Tabs->TabRun(tag), nullptr);
     EXPECT_EQ(core->TabState(tag), TabStateHtmlFinished);
     EXPECT_FALSE(core->IsReportBusy());
 
@@ -556,7 +556,7 @@ TEST_F(ReportSavingTest, FinishedTabIsSavedBeforeANewReportTakesIt) {
     StartTopicReport();
     EXPECT_EQ(ReadFileBytes(kept), ReadFileBytes(finished));
     EXPECT_EQ(prompts.FileDialogs().size(), 2u);
-    ASSERT_NE(form->Launcher->TabRun(tag), nullptr);
+    ASSERT_NE(form->Tabs->TabRun(tag), nullptr);
     EXPECT_EQ(core->TabState(tag), TabStateGenerating);
     EXPECT_NE(form->TabFileList.Values(tag), kept);
 }
@@ -604,7 +604,7 @@ TEST_F(ReportSavingTest, FundAndComprehensiveReportsAreSavedOnceTheirRunHasFinis
             ->menu()
             ->findChild<QAction*>(QLatin1String("NbtnSimple"))
             ->trigger();
-        const auto run = form->Launcher->TabRun(tag);
+        const auto run = form->Tabs->TabRun(tag);
         ASSERT_NE(run, nullptr);
         TTimer* timer = form->Launcher->AutoSave()->*c.timer;
         ASSERT_TRUE(timer->Enabled());

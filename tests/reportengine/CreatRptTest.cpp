@@ -288,12 +288,22 @@ TEST_F(CreatRptTest, ClassicPageGetsItsTailAndIsSavedAndShown) {
     EXPECT_EQ(calls[0].format, "2");
     TStringList page;
     ASSERT_TRUE(page.LoadFromFile(fields.OutputFile));
-    ASSERT_EQ(page.Count(), 4);
-    EXPECT_EQ(page[1], "<h2>机构概况</h2>");
-    EXPECT_EQ(page[2], "<p>数据来源说明</p>");
-    EXPECT_EQ(page[3], "</body> </html>");
+    // The page grew from the report head, never from a waiting page: the
+    // saved report has its title, its inputs and the style sheet.
+    const std::string text = page.Text();
+    EXPECT_EQ(text.find("正在生成"), std::string::npos);
+    EXPECT_NE(text.find("<h2>清华大学报告</h2>"), std::string::npos);
+    EXPECT_NE(text.find("<dt>机构名称：</dt><dd>清华大学</dd>"), std::string::npos);
+    EXPECT_NE(text.find("<style"), std::string::npos);
+    const int count = page.Count();
+    ASSERT_GT(count, 3);
+    EXPECT_EQ(page[count - 3], "<h2>机构概况</h2>");
+    EXPECT_EQ(page[count - 2], "<p>数据来源说明</p>");
+    EXPECT_EQ(page[count - 1], "</body> </html>");
     EXPECT_EQ(window->TabStateList.Values("1"), TabStateHtmlFinished);
-    EXPECT_EQ(ui.loads.back().fileLines, 4);
+    EXPECT_EQ(ui.loads.back().fileLines, count);
+    // The tab showed the head before the sections came.
+    EXPECT_EQ(ui.loads.front().fileLines, count - 3);
 }
 
 // Combined and fund reports have no analysis editions: a format left set by
