@@ -8,6 +8,7 @@
 #include "common/settings/Settings.h"
 #include "common/settings/UserInfo.h"
 #include "platform/Text.h"
+#include "reportengine/CreatRpt.h"
 #include "reportengine/SectionThread.h"
 #include "reportmodel/ReportModelSetup.h"
 #include "reportmodel/ReportRun.h"
@@ -77,6 +78,31 @@ protected:
     std::shared_ptr<ReportRun> Start(ReportKind kind, const std::string& format,
                                      std::shared_ptr<MainWindow> window = nullptr) {
         return StartReportRun(window ? window : window_, inputs_, kind, format);
+    }
+
+    // The report-run thread started as the make handler starts it: the
+    // format code, the busy state and the tab shown as generating first.
+    std::shared_ptr<TCreatRpt> StartReportThread(const ReportRunFields& fields,
+                                                 const std::string& format) {
+        window_->RptFormat.Set(format);
+        window_->BeginReportBusy(fields.Kind);
+        window_->SetTabState(fields.TabTag, TabStateGenerating);
+        return TCreatRpt::Start(fields, window_);
+    }
+
+    // The topic report on "储能" in the format, made by the report-run thread
+    // into tab "1" with its page in the file; the thread, ended unless the
+    // wait for it gave up.
+    std::shared_ptr<TCreatRpt> RunTopicReport(const std::string& format, const std::string& page) {
+        ReportRunFields fields;
+        fields.Kind = ReportKind::Topic;
+        fields.Topic = "储能";
+        fields.OutputFile = page;
+        fields.TabTag = "1";
+        fields.TabState = "0";
+        const auto thread = StartReportThread(fields, format);
+        loop_.PumpUntil([&] { return thread->Finished(); });
+        return thread;
     }
 
     // Pumps the UI loop until the run has counted n section ends.

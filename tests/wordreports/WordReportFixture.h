@@ -120,18 +120,9 @@ protected:
     // A topic report on "储能" in format "5" through the report-run thread,
     // into a Word file; returns the thread once it has finished.
     std::shared_ptr<ReportRunThread> RunTopicThroughReportThread(const std::string& wordFile) {
-        ReportRunFields fields;
-        fields.Kind = ReportKind::Topic;
-        fields.Topic = "储能";
-        fields.OutputFile = reports_.path() + "TempRpt1.htm";
-        fields.TabTag = "1";
-        fields.TabState = "0";
-        window_->RptFormat.Set("5");
         window_->WordReportFile.Set(wordFile);
-        window_->BeginReportBusy(fields.Kind);
-        window_->SetTabState(fields.TabTag, TabStateGenerating);
-        const auto thread = TCreatRpt::Start(fields, window_);
-        EXPECT_TRUE(loop_.PumpUntil([&] { return thread->Finished(); }));
+        const auto thread = RunTopicReport("5", reports_.path() + "TempRpt1.htm");
+        EXPECT_TRUE(thread->Finished());
         return thread;
     }
 
