@@ -3,6 +3,7 @@
 // service, a test main window with a fake display side writes its section
 // documents into a temporary folder, the test thread is the UI thread and the
 // clock runs fast, so the launch pauses cost nothing.
+#include "common/expr/RptFunction.h"
 #include "common/mainwindow/MainWindow.h"
 #include "common/settings/ReportCodes.h"
 #include "common/settings/Settings.h"
@@ -78,6 +79,18 @@ protected:
     std::shared_ptr<ReportRun> Start(ReportKind kind, const std::string& format,
                                      std::shared_ptr<MainWindow> window = nullptr) {
         return StartReportRun(window ? window : window_, inputs_, kind, format);
+    }
+
+    // What the report-run thread sets in the expression builder before a
+    // builder runs.
+    static void PrepareExpressions(ReportRun& run) {
+        TRptFunction& f = run.Function();
+        if (!run.State().PersonText.empty())
+            f.AuthorExpr.Set(f.ExpandEnglishAuthor(run.State().PersonText));
+        if (!run.Inputs.TopicText.empty()) {
+            f.TopicInput.Set(run.Inputs.TopicText);
+            f.TopicExpr.Set(f.ExpandExpr(run.Inputs.TopicText));
+        }
     }
 
     // The report-run thread started as the make handler starts it: the

@@ -52,15 +52,6 @@ protected:
         SectionThreadTest::TearDown();
     }
 
-    // What the report-run thread sets in the expression builder first.
-    static void PrepareExpressions(ReportRun& run) {
-        TRptFunction& f = run.Function();
-        if (!run.Inputs.TopicText.empty()) {
-            f.TopicInput.Set(run.Inputs.TopicText);
-            f.TopicExpr.Set(f.ExpandExpr(run.Inputs.TopicText));
-        }
-    }
-
     // Makes the report of a run into a Word file on a thread of its own; the
     // test thread pumps the UI meanwhile and calls whileRunning between its
     // calls. Returns the file's bytes ("" when none); an error of the builder
