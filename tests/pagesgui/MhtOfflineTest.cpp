@@ -10,12 +10,11 @@
 #include "platform/gui/QtDispatcher.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/gui/QtTestSupport.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -66,16 +65,6 @@ private:
 
 [[maybe_unused]] const ::testing::Environment* const environment =
     ::testing::AddGlobalTestEnvironment(new BrowserEnvironment);
-
-// A PNG picture of the given size.
-std::string Png(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return buffer.data().toStdString();
-}
 
 // Runs the event loop until Finish is called or the time is up.
 class Wait {
@@ -317,10 +306,10 @@ protected:
     }
 
     test::TempDir dir;
-    const std::string picture = Png(64, 48);
-    const std::string chart = Png(120, 80);
-    const std::string logo = Png(24, 24);
-    const std::string background = Png(40, 30);
+    const std::string picture = test::PngPicture(64, 48);
+    const std::string chart = test::PngPicture(120, 80);
+    const std::string logo = test::PngPicture(24, 24);
+    const std::string background = test::PngPicture(40, 30);
 };
 
 TEST_F(MhtOffline, ALocalReportPageShowsEveryPictureAndStyle) {
@@ -350,8 +339,8 @@ TEST_F(MhtOffline, AServedReportPageShowsEveryPictureAndStyle) {
 // pictures, and the window's save writes what it shows as MHT. Opened offline
 // in the engine, the archive shows every chart.
 TEST_F(MhtOffline, TheClientsBrowserSavesAReportWithItsChartPictures) {
-    const std::string wide = Png(120, 80);
-    const std::string narrow = Png(90, 60);
+    const std::string wide = test::PngPicture(120, 80);
+    const std::string narrow = test::PngPicture(90, 60);
     service.serveBytes("/makepng/KorimPng/7/trend.png", wide, "image/png");
     service.serveBytes("/makepng/KorimPng/7/share.png", narrow, "image/png");
     const std::string page = dir.path() + "TempRpt_1_1.htm";
