@@ -75,12 +75,6 @@ AgencyInfo TrimmedAgency(AgencyInfo info) {
     return info;
 }
 
-bool ProxyChanged(const SettingsValues& a, const SettingsValues& b) {
-    return a.useProxy != b.useProxy || a.proxyServer != b.proxyServer ||
-           a.proxyPort != b.proxyPort || a.proxyBasicAuth != b.proxyBasicAuth ||
-           a.proxyUser != b.proxyUser || a.proxyPassword != b.proxyPassword;
-}
-
 } // namespace
 
 std::set<int> ParseSearchFields(const std::string& list) {
@@ -131,13 +125,7 @@ SettingsValues ReadSettingsValues(const std::string& appPath, const TSysUserInfo
     if (v.reportSavePath.empty())
         v.reportSavePath = appPath + "Report/";
 
-    LoadProxySettings();
-    v.useProxy = ProxyEnabled;
-    v.proxyServer = ProxyServer.Get();
-    v.proxyPort = IntToStr(ProxyPort);
-    v.proxyBasicAuth = ProxyBasicAuth;
-    v.proxyUser = ProxyUser.Get();
-    v.proxyPassword = ProxyPassword.Get();
+    v.proxy = LoadProxyValues();
 
     v.agency = ReadAgencyInfo(appPath + "chaxininfo.ini", account);
     v.mail = account.linkmail;
@@ -241,14 +229,11 @@ SettingsSaveResult SaveSettingsValues(const std::string& appPath, const Settings
     out.WriteChanged(shown.reportSavePath, edited.reportSavePath, ini, "SavePath", "ReportSavePath",
                      edited.reportSavePath);
 
-    if (ProxyChanged(shown, edited)) {
-        out.Write(ini, "proxy", "useProxy", FlagText(edited.useProxy));
-        out.Write(ini, "proxy", "proxyServer", edited.proxyServer);
-        out.Write(ini, "proxy", "proxyPort", edited.proxyPort);
-        out.Write(ini, "proxy", "BasicAuthention", FlagText(edited.proxyBasicAuth));
-        out.Write(ini, "proxy", "proxyUser", edited.proxyUser);
-        if (edited.proxyPassword != shown.proxyPassword) {
-            const ProxyPasswordStatus kept = SaveProxyPassword(edited.proxyPassword);
+    if (edited.proxy != shown.proxy) {
+        for (const auto& [key, value] : ProxyIniValues(edited.proxy))
+            out.Write(ini, "proxy", key, value);
+        if (edited.proxy.password != shown.proxy.password) {
+            const ProxyPasswordStatus kept = SaveProxyPassword(edited.proxy.password);
             if (!kept.Saved)
                 result.writeFailures.push_back(kept.Message);
         }

@@ -3,6 +3,7 @@
 // from the settings files and the account, the checks before anything is
 // written, the account update, and the writes of the keys that changed.
 #include "client/MainFrame.h"
+#include "common/service/ProxySettings.h"
 #include "common/settings/UserInfo.h"
 
 #include <functional>
@@ -31,12 +32,7 @@ struct SettingsValues {
     // [SavePath]
     std::string reportSavePath;
     // [proxy], the password in the secret store
-    bool useProxy = false;
-    std::string proxyServer;
-    std::string proxyPort;
-    bool proxyBasicAuth = false;
-    std::string proxyUser;
-    std::string proxyPassword;
+    ProxyValues proxy;
     // chaxininfo.ini [chain_info]
     AgencyInfo agency;
     // the account page

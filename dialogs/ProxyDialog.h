@@ -2,18 +2,17 @@
 // The network connection dialog: the [proxy] section of system.ini, with the
 // proxy password kept in the secret store instead of the file. The client's
 // splash and the updater both offer it when the desktop uses a proxy.
+#include "dialogs/ProxyFields.h"
+
 #include <QDialog>
 
 #include <string>
 
-class QCheckBox;
-class QLabel;
-class QLineEdit;
 class QPushButton;
 
 namespace korim {
 
-class TFrmProxy : public QDialog {
+class TFrmProxy : public QDialog, public ProxyFields {
 public:
     // Loads the saved proxy settings into the fields.
     explicit TFrmProxy(QWidget* parent = nullptr);
@@ -23,14 +22,6 @@ public:
     // written the dialog tells so and stays open.
     void SaveBtnClick();
 
-    QCheckBox* ProxyChkBx;
-    QLineEdit* ProxyServerRzEdt;
-    QLineEdit* ProxyPortRzEdt;
-    QCheckBox* proxyAuthRzChkBx;
-    QLineEdit* ProxyUserRzEdt;
-    QLineEdit* ProxyPasswordRzEdt;
-    // Shown when passwords last only for this session (no keyring).
-    QLabel* KeyringNote;
     QPushButton* SaveBtn;
     QPushButton* CancelBtn;
 };

@@ -7,6 +7,7 @@
 #include "platform/UserPrompts.h"
 #include "platform/gui/Browser.h"
 #include "platform/gui/ExceptionSafe.h"
+#include "platform/gui/NamedWidgets.h"
 #include "platform/gui/QtText.h"
 
 #include <QHBoxLayout>
@@ -49,13 +50,7 @@ CompareListPanel::CompareListPanel(CompareListHost& form, QWidget* reportTabs)
     layout->setSpacing(2);
     auto* top = new QHBoxLayout;
     top->addStretch(1);
-    const auto button = [this](const char* name, const char* caption) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QLatin1String(name));
-        b->setText(ToQString(caption));
-        return b;
-    };
-    closeCompareBtn = button("closeCompareBtn", "×");
+    closeCompareBtn = NamedToolButton("closeCompareBtn", "×", this);
     closeCompareBtn->setToolTip(ToQString("关闭"));
     closeCompareBtn->setAutoRaise(true);
     top->addWidget(closeCompareBtn);
@@ -65,8 +60,8 @@ CompareListPanel::CompareListPanel(CompareListHost& form, QWidget* reportTabs)
     CompareChkLst->setSelectionMode(QAbstractItemView::ExtendedSelection);
     layout->addWidget(CompareChkLst, 1);
     auto* buttons = new QHBoxLayout;
-    DoCompareBtn = button("DoCompareBtn", "对比");
-    clearCompareLstBtn = button("clearCompareLstBtn", "清除");
+    DoCompareBtn = NamedToolButton("DoCompareBtn", "对比", this);
+    clearCompareLstBtn = NamedToolButton("clearCompareLstBtn", "清除", this);
     buttons->addWidget(DoCompareBtn);
     buttons->addWidget(clearCompareLstBtn);
     buttons->addStretch(1);

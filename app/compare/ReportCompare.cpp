@@ -11,6 +11,7 @@
 #include "platform/gui/ClockTimer.h"
 #include "platform/gui/DesktopOpen.h"
 #include "platform/gui/ExceptionSafe.h"
+#include "platform/gui/NamedWidgets.h"
 #include "platform/gui/QtText.h"
 
 #include <QApplication>
@@ -38,9 +39,7 @@ TfrmCompareNew::TfrmCompareNew(const std::string& exePath, const std::string& ex
     layout->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QToolBar(this);
     const auto button = [&](const char* name, const char* caption, void (TfrmCompareNew::*fn)()) {
-        auto* b = new QToolButton(bar);
-        b->setObjectName(QLatin1String(name));
-        b->setText(ToQString(caption));
+        QToolButton* b = NamedToolButton(name, caption, bar);
         bar->addWidget(b);
         connect(b, &QToolButton::clicked, this, SafeSlot(name, [this, fn] { (this->*fn)(); }));
         return b;

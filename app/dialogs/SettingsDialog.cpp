@@ -3,7 +3,6 @@
 #include "app/window/DialogWidgets.h"
 #include "common/settings/Settings.h"
 #include "platform/Files.h"
-#include "platform/SecretStore.h"
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
@@ -227,29 +226,7 @@ QWidget* TIPConfigForm::BuildLoginPage() {
 
 QWidget* TIPConfigForm::BuildProxyPage() {
     QWidget* page = Page(this);
-    QGroupBox* proxy = Group("代理服务器", page);
-    ProxyChkBx = NamedCheckBox("ProxyChkBx", "使用代理服务器连接网络", proxy);
-    ProxyServerRzEdt = NamedEdit("ProxyServerRzEdt", proxy);
-    ProxyPortRzEdt = NamedEdit("ProxyPortRzEdt", proxy);
-    ProxyPortRzEdt->setMaximumWidth(80);
-    proxyAuthRzChkBx = NamedCheckBox("proxyAuthRzChkBx", "需要验证", proxy);
-    ProxyUserRzEdt = NamedEdit("ProxyUserRzEdt", proxy);
-    ProxyPasswordRzEdt = NamedEdit("ProxyPasswordRzEdt", proxy);
-    ProxyPasswordRzEdt->setEchoMode(QLineEdit::Password);
-    auto* form = new QFormLayout;
-    form->addRow(ToQString("地址(&E):"), ProxyServerRzEdt);
-    form->addRow(ToQString("端口(&P):"), ProxyPortRzEdt);
-    auto* account = new QFormLayout;
-    account->addRow(ToQString("用户(&U):"), ProxyUserRzEdt);
-    account->addRow(ToQString("密码(&K):"), ProxyPasswordRzEdt);
-    auto* layout = new QVBoxLayout(proxy);
-    layout->addWidget(ProxyChkBx);
-    layout->addLayout(form);
-    layout->addWidget(proxyAuthRzChkBx);
-    layout->addLayout(account);
-    if (!CurrentSecretStore()->Persistent())
-        layout->addWidget(Caption("没有可用的密钥环，密码只保留到程序退出。", proxy));
-    AddToPage(page, proxy);
+    AddToPage(page, BuildProxyGroup(page));
     EndPage(page);
     return page;
 }
@@ -407,12 +384,7 @@ void TIPConfigForm::ShowValues(const SettingsValues& v) {
     autoOrgExtCBx->setCurrentIndex(ItemIndex(v.autoOrgExt, autoOrgExtCBx));
     autoEnOrgExtChkBx->setChecked(v.autoEnOrgExt);
     autoLoginCBx->setCurrentIndex(ItemIndex(v.autoLogin, autoLoginCBx));
-    ProxyChkBx->setChecked(v.useProxy);
-    ProxyServerRzEdt->setText(ToQString(v.proxyServer));
-    ProxyPortRzEdt->setText(ToQString(v.proxyPort));
-    proxyAuthRzChkBx->setChecked(v.proxyBasicAuth);
-    ProxyUserRzEdt->setText(ToQString(v.proxyUser));
-    ProxyPasswordRzEdt->setText(ToQString(v.proxyPassword));
+    ShowProxyValues(v.proxy);
     autoEnDictExtChkBx->setChecked(v.autoEnDictExt);
     autoKeyExtCBx->setCurrentIndex(ItemIndex(v.autoKeyExt, autoKeyExtCBx));
     for (int i = 0; i < SearchFieldCount; ++i)
@@ -452,12 +424,7 @@ SettingsValues TIPConfigForm::EditedValues() const {
     v.autoOrgExt = ChosenItem(autoOrgExtCBx, shown_.autoOrgExt);
     v.autoEnOrgExt = autoEnOrgExtChkBx->isChecked();
     v.autoLogin = ChosenItem(autoLoginCBx, shown_.autoLogin);
-    v.useProxy = ProxyChkBx->isChecked();
-    v.proxyServer = Text(ProxyServerRzEdt);
-    v.proxyPort = Text(ProxyPortRzEdt);
-    v.proxyBasicAuth = proxyAuthRzChkBx->isChecked();
-    v.proxyUser = Text(ProxyUserRzEdt);
-    v.proxyPassword = Text(ProxyPasswordRzEdt);
+    v.proxy = TypedProxyValues();
     v.autoEnDictExt = autoEnDictExtChkBx->isChecked();
     v.autoKeyExt = ChosenItem(autoKeyExtCBx, shown_.autoKeyExt);
     v.searchFields.clear();

@@ -4,6 +4,7 @@
 // and organisation. Nothing is written before "保存退出", and only what the
 // user changed is written.
 #include "client/SettingsModel.h"
+#include "dialogs/ProxyFields.h"
 
 #include <QDialog>
 
@@ -43,7 +44,8 @@ using FolderChooser =
     std::function<std::optional<std::string>(const std::string& caption, const std::string& start)>;
 FolderChooser SetFolderChooser(FolderChooser chooser);
 
-class TIPConfigForm : public QDialog {
+// The network page's fields are those of the network connection dialog.
+class TIPConfigForm : public QDialog, public ProxyFields {
 public:
     // `onSaved` runs after a save, before the closing message (the main
     // window reloads its settings there).
@@ -71,12 +73,6 @@ public:
     QComboBox* autoOrgExtCBx;
     QCheckBox* autoEnOrgExtChkBx;
     QComboBox* autoLoginCBx;
-    QCheckBox* ProxyChkBx;
-    QLineEdit* ProxyServerRzEdt;
-    QLineEdit* ProxyPortRzEdt;
-    QCheckBox* proxyAuthRzChkBx;
-    QLineEdit* ProxyUserRzEdt;
-    QLineEdit* ProxyPasswordRzEdt;
     QCheckBox* autoEnDictExtChkBx;
     QComboBox* autoKeyExtCBx;
     QCheckBox* ZTFld[SearchFieldCount];

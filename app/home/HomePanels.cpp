@@ -5,8 +5,6 @@
 #include "client/HomeLists.h"
 #include "common/settings/Settings.h"
 #include "common/settings/UserInfo.h"
-#include "platform/Text.h"
-#include "platform/UserPrompts.h"
 #include "platform/gui/Browser.h"
 #include "platform/gui/ExceptionSafe.h"
 #include "platform/gui/QtText.h"
@@ -18,8 +16,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-
-#include <exception>
 
 namespace korim {
 
@@ -56,29 +52,7 @@ QTableWidgetItem* Centred(const std::string& text) {
     return item;
 }
 
-std::string CellText(const QTableWidget* grid, int row, int column) {
-    const QTableWidgetItem* item = grid->item(row, column);
-    return item ? Trim(FromQString(item->text())) : std::string();
-}
-
 } // namespace
-
-void RemoveBlankRows(QTableWidget* grid) {
-    for (int row = grid->rowCount() - 1; row >= 0; --row)
-        if (CellText(grid, row, 0).empty())
-            grid->removeRow(row);
-}
-
-void RunShowingError(const std::function<void()>& load) {
-    try {
-        load();
-    } catch (const std::exception& e) {
-        MessagePrompt box;
-        box.Icon = PromptIcon::Error;
-        box.Text = e.what();
-        ShowMessage(box);
-    }
-}
 
 HomePanels::HomePanels(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("HomePanels"));
@@ -108,15 +82,11 @@ HomePanels::HomePanels(QWidget* parent) : QWidget(parent) {
     watchLayout->setSpacing(4);
     MyGuanZReport = Grid("MyGuanZReport", {"序号", "选择", "关键词", "类型", "添加时间"},
                          WatchKeywordColumn, GrpTRzCheckList);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    RzBTN_All = NamedButton("RzBTN_All", "全选", GrpTRzCheckList);
-    RzBTN_GZ = NamedButton("RzBTN_GZ", "取消关注", GrpTRzCheckList);
-    RzBTN_Most = NamedButton("RzBTN_Most", "更多", GrpTRzCheckList);
-    for (QPushButton* button : {RzBTN_All, RzBTN_GZ, RzBTN_Most})
-        buttons->addWidget(button);
     watchLayout->addWidget(MyGuanZReport);
-    watchLayout->addLayout(buttons);
+    watchLayout->addLayout(PanelButtonRow(
+        GrpTRzCheckList, {{&RzBTN_All, "RzBTN_All", "全选", [this] { act_SelectAllExecute(); }},
+                          {&RzBTN_GZ, "RzBTN_GZ", "取消关注", [this] { act_CancelExecute(); }},
+                          {&RzBTN_Most, "RzBTN_Most", "更多", [this] { act_MostExecute(); }}}));
     left->addWidget(GrpTRzCheckList);
 
     right->addWidget(new QLabel(ToQString("前沿科技："), this));
@@ -130,12 +100,6 @@ HomePanels::HomePanels(QWidget* parent) : QWidget(parent) {
 
     connect(RZ_BTN_DB, &QPushButton::clicked, this,
             SafeSlot("RZ_BTN_DB", [this] { RZ_BTN_DBClick(); }));
-    connect(RzBTN_All, &QPushButton::clicked, this,
-            SafeSlot("RzBTN_All", [this] { act_SelectAllExecute(); }));
-    connect(RzBTN_GZ, &QPushButton::clicked, this,
-            SafeSlot("RzBTN_GZ", [this] { act_CancelExecute(); }));
-    connect(RzBTN_Most, &QPushButton::clicked, this,
-            SafeSlot("RzBTN_Most", [this] { act_MostExecute(); }));
     connect(MyGuanZReport, &QTableWidget::cellDoubleClicked, this,
             SafeSlot("MyGuanZReport", [this](int row, int) { MyGuanZReportDblClickCell(row); }));
 }

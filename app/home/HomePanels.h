@@ -2,6 +2,8 @@
 // The home page's panels: the database-update grid with its "more" button,
 // the first watch entries with their actions, and the news and help pages.
 // What they show comes from HomeLists.h; this only renders and wires it.
+#include "app/home/HomeWidgets.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -52,12 +54,5 @@ public:
 private:
     WatchPageOpener openWatchPage_;
 };
-
-// Deletes, from the last row up, every row whose first cell is blank.
-void RemoveBlankRows(QTableWidget* grid);
-
-// Runs a load of the home page or the watch page: an error is shown in a
-// message box with its text, and what was loaded stays.
-void RunShowingError(const std::function<void()>& load);
 
 } // namespace korim

@@ -1,15 +1,13 @@
 #include "app/home/WatchList.h"
 
-#include "app/home/HomePanels.h"
+#include "app/home/HomeWidgets.h"
 #include "app/home/ReportViewer.h"
 #include "app/window/DialogWidgets.h"
 #include "common/settings/UserInfo.h"
-#include "platform/Text.h"
 #include "platform/gui/ExceptionSafe.h"
 #include "platform/gui/QtText.h"
 
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollArea>
@@ -22,11 +20,6 @@ namespace korim {
 namespace {
 
 constexpr int WatchColumns = 3;
-
-std::string CellText(const QTableWidget* grid, int row, int column) {
-    const QTableWidgetItem* item = grid->item(row, column);
-    return item ? Trim(FromQString(item->text())) : std::string();
-}
 
 QTableWidgetItem* WatchCell(const std::string& text) {
     auto* item = new QTableWidgetItem(ToQString(text));
@@ -43,14 +36,10 @@ WatchList::WatchList(QWidget* parent) : QWidget(parent) {
     RzGBOX = new QGroupBox(ToQString("我的关注"), this);
     RzGBOX->setObjectName(QStringLiteral("RzGBOX"));
     auto* boxLayout = new QVBoxLayout(RzGBOX);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    RzBTN_All1 = NamedButton("RzBTN_All1", "全选", RzGBOX);
-    RzBTN_UnAll1 = NamedButton("RzBTN_UnAll1", "全不选", RzGBOX);
-    RzBTN_GZ1 = NamedButton("RzBTN_GZ1", "取消关注", RzGBOX);
-    for (QPushButton* button : {RzBTN_All1, RzBTN_UnAll1, RzBTN_GZ1})
-        buttons->addWidget(button);
-    boxLayout->addLayout(buttons);
+    boxLayout->addLayout(PanelButtonRow(
+        RzGBOX, {{&RzBTN_All1, "RzBTN_All1", "全选", [this] { act_SelectAll1Execute(); }},
+                 {&RzBTN_UnAll1, "RzBTN_UnAll1", "全不选", [this] { act_UnSelectAllExecute(); }},
+                 {&RzBTN_GZ1, "RzBTN_GZ1", "取消关注", [this] { act_CancelGZExecute(); }}}));
 
     SBox_Mother = new QScrollArea(RzGBOX);
     SBox_Mother->setObjectName(QStringLiteral("SBox_Mother"));
@@ -83,13 +72,6 @@ WatchList::WatchList(QWidget* parent) : QWidget(parent) {
     SBox_Mother->setWidget(inner);
     boxLayout->addWidget(SBox_Mother, 1);
     layout->addWidget(RzGBOX, 1);
-
-    connect(RzBTN_All1, &QPushButton::clicked, this,
-            SafeSlot("RzBTN_All1", [this] { act_SelectAll1Execute(); }));
-    connect(RzBTN_UnAll1, &QPushButton::clicked, this,
-            SafeSlot("RzBTN_UnAll1", [this] { act_UnSelectAllExecute(); }));
-    connect(RzBTN_GZ1, &QPushButton::clicked, this,
-            SafeSlot("RzBTN_GZ1", [this] { act_CancelGZExecute(); }));
 }
 
 void WatchList::act_MyReportExecute() {
@@ -128,9 +110,7 @@ void WatchList::LoadWatchPage() {
 void WatchList::FitWatchPanels() {
     for (size_t k = 0; k < KindGrids.size(); ++k) {
         QTableWidget* grid = KindGrids[k];
-        for (int row = grid->rowCount() - 1; row >= 0; --row)
-            if (CellText(grid, row, 0).empty())
-                grid->removeRow(row);
+        RemoveBlankRows(grid);
         KindPanels[k]->setVisible(grid->rowCount() > 0);
         const int rowHeight = grid->verticalHeader()->defaultSectionSize();
         grid->setFixedHeight(grid->rowCount() * rowHeight + rowHeight + 5);

@@ -65,13 +65,6 @@ std::string InputOf(const QPlainTextEdit* memo) {
     return EffectiveInput(FromQString(memo->toPlainText()), memo->property("tag").toInt());
 }
 
-QToolButton* ToolButton(const char* name, const char* caption, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(ToQString(caption));
-    return button;
-}
-
 QWidget* Panel(const char* name, const char* caption, QWidget* parent) {
     auto* panel = new QWidget(parent);
     panel->setObjectName(QLatin1String(name));
@@ -270,7 +263,7 @@ void NoveltyWizardPage::BuildScopeStep(QWidget* step) {
     row->addWidget(new QLabel(ToQString("检索范围："), step));
     CX_DB_Edt = new QLineEdit(ToQString(AllNoveltyDatabasesText), step);
     CX_DB_Edt->setObjectName(QStringLiteral("CX_DB_Edt"));
-    CX_DB_EdtButton = ToolButton("CX_DB_EdtButton", "…", step);
+    CX_DB_EdtButton = NamedToolButton("CX_DB_EdtButton", "…", step);
     row->addWidget(CX_DB_Edt, 1);
     row->addWidget(CX_DB_EdtButton);
     layout->addLayout(row);
@@ -303,7 +296,7 @@ void NoveltyWizardPage::BuildStrategyStep(QWidget* step) {
     auto* layout = static_cast<QVBoxLayout*>(step->layout());
     auto* row = new QHBoxLayout;
     CX_Keyword_Edt = Prompted<QLineEdit>("CX_Keyword_Edt", KeywordTag, step);
-    CX_Keyword_EdtButton = ToolButton("CX_Keyword_EdtButton", "…", step);
+    CX_Keyword_EdtButton = NamedToolButton("CX_Keyword_EdtButton", "…", step);
     CX_Fld_CBx = new QComboBox(step);
     CX_Fld_CBx->setObjectName(QStringLiteral("CX_Fld_CBx"));
     for (const char* field :
@@ -326,11 +319,11 @@ void NoveltyWizardPage::BuildStrategyStep(QWidget* step) {
     auto* keys = new QVBoxLayout(CX_AutoKeyRzPanel);
     keys->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QHBoxLayout;
-    getKeyTBtn = ToolButton("getKeyTBtn", "获取", CX_AutoKeyRzPanel);
+    getKeyTBtn = NamedToolButton("getKeyTBtn", "获取", CX_AutoKeyRzPanel);
     getKeyTBtn->hide();
-    changeKeyPanelBtn = ToolButton("changeKeyPanelBtn", "切换", CX_AutoKeyRzPanel);
+    changeKeyPanelBtn = NamedToolButton("changeKeyPanelBtn", "切换", CX_AutoKeyRzPanel);
     changeKeyPanelBtn->setToolTip(ToQString(BrowseKeywords));
-    closeSetSchBtn = ToolButton("closeSetSchBtn", "×", CX_AutoKeyRzPanel);
+    closeSetSchBtn = NamedToolButton("closeSetSchBtn", "×", CX_AutoKeyRzPanel);
     bar->addWidget(getKeyTBtn);
     bar->addWidget(changeKeyPanelBtn);
     bar->addStretch(1);

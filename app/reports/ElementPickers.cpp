@@ -30,12 +30,6 @@ constexpr int NaviCount = 100;
 constexpr ReportElement NaviElements[] = {ReportElement::Organisation, ReportElement::Person,
                                           ReportElement::Topic, ReportElement::Fund};
 
-QCheckBox* CheckBox(const char* name, const char* caption, QWidget* parent) {
-    auto* box = new QCheckBox(ToQString(caption), parent);
-    box->setObjectName(QLatin1String(name));
-    return box;
-}
-
 } // namespace
 
 TNavigateForm2::TNavigateForm2(ReportInputPanel& panel, int kindTab, QWidget* parent)
@@ -62,8 +56,8 @@ TNavigateForm2::TNavigateForm2(ReportInputPanel& panel, int kindTab, QWidget* pa
     RzCheckList = new QListWidget(NaviRzPanel);
     RzCheckList->setObjectName(QStringLiteral("RzCheckList"));
     auto* naviChecks = new QHBoxLayout;
-    RzCheckBox = CheckBox("RzCheckBox", "全选", NaviRzPanel);
-    clearNaviRzChkBx = CheckBox("clearNaviRzChkBx", "清空已有条件", NaviRzPanel);
+    RzCheckBox = NamedCheckBox("RzCheckBox", "全选", NaviRzPanel);
+    clearNaviRzChkBx = NamedCheckBox("clearNaviRzChkBx", "清空已有条件", NaviRzPanel);
     naviChecks->addWidget(RzCheckBox);
     naviChecks->addWidget(clearNaviRzChkBx);
     naviChecks->addStretch(1);
@@ -85,7 +79,7 @@ TNavigateForm2::TNavigateForm2(ReportInputPanel& panel, int kindTab, QWidget* pa
     RzCheckTree = new QTreeWidget(XKRzPanel);
     RzCheckTree->setObjectName(QStringLiteral("RzCheckTree"));
     RzCheckTree->setHeaderHidden(true);
-    clearRzChkBx = CheckBox("clearRzChkBx", "清空已有条件", XKRzPanel);
+    clearRzChkBx = NamedCheckBox("clearRzChkBx", "清空已有条件", XKRzPanel);
     auto* xkButtons = new QHBoxLayout;
     AddXKBtn = NamedButton("AddXKBtn", "添加(&A)", XKRzPanel);
     Button3 = NamedButton("Button3", "关闭(&X)", XKRzPanel);

@@ -3,44 +3,14 @@
 #include "platform/gui/Browser.h"
 #include "platform/gui/QtText.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <string>
 
 namespace korim {
-
-QLineEdit* NamedEdit(const char* name, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    return edit;
-}
-
-QCheckBox* NamedCheckBox(const char* name, const char* caption, QWidget* parent) {
-    auto* box = new QCheckBox(ToQString(caption), parent);
-    box->setObjectName(QString::fromLatin1(name));
-    return box;
-}
-
-QComboBox* NamedCombo(const char* name, std::initializer_list<const char*> items, QWidget* parent) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(QString::fromLatin1(name));
-    for (const char* item : items)
-        combo->addItem(ToQString(item));
-    return combo;
-}
-
-QPushButton* NamedButton(const char* name, const char* caption, QWidget* parent) {
-    auto* button = new QPushButton(ToQString(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
-}
 
 QGroupBox* Group(const char* caption, QWidget* parent) {
     return new QGroupBox(ToQString(caption), parent);

@@ -1,26 +1,18 @@
 #pragma once
-// Small makers of the named controls of the client's dialogs: each control
-// gets the name the rest of the client (and the tests) find it by.
+// Small makers of the controls of the client's dialogs: the named controls
+// every program makes (NamedWidgets.h), and the client's own.
 #include "platform/UserPrompts.h"
+#include "platform/gui/NamedWidgets.h"
 
 #include <QString>
 
-class QCheckBox;
-class QComboBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
 class QWidget;
 class QDialog;
 
 namespace korim {
 
-QLineEdit* NamedEdit(const char* name, QWidget* parent);
-QCheckBox* NamedCheckBox(const char* name, const char* caption, QWidget* parent);
-// A drop-down list of the items (program text), each a separate argument.
-QComboBox* NamedCombo(const char* name, std::initializer_list<const char*> items, QWidget* parent);
-QPushButton* NamedButton(const char* name, const char* caption, QWidget* parent);
 QGroupBox* Group(const char* caption, QWidget* parent);
 // A blue link; its linkActivated signal is the click.
 QLabel* NamedLink(const char* name, const char* caption, QWidget* parent);

@@ -101,6 +101,20 @@ void LoadProxySettings() {
     ProxyEnabled = enabled;
 }
 
+ProxyValues LoadProxyValues() {
+    LoadProxySettings();
+    return {ProxyEnabled,   ProxyServer.Get(), IntToStr(ProxyPort),
+            ProxyBasicAuth, ProxyUser.Get(),   ProxyPassword.Get()};
+}
+
+std::vector<std::pair<const char*, std::string>> ProxyIniValues(const ProxyValues& values) {
+    return {{"useProxy", values.use ? "1" : "0"},
+            {"proxyServer", values.server},
+            {"proxyPort", values.port},
+            {"BasicAuthention", values.basicAuth ? "1" : "0"},
+            {"proxyUser", values.user}};
+}
+
 ProxyPasswordStatus SaveProxyPassword(const std::string& password) {
     const std::shared_ptr<SecretStore> store = CurrentSecretStore();
     const bool stored = password.empty() ? store->Remove(ProxyPasswordSecret)

@@ -9,6 +9,8 @@
 // in the file: a value found under proxyPassword is moved there and blanked.
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace korim {
 
@@ -19,6 +21,26 @@ inline constexpr const char* ProxyPasswordSecret = "proxyPassword";
 
 // Fills the proxy globals from AppPath's system.ini.
 void LoadProxySettings();
+
+// The [proxy] settings as the places that edit them show them: the port as
+// typed (loaded, the decimal number), the password the secret store's.
+struct ProxyValues {
+    bool use = false;
+    std::string server;
+    std::string port;
+    bool basicAuth = false;
+    std::string user;
+    std::string password;
+
+    bool operator==(const ProxyValues&) const = default;
+};
+
+// LoadProxySettings, and the globals it filled as values.
+ProxyValues LoadProxyValues();
+
+// The [proxy] keys of system.ini with their texts, in the order they are
+// written; the password is none of them (SaveProxyPassword keeps it).
+std::vector<std::pair<const char*, std::string>> ProxyIniValues(const ProxyValues& values);
 
 // What became of a saved proxy password.
 struct ProxyPasswordStatus {

@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -265,6 +266,49 @@ TEST_F(HomePanelsTest, HomeGridDeletesTickedEntriesAndReloads) {
     home.RemoveEmptyWatchRows();
     EXPECT_EQ(home.MyGuanZReport->rowCount(), 2);
     EXPECT_EQ(service.requestsTo(WatchEndpoint).back().field("type"), "attkbi");
+}
+
+// The buttons of the home page's watch grid and of the watch page run their
+// actions when clicked.
+TEST_F(HomePanelsTest, ThePanelButtonsRunTheirActions) {
+    // The ticked boxes of a grid and all its boxes.
+    const auto ticks = [](const QTableWidget* grid) {
+        std::pair<int, int> ticked{0, 0};
+        for (int row = 0; row < grid->rowCount(); ++row)
+            for (int column = 0; column < grid->columnCount(); ++column)
+                if (const QTableWidgetItem* item = grid->item(row, column);
+                    item && item->data(Qt::CheckStateRole).isValid()) {
+                    ticked.first += item->checkState() == Qt::Checked;
+                    ++ticked.second;
+                }
+        return ticked;
+    };
+
+    HomePanels home;
+    std::vector<std::string> opened;
+    home.SetWatchPageOpener(
+        [&](const std::string& caption, const std::string&) { opened.push_back(caption); });
+    home.LoadWatchKeywords();
+    ASSERT_GT(ticks(home.MyGuanZReport).second, 0);
+    home.RzBTN_All->click();
+    EXPECT_EQ(ticks(home.MyGuanZReport).first, ticks(home.MyGuanZReport).second);
+    home.RzBTN_Most->click();
+    EXPECT_EQ(opened, std::vector<std::string>{""});
+    home.RzBTN_GZ->click();
+    EXPECT_EQ(service.requestsTo(WatchEndpoint).back().field("type"), "attkbi");
+
+    WatchList page;
+    page.act_MyReportExecute();
+    const QTableWidget* grid = page.KindGrids[0];
+    ASSERT_GT(ticks(grid).second, 0);
+    page.RzBTN_All1->click();
+    EXPECT_EQ(ticks(grid).first, ticks(grid).second);
+    page.RzBTN_UnAll1->click();
+    EXPECT_EQ(ticks(grid).first, 0);
+    const size_t requests = service.requestsTo(WatchEndpoint).size();
+    page.KindGrids[0]->item(0, 0)->setCheckState(Qt::Checked);
+    page.RzBTN_GZ1->click();
+    EXPECT_EQ(service.requestsTo(WatchEndpoint).size(), requests + 1);
 }
 
 } // namespace

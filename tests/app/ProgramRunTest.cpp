@@ -1,10 +1,10 @@
-// The built korim program run as `make run` runs it: from the program folder
-// of the build, with that folder's system.ini pointing at a stand-in service
-// on a free port. A batch job file makes a web page saved as MHT and a Word
-// report; a batch start that cannot go on ends within its budget with its
-// reason on standard error. The program's home, cache and instance folders
-// are the test's own; the program folder's system.ini is put back afterwards.
-// The cases share the program folder, so they are one suite and run in turn.
+// The built korim program run as `make demo` runs it: from a copy of the
+// build's program folder of the test's own, whose system.ini points at a
+// stand-in service on a free port; the folder `make run` starts from is never
+// written. A batch job file makes a web page saved as MHT and a Word report;
+// a batch start that cannot go on ends within its budget with its reason on
+// standard error. The program's home, cache and instance folders are the
+// test's own.
 #include "app/startup/Startup.h"
 #include "client/StartupState.h"
 #include "platform/Files.h"
@@ -12,6 +12,7 @@
 #include "platform/Xml.h"
 #include "platform/gui/SingleInstance.h"
 #include "tests/support/OfficeProgram.h"
+#include "tests/support/ProgramFolderCopy.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -34,7 +35,7 @@ namespace fs = std::filesystem;
 
 // Where `make run` starts the program: the program folder of the build.
 const std::string ProgramFolder = KORIM_PROGRAM_DIR;
-const std::string Program = KORIM_PROGRAM;
+const std::string BuiltProgram = KORIM_PROGRAM;
 
 // A batch start that cannot go on ends well within this.
 constexpr auto StartBudget = std::chrono::seconds(60);
@@ -52,6 +53,19 @@ std::set<std::string> TempReports(const std::string& folder) {
     return names;
 }
 
+// What a test can see of a file from outside: whether it is there, its
+// bytes and when it was last written. Equal stamps: nobody wrote it between.
+struct FileStamp {
+    std::optional<std::string> bytes;
+    fs::file_time_type written;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const std::string& file) {
+    std::error_code absent;
+    return {ReadFileBytes(file), fs::last_write_time(ToSystemPath(file), absent)};
+}
+
 unsigned ModeOf(const std::string& path) {
     struct stat info {};
     return ::stat(ToSystemPath(path).c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
@@ -61,10 +75,10 @@ class ProgramRunTest : public test::ServiceFixture {
 protected:
     void SetUp() override {
         ServiceFixture::SetUp();
-        if (!FileExists(Program))
-            GTEST_SKIP() << "the korim program is not built: " << Program;
-        ini_ = ProgramFolder + "system.ini";
-        saved_ = ReadFileBytes(ini_);
+        if (!FileExists(BuiltProgram))
+            GTEST_SKIP() << "the korim program is not built: " << BuiltProgram;
+        programIni_ = StampOf(ProgramFolder + "system.ini");
+        copy_.emplace(ProgramFolder);
         home_ = dir_.path() + "home";
         runtime_ = dir_.path() + "run";
         ASSERT_TRUE(ForceDirectories(home_));
@@ -76,24 +90,20 @@ protected:
     }
 
     void TearDown() override {
-        if (!ini_.empty()) {
-            if (saved_)
-                WriteFileBytes(ini_, *saved_);
-            else
-                DeleteFile(ini_);
-        }
+        if (copy_)
+            ExpectProgramFolderUntouched();
         ServiceFixture::TearDown();
     }
 
-    // The program folder's system.ini: every host at that address, automatic
-    // login, one try per request.
+    // The copy's system.ini: every host at that address, automatic login,
+    // one try per request.
     void PointHostsAt(const std::string& host, const std::string& extra = {}) {
         std::string ini = "[IsShow]\r\nautoUpdate=1\r\nmaxErrCount=1\r\nautoLogin=2\r\n"
                           "loadType=0\r\nReportType=2\r\n[proxy]\r\nuseProxy=0\r\n[Service]\r\n";
         for (const char* key : {"ServiceHost", "SecondServiceHost", "ChartHost", "PictureHost",
                                 "NetworkHost", "SiteHost", "ConfigServer", "UpdateServer"})
             ini += std::string(key) + "=" + host + "\r\n";
-        ASSERT_TRUE(WriteFileBytes(ini_, ini + extra));
+        ASSERT_TRUE(WriteFileBytes(copy_->SystemIni(), ini + extra));
     }
 
     std::string JobFile(const std::string& reports) {
@@ -118,7 +128,7 @@ protected:
     };
 
     Run RunKorim(const std::vector<std::string>& args, std::chrono::seconds budget) {
-        std::vector<std::string> command{Program};
+        std::vector<std::string> command{Program()};
         command.insert(command.end(), args.begin(), args.end());
         std::vector<std::string> environment{"HOME=" + home_,
                                              "XDG_CACHE_HOME=", "XDG_RUNTIME_DIR=" + runtime_,
@@ -129,25 +139,35 @@ protected:
         Run run;
         run.status = test::RunProgram(command, log, budget, environment);
         run.output = ReadFileBytes(log).value_or("");
+        ExpectProgramFolderUntouched();
         return run;
     }
 
+    // The folder `make run` starts from keeps its settings as they were.
+    void ExpectProgramFolderUntouched() const {
+        EXPECT_TRUE(StampOf(ProgramFolder + "system.ini") == programIni_)
+            << "the program folder's system.ini was written";
+    }
+
+    // The built program in the test's copy of the program folder.
+    std::string Program() const { return copy_->path() + ExtractFileName(BuiltProgram); }
     std::string Cache() const { return home_ + "/.cache/korim"; }
     std::string InstanceFolderOfRuns() const { return runtime_ + "/korim/"; }
 
     test::TempDir dir_;
-    std::string ini_;
-    std::optional<std::string> saved_;
+    FileStamp programIni_;
+    std::optional<test::ProgramFolderCopy> copy_;
     std::string home_;
     std::string runtime_;
     std::string reports_;
 };
 
 TEST_F(ProgramRunTest, ABatchRunWritesItsMhtAndWordReports) {
-    // The program folder `make run` starts is the one that holds the templates.
-    ASSERT_EQ(ExtractFilePath(Program), ProgramFolder);
-    ASSERT_TRUE(FileExists(ProgramFolder + "projmodel/WordKjcx.doc"));
-    const std::set<std::string> before = TempReports(ProgramFolder + "projtemp/");
+    // The program folder `make run` starts is the one that holds the
+    // templates; the copy holds them too.
+    ASSERT_EQ(ExtractFilePath(BuiltProgram), ProgramFolder);
+    ASSERT_TRUE(FileExists(copy_->path() + "projmodel/WordKjcx.doc"));
+    const std::set<std::string> before = TempReports(copy_->path() + "projtemp/");
 
     const Run run = RunKorim({"QR", JobFile(reports_)}, ReportBudget);
     EXPECT_EQ(run.status, 0) << run.output;
@@ -162,7 +182,7 @@ TEST_F(ProgramRunTest, ABatchRunWritesItsMhtAndWordReports) {
 
     // The run's page files are gone with it; its working folders are private,
     // its reports as any file the user saves.
-    EXPECT_EQ(TempReports(ProgramFolder + "projtemp/"), before);
+    EXPECT_EQ(TempReports(copy_->path() + "projtemp/"), before);
     EXPECT_EQ(ModeOf(Cache()), 0700u);
     EXPECT_EQ(ModeOf(Cache() + "/tmp"), 0700u);
     const mode_t umask = ::umask(022);
@@ -181,6 +201,12 @@ TEST_F(ProgramRunTest, ABatchStartThatCannotGoOnEndsWithItsReason) {
     EXPECT_NE(run.output.find(Utf8Encode("任务文件不存在或无法读取")), std::string::npos)
         << run.output;
 
+    // An account the service does not know.
+    PointHostsAt(service.hostAndPort(), "[Account]\r\nuid=42\r\n");
+    run = RunKorim({"QR", jobs}, StartBudget);
+    EXPECT_EQ(run.status, ExitStartFailed) << run.output;
+    EXPECT_NE(run.output.find(Utf8Encode("对不起，登录失败")), std::string::npos) << run.output;
+
     // No service: every host on a port nobody listens on.
     TestService closed;
     closed.start();
@@ -189,16 +215,10 @@ TEST_F(ProgramRunTest, ABatchStartThatCannotGoOnEndsWithItsReason) {
     PointHostsAt(closedHost);
     run = RunKorim({"QR", jobs}, StartBudget);
     EXPECT_EQ(run.status, ExitStartFailed) << run.output;
-    // With the configuration of an earlier run kept, the start goes on to
+    // With the configuration the run before downloaded kept, the start goes on to
     // the account, which cannot be had either.
     EXPECT_NE(run.output.find(Utf8Encode("连接服务器出错")), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(Utf8Encode("登录失败")), std::string::npos) << run.output;
-
-    // An account the service does not know.
-    PointHostsAt(service.hostAndPort(), "[Account]\r\nuid=42\r\n");
-    run = RunKorim({"QR", jobs}, StartBudget);
-    EXPECT_EQ(run.status, ExitStartFailed) << run.output;
-    EXPECT_NE(run.output.find(Utf8Encode("对不起，登录失败")), std::string::npos) << run.output;
 
     // Another korim of this user runs.
     PointHostsAt(service.hostAndPort());

@@ -8,6 +8,7 @@
 #include "client/StartupState.h"
 #include "common/settings/IniValues.h"
 #include "common/settings/Settings.h"
+#include "dialogs/ProxyDialog.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
@@ -17,6 +18,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -288,6 +291,49 @@ TEST_F(SettingsDialogTest, TurningTheProxyOffGoesDirectAtOnceAndKeepsThePassword
     EXPECT_EQ(ProxyPassword.Get(), "s3cret");
 }
 
+// The network page shows the fields of the network connection dialog: the
+// same names, labels and password echo, in the group "代理服务器", with the
+// same note while the keyring keeps passwords only for the session (as the
+// fixture's does).
+TEST_F(SettingsDialogTest, TheNetworkPageShowsTheFieldsOfTheNetworkConnectionDialog) {
+    TIPConfigForm settings;
+    TFrmProxy dialog;
+    const std::pair<const char*, const char*> edits[] = {{"ProxyServerRzEdt", "地址(&E):"},
+                                                         {"ProxyPortRzEdt", "端口(&P):"},
+                                                         {"ProxyUserRzEdt", "用户(&U):"},
+                                                         {"ProxyPasswordRzEdt", "密码(&K):"}};
+    const std::pair<const char*, const char*> boxes[] = {{"ProxyChkBx", "使用代理服务器连接网络"},
+                                                         {"proxyAuthRzChkBx", "需要验证"}};
+    for (QWidget* form : {static_cast<QWidget*>(&settings), static_cast<QWidget*>(&dialog)}) {
+        SCOPED_TRACE(FromQString(form->objectName()));
+        const auto* server = form->findChild<QLineEdit*>(QStringLiteral("ProxyServerRzEdt"));
+        ASSERT_NE(server, nullptr);
+        const auto* group = qobject_cast<QGroupBox*>(server->parentWidget());
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(FromQString(group->title()), "代理服务器");
+        for (const auto& [name, label] : edits) {
+            const auto* edit = group->findChild<QLineEdit*>(QString::fromLatin1(name));
+            ASSERT_NE(edit, nullptr) << name;
+            std::string labelled;
+            for (const QLabel* text : group->findChildren<QLabel*>())
+                if (text->buddy() == edit)
+                    labelled = FromQString(text->text());
+            EXPECT_EQ(labelled, label) << name;
+        }
+        for (const auto& [name, caption] : boxes) {
+            const auto* box = group->findChild<QCheckBox*>(QString::fromLatin1(name));
+            ASSERT_NE(box, nullptr) << name;
+            EXPECT_EQ(FromQString(box->text()), caption);
+        }
+        EXPECT_EQ(group->findChild<QLineEdit*>(QStringLiteral("ProxyPasswordRzEdt"))->echoMode(),
+                  QLineEdit::Password);
+        const auto* note = group->findChild<QLabel*>(QStringLiteral("KeyringNote"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_FALSE(note->isHidden());
+        EXPECT_EQ(FromQString(note->text()), "没有可用的密钥环，密码只保留到程序退出。");
+    }
+}
+
 TEST_F(SettingsDialogTest, CheckingEveryTimeForgetsTheRememberedPassword) {
     ASSERT_TRUE(CurrentSecretStore()->Lookup(LoginPasswordSecret).has_value());
     const int before = AutoLoginValue;
@@ -316,7 +362,7 @@ TEST_F(SettingsDialogTest, FolderChooserFillsTheSavePath) {
 TEST_F(SettingsDialogTest, ScreenshotOfTheDialog) {
     TIPConfigForm dialog;
     dialog.show();
-    for (int page : {PageParameters, PageAccount}) {
+    for (int page : {PageParameters, PageProxy, PageAccount}) {
         dialog.ShowPage(page);
         test::PumpQtFor(std::chrono::milliseconds(50));
         const std::string name = "korim-settings-" + IntToStr(page) + ".png";

@@ -5,8 +5,6 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/gui/QtTestSupport.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QUrl>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
@@ -43,16 +41,6 @@ protected:
     std::string TitleAfter(WebBrowser& browser, const QString& pending) {
         PumpQtUntil([&] { return browser.title() != pending; }, std::chrono::seconds(10));
         return browser.title().toStdString();
-    }
-
-    // A PNG picture of the given size.
-    static std::string Png(int width, int height) {
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return buffer.data().toStdString();
     }
 
     static std::string FileUrl(const std::string& path) {
@@ -102,11 +90,11 @@ TEST_F(BrowserTest, ALocalPageCannotReadOtherLocalFiles) {
 }
 
 TEST_F(BrowserTest, ALocalPageShowsRemotePicturesButLoadsNothingElseRemote) {
-    service.serveBytes("/makepng/KorimPng/7/chart.png", Png(120, 80), "image/png");
+    service.serveBytes("/makepng/KorimPng/7/chart.png", test::PngPicture(120, 80), "image/png");
     service.serveBytes("/remote.js", "window.korimRemote = true;", "text/javascript");
     service.serveBytes("/remote.css", "body { color: rgb(1, 2, 3); }", "text/css");
     service.serveBytes("/data.txt", "data", "text/plain");
-    const std::string picture = Page("local.png", Png(30, 20));
+    const std::string picture = Page("local.png", test::PngPicture(30, 20));
     const std::string page = R"(
         <html><head><title>pending</title>
         <script src=")" + url("/remote.js") +

@@ -10,12 +10,11 @@
 #include "platform/gui/QtDispatcher.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/gui/QtTestSupport.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,7 +31,9 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace korim {
 namespace {
@@ -64,16 +65,6 @@ private:
 
 [[maybe_unused]] const ::testing::Environment* const environment =
     ::testing::AddGlobalTestEnvironment(new BrowserEnvironment);
-
-// A PNG picture of the given size.
-std::string Png(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return buffer.data().toStdString();
-}
 
 // Runs the event loop until Finish is called or the time is up.
 class Wait {
@@ -188,23 +179,36 @@ const std::string StyleSheet =
 
 class MhtOffline : public test::ServiceFixture {
 protected:
-    // Opens an archive with the stand-in stopped and checks what the page shows.
-    void ExpectShownComplete(const std::string& archive) {
+    // Opens an archive with the stand-in stopped and asks the page what it
+    // shows, again with the events of a short while between, until every
+    // picture has loaded or failed; nothing when the archive did not load or
+    // the page did not answer.
+    std::optional<QJsonObject> ShownOffline(const std::string& archive) {
         service.stop();
         OfflinePage page;
-        ASSERT_TRUE(page.Load(archive)) << "the archive did not load";
-        // Asked again, with the events of a short while between, until every
-        // picture has loaded or failed.
-        QJsonObject shown;
+        if (!page.Load(archive)) {
+            ADD_FAILURE() << "the archive did not load";
+            return std::nullopt;
+        }
         QDeadlineTimer deadline(DeadlineMs);
         while (true) {
             const QJsonValue answer = page.Evaluate(PageReport);
-            ASSERT_TRUE(answer.isObject()) << "the page did not answer";
-            shown = answer.toObject();
+            if (!answer.isObject()) {
+                ADD_FAILURE() << "the page did not answer";
+                return std::nullopt;
+            }
+            const QJsonObject shown = answer.toObject();
             if (shown.value(QStringLiteral("ready")).toBool() || deadline.hasExpired())
-                break;
+                return shown;
             Wait().Run(50);
         }
+    }
+
+    // Every picture and style of the report page shows in the archive offline.
+    void ExpectShownComplete(const std::string& archive) {
+        const std::optional<QJsonObject> answer = ShownOffline(archive);
+        ASSERT_TRUE(answer);
+        const QJsonObject& shown = *answer;
         const QString text = QString::fromUtf8(QJsonDocument(shown).toJson(QJsonDocument::Compact));
         SCOPED_TRACE(text.toStdString());
         EXPECT_TRUE(shown.value(QStringLiteral("ready")).toBool());
@@ -222,28 +226,58 @@ protected:
                   QStringLiteral("rgb(12, 34, 56)"));
     }
 
-    // Opens an archive with the stand-in stopped; the natural width of each
-    // picture by its id once every picture has loaded or failed.
+    // The natural width of each picture of an archive shown offline, by its id.
     std::map<QString, int> PicturesShownOffline(const std::string& archive) {
-        service.stop();
-        OfflinePage page;
-        EXPECT_TRUE(page.Load(archive)) << "the archive did not load";
-        QJsonObject shown;
-        QDeadlineTimer deadline(DeadlineMs);
-        while (true) {
-            const QJsonValue answer = page.Evaluate(PageReport);
-            if (!answer.isObject())
-                return {};
-            shown = answer.toObject();
-            if (shown.value(QStringLiteral("ready")).toBool() || deadline.hasExpired())
-                break;
-            Wait().Run(50);
-        }
+        const std::optional<QJsonObject> shown = ShownOffline(archive);
+        if (!shown)
+            return {};
         std::map<QString, int> widths;
-        const QJsonObject pictures = shown.value(QStringLiteral("pictures")).toObject();
+        const QJsonObject pictures = shown->value(QStringLiteral("pictures")).toObject();
         for (auto it = pictures.begin(); it != pictures.end(); ++it)
             widths[it.key()] = it.value().toInt();
         return widths;
+    }
+
+    // The report page in the program's page folder: its picture and style
+    // sheet beside it, the logo in the template folder by its file address,
+    // the chart on the chart host.
+    void WriteLocalReport() {
+        service.serveBytes("/makepng/KorimPng/7/chart.png", chart, "image/png");
+        const std::string folder = dir.path() + "projtemp/";
+        ASSERT_TRUE(ForceDirectories(folder + "css"));
+        ASSERT_TRUE(ForceDirectories(folder + "pic"));
+        ASSERT_TRUE(ForceDirectories(dir.path() + "projmodel"));
+        // The logo by its file address, as a page may name a file of the program.
+        const std::string logoUrl =
+            "file://" + FromSystemPath(ToSystemPath(dir.path())) + "projmodel/标志.png";
+        ASSERT_TRUE(WriteFileBytes(LocalReport(),
+                                   ReportPage(url("/makepng/KorimPng/7/chart.png"), logoUrl)));
+        ASSERT_TRUE(WriteFileBytes(folder + "css/报表.css", StyleSheet));
+        ASSERT_TRUE(WriteFileBytes(folder + "pic/图表.png", picture));
+        ASSERT_TRUE(WriteFileBytes(folder + "pic/背景.png", background));
+        ASSERT_TRUE(WriteFileBytes(dir.path() + "projmodel/标志.png", logo));
+    }
+    std::string LocalReport() const { return dir.path() + "projtemp/报告.htm"; }
+
+    // The same report served by the stand-in at "/rpt/报告.htm", by the
+    // addresses a browser asks for (UTF-8); the paths served.
+    std::vector<std::string> ServeReport() {
+        const std::map<std::string, std::pair<std::string, const char*>> files = {
+            {"/rpt/%E6%8A%A5%E5%91%8A.htm",
+             {ReportPage(url("/makepng/KorimPng/7/chart.png"), "/rpt/pic/%E6%A0%87%E5%BF%97.png"),
+              "text/html; charset=gb2312"}},
+            {"/rpt/css/%E6%8A%A5%E8%A1%A8.css", {StyleSheet, "text/css; charset=gb2312"}},
+            {"/rpt/pic/%E5%9B%BE%E8%A1%A8.png", {picture, "image/png"}},
+            {"/rpt/pic/%E8%83%8C%E6%99%AF.png", {background, "image/png"}},
+            {"/rpt/pic/%E6%A0%87%E5%BF%97.png", {logo, "image/png"}},
+            {"/makepng/KorimPng/7/chart.png", {chart, "image/png"}},
+        };
+        std::vector<std::string> paths;
+        for (const auto& [path, file] : files) {
+            service.serveBytes(path, file.first, file.second);
+            paths.push_back(path);
+        }
+        return paths;
     }
 
     // Shows the page in the client's browser and saves it as the window and
@@ -272,29 +306,16 @@ protected:
     }
 
     test::TempDir dir;
-    const std::string picture = Png(64, 48);
-    const std::string chart = Png(120, 80);
-    const std::string logo = Png(24, 24);
-    const std::string background = Png(40, 30);
+    const std::string picture = test::PngPicture(64, 48);
+    const std::string chart = test::PngPicture(120, 80);
+    const std::string logo = test::PngPicture(24, 24);
+    const std::string background = test::PngPicture(40, 30);
 };
 
 TEST_F(MhtOffline, ALocalReportPageShowsEveryPictureAndStyle) {
-    service.serveBytes("/makepng/KorimPng/7/chart.png", chart, "image/png");
-    const std::string folder = dir.path() + "projtemp/";
-    ASSERT_TRUE(ForceDirectories(folder + "css"));
-    ASSERT_TRUE(ForceDirectories(folder + "pic"));
-    ASSERT_TRUE(ForceDirectories(dir.path() + "projmodel"));
-    // The logo by its file address, as a page may name a file of the program.
-    const std::string logoUrl =
-        "file://" + FromSystemPath(ToSystemPath(dir.path())) + "projmodel/标志.png";
-    ASSERT_TRUE(WriteFileBytes(folder + "报告.htm",
-                               ReportPage(url("/makepng/KorimPng/7/chart.png"), logoUrl)));
-    ASSERT_TRUE(WriteFileBytes(folder + "css/报表.css", StyleSheet));
-    ASSERT_TRUE(WriteFileBytes(folder + "pic/图表.png", picture));
-    ASSERT_TRUE(WriteFileBytes(folder + "pic/背景.png", background));
-    ASSERT_TRUE(WriteFileBytes(dir.path() + "projmodel/标志.png", logo));
+    ASSERT_NO_FATAL_FAILURE(WriteLocalReport());
 
-    const MhtSaveResult saved = SaveBrowserAsMht(folder + "报告.htm", dir.path() + "本地.mht");
+    const MhtSaveResult saved = SaveBrowserAsMht(LocalReport(), dir.path() + "本地.mht");
     ASSERT_TRUE(saved.saved) << saved.error;
     ASSERT_TRUE(saved.missing.empty()) << saved.missing.front();
 
@@ -302,24 +323,12 @@ TEST_F(MhtOffline, ALocalReportPageShowsEveryPictureAndStyle) {
 }
 
 TEST_F(MhtOffline, AServedReportPageShowsEveryPictureAndStyle) {
-    // The stand-in serves by the addresses a browser asks for: UTF-8.
-    const std::map<std::string, std::pair<std::string, const char*>> files = {
-        {"/rpt/%E6%8A%A5%E5%91%8A.htm",
-         {ReportPage(url("/makepng/KorimPng/7/chart.png"), "/rpt/pic/%E6%A0%87%E5%BF%97.png"),
-          "text/html; charset=gb2312"}},
-        {"/rpt/css/%E6%8A%A5%E8%A1%A8.css", {StyleSheet, "text/css; charset=gb2312"}},
-        {"/rpt/pic/%E5%9B%BE%E8%A1%A8.png", {picture, "image/png"}},
-        {"/rpt/pic/%E8%83%8C%E6%99%AF.png", {background, "image/png"}},
-        {"/rpt/pic/%E6%A0%87%E5%BF%97.png", {logo, "image/png"}},
-        {"/makepng/KorimPng/7/chart.png", {chart, "image/png"}},
-    };
-    for (const auto& [path, file] : files)
-        service.serveBytes(path, file.first, file.second);
+    const std::vector<std::string> served = ServeReport();
 
     const MhtSaveResult saved = SaveBrowserAsMht(url("/rpt/报告.htm"), dir.path() + "网页.mht");
     ASSERT_TRUE(saved.saved) << saved.error;
     ASSERT_TRUE(saved.missing.empty()) << saved.missing.front();
-    for (const auto& [path, file] : files)
+    for (const std::string& path : served)
         EXPECT_EQ(service.requestsTo(path).size(), 1u) << path;
 
     ExpectShownComplete(dir.path() + "网页.mht");
@@ -330,8 +339,8 @@ TEST_F(MhtOffline, AServedReportPageShowsEveryPictureAndStyle) {
 // pictures, and the window's save writes what it shows as MHT. Opened offline
 // in the engine, the archive shows every chart.
 TEST_F(MhtOffline, TheClientsBrowserSavesAReportWithItsChartPictures) {
-    const std::string wide = Png(120, 80);
-    const std::string narrow = Png(90, 60);
+    const std::string wide = test::PngPicture(120, 80);
+    const std::string narrow = test::PngPicture(90, 60);
     service.serveBytes("/makepng/KorimPng/7/trend.png", wide, "image/png");
     service.serveBytes("/makepng/KorimPng/7/share.png", narrow, "image/png");
     const std::string page = dir.path() + "TempRpt_1_1.htm";
@@ -355,37 +364,14 @@ TEST_F(MhtOffline, TheClientsBrowserSavesAReportWithItsChartPictures) {
 // saved by the window's save: the browser itself shows a local page's local
 // pictures and styles to no one, yet its archive holds them all.
 TEST_F(MhtOffline, TheWindowsSaveOfAReportPageShowsEveryPictureAndStyle) {
-    service.serveBytes("/makepng/KorimPng/7/chart.png", chart, "image/png");
-    const std::string folder = dir.path() + "projtemp/";
-    ASSERT_TRUE(ForceDirectories(folder + "css"));
-    ASSERT_TRUE(ForceDirectories(folder + "pic"));
-    ASSERT_TRUE(ForceDirectories(dir.path() + "projmodel"));
-    const std::string logoUrl =
-        "file://" + FromSystemPath(ToSystemPath(dir.path())) + "projmodel/标志.png";
-    ASSERT_TRUE(WriteFileBytes(folder + "报告.htm",
-                               ReportPage(url("/makepng/KorimPng/7/chart.png"), logoUrl)));
-    ASSERT_TRUE(WriteFileBytes(folder + "css/报表.css", StyleSheet));
-    ASSERT_TRUE(WriteFileBytes(folder + "pic/图表.png", picture));
-    ASSERT_TRUE(WriteFileBytes(folder + "pic/背景.png", background));
-    ASSERT_TRUE(WriteFileBytes(dir.path() + "projmodel/标志.png", logo));
+    ASSERT_NO_FATAL_FAILURE(WriteLocalReport());
 
-    ASSERT_TRUE(SaveAsTheWindowDoes(folder + "报告.htm", dir.path() + "本地.mht"));
+    ASSERT_TRUE(SaveAsTheWindowDoes(LocalReport(), dir.path() + "本地.mht"));
     ExpectShownComplete(dir.path() + "本地.mht");
 }
 
 TEST_F(MhtOffline, TheWindowsSaveOfAServedPageShowsEveryPictureAndStyle) {
-    const std::map<std::string, std::pair<std::string, const char*>> files = {
-        {"/rpt/%E6%8A%A5%E5%91%8A.htm",
-         {ReportPage(url("/makepng/KorimPng/7/chart.png"), "/rpt/pic/%E6%A0%87%E5%BF%97.png"),
-          "text/html; charset=gb2312"}},
-        {"/rpt/css/%E6%8A%A5%E8%A1%A8.css", {StyleSheet, "text/css; charset=gb2312"}},
-        {"/rpt/pic/%E5%9B%BE%E8%A1%A8.png", {picture, "image/png"}},
-        {"/rpt/pic/%E8%83%8C%E6%99%AF.png", {background, "image/png"}},
-        {"/rpt/pic/%E6%A0%87%E5%BF%97.png", {logo, "image/png"}},
-        {"/makepng/KorimPng/7/chart.png", {chart, "image/png"}},
-    };
-    for (const auto& [path, file] : files)
-        service.serveBytes(path, file.first, file.second);
+    ServeReport();
 
     ASSERT_TRUE(SaveAsTheWindowDoes(url("/rpt/报告.htm"), dir.path() + "网页.mht"));
     ExpectShownComplete(dir.path() + "网页.mht");

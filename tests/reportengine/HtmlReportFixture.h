@@ -68,18 +68,6 @@ protected:
         SectionThreadTest::TearDown();
     }
 
-    // What the report-run thread sets in the expression builder before a
-    // builder runs.
-    static void PrepareExpressions(ReportRun& run) {
-        TRptFunction& f = run.Function();
-        if (!run.State().PersonText.empty())
-            f.AuthorExpr.Set(f.ExpandEnglishAuthor(run.State().PersonText));
-        if (!run.Inputs.TopicText.empty()) {
-            f.TopicInput.Set(run.Inputs.TopicText);
-            f.TopicExpr.Set(f.ExpandExpr(run.Inputs.TopicText));
-        }
-    }
-
     // Makes the report of a run on a thread of its own; the test thread pumps
     // the UI meanwhile and calls whileRunning between its calls. Returns the
     // page written ("" when none); an error of the builder is thrown here.

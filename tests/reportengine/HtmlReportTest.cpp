@@ -40,7 +40,22 @@
 namespace korim {
 namespace {
 
-class HtmlReportTest : public test::HtmlReportFixture {};
+class HtmlReportTest : public test::HtmlReportFixture {
+protected:
+    // The topic report of the HTML edition ("3") made by the report-run
+    // thread with the HTML builders; the thread, ended unless the wait for
+    // it gave up.
+    std::shared_ptr<TCreatRpt> RunTopicReport() {
+        RegisterHtmlReportBuilders();
+        const auto thread = SectionThreadTest::RunTopicReport("3", Page());
+        if (thread->Finished()) {
+            RegisterReportBuilder("TMyFunRptMain3Key", nullptr);
+            RegisterReportBuilder("TMyFunRptMain3Org", nullptr);
+        }
+        return thread;
+    }
+    std::string Page() const { return reports_.path() + "TempRpt1.htm"; }
+};
 using test::ScopedCacheHome;
 using test::TenYearsUtf8;
 
@@ -273,24 +288,12 @@ TEST_F(HtmlReportTest, TemplateWithBareLineFeedsGivesCrLfLinesAndAClosingCrLf) {
 // The report-run thread dispatches a topic report in format "3" to the real
 // builder: the tab shows the filled template and every section's preview.
 TEST_F(HtmlReportTest, TopicReportThroughTheReportRunThread) {
-    RegisterHtmlReportBuilders();
-    ReportRunFields fields;
-    fields.Kind = ReportKind::Topic;
-    fields.Inputs.TopicText = "储能";
-    fields.OutputFile = reports_.path() + "TempRpt1.htm";
-    fields.TabTag = "1";
-    fields.TabState = "0";
-    window_->RptFormat.Set("3");
-    window_->BeginReportBusy(fields.Kind);
-    window_->SetTabState(fields.TabTag, TabStateGenerating);
-    const auto thread = TCreatRpt::Start(fields, window_);
-    ASSERT_TRUE(loop_.PumpUntil([&] { return thread->Finished(); }));
-    RegisterReportBuilder("TMyFunRptMain3Key", nullptr);
-    RegisterReportBuilder("TMyFunRptMain3Org", nullptr);
+    const auto thread = RunTopicReport();
+    ASSERT_TRUE(thread->Finished());
 
     EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
     EXPECT_EQ(window_->TabState("1"), TabStateHtmlFinished);
-    const std::string page = ReadFileBytes(fields.OutputFile).value_or("");
+    const std::string page = ReadFileBytes(Page()).value_or("");
     CheckPage(page, TopicHtmlReport(), {});
     EXPECT_FALSE(thread->Run()->State().DbQuery(0).empty());
     for (int row = 1; row < window_->AdvStringGrid1.RowCount(); ++row)
@@ -309,21 +312,9 @@ TEST_F(HtmlReportTest, ASectionWithoutDataIsToldAndNotTickedAsDone) {
         }
         return standin::SectionThreadSearchReply(r);
     });
-    RegisterHtmlReportBuilders();
-    ReportRunFields fields;
-    fields.Kind = ReportKind::Topic;
-    fields.Inputs.TopicText = "储能";
-    fields.OutputFile = reports_.path() + "TempRpt1.htm";
-    fields.TabTag = "1";
-    fields.TabState = "0";
-    window_->RptFormat.Set("3");
-    window_->BeginReportBusy(fields.Kind);
-    window_->SetTabState(fields.TabTag, TabStateGenerating);
     StatusCapture status;
-    const auto thread = TCreatRpt::Start(fields, window_);
-    ASSERT_TRUE(loop_.PumpUntil([&] { return thread->Finished(); }));
-    RegisterReportBuilder("TMyFunRptMain3Key", nullptr);
-    RegisterReportBuilder("TMyFunRptMain3Org", nullptr);
+    const auto thread = RunTopicReport();
+    ASSERT_TRUE(thread->Finished());
 
     EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
     const std::vector<std::string> missing = thread->Run()->MissingCodes.Get();

@@ -293,10 +293,7 @@ TEST_F(PersonHtmlReportTest, BothEditionsThroughTheReportRunThread) {
         fields.OutputFile = reports_.path() + "TempRpt" + std::string(format) + ".htm";
         fields.TabTag = "1";
         fields.TabState = "0";
-        window_->RptFormat.Set(format);
-        window_->BeginReportBusy(fields.Kind);
-        window_->SetTabState(fields.TabTag, TabStateGenerating);
-        const auto thread = TCreatRpt::Start(fields, window_);
+        const auto thread = StartReportThread(fields, format);
         ASSERT_TRUE(loop_.PumpUntil([&] { return thread->Finished(); }));
         EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
         EXPECT_EQ(window_->TabState("1"), TabStateHtmlFinished);

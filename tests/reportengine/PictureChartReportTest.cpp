@@ -132,10 +132,7 @@ TEST_F(PictureChartReportTest, PictureReportsThroughTheReportRunThread) {
         fields.OutputFile = reports_.path() + "TempRpt" + IntToStr(++tab) + ".htm";
         fields.TabTag = IntToStr(tab);
         fields.TabState = "0";
-        window_->RptFormat.Set("4");
-        window_->BeginReportBusy(fields.Kind);
-        window_->SetTabState(fields.TabTag, TabStateGenerating);
-        const auto thread = TCreatRpt::Start(fields, window_);
+        const auto thread = StartReportThread(fields, "4");
         ASSERT_TRUE(loop_.PumpUntil([&] { return thread->Finished(); }));
         EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished) << fields.TabTag;
         EXPECT_EQ(window_->TabState(fields.TabTag), TabStateHtmlFinished);

@@ -3,11 +3,13 @@
 // service, a test main window with a fake display side writes its section
 // documents into a temporary folder, the test thread is the UI thread and the
 // clock runs fast, so the launch pauses cost nothing.
+#include "common/expr/RptFunction.h"
 #include "common/mainwindow/MainWindow.h"
 #include "common/settings/ReportCodes.h"
 #include "common/settings/Settings.h"
 #include "common/settings/UserInfo.h"
 #include "platform/Text.h"
+#include "reportengine/CreatRpt.h"
 #include "reportengine/SectionThread.h"
 #include "reportmodel/ReportModelSetup.h"
 #include "reportmodel/ReportRun.h"
@@ -77,6 +79,43 @@ protected:
     std::shared_ptr<ReportRun> Start(ReportKind kind, const std::string& format,
                                      std::shared_ptr<MainWindow> window = nullptr) {
         return StartReportRun(window ? window : window_, inputs_, kind, format);
+    }
+
+    // What the report-run thread sets in the expression builder before a
+    // builder runs.
+    static void PrepareExpressions(ReportRun& run) {
+        TRptFunction& f = run.Function();
+        if (!run.State().PersonText.empty())
+            f.AuthorExpr.Set(f.ExpandEnglishAuthor(run.State().PersonText));
+        if (!run.Inputs.TopicText.empty()) {
+            f.TopicInput.Set(run.Inputs.TopicText);
+            f.TopicExpr.Set(f.ExpandExpr(run.Inputs.TopicText));
+        }
+    }
+
+    // The report-run thread started as the make handler starts it: the
+    // format code, the busy state and the tab shown as generating first.
+    std::shared_ptr<TCreatRpt> StartReportThread(const ReportRunFields& fields,
+                                                 const std::string& format) {
+        window_->RptFormat.Set(format);
+        window_->BeginReportBusy(fields.Kind);
+        window_->SetTabState(fields.TabTag, TabStateGenerating);
+        return TCreatRpt::Start(fields, window_);
+    }
+
+    // The topic report on "储能" in the format, made by the report-run thread
+    // into tab "1" with its page in the file; the thread, ended unless the
+    // wait for it gave up.
+    std::shared_ptr<TCreatRpt> RunTopicReport(const std::string& format, const std::string& page) {
+        ReportRunFields fields;
+        fields.Kind = ReportKind::Topic;
+        fields.Inputs.TopicText = "储能";
+        fields.OutputFile = page;
+        fields.TabTag = "1";
+        fields.TabState = "0";
+        const auto thread = StartReportThread(fields, format);
+        loop_.PumpUntil([&] { return thread->Finished(); });
+        return thread;
     }
 
     // Pumps the UI loop until the run has counted n section ends.

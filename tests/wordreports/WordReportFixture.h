@@ -52,15 +52,6 @@ protected:
         SectionThreadTest::TearDown();
     }
 
-    // What the report-run thread sets in the expression builder first.
-    static void PrepareExpressions(ReportRun& run) {
-        TRptFunction& f = run.Function();
-        if (!run.Inputs.TopicText.empty()) {
-            f.TopicInput.Set(run.Inputs.TopicText);
-            f.TopicExpr.Set(f.ExpandExpr(run.Inputs.TopicText));
-        }
-    }
-
     // Makes the report of a run into a Word file on a thread of its own; the
     // test thread pumps the UI meanwhile and calls whileRunning between its
     // calls. Returns the file's bytes ("" when none); an error of the builder
@@ -118,18 +109,9 @@ protected:
     // A topic report on "储能" in format "5" through the report-run thread,
     // into a Word file; returns the thread once it has finished.
     std::shared_ptr<ReportRunThread> RunTopicThroughReportThread(const std::string& wordFile) {
-        ReportRunFields fields;
-        fields.Kind = ReportKind::Topic;
-        fields.Inputs.TopicText = "储能";
-        fields.OutputFile = reports_.path() + "TempRpt1.htm";
-        fields.TabTag = "1";
-        fields.TabState = "0";
-        window_->RptFormat.Set("5");
         window_->WordReportFile.Set(wordFile);
-        window_->BeginReportBusy(fields.Kind);
-        window_->SetTabState(fields.TabTag, TabStateGenerating);
-        const auto thread = TCreatRpt::Start(fields, window_);
-        EXPECT_TRUE(loop_.PumpUntil([&] { return thread->Finished(); }));
+        const auto thread = RunTopicReport("5", reports_.path() + "TempRpt1.htm");
+        EXPECT_TRUE(thread->Finished());
         return thread;
     }
 

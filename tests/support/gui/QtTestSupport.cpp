@@ -2,9 +2,11 @@
 
 #include "platform/gui/ExceptionSafe.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QImage>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -96,6 +98,15 @@ std::optional<int> ExitRecorder::Code() const {
 
 std::string ArtefactFolder() {
     return KORIM_ARTEFACT_DIR "/";
+}
+
+std::string PngPicture(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return buffer.data().toStdString();
 }
 
 } // namespace korim::test

@@ -72,4 +72,7 @@ private:
 // Where a test leaves files for people to look at (screenshots).
 std::string ArtefactFolder();
 
+// The bytes of a PNG picture of the given size in one colour.
+std::string PngPicture(int width, int height);
+
 } // namespace korim::test

@@ -1,0 +1,39 @@
+#pragma once
+// What the home page's panels and the watch page both build with: the text
+// of a grid cell, the removal of blank rows, loads that show their error,
+// and the row of buttons of a panel, each wired to what it does.
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+class QHBoxLayout;
+class QPushButton;
+class QTableWidget;
+class QWidget;
+
+namespace korim {
+
+// The trimmed text of a cell; "" for a cell without an item.
+std::string CellText(const QTableWidget* grid, int row, int column);
+
+// Deletes, from the last row up, every row whose first cell is blank.
+void RemoveBlankRows(QTableWidget* grid);
+
+// Runs a load of the home page or the watch page: an error is shown in a
+// message box with its text, and what was loaded stays.
+void RunShowingError(const std::function<void()>& load);
+
+// A button of a panel's row: where it is kept, its name and caption, and
+// what a click does.
+struct PanelButton {
+    QPushButton** kept;
+    const char* name;
+    const char* caption;
+    std::function<void()> onClick;
+};
+
+// The buttons in a row pushed to the right, each named and wired to its
+// click under its name (an exception of the click is caught and traced).
+QHBoxLayout* PanelButtonRow(QWidget* parent, std::initializer_list<PanelButton> buttons);
+
+} // namespace korim
