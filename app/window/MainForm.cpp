@@ -409,9 +409,7 @@ void TMainForm::BuildLowerPane() {
     ScrollB_Process->verticalHeader()->hide();
     ScrollB_Process->setSelectionBehavior(QAbstractItemView::SelectRows);
     ScrollB_Process->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ScrollB_Process->horizontalHeader()->setStretchLastSection(true);
-    ScrollB_Process->setColumnWidth(0, 682);
-    ScrollB_Process->setColumnWidth(1, 100);
+    FitProcessGridTitleColumn();
     InfoMemo = new QPlainTextEdit(LowerStack);
     InfoMemo->setObjectName(QStringLiteral("InfoMemo"));
     InfoMemo->setReadOnly(true);

@@ -165,9 +165,7 @@ void TMainForm::nomalBtnClick() {
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect whole = screen->geometry();
     const QRect work = screen->availableGeometry();
-    ScrollB_Process->setColumnWidth(0, std::max(whole.width() - 340, 100));
-    ScrollB_Process->setColumnWidth(1, 100);
-    ScrollB_Process->setColumnWidth(2, 100);
+    FitProcessGridTitleColumn();
     InputLayoutSuspended = true;
     setGeometry(0, 0, whole.width(), work.height());
     InputLayoutSuspended = false;
@@ -177,9 +175,7 @@ void TMainForm::maxBtnClick() {
     maxBtn->hide();
     nomalBtn->show();
     InputLayoutSuspended = true;
-    ScrollB_Process->setColumnWidth(0, 682);
-    ScrollB_Process->setColumnWidth(1, 100);
-    ScrollB_Process->setColumnWidth(2, 100);
+    FitProcessGridTitleColumn();
     setGeometry(RestoredBounds.left, RestoredBounds.top, RestoredBounds.Width(),
                 RestoredBounds.bottom - RestoredBounds.top);
     InputLayoutSuspended = false;

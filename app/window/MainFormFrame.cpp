@@ -312,13 +312,15 @@ void TMainForm::BringProcessGridToFront() {
 }
 
 void TMainForm::FitProcessGridTitleColumn() {
-    // The action column stretches into whatever the title column leaves, so
-    // it counts at its own width: its stretched width would shrink the
-    // titles at every fit.
-    constexpr int ActionColumnWidth = 100;
-    const int others = ScrollB_Process->columnWidth(1) + ActionColumnWidth;
-    ScrollB_Process->setColumnWidth(0,
-                                    std::max(ScrollB_Process->viewport()->width() - others, 100));
+    // The titles take whatever the state and action columns leave, at any
+    // width of the pane: the grid is filled while its pane may still be
+    // hidden, with no width to fit to.
+    constexpr int OtherColumnWidth = 100;
+    QHeaderView* header = ScrollB_Process->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < gridModel_->columnCount(); ++column)
+        ScrollB_Process->setColumnWidth(column, OtherColumnWidth);
 }
 
 void TMainForm::ProcessGridChanged() {

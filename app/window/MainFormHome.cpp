@@ -75,8 +75,6 @@ void TMainForm::ConnectHome() {
 
 void TMainForm::tmrFromShowTimer() {
     core_->RptFinished = 1;
-    for (int column = 1; column <= 3; ++column)
-        ScrollB_Process->setColumnWidth(column, 100);
     FitProcessGridTitleColumn();
     HomePanelsBox->RemoveEmptyWatchRows();
     RemoveBlankRows(Repor_list);

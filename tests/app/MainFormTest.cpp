@@ -208,18 +208,27 @@ TEST_F(MainFormTest, TheReportPageOpensTheProcessPaneWhileAReportRuns) {
 
 TEST_F(MainFormTest, TheProcessGridsTitleColumnTakesTheRoomTheOthersLeave) {
     form->setGeometry(40, 40, 1000, 600);
+    QTableView* grid = form->ScrollB_Process;
+    const auto expectTitlesWide = [&](const char* when) {
+        const int width = grid->viewport()->width();
+        EXPECT_GE(grid->columnWidth(0), width - 2 * 100 - 30) << when << ", of " << width;
+        EXPECT_GE(grid->columnWidth(2), 100) << when;
+    };
+    // A run fills the grid while its pane is still hidden; the pane shows
+    // after.
+    form->FitProcessGridTitleColumn();
     ReportRunning(35);
     form->ChuangxinTBtn->click();
     test::PumpQtFor(std::chrono::milliseconds(100));
-    QTableView* grid = form->ScrollB_Process;
     ASSERT_TRUE(grid->isVisible());
-    // Fitted again and again (every run fills the grid), the titles keep
-    // their room and the other columns keep theirs.
-    for (int fit = 0; fit < 3; ++fit)
+    expectTitlesWide("shown after the fill");
+    // Fitted again and reloaded at every change of the run.
+    for (int fit = 0; fit < 3; ++fit) {
         form->FitProcessGridTitleColumn();
-    const int width = grid->viewport()->width();
-    EXPECT_GE(grid->columnWidth(0), width - 2 * 100 - 30) << "of " << width;
-    EXPECT_GE(grid->columnWidth(2), 100);
+        form->ProcessGridChanged();
+    }
+    test::PumpQtFor(std::chrono::milliseconds(50));
+    expectTitlesWide("after the run's changes");
 }
 
 TEST_F(MainFormTest, TheReportPageShowsItsInputsAtTheFirstVisit) {
