@@ -3,6 +3,7 @@
 // draws its own title area (banner with caption, window buttons, menu button
 // and page buttons), holds the main pages, the report tabs with their browser,
 // the lower pane (process grid, memos, completion hint) and the status bar.
+#include "app/batch/BatchRunner.h"
 #include "app/compare/CompareList.h"
 #include "app/reports/ReportSaving.h"
 #include "common/mainwindow/MainWindow.h"
@@ -53,7 +54,8 @@ enum class DragEdge;
 class TMainForm : public QWidget,
                   public MainWindowUi,
                   public ReportSavingHost,
-                  public CompareListHost {
+                  public CompareListHost,
+                  public BatchRunnerHost {
     Q_OBJECT
 public:
     // Creates the window hidden (FormCreate) as the display side of the
@@ -82,7 +84,7 @@ public:
     // the banner's hint panel (or when called, in batch mode).
     void HintRzPanelResize(bool postUsageLog = true);
     bool Initialised() const { return initialised_; }
-    void ANewtabExecute();
+    void ANewtabExecute() override;
 
     // --- chrome and navigation ---
     void SwitchMainPage(int page);
@@ -185,6 +187,9 @@ public:
     std::string CurrentTabCaption() const override;
     std::string ProgramFolder() const override { return ExePath; }
     QWidget* DialogOwner() override { return this; }
+    // --- what the batch run uses ---
+    QObject* RunOwner() override { return this; }
+    ReportLauncher& BatchLauncher() override { return *Launcher; }
     // Shown: the lower pane takes the report area; hidden: the pages do.
     void SetLowerPaneShown(bool shown);
 
