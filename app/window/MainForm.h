@@ -6,6 +6,7 @@
 #include "app/batch/BatchRunner.h"
 #include "app/compare/CompareList.h"
 #include "app/reports/ReportSaving.h"
+#include "app/window/StartupWindow.h"
 #include "common/mainwindow/MainWindow.h"
 #include "platform/StatusSink.h"
 #include "platform/StringList.h"
@@ -55,7 +56,8 @@ class TMainForm : public QWidget,
                   public MainWindowUi,
                   public ReportSavingHost,
                   public CompareListHost,
-                  public BatchRunnerHost {
+                  public BatchRunnerHost,
+                  public StartupWindow {
     Q_OBJECT
 public:
     // Creates the window hidden (FormCreate) as the display side of the
@@ -87,7 +89,7 @@ public:
     void ANewtabExecute() override;
 
     // --- chrome and navigation ---
-    void SwitchMainPage(int page);
+    void SwitchMainPage(int page) override;
     int CurrentPage() const;
     void ShowKindTipPage(int kindTab);
     void LayoutMainWindow();
@@ -190,6 +192,12 @@ public:
     // --- what the batch run uses ---
     QObject* RunOwner() override { return this; }
     ReportLauncher& BatchLauncher() override { return *Launcher; }
+    // --- what the start-up does with the window (MainFormStartup.cpp) ---
+    HomePanels* HomePage() const override { return HomePanelsBox; }
+    void ShowHelpAndNews() override;
+    void ShowAccountLabels() override;
+    void StartInteractive() override;
+    void StartBatch() override;
     // Shown: the lower pane takes the report area; hidden: the pages do.
     void SetLowerPaneShown(bool shown);
 
