@@ -3,7 +3,7 @@
 #include "app/reports/PageArchive.h"
 #include "app/reports/ReportInputPanel.h"
 #include "app/reports/ReportLaunch.h"
-#include "app/window/MainForm.h"
+#include "app/reports/ReportTabs.h"
 #include "client/BatchJobs.h"
 #include "client/MainFrame.h"
 #include "client/StartupState.h"
@@ -53,8 +53,9 @@ std::atomic<bool> batchStarted{false};
 
 class BatchRun : public std::enable_shared_from_this<BatchRun> {
 public:
-    explicit BatchRun(TMainForm& form)
-        : form_(&form), core_(CurrentMainWindow()), poll_(new TTimer("batchPoll", PollMs, &form)) {}
+    explicit BatchRun(BatchRunnerHost& form)
+        : form_(&form), owner_(form.RunOwner()), core_(CurrentMainWindow()),
+          poll_(new TTimer("batchPoll", PollMs, form.RunOwner())) {}
 
     void Start() {
         prompts_ = std::make_unique<PromptScript>();
@@ -107,7 +108,7 @@ private:
     }
 
     void RunJob() {
-        if (!form_ || !poll_)
+        if (!owner_ || !poll_)
             return;
         if (index_ >= jobs_.size()) {
             Finish();
@@ -129,7 +130,8 @@ private:
         }
         file_ = check.File;
         mht_ = check.RptFormat == "4";
-        ReportInputPanel* panel = form_->Launcher->Panel();
+        ReportLauncher& launcher = form_->BatchLauncher();
+        ReportInputPanel* panel = launcher.Panel();
         panel->SetFieldText(panel->Field(KindTabTopic, ReportElement::Topic), job.ZT);
         panel->SetFieldText(panel->Field(KindTabTopic, ReportElement::Discipline), job.XK);
         panel->SetFieldText(panel->Field(KindTabTopic, ReportElement::Fund), job.JJ);
@@ -137,8 +139,8 @@ private:
         core_->WordReportFile.Set(file_);
         const std::string tag = form_->CurrentTabTag();
         const size_t asked = prompts_->Messages().size();
-        form_->Launcher->MakeReport(KindTabTopic);
-        run_ = form_->Tabs->TabRun(tag);
+        launcher.MakeReport(KindTabTopic);
+        run_ = form_->BatchTabs().TabRun(tag);
         if (!run_) {
             const auto messages = prompts_->Messages();
             JobFailed(messages.size() > asked ? messages.back().Text : RefusalOf(*panel));
@@ -151,7 +153,7 @@ private:
     }
 
     void Poll() {
-        if (!form_ || !poll_)
+        if (!owner_ || !poll_)
             return;
         const bool ended = run_->Finished() && !core_->ReportBusyFlags[TopicBusyFlag];
         const uint64_t elapsed = GetTickCount() - started_;
@@ -228,7 +230,7 @@ private:
     // load has succeeded. A load the browser stopped or failed is tried again
     // a few times: the file is there.
     void ShowFinishedReport(int attempt = 1) {
-        const std::string shown = form_->TabFileList.Values(form_->CurrentTabTag());
+        const std::string shown = form_->TabFile(form_->CurrentTabTag());
         if (shown.empty()) {
             JobFailed("报告页面未能显示");
             return;
@@ -273,7 +275,7 @@ private:
     }
 
     void SaveMht() {
-        if (!form_)
+        if (!owner_)
             return;
         SaveShownPageAsMht(
             *form_->WbMain(), file_,
@@ -296,9 +298,9 @@ private:
         prompts_.reset();
         console_ = {};
         // The run's report pages go as the window's close would take them.
-        if (form_) {
-            DeleteTempReports(form_->TempPath, "TempRpt", ".htm");
-            DeleteTempReports(form_->TempPath, "TempRpt", ".doc");
+        if (owner_) {
+            DeleteTempReports(form_->ScratchFolder(), "TempRpt", ".htm");
+            DeleteTempReports(form_->ScratchFolder(), "TempRpt", ".doc");
         }
         // The timer's handler holds this run; letting go of it ends the run.
         if (poll_) {
@@ -308,7 +310,9 @@ private:
         ExitProcess(failed_ ? BatchJobFailedStatus : incomplete_ ? BatchReportIncompleteStatus : 0);
     }
 
-    QPointer<TMainForm> form_;
+    BatchRunnerHost* form_;
+    // Whether the window still lives (form_ is used only then).
+    QPointer<QObject> owner_;
     std::shared_ptr<MainWindow> core_;
     QPointer<TTimer> poll_;
     QMetaObject::Connection pageWatch_;
@@ -330,7 +334,7 @@ private:
 
 } // namespace
 
-void RunBatchJobs(TMainForm& form) {
+void RunBatchJobs(BatchRunnerHost& form) {
     if (batchStarted.exchange(true))
         return;
     try {

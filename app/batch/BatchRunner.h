@@ -3,9 +3,39 @@
 // the window's own make handler, saved under the job's name, one job after
 // another, and then the end of the process with a status that says whether
 // any job failed.
+#include <string>
+
+class QObject;
+
 namespace korim {
 
-class TMainForm;
+class ReportLauncher;
+class ReportTabs;
+class WebBrowser;
+
+// What a batch run needs of the window: a new report tab for each job, the
+// launcher that makes the job's report on it, the tab's run and report file and the
+// shared report browser that shows and saves it, and the scratch folder whose
+// report pages the run's end clears away.
+class BatchRunnerHost {
+public:
+    // The run's timer is its child: the run ends with it.
+    virtual QObject* RunOwner() = 0;
+    virtual void ANewtabExecute() = 0;
+    // The current report tab's tag ("" for the fixed tab).
+    virtual std::string CurrentTabTag() const = 0;
+    virtual std::string TabFile(const std::string& tag) const = 0;
+    virtual WebBrowser* WbMain() const = 0;
+    // The window's scratch folder, trailing "/".
+    virtual std::string ScratchFolder() const = 0;
+    // The report page's inputs and make handler.
+    virtual ReportLauncher& BatchLauncher() = 0;
+    // The report tabs, which hold the run each job started.
+    virtual ReportTabs& BatchTabs() = 0;
+
+protected:
+    ~BatchRunnerHost() = default;
+};
 
 // The exit statuses of a batch run besides 0 (every report written whole):
 // some job was refused, failed or overran its time (whatever the others did);
@@ -14,10 +44,10 @@ class TMainForm;
 inline constexpr int BatchJobFailedStatus = 1;
 inline constexpr int BatchReportIncompleteStatus = 2;
 
-// Starts the runner on the form and returns; the jobs run from the event loop
+// Starts the runner on the window and returns; the jobs run from the event loop
 // and the last step calls ExitProcess with one of the statuses above. Runs
 // once per process; later calls return at once.
-void RunBatchJobs(TMainForm& form);
+void RunBatchJobs(BatchRunnerHost& form);
 
 // For tests: lets RunBatchJobs run again.
 void ResetBatchOnce();

@@ -1,9 +1,7 @@
 #include "app/startup/Startup.h"
 
-#include "app/home/HomePanels.h"
 #include "app/startup/LoginDialog.h"
 #include "app/startup/Splash.h"
-#include "app/window/MainForm.h"
 #include "client/Account.h"
 #include "client/BatchJobs.h"
 #include "client/Chrome.h"
@@ -15,17 +13,13 @@
 #include "common/settings/Settings.h"
 #include "common/settings/UserInfo.h"
 #include "common/text/TextHelpers.h"
-#include "platform/Clock.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
-#include "platform/gui/ClockTimer.h"
 #include "platform/gui/QtText.h"
 #include "platform/gui/SingleInstance.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QLineEdit>
-#include <QStackedWidget>
 
 namespace korim {
 
@@ -58,14 +52,6 @@ void SignIn() {
 }
 
 } // namespace
-
-void ShowAccountLabels(TMainForm& form) {
-    const TSysUserInfoRec account = SysUserInfoRec.Get();
-    form.SysUnitNameRzLabel->setText(ToQString("单位名称：" + account.unitname));
-    form.SysUnitAddRzLabel->setText(ToQString("单位地址：" + account.unitadd));
-    form.SysUserNameRzLabel->setText(ToQString("用户名称：" + account.userName));
-    form.SysRegDateRzLabel->setText(ToQString(RegistrationDateLabel(account.regdate, Now())));
-}
 
 StartupOutcome::StartupOutcome() = default;
 StartupOutcome::~StartupOutcome() = default;
@@ -137,15 +123,8 @@ StartupOutcome StartKorim(const StartupOptions& options) {
     QApplication::setApplicationDisplayName(ToQString(ProductName));
 
     step("main form");
-    outcome.mainForm = std::make_unique<TMainForm>();
-    TMainForm& form = *outcome.mainForm;
-    QObject::connect(outcome.instance.get(), &SingleInstance::Activated, &form, [&form] {
-        if (BatchMode)
-            return;
-        form.showNormal();
-        form.raise();
-        form.activateWindow();
-    });
+    outcome.mainForm = CreateMainForm(*outcome.instance);
+    StartupWindow& form = StartupSide(*outcome.mainForm);
 
     step("account reset");
     SignedIn = false;
@@ -161,7 +140,7 @@ StartupOutcome StartKorim(const StartupOptions& options) {
     step("splash");
     SplashResult splash;
     {
-        TLoadForm splashForm(BatchMode, form.HomePanelsBox);
+        TLoadForm splashForm(BatchMode, form.HomePage());
         splash = splashForm.Run();
     }
     if (splash.endProgram)
@@ -177,23 +156,16 @@ StartupOutcome StartKorim(const StartupOptions& options) {
         return endEarly(ExitStartFailed);
 
     step("main window");
-    if (!HelpNewsLoaded) {
-        form.HomePanelsBox->ShowHelpPage();
-        form.HomePanelsBox->ShowNewsPage();
-    }
+    if (!HelpNewsLoaded)
+        form.ShowHelpAndNews();
     form.SwitchMainPage(PageHome);
-    ShowAccountLabels(form);
-    form.tmrFromShow->SetEnabled(true);
-    form.tmrMINI->SetEnabled(true);
+    form.ShowAccountLabels();
     SearchLinkBase.Set(MakeSearchLinkBase(SiteHost.Get(), SysUserInfoRec.Get().uid));
     if (BatchMode) {
-        // The window stays hidden; the batch runs need its settings all the same.
-        form.HintRzPanelResize(false);
+        form.StartBatch();
         TraceLine("开始批量执行");
-        form.runOnDosTimer->SetEnabled(true);
     } else {
-        form.tmr_Tip->SetEnabled(true);
-        form.show();
+        form.StartInteractive();
     }
     outcome.runLoop = true;
     return outcome;

@@ -1,6 +1,8 @@
 #pragma once
 // The client's start-up sequence, from the single-instance check to the moment
 // the message loop can run.
+#include "app/window/StartupWindow.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,7 +12,6 @@ namespace korim {
 
 class ScopedConsolePrompts;
 class SingleInstance;
-class TMainForm;
 
 // The exit statuses of a batch run (`korim QR <job file>`) that ends before
 // any job ran. An interactive start that ends early ends with 0.
@@ -38,7 +39,7 @@ struct StartupOutcome {
     bool runLoop = false; // false: end now with exitCode
     int exitCode = 0;
     std::unique_ptr<SingleInstance> instance;
-    std::unique_ptr<TMainForm> mainForm;
+    MainFormOwner mainForm;
     // A batch command line answers every box on standard error while the
     // program runs (platform/UserPrompts.h).
     std::unique_ptr<ScopedConsolePrompts> consolePrompts;
@@ -51,8 +52,5 @@ struct StartupOutcome {
 // batch command line no box waits for an answer, and a start that ends early
 // gives one of the exit statuses above.
 StartupOutcome StartKorim(const StartupOptions& options);
-
-// The signed-in account on the home page's labels.
-void ShowAccountLabels(TMainForm& form);
 
 } // namespace korim

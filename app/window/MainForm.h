@@ -3,10 +3,12 @@
 // draws its own title area (banner with caption, window buttons, menu button
 // and page buttons), holds the main pages, the report tabs with their browser,
 // the lower pane (process grid, memos, completion hint) and the status bar.
+#include "app/batch/BatchRunner.h"
 #include "app/compare/CompareList.h"
 #include "app/reports/ReportLaunch.h"
 #include "app/reports/ReportSaving.h"
 #include "app/reports/ReportTabs.h"
+#include "app/window/StartupWindow.h"
 #include "common/mainwindow/MainWindow.h"
 #include "platform/StatusSink.h"
 #include "platform/StringList.h"
@@ -56,7 +58,9 @@ class TMainForm : public QWidget,
                   public ReportSavingHost,
                   public ReportTabsHost,
                   public ReportLaunchHost,
-                  public CompareListHost {
+                  public CompareListHost,
+                  public BatchRunnerHost,
+                  public StartupWindow {
     Q_OBJECT
 public:
     // Creates the window hidden (FormCreate) as the display side of the
@@ -84,10 +88,10 @@ public:
     // the banner's hint panel (or when called, in batch mode).
     void HintRzPanelResize(bool postUsageLog = true);
     bool Initialised() const { return initialised_; }
-    void ANewtabExecute();
+    void ANewtabExecute() override;
 
     // --- chrome and navigation ---
-    void SwitchMainPage(int page);
+    void SwitchMainPage(int page) override;
     int CurrentPage() const;
     void ShowKindTipPage(int kindTab) override;
     void LayoutMainWindow();
@@ -189,6 +193,16 @@ public:
     std::string CurrentTabCaption() const override;
     std::string ProgramFolder() const override { return ExePath; }
     QWidget* DialogOwner() override { return this; }
+    // --- what the batch run uses ---
+    QObject* RunOwner() override { return this; }
+    ReportLauncher& BatchLauncher() override { return *Launcher; }
+    ReportTabs& BatchTabs() override { return *Tabs; }
+    // --- what the start-up does with the window (MainFormStartup.cpp) ---
+    HomePanels* HomePage() const override { return HomePanelsBox; }
+    void ShowHelpAndNews() override;
+    void ShowAccountLabels() override;
+    void StartInteractive() override;
+    void StartBatch() override;
     // Shown: the lower pane takes the report area; hidden: the pages do.
     void SetLowerPaneShown(bool shown);
 

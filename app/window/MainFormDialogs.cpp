@@ -8,7 +8,6 @@
 #include "app/home/ReportViewer.h"
 #include "app/reports/ReportInputPanel.h"
 #include "app/reports/ReportLaunch.h"
-#include "app/startup/Startup.h"
 #include "app/window/DialogWidgets.h"
 #include "app/window/MainForm.h"
 #include "client/Chrome.h"
@@ -36,7 +35,7 @@ void TMainForm::OpenSettingsDialog(int page) {
 }
 
 void TMainForm::OpenAccountDialog() {
-    TuserInfoForm dialog(this, [this](const TSysUserInfoRec&) { ShowAccountLabels(*this); });
+    TuserInfoForm dialog(this, [this](const TSysUserInfoRec&) { ShowAccountLabels(); });
     dialog.exec();
 }
 
