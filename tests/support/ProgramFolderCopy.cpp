@@ -10,8 +10,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // What a program folder holds of the machine it runs on rather than of the
-// build: the settings pointed at a service and what the updater downloads.
-const std::set<std::string> LeftOut = {"system.ini", "updatetemp"};
+// build: the settings pointed at a service, what the updater downloads, and
+// the working pages and saved reports of earlier runs (a run's page files
+// are named by date and tab, so an earlier page could pass for the test's).
+const std::set<std::string> LeftOut = {"system.ini", "updatetemp", "projtemp", "Report"};
 
 } // namespace
 

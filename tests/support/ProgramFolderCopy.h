@@ -1,7 +1,8 @@
 #pragma once
 // A program folder of a test's own: the build's program folder (the programs
 // and the files they ship beside them) copied into a temporary folder without
-// its system.ini and its update folder, as `make demo` makes one. A test that
+// its system.ini, its update folder and the working and report folders of
+// earlier runs. A test that
 // starts a built program starts it from the copy and writes the copy's
 // system.ini, so the folder `make run` starts from is never written: neither
 // by a test that runs beside `make run` nor by one that dies half-way.
