@@ -47,8 +47,12 @@ void TTimer::Fire() {
         return;
     due_ = GetTickCount() + static_cast<uint64_t>(interval_);
     ++ticks_;
-    if (OnTimer)
-        RunGuarded(name_.c_str(), [this] { OnTimer(*this); });
+    if (!OnTimer)
+        return;
+    // The body runs from a copy: a body that hands the timer its next body
+    // would otherwise free itself, and all it holds, while it runs.
+    const std::function<void(TTimer&)> body = OnTimer;
+    RunGuarded(name_.c_str(), [this, &body] { body(*this); });
 }
 
 } // namespace korim

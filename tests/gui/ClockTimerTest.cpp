@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 namespace korim {
@@ -50,6 +51,32 @@ TEST(ClockTimer, ABodyMayStopItsOwnTimer) {
     test::PumpQtFor(std::chrono::milliseconds(200));
     EXPECT_EQ(timer.Ticks(), 1);
     EXPECT_FALSE(timer.Enabled());
+}
+
+// A body may hand its timer a new body (the batch run's poll does, as one
+// step leads to the next): the running body and what it holds stay alive
+// until it returns.
+TEST(ClockTimer, ABodyMayReplaceItselfAndStillUsesWhatItHolds) {
+    test::ScopedClockScale fast(1000);
+    struct Held {
+        explicit Held(bool* flag) : gone(flag) {}
+        ~Held() { *gone = true; }
+        bool* gone;
+    };
+    bool gone = false;
+    bool goneWhileRunning = true;
+    int laterTicks = 0;
+    TTimer timer("tmrSteps", 50);
+    timer.OnTimer = [held = std::make_shared<Held>(&gone), &goneWhileRunning,
+                     &laterTicks](TTimer& self) {
+        self.OnTimer = [&laterTicks](TTimer&) { ++laterTicks; };
+        goneWhileRunning = *held->gone;
+    };
+    timer.SetEnabled(true);
+    ASSERT_TRUE(PumpQtUntil([&] { return laterTicks >= 1; }, std::chrono::seconds(5)));
+    timer.SetEnabled(false);
+    EXPECT_FALSE(goneWhileRunning);
+    EXPECT_TRUE(gone) << "the replaced body is let go once it has returned";
 }
 
 } // namespace
