@@ -27,6 +27,7 @@
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -95,10 +96,14 @@ private:
                IntToStr(static_cast<long long>(index_));
     }
 
-    // Each step runs from the event loop, so a long job file never nests.
+    // Each step runs from the event loop, so a long job file never nests and
+    // no step runs inside the timer, browser or save handler that ended the
+    // one before.
     void Next() {
+        if (!owner_)
+            return;
         auto self = shared_from_this();
-        UiQueue([self] { self->RunJob(); });
+        QTimer::singleShot(0, owner_.data(), [self] { self->RunJob(); });
     }
 
     void JobFailed(const std::string& why) {
