@@ -11,6 +11,9 @@ namespace korim {
 
 TTimer::TTimer(std::string name, int64_t intervalMs, QObject* parent)
     : QObject(parent), name_(std::move(name)), interval_(std::max<int64_t>(intervalMs, 0)) {
+    // A coarse timer may fire up to 5 % early; every interval here is a
+    // least wait.
+    timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, [this] { Fire(); });
 }
 
@@ -29,23 +32,32 @@ void TTimer::SetEnabled(bool on) {
         timer_.stop();
 }
 
-// The clock's scale at start decides how long a real interval lasts.
-int TTimer::RealIntervalMs() const {
-    const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(
-        RealDurationOf(static_cast<uint64_t>(interval_)));
-    return static_cast<int>(std::clamp<int64_t>(real.count(), interval_ > 0 ? 1 : 0, INT_MAX));
+// The clock's scale at start decides how long a real interval lasts; rounded
+// up, so that it never lasts less clock time than asked.
+int TTimer::RealIntervalMs(int64_t clockMs) const {
+    const auto real = std::chrono::ceil<std::chrono::milliseconds>(
+        RealDurationOf(static_cast<uint64_t>(std::max<int64_t>(clockMs, 0))));
+    return static_cast<int>(std::clamp<int64_t>(real.count(), clockMs > 0 ? 1 : 0, INT_MAX));
 }
 
 void TTimer::Start() {
     due_ = GetTickCount() + static_cast<uint64_t>(interval_);
-    timer_.start(RealIntervalMs());
+    timer_.start(RealIntervalMs(interval_));
 }
 
 void TTimer::Fire() {
-    // Under the manual clock the real interval is only how often to look.
-    if (ManualClock() && GetTickCount() < due_)
+    const uint64_t now = GetTickCount();
+    if (now < due_) {
+        // Under the manual clock the real interval is only how often to look;
+        // otherwise the timer came early (a changed scale, the system's
+        // rounding) and waits out the rest.
+        if (!ManualClock())
+            timer_.start(RealIntervalMs(static_cast<int64_t>(due_ - now)));
         return;
-    due_ = GetTickCount() + static_cast<uint64_t>(interval_);
+    }
+    due_ = now + static_cast<uint64_t>(interval_);
+    if (!ManualClock() && timer_.interval() != RealIntervalMs(interval_))
+        timer_.start(RealIntervalMs(interval_));
     ++ticks_;
     if (!OnTimer)
         return;

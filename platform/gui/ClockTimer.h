@@ -32,7 +32,7 @@ public:
 private:
     void Start();
     void Fire();
-    int RealIntervalMs() const;
+    int RealIntervalMs(int64_t clockMs) const;
 
     std::string name_;
     int64_t interval_;

@@ -35,6 +35,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <thread>
 
 namespace korim {
@@ -142,26 +145,33 @@ TEST_F(HomePageTest, TheHomeGridsNameTheirColumnsAndShowTheirTextsWhole) {
     AddToReportHistory(dir.path() + "system.ini", report);
     form->setGeometry(40, 40, 1000, 600);
     form->HomeTBtn->click();
-    test::PumpQtFor(std::chrono::milliseconds(300));
     // Every column but the grid's one text column (file, resource, keyword),
     // which takes the width left: numbers, types and dates.
     const std::vector<int> textColumns = {1, 1, 2};
-    for (size_t g = 0; g < grids.size(); ++g) {
-        QTableWidget* grid = grids[g];
-        ASSERT_GT(grid->rowCount(), 0) << grid->objectName().toStdString();
-        const QFontMetrics metrics(grid->font());
-        for (int row = 0; row < grid->rowCount(); ++row) {
-            for (int column = 0; column < grid->columnCount(); ++column) {
-                const QTableWidgetItem* item = grid->item(row, column);
-                if (column == textColumns[g] || !item || item->text().isEmpty())
-                    continue;
-                // The text and the margins the view draws beside it.
-                EXPECT_LE(metrics.horizontalAdvance(item->text()) + 6,
-                          grid->visualItemRect(item).width())
-                    << grid->objectName().toStdString() << " " << item->text().toStdString();
+    const auto cutTexts = [&] {
+        std::vector<std::string> cut;
+        for (size_t g = 0; g < grids.size(); ++g) {
+            QTableWidget* grid = grids[g];
+            if (grid->rowCount() == 0 || !grid->isVisible())
+                cut.push_back(grid->objectName().toStdString() + " shows no rows");
+            const QFontMetrics metrics(grid->font());
+            for (int row = 0; row < grid->rowCount(); ++row) {
+                for (int column = 0; column < grid->columnCount(); ++column) {
+                    const QTableWidgetItem* item = grid->item(row, column);
+                    if (column == textColumns[g] || !item || item->text().isEmpty())
+                        continue;
+                    // The text and the margins the view draws beside it.
+                    if (metrics.horizontalAdvance(item->text()) + 6 >
+                        grid->visualItemRect(item).width())
+                        cut.push_back(grid->objectName().toStdString() + " " +
+                                      item->text().toStdString());
+                }
             }
         }
-    }
+        return cut;
+    };
+    PumpQtUntil([&] { return cutTexts().empty(); });
+    EXPECT_EQ(cutTexts(), std::vector<std::string>{});
 }
 
 TEST_F(HomePageTest, TheHomeButtonReloadsTheWatchGridAndDropsBlankRows) {

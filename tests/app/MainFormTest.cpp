@@ -209,26 +209,28 @@ TEST_F(MainFormTest, TheReportPageOpensTheProcessPaneWhileAReportRuns) {
 TEST_F(MainFormTest, TheProcessGridsTitleColumnTakesTheRoomTheOthersLeave) {
     form->setGeometry(40, 40, 1000, 600);
     QTableView* grid = form->ScrollB_Process;
-    const auto expectTitlesWide = [&](const char* when) {
+    const auto titlesWide = [&] {
         const int width = grid->viewport()->width();
-        EXPECT_GE(grid->columnWidth(0), width - 2 * 100 - 30) << when << ", of " << width;
-        EXPECT_GE(grid->columnWidth(2), 100) << when;
+        return grid->isVisible() && grid->columnWidth(0) >= width - 2 * 100 - 30 &&
+               grid->columnWidth(2) >= 100;
+    };
+    const auto widths = [&] {
+        return "title " + std::to_string(grid->columnWidth(0)) + ", action " +
+               std::to_string(grid->columnWidth(2)) + ", of " +
+               std::to_string(grid->viewport()->width());
     };
     // A run fills the grid while its pane is still hidden; the pane shows
     // after.
     form->FitProcessGridTitleColumn();
     ReportRunning(35);
     form->ChuangxinTBtn->click();
-    test::PumpQtFor(std::chrono::milliseconds(100));
-    ASSERT_TRUE(grid->isVisible());
-    expectTitlesWide("shown after the fill");
+    EXPECT_TRUE(PumpQtUntil(titlesWide)) << "shown after the fill: " << widths();
     // Fitted again and reloaded at every change of the run.
     for (int fit = 0; fit < 3; ++fit) {
         form->FitProcessGridTitleColumn();
         form->ProcessGridChanged();
     }
-    test::PumpQtFor(std::chrono::milliseconds(50));
-    expectTitlesWide("after the run's changes");
+    EXPECT_TRUE(PumpQtUntil(titlesWide)) << "after the run's changes: " << widths();
 }
 
 TEST_F(MainFormTest, TheReportPageShowsItsInputsAtTheFirstVisit) {
@@ -240,10 +242,9 @@ TEST_F(MainFormTest, TheReportPageShowsItsInputsAtTheFirstVisit) {
     emit form->Novelty->chaxinqWebBrowser->loadProgress(100);
     ASSERT_TRUE(form->RzProgressStatus->isHidden());
     form->ChuangxinTBtn->click();
-    test::PumpQtFor(std::chrono::milliseconds(200));
     ReportInputPanel* panel = form->Launcher->Panel();
+    EXPECT_TRUE(PumpQtUntil([&] { return !panel->visibleRegion().isEmpty(); }));
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_FALSE(panel->visibleRegion().isEmpty());
     EXPECT_FALSE(form->PgCtrMain->visibleRegion().isEmpty());
     EXPECT_FALSE(form->LowerPaneShown());
     EXPECT_FALSE(form->ScrollB_Process->isVisible());
@@ -257,14 +258,12 @@ TEST_F(MainFormTest, TheNoveltyPageDoesNotOpenOnAnEarlierReportsGrid) {
     ReportRunning(0);
     CurrentMainWindow()->RzProgressStatus.SetVisible(false);
     form->ChaxinTBtn->click();
-    test::PumpQtFor(std::chrono::milliseconds(200));
+    EXPECT_TRUE(PumpQtUntil([&] { return !form->Novelty->visibleRegion().isEmpty(); }));
     EXPECT_EQ(form->CurrentPage(), PageNoveltyReport);
     EXPECT_FALSE(form->ScrollB_Process->isVisible());
-    EXPECT_FALSE(form->Novelty->visibleRegion().isEmpty());
     // Back on the report page, the inputs show again.
     form->ChuangxinTBtn->click();
-    test::PumpQtFor(std::chrono::milliseconds(200));
-    EXPECT_FALSE(form->Launcher->Panel()->visibleRegion().isEmpty());
+    EXPECT_TRUE(PumpQtUntil([&] { return !form->Launcher->Panel()->visibleRegion().isEmpty(); }));
 }
 
 TEST_F(MainFormTest, TheMenuOffersWhatTheClientCanDo) {

@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 #include "platform/Thread.h"
 #include "tests/support/FakeMainWindowUi.h"
+#include "tests/support/PlatformOverrides.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -176,8 +177,9 @@ TEST_F(MainWindowTest, InfoLinesReachTheStatusSink) {
 // --- the refresh ---
 
 TEST_F(MainWindowTest, RefreshWaitsOnTheCallingThreadAndChecksTheTabAgain) {
-    // Slow enough that a pause spent inside a UI call would stand out.
-    SetClockScale(20);
+    // The clock moves only while some thread pauses, so a pause spent inside
+    // a UI call would stand out however loaded the machine is.
+    test::ScopedAdvancingClock clock(50);
     const std::string file = dir.path() + "r.htm";
     window.RptFormat.Set("3");
     window.RzProgressStatus.SetPercent(40);
@@ -223,8 +225,9 @@ TEST_F(MainWindowTest, RefreshWaitsOnTheCallingThreadAndChecksTheTabAgain) {
 }
 
 TEST_F(MainWindowTest, ARunStoppedDuringTheRefreshPauseLoadsNothing) {
-    // Real time: the pause cannot pass by itself before the stop comes.
-    SetClockScale(1);
+    // The clock stands still: the pause cannot pass by itself before the stop
+    // comes, and only the stop can end it.
+    test::ScopedManualClock still;
     const std::string file = dir.path() + "r.htm";
     ui.activeTab = "7";
     window.RzProgressStatus.SetPercent(40); // a pause of 5000 ms for the detailed format
@@ -238,9 +241,12 @@ TEST_F(MainWindowTest, ARunStoppedDuringTheRefreshPauseLoadsNothing) {
     });
     EXPECT_TRUE(dispatcher_->PumpUntil([&] { return ui.tabQuestions >= 1; }, 20s));
     run->RequestStop();
-    EXPECT_TRUE(dispatcher_->PumpUntil([&] { return done.load(); }, 20s));
+    const bool ended = dispatcher_->PumpUntil([&] { return done.load(); }, 20s);
+    EXPECT_TRUE(ended) << "the stop did not end the pause";
+    if (!ended)
+        AdvanceClock(10000); // let the worker go, to end the test
     worker.join();
-    EXPECT_LT(spent, 5000u);
+    EXPECT_EQ(spent, 0u);
     EXPECT_TRUE(ui.loads.empty());
     EXPECT_EQ(ui.tabQuestions, 1);
 

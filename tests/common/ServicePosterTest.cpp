@@ -284,18 +284,18 @@ TEST_F(ServicePosterTest, ADeadPortCostsEveryAttemptQuickly) {
     EXPECT_EQ(FailureLines().size(), 3u);
 }
 
-// Clock time a post took.
-template <typename Post> uint64_t ClockTimeOf(Post post) {
-    const uint64_t start = GetTickCount();
+// Clock time a post took, on the manual clock moved on in steps of stepMs
+// while the post pauses: the post's own work costs no clock time, whatever
+// the machine's load.
+template <typename Post> uint64_t ClockTimeOf(Post post, int64_t stepMs = 100) {
+    test::ScopedAdvancingClock clock(stepMs);
     post();
-    return GetTickCount() - start;
+    return clock.Advanced();
 }
 
 TEST_F(ServicePosterTest, ConnectionFailuresArePausedAfterAndOtherFailuresAreNot) {
-    // 100 clock ms per real ms: the pauses last some hundred real ms, and the
-    // posts themselves a few real ms each, hence the slack.
-    test::ScopedClockScale clock(100);
-    constexpr uint64_t slack = 30000;
+    // A step or two of the moving clock may pass while a pause's thread wakes.
+    constexpr uint64_t slack = 5000;
     const std::string deadHost = "127.0.0.1:1";
     struct Case {
         const char* name;
@@ -328,29 +328,32 @@ TEST_F(ServicePosterTest, RetryPausesEndWithTheDeadlineAndAtOnceWithTheStopFlag)
     const std::string deadHost = "127.0.0.1:1";
     ServiceHost.Set(deadHost);
     {
-        // Real time: a pause never outlasts the request's deadline.
-        test::ScopedClockScale realTime(1);
+        // The deadline is real time, the pause clock time. The clock moves
+        // by at most one millisecond per real millisecond, so only the
+        // deadline can end the first pause (1 s) before its time.
         RequestDeadline = 200;
         TStringList lines = Lines({"schStr=q"});
-        const auto start = std::chrono::steady_clock::now();
-        const PostOutcome outcome = PostToServiceOutcome(1, lines, ServiceRequestBudget());
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+        PostOutcome outcome;
+        const uint64_t took = ClockTimeOf(
+            [&] { outcome = PostToServiceOutcome(1, lines, ServiceRequestBudget()); }, 1);
+        EXPECT_LT(took, static_cast<uint64_t>(FirstRetryPauseMs));
         EXPECT_FALSE(outcome.Succeeded);
         // Whether the deadline or the last refused attempt is told depends on
-        // how the attempts fall on a loaded machine; the bound above is what counts.
+        // how the attempts fall; that the post ended is what counts.
         EXPECT_FALSE(outcome.Failure.empty());
         RequestDeadline = DefaultRequestDeadlineMs;
     }
     // The stop flag rises in the second pause (2 s from 1 s on): the post
     // ends then, not when that pause would have ended.
-    test::ScopedClockScale clock(10);
-    const uint64_t stopAt = GetTickCount() + 1500;
-    TStringList lines = Lines({"schStr=q"});
     PostOutcome outcome;
-    const uint64_t took = ClockTimeOf([&] {
-        outcome = PostToServiceOutcome(
-            1, lines, ServiceRequestBudget([stopAt] { return GetTickCount() >= stopAt; }));
-    });
+    const uint64_t took = ClockTimeOf(
+        [&] {
+            const uint64_t stopAt = GetTickCount() + 1500;
+            TStringList lines = Lines({"schStr=q"});
+            outcome = PostToServiceOutcome(
+                1, lines, ServiceRequestBudget([stopAt] { return GetTickCount() >= stopAt; }));
+        },
+        10);
     EXPECT_TRUE(outcome.Stopped);
     EXPECT_GE(took, 1500u);
     EXPECT_LT(took, 2500u);

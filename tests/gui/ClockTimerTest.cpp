@@ -1,4 +1,5 @@
 #include "platform/gui/ClockTimer.h"
+#include "platform/Clock.h"
 #include "platform/StatusSink.h"
 #include "tests/support/PlatformOverrides.h"
 #include "tests/support/gui/QtTestSupport.h"
@@ -9,6 +10,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace korim {
 namespace {
@@ -29,6 +31,45 @@ TEST(ClockTimer, CountsClockTimeSoAFastClockFiresItSoon) {
     const int stopped = ticks;
     test::PumpQtFor(std::chrono::milliseconds(300));
     EXPECT_EQ(ticks, stopped);
+}
+
+// Every interval is a least wait: no tick comes before its time, on real
+// time and on a clock whose scale does not divide the interval evenly. Only
+// the lower bound is asserted; a loaded machine may always be late.
+TEST(ClockTimer, NoTickComesBeforeItsInterval) {
+    struct Case {
+        double scale;
+        int64_t intervalMs;
+    };
+    for (const Case c : {Case{1, 40}, Case{3, 100}, Case{7, 50}}) {
+        test::ScopedClockScale scale(c.scale);
+        TTimer timer("tmrBound", c.intervalMs);
+        std::vector<uint64_t> clockAt;
+        std::vector<int64_t> realAt;
+        QElapsedTimer real;
+        timer.OnTimer = [&](TTimer&) {
+            clockAt.push_back(GetTickCount());
+            realAt.push_back(real.nsecsElapsed());
+        };
+        real.start();
+        const uint64_t started = GetTickCount();
+        timer.SetEnabled(true);
+        ASSERT_TRUE(PumpQtUntil([&] { return clockAt.size() >= 5; }, std::chrono::seconds(10)));
+        timer.SetEnabled(false);
+        uint64_t previous = started;
+        int64_t previousReal = 0;
+        const auto realInterval =
+            static_cast<int64_t>(static_cast<double>(c.intervalMs) * 1e6 / c.scale);
+        for (size_t i = 0; i < clockAt.size(); ++i) {
+            EXPECT_GE(clockAt[i] - previous, static_cast<uint64_t>(c.intervalMs))
+                << "scale " << c.scale << ", tick " << i;
+            // A real millisecond of slack for the clock's own rounding.
+            EXPECT_GE(realAt[i] - previousReal, realInterval - 1000000)
+                << "scale " << c.scale << ", tick " << i;
+            previous = clockAt[i];
+            previousReal = realAt[i];
+        }
+    }
 }
 
 TEST(ClockTimer, AThrowingBodyGoesToTheTraceAndTheTimerKeepsRunning) {

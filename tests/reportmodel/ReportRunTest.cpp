@@ -199,8 +199,9 @@ std::future<uint64_t> StopLater(ReportRun& run, int64_t afterMs) {
 }
 
 TEST_F(ReportRunTest, StoppingARunEndsItsWaitsWithinOnePoll) {
-    // A poll lasts 100 real ms: ample for a thread to wake up on a busy machine.
-    test::ScopedClockScale fast(10);
+    // The clock moves only while a thread pauses on it: "within one poll"
+    // counts the run's clock time alone, whatever the machine's load.
+    test::ScopedAdvancingClock clock(10);
     const auto run = Start(windowA_, ReportKind::Topic, FormatHtmlFlash);
     const auto other = Start(windowB_, ReportKind::Topic, FormatHtmlFlash);
     run->State().RunningCount = 3; // sections that never end

@@ -2,6 +2,8 @@
 
 #include "platform/Files.h"
 
+#include <chrono>
+
 namespace korim::test {
 
 ScopedClockScale::ScopedClockScale(double scale) : previous_(ClockScale()) {
@@ -26,6 +28,21 @@ bool AdvanceWhileWaiting(int64_t stepMs) {
         return false;
     AdvanceClock(stepMs);
     return true;
+}
+
+ScopedAdvancingClock::ScopedAdvancingClock(int64_t stepMs) {
+    mover_ = std::thread([this, stepMs] {
+        while (!stop_) {
+            const bool moved = AdvanceWhileWaiting(stepMs);
+            std::this_thread::sleep_for(moved ? std::chrono::milliseconds(1)
+                                              : std::chrono::microseconds(200));
+        }
+    });
+}
+
+ScopedAdvancingClock::~ScopedAdvancingClock() {
+    stop_ = true;
+    mover_.join();
 }
 
 ScopedFixedNow::ScopedFixedNow(const DateTime& value) {

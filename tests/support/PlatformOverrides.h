@@ -2,8 +2,10 @@
 // Scoped settings of the platform's test hooks; each puts the old state back.
 #include "platform/Clock.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 namespace korim::test {
 
@@ -40,6 +42,27 @@ private:
 // clock: moves the clock on by stepMs when some thread pauses on it, and says
 // whether it did.
 bool AdvanceWhileWaiting(int64_t stepMs);
+
+// The manual clock, moved on by stepMs from a thread of its own whenever some
+// thread pauses on it, while the scope lives: for tests whose own thread
+// waits too (for a worker, on a dispatcher), where no loop of the test can
+// move the clock. A short real pause after each step lets the woken thread
+// go on before the next, so a wait that ends lasts about its own clock time.
+class ScopedAdvancingClock {
+public:
+    explicit ScopedAdvancingClock(int64_t stepMs);
+    ~ScopedAdvancingClock();
+    ScopedAdvancingClock(const ScopedAdvancingClock&) = delete;
+    ScopedAdvancingClock& operator=(const ScopedAdvancingClock&) = delete;
+
+    // Clock milliseconds moved on since the scope began.
+    uint64_t Advanced() const { return manual_.Advanced(); }
+
+private:
+    ScopedManualClock manual_;
+    std::atomic<bool> stop_{false};
+    std::thread mover_;
+};
 
 // Pins Now() to one date and time.
 class ScopedFixedNow {
