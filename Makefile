@@ -18,8 +18,15 @@ PROGRAM = $(BUILD)/bin
 deps:
 	scripts/install-deps
 
+# Configures a new build folder, or one last configured with other
+# KORIM_CMAKE_ARGS; otherwise the build itself configures again when a CMake
+# file changed, so a command with nothing to build starts at once.
 configure: deps
-	cmake -S . -B $(BUILD) -G Ninja $(KORIM_CMAKE_ARGS)
+	@if [ ! -f $(BUILD)/build.ninja ] || [ "$$(cat $(BUILD)/.korim-cmake-args 2>/dev/null)" != '$(KORIM_CMAKE_ARGS)' ]; then \
+	  echo cmake -S . -B $(BUILD) -G Ninja $(KORIM_CMAKE_ARGS); \
+	  cmake -S . -B $(BUILD) -G Ninja $(KORIM_CMAKE_ARGS) && \
+	  echo '$(KORIM_CMAKE_ARGS)' > $(BUILD)/.korim-cmake-args; \
+	fi
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -44,9 +51,10 @@ tsan-test: deps
 fuzz: deps
 	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) scripts/run-fuzz $(BUILD)-fuzz
 
-# The stand-in's command line: its port, the update offer when asked for, and
-# the program folder's system.ini pointed at that port.
-SERVICE = $(BUILD)/testservice/testservice --port $(SERVICE_PORT) $(if $(OFFER_UPDATE),--offer-update)
+# The stand-in's command line: its ports (service and mail server), the update
+# offer when asked for; --hosts-ini points a program folder's system.ini at both.
+SERVICE = $(BUILD)/testservice/testservice --port $(SERVICE_PORT) --smtp-port $(SMTP_PORT) \
+	$(if $(OFFER_UPDATE),--offer-update)
 # Starts the stand-in in the background (output in $(1).out, errors in
 # $(1).err) and waits until it listens; a port in use ends the target with
 # the service's message.
@@ -60,14 +68,19 @@ endef
 # Runs the stand-in service and mail server, with the program folder's hosts
 # pointed at it.
 service: build
-	$(SERVICE) --smtp-port $(SMTP_PORT) --hosts-ini $(PROGRAM)/system.ini
+	$(SERVICE) --hosts-ini $(PROGRAM)/system.ini
 
-# Runs the client's window on the stand-in service, which stops when the window
-# closes. The embedded browser refuses to run as root inside its sandbox.
+# Runs the client's window on the stand-in service. The service stops when the
+# window closes, or, when the user accepted an update, once the updater and
+# the client it starts again have ended: korim and every program it starts
+# carry KORIM_RUN_SESSION in their environment, and the command waits while a
+# process does. The embedded browser refuses to run as root inside its sandbox.
 run: build
 	@$(call start_service,$(BUILD)/testservice,$(PROGRAM)/system.ini); \
 	if [ "$$(id -u)" = 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi; \
-	$(PROGRAM)/korim
+	session=KORIM_RUN_SESSION=$$$$; \
+	env $$session $(PROGRAM)/korim; \
+	while grep -qsxzF $$session /proc/[0-9]*/environ; do sleep 0.5; done
 
 # Batch mode on the stand-in service: the sample job file (two topic reports,
 # one web page saved as MHT, one Word document) run by korim with its window

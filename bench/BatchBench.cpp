@@ -28,6 +28,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -113,6 +114,19 @@ public:
 private:
     fs::path path_;
 };
+
+// The build's program folder without what it holds of earlier runs on this
+// machine (settings pointed at some service, the update folder, working
+// pages and saved reports), as make demo copies it.
+void CopyProgramFolder(const fs::path& from, const fs::path& to, std::error_code& error) {
+    static const std::set<std::string> leftOut = {"system.ini", "updatetemp", "projtemp", "Report"};
+    fs::create_directories(to, error);
+    for (fs::directory_iterator it(from, error), end; !error && it != end; it.increment(error)) {
+        if (leftOut.count(it->path().filename().string()) == 0)
+            fs::copy(it->path(), to / it->path().filename(),
+                     fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+    }
+}
 
 struct JobTiming {
     std::optional<double> seconds; // from the job's start line to its saved line
@@ -212,14 +226,15 @@ void BatchTopicReport(benchmark::State& state) {
          ++serviceNo)
         service.setFault(e->Path, korim::ServiceFault::Delay(RequestLatencyMs));
 
-    // A program folder as make demo sets one up: the program and its files.
+    // A program folder as make demo sets one up: the programs and their files.
     const fs::path folder = home.path() / "program";
     const fs::path reports = home.path() / "reports";
     std::error_code error;
     fs::create_directories(reports, error);
-    fs::copy(KORIM_PROGRAM_DIR, folder, fs::copy_options::recursive, error);
     if (!error)
-        fs::copy_file(KORIM_PROGRAM, folder / "korim", error);
+        CopyProgramFolder(KORIM_PROGRAM_DIR, folder, error);
+    if (!error && !fs::exists(folder / "korim"))
+        error = std::make_error_code(std::errc::no_such_file_or_directory);
     const std::string ini = folder.string() + "/system.ini";
     const std::string jobs = home.path().string() + "/jobs.xml";
     const std::string name = batchFormat == 1 ? "topic.mht" : "topic.doc";

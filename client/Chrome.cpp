@@ -100,7 +100,10 @@ std::string NewsAddress() {
 }
 
 std::string AcademicAddress() {
-    return "http://" + HostOf(SiteHost.Get()) + ":804/index2.aspx";
+    std::string host = AcademicHost.Get();
+    if (host.empty())
+        host = HostOf(SiteHost.Get()) + ":804";
+    return "http://" + host + "/index2.aspx";
 }
 
 } // namespace korim

@@ -68,7 +68,7 @@ inline constexpr WindowRect RestoredBounds{180, 100, 180 + 1024, 100 + 614};
 
 // Addresses of the service's site (SiteHost), of the news server (NewsHost:
 // the home page's news list and the mini portal) and of the academic search
-// server (the site's host on port 804).
+// server (AcademicHost; without one, the site's host on port 804).
 std::string SiteAddress(std::string_view path);
 std::string NewsAddress();
 std::string AcademicAddress();

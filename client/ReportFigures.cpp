@@ -60,7 +60,9 @@ void TRptNineData::ParseCdataRow(std::string_view text, TRecNineData& rows) cons
 }
 
 void TRptNineData::ParseFiveYearBlock(std::string_view text, TRecFvNineData& blocks) const {
-    TFvNineData block{};
+    // Default-constructed, not value-initialised with {}: clang 14 crashes on
+    // the aggregate initialisation of this nested array of strings.
+    TFvNineData block;
     for (int r = 0; r < 5; ++r)
         block[static_cast<size_t>(r)] = Cells(TdStart, TdEnd, Nth("<tr>", "</tr>", text, r + 1), 1);
     AppendBlock(block, blocks);

@@ -96,7 +96,7 @@ SplashResult FullPath(SplashWindow& window, bool batch) {
 
 SplashResult QuickPath(SplashWindow& window) {
     SplashResult result;
-    CompareFileVersion(AppPath.Get() + ClientFileName, "");
+    CompareClientVersion(AppPath.Get() + ClientFileName, UpdateTempDir.Get(), "");
     try {
         result.accountLookup = EstablishAccount(window);
         LoadHelpAndNews(window, result.accountLookup);
@@ -237,7 +237,8 @@ SplashGoOn CheckNewVersion(SplashWindow& window, const std::string& path, bool b
         ShowInfoBox(ConfigFailedMessage());
         return SplashGoOn::EndProgram;
     }
-    if (CompareFileVersion(AppPath.Get() + ClientFileName, version) != 1 || batch)
+    if (CompareClientVersion(AppPath.Get() + ClientFileName, UpdateTempDir.Get(), version) != 1 ||
+        batch)
         return SplashGoOn::Yes;
     window.ShowStep("发现已有新版本...");
     if (Ask("系统升级", "检测到新版本，现在升级？") == PromptAnswer::Ok) {

@@ -66,8 +66,12 @@ function(add_korim_library name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     # A folder that has no sources yet still gives a linkable library.
+    # Written once: a file rewritten at every configure is compiled again and
+    # relinks every program above the library.
     set(sources ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
-    file(WRITE ${sources} "")
+    if(NOT EXISTS ${sources})
+      file(WRITE ${sources} "")
+    endif()
   endif()
   add_library(${name} STATIC ${sources})
   target_link_libraries(${name} PUBLIC korim_build_settings)

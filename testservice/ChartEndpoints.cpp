@@ -1,5 +1,7 @@
-// The chart host: a chart request draws a picture (always the same small PNG)
-// and publishes it below "/makepng/KorimPng/", the user id and the file name.
+// The chart host: a chart request draws the picture it asks for (its items,
+// type, captions, size and margins) and publishes it below
+// "/makepng/KorimPng/", the user id and the file name.
+#include "testservice/ChartPicture.h"
 #include "testservice/EndpointRegistry.h"
 #include "testservice/TestService.h"
 
@@ -8,14 +10,6 @@
 namespace korim {
 
 namespace {
-
-constexpr unsigned char ChartPicture[] = {
-    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
-    0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
-    0x00, 0x90, 0x77, 0x53, 0xDE, 0x00, 0x00, 0x00, 0x0C, 0x49, 0x44, 0x41, 0x54, 0x78,
-    0xDA, 0x63, 0x30, 0x4E, 0x9B, 0x09, 0x00, 0x02, 0x02, 0x01, 0x33, 0x68, 0x7A, 0x31,
-    0xF8, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82,
-};
 
 // A name that stays one path step below the user's folder.
 bool IsPlainName(const std::string& name) {
@@ -33,10 +27,17 @@ void RegisterChartEndpoints(TestService& service) {
             reply.body = "fvKorimID and fvFileName must be plain names";
             return reply;
         }
+        const std::string png = standin::DrawChartPng(standin::ChartDrawingOf(
+            request.field("fvType"), request.field("fvTitleCaption"), request.field("fvXmlStr"),
+            request.field("fvChartWidth"), request.field("fvChartHight"),
+            request.field("fvPlotLeft"), request.field("fvPlotRight")));
+        if (png.empty()) {
+            reply.status = 500;
+            reply.body = "the chart could not be drawn";
+            return reply;
+        }
         const std::string picture = "/makepng/KorimPng/" + user + "/" + file;
-        service.serveBytes(
-            picture, std::string(reinterpret_cast<const char*>(ChartPicture), sizeof ChartPicture),
-            "image/png");
+        service.serveBytes(picture, png, "image/png");
         reply.body = picture;
         return reply;
     });

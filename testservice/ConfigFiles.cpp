@@ -95,8 +95,11 @@ std::string UpdateConfigPage(std::string_view version, std::string_view bUpdate)
 }
 
 std::string OfferedUpdatePage(const std::string& hostAndPort) {
-    return UpdateConfigPage(VersionText(NextBuild(ProgramVersion())), "0") +
-           UpdatePackageKeys(hostAndPort);
+    return UpdateConfigPage(OfferedVersionText(), "0") + UpdatePackageKeys(hostAndPort);
+}
+
+std::string OfferedVersionText() {
+    return VersionText(NextBuild(ProgramVersion()));
 }
 
 std::string ConfigFilePath(std::string_view fileName, std::string_view extension) {

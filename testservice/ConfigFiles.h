@@ -28,6 +28,8 @@ std::string UpdateConfigPage(std::string_view version, std::string_view bUpdate)
 // keys of the stand-in's update package on that "host:port", so a client of
 // this build is offered a real update.
 std::string OfferedUpdatePage(const std::string& hostAndPort);
+// The version that page offers, four parts joined by ".".
+std::string OfferedVersionText();
 
 // "/ini3.0/" + the file's base name + the extension (".htm", ".cab", ".ini").
 std::string ConfigFilePath(std::string_view fileName, std::string_view extension);

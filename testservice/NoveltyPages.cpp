@@ -7,8 +7,8 @@
 // the selection. UTF-8.
 #include "platform/Text.h"
 #include "testservice/EndpointRegistry.h"
+#include "testservice/NoveltyReplies.h"
 #include "testservice/SearchReplies.h"
-#include "testservice/SyntheticData.h"
 #include "testservice/TestService.h"
 
 #include <algorithm>
@@ -80,12 +80,9 @@ window.addEventListener('load', function () {
 </script>)";
 
 std::string ResultPage(const ServiceRequest& request) {
-    using synthetic::Pick;
-    using synthetic::Titles;
     const std::string query = request.queryField("q");
     const int shown = std::max(0, StrToIntDef(request.queryField("n"), DefaultPageRecords));
-    const std::string strategyKey =
-        IntToStr(static_cast<long long>(synthetic::StableHash(query) % 1000000));
+    const std::string strategyKey = standin::NoveltyStrategyKey(query);
     std::string sections;
     long long total = 0;
     for (const std::string& code : Split(request.queryField("ac"), ",")) {
@@ -97,13 +94,12 @@ std::string ResultPage(const ServiceRequest& request) {
         total += hits;
         sections += "<h4>" + Utf8Encode(db->caption) + " (" + IntToStr(hits) + ")</h4><ul>";
         for (int i = 0; i < std::min(hits, shown); ++i) {
-            // Records of another strategy are other records. A first record
-            // with "br" has two paragraphs in the Word records.
-            const std::string id =
-                (i == 0 ? "br" : "r") + code + "q" + strategyKey + "n" + IntToStr(i + 1);
+            // Records of another strategy are other records; a ticked record
+            // is fetched by its identifier with the title shown here.
+            const std::string id = standin::NoveltyRecordId(code, strategyKey, i + 1);
             sections += "<li><label><input type=\"checkbox\" class=\"rec\" data-db=\"" +
                         std::string(db->name) + "\" value=\"" + id + "\"> " +
-                        EscapeMarkup(Pick(Titles(), query + "|" + code, i)) + "</label></li>";
+                        EscapeMarkup(standin::NoveltyRecordTitle(id)) + "</label></li>";
         }
         sections += "</ul>";
     }

@@ -32,9 +32,31 @@ std::string NoveltyListAnswer(std::string_view query, std::string_view dbType, i
     return answer + "</ul>";
 }
 
+std::string NoveltyStrategyKey(std::string_view query) {
+    return IntToStr(static_cast<long long>(StableHash(query) % 1000000));
+}
+
+std::string NoveltyRecordId(std::string_view code, std::string_view strategyKey, int n) {
+    return (n == 1 ? "br" : "r") + std::string(code) + "q" + std::string(strategyKey) + "n" +
+           IntToStr(n);
+}
+
+std::string NoveltyRecordTitle(std::string_view identifier) {
+    // The list ("r" code "q" key) and the place in it ("n" number).
+    std::string_view id = identifier;
+    if (id.starts_with("b"))
+        id.remove_prefix(1);
+    const size_t n = id.rfind('n');
+    const int number =
+        n == std::string_view::npos ? 0 : StrToIntDef(std::string(id.substr(n + 1)), 0);
+    if (!id.starts_with("r") || number < 1)
+        return Pick(Titles(), identifier, 0);
+    return Pick(Titles(), id.substr(0, n), number - 1);
+}
+
 std::string NoveltyRecordWordml(std::string_view dbType, std::string_view identifier) {
     const std::string seed = std::string(dbType) + "|" + std::string(identifier);
-    std::string text = "[" + std::string(identifier) + "] " + Pick(Titles(), seed, 0);
+    std::string text = NoveltyRecordTitle(identifier);
     if (identifier.starts_with("br"))
         text += "<br/>" + Pick(Organisations(), seed, 0);
     return "<w:p><w:r><w:t><![CDATA[" + text + "]]></w:t></w:r></w:p>";

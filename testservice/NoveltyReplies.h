@@ -21,8 +21,20 @@ std::string NoveltyListAnswer(std::string_view query, std::string_view dbType, i
                               int pagerecno);
 std::string NoveltyRecordsAnswer(std::string_view dbType, std::string_view identifiers);
 
-// One record of NoveltyRecordsAnswer; an identifier starting with "br" has a
-// "<br/>" in its text, so it makes two paragraphs.
+// One record of NoveltyRecordsAnswer, its NoveltyRecordTitle; an identifier
+// starting with "br" has a "<br/>" and the organisation in its text, so it
+// makes two paragraphs.
 std::string NoveltyRecordWordml(std::string_view dbType, std::string_view identifier);
+
+// The key of a strategy's records: another strategy lists other records.
+std::string NoveltyStrategyKey(std::string_view query);
+// The identifier of the n-th record (from 1) of a result page's database
+// list, for a strategy's key: "r" (the first record "br"), the database code,
+// "q", the key, "n" and the number.
+std::string NoveltyRecordId(std::string_view code, std::string_view strategyKey, int n);
+// The title of the record of that identifier, as the result page lists it and
+// the records answer gives it (UTF-8): the user's ticked papers are the
+// report's. Records of one list have distinct titles.
+std::string NoveltyRecordTitle(std::string_view identifier);
 
 } // namespace korim::standin

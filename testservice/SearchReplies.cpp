@@ -18,6 +18,9 @@ using namespace synthetic;
 // What a record field holds; the positions follow what the client's readers
 // address (units at 4, collected titles at 5, term items at 10, 12, 21, 23
 // and 24, a numeric id at 57 ...).
+// The position of the record's publication year.
+constexpr int YearPosition = 13;
+
 enum class FieldKind { Id, Title, Authors, Author, Org, Keyword, Year, Items, Number, Text };
 
 struct FieldShape {
@@ -42,7 +45,7 @@ const std::vector<FieldShape>& RecLayout() {
         fields[10] = {"KEYWORDITEMS", FieldKind::Items, &Keywords};
         fields[11] = {"FUND", FieldKind::Text};
         fields[12] = {"COOPORGITEMS", FieldKind::Items, &Organisations};
-        fields[13] = {"YEAR", FieldKind::Year};
+        fields[YearPosition] = {"YEAR", FieldKind::Year};
         fields[17] = {"CITEDTITLE", FieldKind::Title};
         fields[18] = {"CITEDYEAR", FieldKind::Year};
         fields[21] = {"TERMITEMS", FieldKind::Items, &Keywords};
@@ -106,12 +109,15 @@ std::string FieldValue(const FieldShape& shape, int position, int record, const 
     return Pick(Keywords(), fieldSeed, 0) + " " + IntToStr(position);
 }
 
-std::string Record(int record, const std::string& seed) {
+// `year`: the record's publication year; "" leaves it to the seed.
+std::string Record(int record, const std::string& seed, const std::string& year) {
     std::string children;
     for (int position = 0; position < RecFieldCount; ++position) {
         const FieldShape& shape = RecLayout()[position];
-        children +=
-            Element(ElementName(position), CData(FieldValue(shape, position, record, seed)));
+        const std::string value = position == YearPosition && !year.empty()
+                                      ? year
+                                      : FieldValue(shape, position, record, seed);
+        children += Element(ElementName(position), CData(value));
     }
     return Element("REC", children);
 }
@@ -170,11 +176,30 @@ std::vector<std::pair<std::string, int>> TermsOf(const std::vector<std::string>&
     return items;
 }
 
-std::vector<std::pair<std::string, int>> TenYears(const std::string& seed) {
+// The search database whose records a cluster database counts ("301" the
+// Chinese journals of "204" ...); any other code stands for itself.
+std::string SearchDbOfCluster(std::string_view rmsName) {
+    static constexpr std::pair<std::string_view, const char*> Databases[] = {
+        {"301", "204"}, {"302", "102"}, {"303", "103"}, {"304", "104"}, {"305", "105"},
+        {"306", "106"}, {"310", "110"}, {"311", "111"}, {"312", "112"}, {"313", "105"}};
+    for (const auto& [cluster, search] : Databases)
+        if (rmsName == cluster)
+            return search;
+    return std::string(rmsName);
+}
+
+// Each year's items of the ten years the cluster asks for, oldest first: the
+// same counts whose sum a search of the query gives as its total, so a
+// report's totals and its per-year tables agree. `withEmptyYears` false
+// leaves out the years without a record, as a field cluster does.
+std::vector<std::pair<std::string, int>> YearItems(std::string_view query, std::string_view rmsName,
+                                                   bool withEmptyYears) {
     std::vector<std::pair<std::string, int>> items;
-    const int last = Now().Year;
-    for (int year = last - 9; year <= last; ++year)
-        items.emplace_back(IntToStr(year), CountFor(seed + "#" + IntToStr(year), 0, 120));
+    const std::vector<int> counts = YearCounts(query, SearchDbOfCluster(rmsName));
+    for (int i = 0; i < YearsCounted; ++i) {
+        if (withEmptyYears || counts[static_cast<size_t>(i)] > 0)
+            items.emplace_back(IntToStr(FirstCountedYear() + i), counts[static_cast<size_t>(i)]);
+    }
     return items;
 }
 
@@ -197,8 +222,23 @@ SearchPage PageOfResult(int totalHits, int pageno, int pagerecno) {
     return page;
 }
 
+int FirstCountedYear() {
+    return Now().Year - (YearsCounted - 1);
+}
+
+std::vector<int> YearCounts(std::string_view query, std::string_view dbType) {
+    std::vector<int> counts;
+    const std::string seed = std::string(query) + "|" + std::string(dbType) + "#";
+    for (int i = 0; i < YearsCounted; ++i)
+        counts.push_back(CountFor(seed + IntToStr(i), 0, 45));
+    return counts;
+}
+
 int SearchHitCount(std::string_view query, std::string_view dbType) {
-    return CountFor(std::string(query) + "|" + std::string(dbType), 0, 450);
+    int total = 0;
+    for (int count : YearCounts(query, dbType))
+        total += count;
+    return total;
 }
 
 std::string SearchRecordId(int position) {
@@ -210,8 +250,18 @@ std::string SearchAnswer(std::string_view query, std::string_view dbType, int to
     const SearchPage page = PageOfResult(totalHits, pageno, pagerecno);
     std::string answer = SearchHead(DatabaseName(dbType), page.TotalHits, page.TotalPages);
     const std::string seed = std::string(query) + "|" + std::string(dbType);
-    for (long long record = page.First; record < page.Last; ++record)
-        answer += Record(static_cast<int>(record), seed);
+    // The records come newest first, each year with as many as its count.
+    const std::vector<int> counts = YearCounts(query, dbType);
+    for (long long record = page.First; record < page.Last; ++record) {
+        std::string year;
+        long long before = 0;
+        for (int i = YearsCounted - 1; i >= 0 && year.empty(); --i) {
+            before += counts[static_cast<size_t>(i)];
+            if (record < before)
+                year = IntToStr(FirstCountedYear() + i);
+        }
+        answer += Record(static_cast<int>(record), seed, year);
+    }
     return answer;
 }
 
@@ -237,7 +287,9 @@ ServiceReply ClusterFactoryReply(const ServiceRequest& request) {
     const int wanted = std::max(1, StrToIntDef(request.field("resultNum"), 20));
     std::vector<std::vector<std::pair<std::string, int>>> blocks;
     if (request.field("cType") == "3")
-        blocks.push_back(TenYears(seed));
+        blocks.push_back(YearItems(request.field("schStr"), request.field("rmsName"), true));
+    else if (request.field("cName") == YearField)
+        blocks.push_back(YearItems(request.field("schStr"), request.field("rmsName"), false));
     else if (request.field("cName").find(',') != std::string::npos) {
         blocks.push_back(TermsOf(Organisations(), seed + "#org", wanted));
         blocks.push_back(TermsOf(Authors(), seed + "#person", wanted));

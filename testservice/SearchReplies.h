@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korim::standin {
 
@@ -23,10 +24,20 @@ ServiceReply DataFactoryReply(const ServiceRequest& request);
 // The same, with a search's hit count fixed instead of taken from the query.
 ServiceReply DataFactoryReplyWithHits(const ServiceRequest& request, int totalHits);
 // "/es/RMSClusterFactory.ashx": a "<RMSCluster>" reply with a "result" element
-// ("%"-joined item counts, each at least 1) and Termset blocks of TermName and
-// TP items: ten years for "cType" 3, organisations and persons for a "cName"
-// field pair ("303,300"), terms otherwise; at most "resultNum" items.
+// ("%"-joined item counts) and Termset blocks of TermName and TP items: the ten
+// years for "cType" 3, the years with records for the year field "440" (both
+// oldest first, with the counts of YearCounts of "schStr" in the search
+// database the cluster database counts), organisations and persons for a
+// "cName" field pair ("303,300"), terms otherwise (at most "resultNum" items).
 ServiceReply ClusterFactoryReply(const ServiceRequest& request);
+
+// The cluster field of publication years.
+inline constexpr const char* YearField = "440";
+// The years a query's records fall in: the last YearsCounted years up to now.
+inline constexpr int YearsCounted = 10;
+int FirstCountedYear();
+// The number of records of each of those years, oldest first.
+std::vector<int> YearCounts(std::string_view query, std::string_view dbType);
 
 // The meta head of a search answer, each meta element followed by a line break.
 std::string SearchHead(std::string_view dbName, int totalHits, int totalPages);
@@ -41,7 +52,8 @@ struct SearchPage {
 // Page pageno of pagerecno records each; 0 and 1 both name the first page.
 SearchPage PageOfResult(int totalHits, int pageno, int pagerecno);
 
-// The hit count of a query over a database when no test fixes it.
+// The hit count of a query over a database when no test fixes it: the sum of
+// its YearCounts.
 int SearchHitCount(std::string_view query, std::string_view dbType);
 // A whole search answer.
 std::string SearchAnswer(std::string_view query, std::string_view dbType, int totalHits, int pageno,

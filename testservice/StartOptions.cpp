@@ -19,9 +19,9 @@ namespace korim::standin {
 namespace {
 
 // The [Service] keys of the client's hosts that this service answers for.
-constexpr const char* ServiceHostKeys[] = {"ServiceHost", "SecondServiceHost", "ChartHost",
-                                           "PictureHost", "NetworkHost",       "SiteHost",
-                                           "NewsHost",    "ConfigServer",      "UpdateServer"};
+constexpr const char* ServiceHostKeys[] = {
+    "ServiceHost", "SecondServiceHost", "ChartHost",    "PictureHost",  "NetworkHost",
+    "SiteHost",    "NewsHost",          "ConfigServer", "UpdateServer", "AcademicHost"};
 
 constexpr const char* Extensions[] = {".htm", ".cab", ".ini"};
 
@@ -91,7 +91,8 @@ void ApplyUpdateOffer(TestService& service, bool offerUpdate) {
     }
 }
 
-bool PointClientHosts(const std::string& systemIni, const std::string& hostAndPort) {
+bool PointClientHosts(const std::string& systemIni, const std::string& hostAndPort,
+                      const std::string& mailHostAndPort) {
     if (!FileExists(systemIni) && !WriteFileBytes(systemIni, ConfigFileBody("system.ini")))
         return false;
     TIniFile ini(systemIni);
@@ -99,14 +100,15 @@ bool PointClientHosts(const std::string& systemIni, const std::string& hostAndPo
         if (!ini.WriteString("Service", key, hostAndPort))
             return false;
     }
-    return true;
+    return mailHostAndPort.empty() || ini.WriteString("Service", "MailServer", mailHostAndPort);
 }
 
-std::string StartFailureMessage(int port, const std::string& reason) {
+std::string StartFailureMessage(int port, const std::string& reason, bool mailPort) {
     if (port > 0 && PortInUse(port))
         return "testservice: port " + std::to_string(port) +
                " is in use (another testservice or program listens there); end it or choose "
-               "another port, e.g. make run SERVICE_PORT=8741";
+               "another port, e.g. make run " +
+               (mailPort ? "SMTP_PORT=8745" : "SERVICE_PORT=8741");
     return "testservice: " + reason;
 }
 

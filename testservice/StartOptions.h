@@ -31,13 +31,16 @@ inline constexpr const char* StartUsage =
 void ApplyUpdateOffer(TestService& service, bool offerUpdate);
 
 // Points every service host key of [Service] in the client's system.ini at
-// hostAndPort (the mail server stays); a missing file starts as a fresh
-// install's. False when the file cannot be written.
-bool PointClientHosts(const std::string& systemIni, const std::string& hostAndPort);
+// hostAndPort, and `MailServer` at mailHostAndPort when one is given (else the
+// mail server stays); a missing file starts as a fresh install's. False when
+// the file cannot be written.
+bool PointClientHosts(const std::string& systemIni, const std::string& hostAndPort,
+                      const std::string& mailHostAndPort = {});
 
-// What a failed start says: a port in use names the port and how to choose
-// another one.
-std::string StartFailureMessage(int port, const std::string& reason);
+// What a failed start says: a port in use names the port and the make
+// variable that chooses another one (SERVICE_PORT, or SMTP_PORT for the mail
+// server's).
+std::string StartFailureMessage(int port, const std::string& reason, bool mailPort = false);
 
 } // namespace standin
 } // namespace korim

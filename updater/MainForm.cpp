@@ -1,6 +1,7 @@
 #include "updater/MainForm.h"
 
 #include "common/files/Downloads.h"
+#include "common/files/FileVersion.h"
 #include "common/settings/AppFolders.h"
 #include "common/settings/Settings.h"
 #include "platform/Clock.h"
@@ -222,8 +223,8 @@ void TMainForm::CheckVersionAndDownload() {
     // A package left by an earlier run is never run, whatever comes now.
     DeleteFile(workFolder_ + PackageFileName);
     facts_ = ReadPackageFacts(workFolder_ + VersionFileName);
-    const int r =
-        CompareWithInstalledVersion(programFolder_ + ClientFileName, facts_.Ver, installedVersion_);
+    const int r = CompareWithInstalledVersion(programFolder_ + ClientFileName, workFolder_,
+                                              facts_.Ver, installedVersion_);
     if (r != 1) {
         // Without a fetched configuration nothing is known of a newer version:
         // the client is not called up to date then.
@@ -380,6 +381,10 @@ void TMainForm::FinishUpdate() {
         Fail(UpdateFailed, "the update package ended with exit code " + IntToStr(stubExitCode_));
         return;
     }
+    // The same update is never offered again, also when the package left the
+    // client file as it was.
+    if (!RecordInstalledVersion(programFolder_ + ClientFileName, workFolder_, facts_.Ver))
+        ReportFailure("korimliveup: cannot record the installed version in " + workFolder_);
     SetStatus("升级完毕！");
     ProcessPendingMessages();
     if (!ClientRunning()) {

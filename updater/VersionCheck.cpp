@@ -4,9 +4,9 @@
 
 namespace korim::liveup {
 
-int CompareWithInstalledVersion(const std::string& fileName, const std::string& versionText,
-                                std::string& installedText) {
-    const int r = CompareFileVersion(fileName, versionText);
+int CompareWithInstalledVersion(const std::string& fileName, const std::string& updateFolder,
+                                const std::string& versionText, std::string& installedText) {
+    const int r = CompareClientVersion(fileName, updateFolder, versionText);
     installedText = r < 0 ? std::string() : FileVersionText.Get();
     return r;
 }

@@ -1,5 +1,6 @@
 #include "common/files/FileVersion.h"
 
+#include "common/settings/IniValues.h"
 #include "common/settings/Settings.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
@@ -8,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace korim {
@@ -36,20 +38,65 @@ std::array<int, 4> ParseVersionText(std::string_view text) {
     return parts;
 }
 
-int CompareFileVersion(const std::string& fileName, std::string_view versionText) {
-    if (!FileExists(fileName))
-        return -1;
-    const VersionParts version = ReadVersionStamp(fileName).value_or(VersionParts{});
-    FileVersionText.Set(VersionText(version));
-    const std::array<int, 4> file = {version.Major, version.Minor, version.Release, version.Build};
+namespace {
+
+// Records the version as FileVersionText and compares the text with it.
+int CompareRecordedVersion(const std::array<int, 4>& version, std::string_view versionText) {
+    FileVersionText.Set(IntToStr(version[0]) + "." + IntToStr(version[1]) + "." +
+                        IntToStr(version[2]) + "." + IntToStr(version[3]));
     const std::array<int, 4> text = ParseVersionText(versionText);
-    for (size_t i = 0; i < file.size(); ++i) {
-        if (file[i] < text[i])
+    for (size_t i = 0; i < version.size(); ++i) {
+        if (version[i] < text[i])
             return 1;
-        if (file[i] > text[i])
+        if (version[i] > text[i])
             return 2;
     }
     return 0;
+}
+
+std::array<int, 4> PartsOf(const VersionParts& version) {
+    return {version.Major, version.Minor, version.Release, version.Build};
+}
+
+std::string InstalledVersionFile(const std::string& updateFolder) {
+    return IncludeTrailingPathDelimiter(updateFolder) + InstalledVersionFileName;
+}
+
+} // namespace
+
+int CompareFileVersion(const std::string& fileName, std::string_view versionText) {
+    if (!FileExists(fileName))
+        return -1;
+    return CompareRecordedVersion(PartsOf(ReadVersionStamp(fileName).value_or(VersionParts{})),
+                                  versionText);
+}
+
+bool RecordInstalledVersion(const std::string& clientFile, const std::string& updateFolder,
+                            std::string_view version) {
+    if (updateFolder.empty() || !FileExists(clientFile))
+        return false;
+    const std::string record = InstalledVersionFile(updateFolder);
+    const VersionParts file = ReadVersionStamp(clientFile).value_or(VersionParts{});
+    return WriteIniValue(record, "Installed", "Ver", Trim(version)) &&
+           WriteIniValue(record, "Installed", "FileVer", VersionText(file));
+}
+
+int CompareClientVersion(const std::string& clientFile, const std::string& updateFolder,
+                         std::string_view versionText) {
+    if (!FileExists(clientFile))
+        return -1;
+    std::array<int, 4> version = PartsOf(ReadVersionStamp(clientFile).value_or(VersionParts{}));
+    if (!updateFolder.empty()) {
+        // The record counts only for the file it was made over: a client
+        // replaced since (by hand, or by a package that brought its own
+        // version) is what its stamp says.
+        const std::string record = InstalledVersionFile(updateFolder);
+        const std::string over = ReadIniValue(record, "Installed", "FileVer");
+        const std::string installed = ReadIniValue(record, "Installed", "Ver");
+        if (!installed.empty() && ParseVersionText(over) == version)
+            version = std::max(version, ParseVersionText(installed));
+    }
+    return CompareRecordedVersion(version, versionText);
 }
 
 bool ReplaceUpdaterIfNewer() {

@@ -28,6 +28,25 @@ std::array<int, 4> ParseVersionText(std::string_view text);
 // file is newer, 0 when they are equal.
 int CompareFileVersion(const std::string& fileName, std::string_view versionText);
 
+// The record, in the update folder, of the version the updater last
+// installed over the client. A package that ran to its end may leave the
+// client file as it was (the stand-in's harmless package does), so the file's
+// stamp alone would offer the same update again at every start.
+inline constexpr const char* InstalledVersionFileName = "installed.ini";
+
+// Records in the update folder ([Installed] `Ver`, and `FileVer` the client
+// file's own version now) that the version is installed over the client
+// file. False when the client is missing or the record cannot be written.
+bool RecordInstalledVersion(const std::string& clientFile, const std::string& updateFolder,
+                            std::string_view version);
+
+// CompareFileVersion of the installed client: its version is the newer of its
+// stamp and the version recorded as installed over that very file (the same
+// stamp as the record's `FileVer`). FileVersionText gets that version.
+// updateFolder "" reads no record.
+int CompareClientVersion(const std::string& clientFile, const std::string& updateFolder,
+                         std::string_view versionText);
+
 // The updater in the program folder, and the newer copy an update leaves beside
 // it because a running updater cannot replace itself.
 inline constexpr const char* UpdaterFileName = "korimliveup";

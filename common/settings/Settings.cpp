@@ -52,6 +52,7 @@ Guarded<std::string> NewsHost{StandInServiceHost()};
 Guarded<std::string> ConfigServer{StandInServiceHost()};
 Guarded<std::string> UpdateServer{StandInServiceHost()};
 Guarded<std::string> MailServer{StandInMailServer()};
+Guarded<std::string> AcademicHost;
 
 std::atomic<int> SearchMode{-1};
 Guarded<std::string> CurOrgQuery;
@@ -140,6 +141,7 @@ void LoadSystemSettings(const std::string& systemIniFile) {
             host = h.mail ? StandInMailServer() : StandInServiceHost();
         h.global->Set(host);
     }
+    AcademicHost.Set(ReadIniValue(systemIniFile, "Service", "AcademicHost"));
 }
 
 std::atomic<int> ConnectTimeout{DefaultConnectTimeoutMs};

@@ -65,6 +65,9 @@ extern Guarded<std::string> NewsHost;          // NewsHost: news list and mini p
 extern Guarded<std::string> ConfigServer;      // ConfigServer: holds "/ini3.0/"
 extern Guarded<std::string> UpdateServer;      // UpdateServer: update configuration, package
 extern Guarded<std::string> MailServer;        // MailServer: SMTP for feedback and self-check
+// AcademicHost: the academic-search server. Empty (the key missing or empty)
+// means the service web site's host on port 804, where the service keeps it.
+extern Guarded<std::string> AcademicHost;
 
 // --- what the main window sets for the report the user starts ---
 // A report run keeps its own state (counters, scratch tables, preview list,

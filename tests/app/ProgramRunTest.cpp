@@ -6,18 +6,26 @@
 // standard error. The program's home, cache and instance folders are the
 // test's own.
 #include "app/startup/Startup.h"
+#include "client/SplashSteps.h"
 #include "client/StartupState.h"
+#include "common/files/FileVersion.h"
+#include "common/settings/IniValues.h"
+#include "common/settings/Settings.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "platform/UserPrompts.h"
 #include "platform/Xml.h"
 #include "platform/gui/SingleInstance.h"
 #include "tests/support/OfficeProgram.h"
 #include "tests/support/ProgramFolderCopy.h"
+#include "tests/support/ScopedSettings.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/TestSupport.h"
+#include "testservice/ConfigFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,17 +135,22 @@ protected:
         std::string output;
     };
 
-    Run RunKorim(const std::vector<std::string>& args, std::chrono::seconds budget) {
-        std::vector<std::string> command{Program()};
-        command.insert(command.end(), args.begin(), args.end());
+    // The programs' home, cache and instance folders are the test's own.
+    std::vector<std::string> Environment() const {
         std::vector<std::string> environment{"HOME=" + home_,
                                              "XDG_CACHE_HOME=", "XDG_RUNTIME_DIR=" + runtime_,
                                              "QT_QPA_PLATFORM=offscreen"};
         if (::geteuid() == 0)
             environment.emplace_back("QTWEBENGINE_DISABLE_SANDBOX=1");
+        return environment;
+    }
+
+    Run RunKorim(const std::vector<std::string>& args, std::chrono::seconds budget) {
+        std::vector<std::string> command{Program()};
+        command.insert(command.end(), args.begin(), args.end());
         const std::string log = dir_.path() + "korim.log";
         Run run;
-        run.status = test::RunProgram(command, log, budget, environment);
+        run.status = test::RunProgram(command, log, budget, Environment());
         run.output = ReadFileBytes(log).value_or("");
         ExpectProgramFolderUntouched();
         return run;
@@ -228,6 +241,87 @@ TEST_F(ProgramRunTest, ABatchStartThatCannotGoOnEndsWithItsReason) {
     EXPECT_EQ(run.status, ExitAlreadyRunning) << run.output;
     EXPECT_NE(run.output.find(Utf8Encode("KORIM已经运行！")), std::string::npos) << run.output;
     EXPECT_FALSE(FileExists(reports_ + "topic.doc"));
+}
+
+// The executables that run from the file, by their /proc entries.
+std::vector<int> ProcessesOf(const std::string& file) {
+    std::vector<int> pids;
+    std::error_code ignored;
+    const fs::path wanted = fs::weakly_canonical(ToSystemPath(file), ignored);
+    for (const auto& entry : fs::directory_iterator("/proc", ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code gone;
+        if (fs::read_symlink(entry.path() / "exe", gone) == wanted)
+            pids.push_back(std::stoi(name));
+    }
+    return pids;
+}
+
+// The start-up of the client, run here on the copy, asking the user to update
+// and starting the copy's updater (korimliveup "0 0") as the client does, in
+// the test's home and instance folders, and waiting for it to end.
+class UpdatingSplash : public SplashWindow {
+public:
+    UpdatingSplash(std::vector<std::string> environment, std::string log)
+        : environment_(std::move(environment)), log_(std::move(log)) {}
+    void ShowStep(const std::string&) override {}
+    bool EditProxy(const std::string&, int) override { return false; }
+    bool StartUpdater() override {
+        ++updaterStarts;
+        updaterStatus = test::RunProgram({AppPath.Get() + UpdaterFileName, "0", "0"}, log_,
+                                         std::chrono::seconds(120), environment_);
+        return updaterStatus == 0;
+    }
+    void ShowHelpPage() override {}
+    void ShowNewsPage() override {}
+
+    int updaterStarts = 0;
+    int updaterStatus = -1;
+
+private:
+    std::vector<std::string> environment_;
+    std::string log_;
+};
+
+// `make run OFFER_UPDATE=1` as a user takes it: the stand-in offers an update
+// one build newer, the user accepts, the built updater fetches, checks and
+// runs the package and starts the client again; at the next start the same
+// update is not offered, and the client says the version it has.
+TEST_F(ProgramRunTest, AnAcceptedUpdateRestartsTheClientAndIsNeverOfferedAgain) {
+    test::ScopedSettings settings;
+    AppPath.Set(copy_->path());
+    UpdateTempDir.Set(copy_->path() + "updatetemp/");
+    ASSERT_TRUE(ForceDirectories(UpdateTempDir.Get()));
+    LoadSystemSettings(copy_->SystemIni());
+    const std::string client = copy_->path() + ExtractFileName(BuiltProgram);
+    const std::string log = dir_.path() + "korimliveup.log";
+    UpdatingSplash splash(Environment(), log);
+    {
+        PromptScript prompts;
+        prompts.QueueAnswer(PromptAnswer::Ok);
+        EXPECT_EQ(DownloadConfigFiles(splash, false), SplashGoOn::EndProgram);
+        ASSERT_EQ(prompts.Messages().size(), 1u);
+        EXPECT_EQ(prompts.Messages()[0].Text, "检测到新版本，现在升级？");
+    }
+    ASSERT_EQ(splash.updaterStatus, 0) << ReadFileBytes(log).value_or("");
+    EXPECT_TRUE(FileExists(UpdateTempDir.Get() + "korimUpdate.installed"));
+    // The updater started the client again before it ended.
+    const std::vector<int> restarted = ProcessesOf(client);
+    EXPECT_EQ(restarted.size(), 1u);
+    for (int pid : restarted)
+        ::kill(pid, SIGKILL);
+    const std::string offered = standin::OfferedVersionText();
+
+    // The next start: the same offer, no question, the updated version shown.
+    PromptScript prompts;
+    UpdatingSplash next(Environment(), log);
+    EXPECT_EQ(DownloadConfigFiles(next, false), SplashGoOn::Yes);
+    EXPECT_TRUE(prompts.Messages().empty());
+    EXPECT_EQ(next.updaterStarts, 0);
+    EXPECT_EQ(FileVersionText.Get(), offered);
+    EXPECT_EQ(ReadIniValue(UpdateTempDir.Get() + "korimlu.ini", "Ver", "Ver"), offered);
 }
 
 } // namespace

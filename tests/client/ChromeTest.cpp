@@ -84,6 +84,9 @@ TEST(Chrome, TipPagesAndAddresses) {
     EXPECT_EQ(SiteAddress("tip/jijin.html"), "http://site.example:8080/tip/jijin.html");
     EXPECT_EQ(NewsAddress(), "http://news.example:91/");
     EXPECT_EQ(AcademicAddress(), "http://site.example:804/index2.aspx");
+    // The setting, where one is given, like every other host.
+    AcademicHost.Set("127.0.0.1:8741");
+    EXPECT_EQ(AcademicAddress(), "http://127.0.0.1:8741/index2.aspx");
 }
 
 } // namespace

@@ -121,6 +121,48 @@ TEST(FileVersionTest, CompareFileVersionOfAMissingOrUnstampedFile) {
     EXPECT_EQ(CompareFileVersion(dir.path() + "korim", "0.0.0.0"), 0);
 }
 
+// An update whose package left the client file as it was is recorded in the
+// update folder; the client counts as the recorded version while its file is
+// the one the record was made over.
+TEST(FileVersionTest, AnInstalledUpdateCountsForTheFileItWasInstalledOver) {
+    test::TempDir dir;
+    const std::string client = dir.path() + "korim";
+    const std::string work = dir.path() + "updatetemp/";
+    ASSERT_TRUE(ForceDirectories(work));
+    ASSERT_TRUE(WriteFileBytes(client, StampedBytes({5, 0, 0, 1})));
+    EXPECT_EQ(CompareClientVersion(client, work, "5.0.0.2"), 1);
+    EXPECT_EQ(FileVersionText.Get(), "5.0.0.1");
+
+    ASSERT_TRUE(RecordInstalledVersion(client, work, " 5.0.0.2 "));
+    struct Case {
+        const char* text;
+        int result;
+    };
+    for (const Case& c : {Case{"5.0.0.2", 0}, Case{"5.0.0.3", 1}, Case{"5.0.0.1", 2}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CompareClientVersion(client, work, c.text), c.result);
+        EXPECT_EQ(FileVersionText.Get(), "5.0.0.2");
+    }
+    // The file's own comparison and a comparison without the folder are the stamp's.
+    EXPECT_EQ(CompareFileVersion(client, "5.0.0.2"), 1);
+    EXPECT_EQ(CompareClientVersion(client, "", "5.0.0.2"), 1);
+
+    // A client replaced since is what its stamp says, older or newer.
+    for (const VersionParts& replaced : {VersionParts{5, 0, 0, 0}, VersionParts{5, 0, 0, 3}}) {
+        ASSERT_TRUE(WriteFileBytes(client, StampedBytes(replaced)));
+        EXPECT_EQ(CompareClientVersion(client, work, "5.0.0.2"), replaced.Build > 2 ? 2 : 1);
+        EXPECT_EQ(FileVersionText.Get(), VersionText(replaced));
+    }
+    // A record of an older version never lowers the file's.
+    ASSERT_TRUE(WriteFileBytes(client, StampedBytes({5, 0, 0, 3})));
+    ASSERT_TRUE(RecordInstalledVersion(client, work, "5.0.0.2"));
+    EXPECT_EQ(CompareClientVersion(client, work, "5.0.0.3"), 0);
+
+    // Nothing is recorded for a missing client; a missing one stays missing.
+    EXPECT_FALSE(RecordInstalledVersion(dir.path() + "other", work, "6.0.0.0"));
+    EXPECT_EQ(CompareClientVersion(dir.path() + "other", work, "5.0.0.2"), -1);
+}
+
 // The client replaces the updater by a newer copy at start-up, in a program
 // folder of its own here.
 class ReplaceUpdaterTest : public ::testing::Test {

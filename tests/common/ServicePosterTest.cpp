@@ -2,6 +2,7 @@
 
 #include "common/settings/Settings.h"
 #include "common/settings/UserInfo.h"
+#include "common/text/TextHelpers.h"
 #include "platform/Clock.h"
 #include "platform/Http.h"
 #include "platform/StatusSink.h"
@@ -9,6 +10,8 @@
 #include "platform/Text.h"
 #include "tests/common/ServiceSettingsFixture.h"
 #include "tests/support/PlatformOverrides.h"
+#include "tests/support/TestSupport.h"
+#include "testservice/ChartPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -411,6 +414,25 @@ protected:
                        "pic.png");
     }
 };
+
+// The stand-in's chart host draws what both chart requests ask for, at the
+// size asked for, where the client fetches the picture.
+TEST_F(ChartRequestTest, TheRequestedChartIsDrawnAtItsSize) {
+    const std::string xml = FormEncode(Utf8Encode(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <itemxm><items>"
+        "<item mySeries=\"1\"  myCategory=\"清华大学\" myData=\"9\"/>"
+        "<item mySeries=\"1\"  myCategory=\"北京大学\" myData=\"4\"/></items></itemxm>"));
+    for (const bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "UTF-8 chart" : "chart");
+        const std::string picture = Send(utf8, "3", xml);
+        ASSERT_EQ(picture.rfind("/makepng/KorimPng/", 0), 0u) << picture;
+        HttpClient http;
+        EXPECT_EQ(test::PngSize(http.Get(url(picture))), std::make_pair(600, 300));
+        EXPECT_EQ(
+            standin::ReadChartItems(service.requestsTo(ChartPath).back().field("fvXmlStr")).size(),
+            2u);
+    }
+}
 
 TEST_F(ChartRequestTest, LinesOfBothChartRequests) {
     SysUserInfoRec.Update([](TSysUserInfoRec& user) { user.uid = 4711; });

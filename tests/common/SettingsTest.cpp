@@ -75,7 +75,7 @@ TEST_F(IniValuesTest, LoadSystemSettingsTakesValuesAndDefaults) {
     Write("[IsShow]\r\nbestTop=5\r\nautoKeyExt=x\r\nztSearchFld= 1,2 \r\nmaxErrCount=3\r\n"
           "[DisplayPara]\r\nDisplayNum=50\r\nfilter=  \r\n"
           "[Service]\r\nServiceHost=search.example:8080\r\nMailServer=\r\n"
-          "NewsHost=news.example:91\r\n");
+          "NewsHost=news.example:91\r\nAcademicHost=scholar.example:804\r\n");
     LoadSystemSettings(file_);
     EXPECT_EQ(BestTop.load(), 5);
     EXPECT_EQ(AutoKeyExt.load(), 1); // not a number: the default
@@ -89,6 +89,7 @@ TEST_F(IniValuesTest, LoadSystemSettingsTakesValuesAndDefaults) {
     EXPECT_EQ(ChartHost.Get(), "127.0.0.1:8731");
     EXPECT_EQ(MailServer.Get(), "127.0.0.1:8725");
     EXPECT_EQ(NewsHost.Get(), "news.example:91");
+    EXPECT_EQ(AcademicHost.Get(), "scholar.example:804");
 
     Write("[DisplayPara]\r\nfilter=a+b\r\n");
     LoadSystemSettings(file_);
@@ -97,6 +98,7 @@ TEST_F(IniValuesTest, LoadSystemSettingsTakesValuesAndDefaults) {
     EXPECT_EQ(MaxErrCount.load(), 10);
     EXPECT_EQ(ServiceHost.Get(), StandInServiceHost());
     EXPECT_EQ(NewsHost.Get(), StandInServiceHost());
+    EXPECT_EQ(AcademicHost.Get(), ""); // the site's host on its own port
 
     LoadSystemSettings(dir_.path() + "none.ini"); // back to every default
     EXPECT_EQ(StopWordFilter.Get(), DefaultStopWordFilter);

@@ -1,4 +1,5 @@
 #include "reportmodel/MyFunFlash.h"
+#include "common/pages/MimeEncoding.h"
 
 #include "common/mainwindow/MainWindow.h"
 #include "common/mainwindow/ResultTables.h"
@@ -399,21 +400,29 @@ TEST_F(PictureChartTest, AnUndrawnHtmlPictureKeepsItsElementAndIsReported) {
 }
 
 TEST_F(PictureChartTest, WordPictureEmbedsTheDrawnPicture) {
-    EXPECT_EQ(Flash::PngChartWord(chart),
-              "<w:p><w:pPr><w:ind w:first-line-chars=\"1\"/><w:jc w:val=\"center\"/></w:pPr>"
-              "<w:r><w:pict>\r\n"
-              "<w:binData w:name=\"wordml://4711k3.1.420110506140309.png\">\r\n"
-              "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR42mMwTpsJAAICATNoejH4\r\n"
-              "AAAAAElFTkSuQmCC\r\n"
-              "</w:binData>\r\n"
-              "<v:shape style=\"width:414.75pt;height:302.00pt\">\r\n"
-              "<v:imagedata src=\"wordml://4711k3.1.420110506140309.png\"/>\r\n"
-              "</v:shape>\r\n"
-              "</w:pict></w:r></w:p>");
+    const std::string paragraph = Flash::PngChartWord(chart);
+    const std::string head =
+        "<w:p><w:pPr><w:ind w:first-line-chars=\"1\"/><w:jc w:val=\"center\"/></w:pPr>"
+        "<w:r><w:pict>\r\n"
+        "<w:binData w:name=\"wordml://4711k3.1.420110506140309.png\">\r\n";
+    const std::string tail = "</w:binData>\r\n"
+                             "<v:shape style=\"width:414.75pt;height:302.00pt\">\r\n"
+                             "<v:imagedata src=\"wordml://4711k3.1.420110506140309.png\"/>\r\n"
+                             "</v:shape>\r\n"
+                             "</w:pict></w:r></w:p>";
+    ASSERT_EQ(paragraph.substr(0, head.size()), head);
+    ASSERT_GT(paragraph.size(), head.size() + tail.size());
+    EXPECT_EQ(paragraph.substr(paragraph.size() - tail.size()), tail);
+    // The picture the chart host drew, in base64 lines of 76 characters.
+    HttpClient client;
+    const std::string drawn =
+        client.Get(url("/makepng/KorimPng/4711/4711k3.1.420110506140309.png"));
+    EXPECT_EQ(paragraph.substr(head.size(), paragraph.size() - head.size() - tail.size()),
+              Base64Encode(drawn));
     ExpectChartRequest();
     const std::vector<ServiceRequest> fetches =
         service.requestsTo("/makepng/KorimPng/4711/4711k3.1.420110506140309.png");
-    ASSERT_EQ(fetches.size(), 1u);
+    ASSERT_EQ(fetches.size(), 2u); // the paragraph's, and the test's
     EXPECT_EQ(fetches[0].method, "GET");
 }
 

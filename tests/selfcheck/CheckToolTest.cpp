@@ -4,6 +4,7 @@
 #include "common/settings/UserInfo.h"
 #include "platform/Text.h"
 #include "tests/selfcheck/SelfCheckFixture.h"
+#include "tests/support/StandInProgram.h"
 #include "tests/support/UiLoop.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,26 @@ TEST_F(CheckToolTest, ClosingDuringAScanStopsIt) {
     loop.Pump();
     EXPECT_EQ(view.lines.size(), seen);
     EXPECT_TRUE(service.requestsTo(CheckDataPath).empty());
+}
+
+// The self-check report mailed as a user of `make run` or `make service`
+// mails it: the stand-in program started as the Makefile starts it (service
+// and mail server on the ports asked for, the program folder's system.ini
+// pointed at both), and the tool reading that system.ini.
+TEST_F(CheckToolTest, TheReportIsMailedToTheStandInProgramsMailServer) {
+    const std::string ini = program.path() + "system.ini";
+    StandInProgram standIn(KORIM_TESTSERVICE,
+                           {"--port", "0", "--smtp-port", "0", "--hosts-ini", ini});
+    ASSERT_TRUE(standIn.Ready()) << standIn.Output();
+    LoadSystemSettings(ini);
+    ASSERT_EQ(MailServer.Get(), standIn.MailHostAndPort());
+    ASSERT_NE(MailServer.Get(), sink.hostAndPort());
+
+    ScanAndWait();
+    MailAndWait();
+    EXPECT_TRUE(tool->ReportSent());
+    EXPECT_EQ(Asked(), std::vector<std::string>{"已经提交检测报告，非常感谢您的反馈！"});
+    EXPECT_TRUE(sink.messages().empty());
 }
 
 } // namespace

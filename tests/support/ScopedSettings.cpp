@@ -37,7 +37,7 @@ ScopedSettings::ScopedSettings()
           Saved(MailServer),      Saved(FilterWordList),      Saved(SysUserInfoRec),
           Saved(SearchMode),      Saved(DownloadReadTimeout), Saved(ConnectTimeout),
           Saved(RequestDeadline), Saved(MaxReplySize),        Saved(MailTimeoutMs),
-          Saved(NewsHost),
+          Saved(NewsHost),        Saved(AcademicHost),
       } {
     // What the start-up's downloads and version check leave behind.
     for (auto saved :

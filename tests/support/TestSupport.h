@@ -1,6 +1,7 @@
 #pragma once
 // Shared helpers of the test executables.
 #include <string>
+#include <utility>
 
 namespace korim::test {
 
@@ -20,5 +21,8 @@ private:
 // A TCP connection to 127.0.0.1:port, for bytes no HTTP library would send;
 // -1 when it cannot be made. The caller closes it.
 int ConnectLoopback(int port);
+
+// The width and height a PNG's header gives; {0, 0} for bytes that are no PNG.
+std::pair<int, int> PngSize(const std::string& png);
 
 } // namespace korim::test

@@ -152,5 +152,74 @@ TEST(SearchRepliesTest, ClusterRepliesByKind) {
     }
 }
 
+// The CDATA texts of one element of a reply, in order.
+std::vector<std::string> Texts(const std::string& reply, const std::string& element) {
+    std::vector<std::string> texts;
+    const std::string open = "<" + element + "><![CDATA[";
+    for (size_t at = reply.find(open); at != std::string::npos; at = reply.find(open, at + 1)) {
+        const size_t start = at + open.size();
+        texts.push_back(reply.substr(start, reply.find("]]>", start) - start));
+    }
+    return texts;
+}
+
+// A report's total of a database, its ten-year trend and the year
+// distribution of its records tell one story: the years' counts add up to the
+// total, and the records come newest first, each year as often as it counts.
+TEST(SearchRepliesTest, TotalsYearCountsAndRecordYearsAgree) {
+    const std::string query = "(AU:\"x\")";
+    const std::vector<int> years = standin::YearCounts(query, "204");
+    ASSERT_EQ(years.size(), 10u);
+    int total = 0;
+    std::vector<std::string> counted;
+    for (size_t i = 0; i < years.size(); ++i) {
+        total += years[i];
+        if (years[i] > 0)
+            counted.push_back(std::to_string(standin::FirstCountedYear() + static_cast<int>(i)));
+    }
+    ASSERT_GT(total, 0);
+    EXPECT_EQ(standin::SearchHitCount(query, "204"), total);
+
+    // The trend (cType 3) has every year; the year field ("440") the years with records.
+    for (const char* kind : {"trend", "year field"}) {
+        SCOPED_TRACE(kind);
+        const bool trend = std::string(kind) == "trend";
+        const std::string reply =
+            standin::ClusterFactoryReply(
+                Request({{"rmsName", "301"},
+                         {"cName", trend ? "\xE5\x8D\x81\xE5\xB9\xB4" : standin::YearField},
+                         {"schStr", query},
+                         {"resultNum", trend ? "200" : "0"},
+                         {"cType", trend ? "3" : "2"}}))
+                .body;
+        int sum = 0;
+        for (const std::string& count : Texts(reply, "TP"))
+            sum += std::stoi(count);
+        EXPECT_EQ(sum, total);
+        const std::vector<std::string> names = Texts(reply, "TermName");
+        if (trend) {
+            ASSERT_EQ(names.size(), 10u);
+            EXPECT_EQ(names.front(), std::to_string(standin::FirstCountedYear()));
+        } else {
+            EXPECT_EQ(names, counted);
+        }
+    }
+
+    // The whole result, page by page: the records' years follow the counts.
+    const std::string answer = standin::DataFactoryReply(Request({{"type", "2"},
+                                                                  {"dbType", "204"},
+                                                                  {"qstr", query},
+                                                                  {"pageno", "1"},
+                                                                  {"pagerecno", "500"}}))
+                                   .body;
+    const std::vector<std::string> recordYears = Texts(answer, "YEAR");
+    ASSERT_EQ(recordYears.size(), static_cast<size_t>(total));
+    std::vector<std::string> expected;
+    for (size_t i = years.size(); i-- > 0;)
+        expected.insert(expected.end(), static_cast<size_t>(years[i]),
+                        std::to_string(standin::FirstCountedYear() + static_cast<int>(i)));
+    EXPECT_EQ(recordYears, expected);
+}
+
 } // namespace
 } // namespace korim

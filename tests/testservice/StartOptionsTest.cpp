@@ -66,10 +66,15 @@ TEST_F(StartOptionsTest, TheClientsHostsArePointedAtTheService) {
     TIniFile used(ini);
     EXPECT_EQ(used.ReadString("IsShow", "autoLogin", ""), "2");
     EXPECT_EQ(used.ReadString("Service", "MailServer", ""), "127.0.0.1:8725");
-    for (const char* key : {"ServiceHost", "SecondServiceHost", "ChartHost", "PictureHost",
-                            "NetworkHost", "SiteHost", "NewsHost", "ConfigServer", "UpdateServer"})
+    for (const char* key :
+         {"ServiceHost", "SecondServiceHost", "ChartHost", "PictureHost", "NetworkHost", "SiteHost",
+          "NewsHost", "ConfigServer", "UpdateServer", "AcademicHost"})
         EXPECT_EQ(used.ReadString("Service", key, ""), "127.0.0.1:8742") << key;
     EXPECT_EQ(used.ReadString("IsShow", "autoUpdate", "none"), "none");
+
+    // With a mail server started beside the service, the client mails there.
+    ASSERT_TRUE(standin::PointClientHosts(ini, "127.0.0.1:8742", "127.0.0.1:8745"));
+    EXPECT_EQ(TIniFile(ini).ReadString("Service", "MailServer", ""), "127.0.0.1:8745");
 }
 
 TEST_F(StartOptionsTest, APortInUseIsNamed) {
@@ -78,6 +83,8 @@ TEST_F(StartOptionsTest, APortInUseIsNamed) {
               std::string::npos)
         << message;
     EXPECT_NE(message.find("SERVICE_PORT="), std::string::npos) << message;
+    const std::string mail = standin::StartFailureMessage(service.port(), "cannot listen", true);
+    EXPECT_NE(mail.find("SMTP_PORT="), std::string::npos) << mail;
     // Another failure keeps its own reason.
     EXPECT_EQ(standin::StartFailureMessage(0, "cannot listen"), "testservice: cannot listen");
 }

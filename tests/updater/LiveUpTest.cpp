@@ -3,6 +3,7 @@
 // the package is the stand-in's installer script, and the clock runs fast.
 #include "updater/LiveUp.h"
 #include "UpdaterTestSupport.h"
+#include "common/files/FileVersion.h"
 #include "common/service/ProxySettings.h"
 #include "common/settings/IniValues.h"
 #include "common/settings/Settings.h"
@@ -222,6 +223,23 @@ TEST_F(LiveUpTest, TheStandInsOwnOfferIsARealUpdate) {
     EXPECT_TRUE(status.Texts(StatusKind::Failure).empty());
 }
 
+// The package ran and left the client file as it was (the stand-in's does):
+// the next check finds the update installed and downloads nothing.
+TEST_F(LiveUpTest, AnInstalledUpdateIsNotOfferedAgain) {
+    ServeNewerVersion();
+    ASSERT_TRUE(RunUpdater());
+    ASSERT_EQ(Form().Status(), "升级完毕！");
+    EXPECT_EQ(ReadIniValue(Work() + InstalledVersionFileName, "Installed", "Ver"), NewerVersion);
+    children.push_back(Form().RestartedClientPid());
+    outcome = LiveUpOutcome();
+
+    ASSERT_TRUE(RunUpdater());
+    EXPECT_EQ(ExitCode(), 0);
+    EXPECT_EQ(Form().Status(), "当前已是最新版本:" + std::string(NewerVersion) + "！");
+    EXPECT_EQ(service.requestsTo(UpdatePackagePath).size(), 1u);
+    EXPECT_TRUE(status.Texts(StatusKind::Failure).empty());
+}
+
 // Another process of this user puts a file of its own in the package's place
 // between the check and the run: the package that was checked runs, the
 // other never does. The package had a folder of its own, gone afterwards.
@@ -279,6 +297,8 @@ TEST_F(LiveUpTest, APackageThatFailsIsReportedAndTheClientComesBack) {
     EXPECT_EQ(Form().Status(), "升级失败！");
     EXPECT_TRUE(status.Has(StatusKind::Failure, "exit code 4"));
     EXPECT_FALSE(FileExists(Work() + PackageFileName));
+    // Nothing was installed: the update is offered again.
+    EXPECT_FALSE(FileExists(Work() + InstalledVersionFileName));
     EXPECT_FALSE(Running(before));
     EXPECT_GT(Form().RestartedClientPid(), 0);
     EXPECT_TRUE(PumpQtUntil([&] { return FileLines(dir.path() + "korim.started").size() == 2; },

@@ -5,6 +5,7 @@
 #include "platform/Xml.h"
 #include "tests/support/OfficeProgram.h"
 #include "tests/wordreports/WordReportFixture.h"
+#include "testservice/NoveltyReplies.h"
 
 #include <gtest/gtest.h>
 
@@ -56,9 +57,14 @@ TEST_F(NoveltyWordReportTest, TickedRecordsAreFetchedInDatabaseOrderAndNumbered)
     EXPECT_EQ(sent[0].field("dbType"), "204");
     EXPECT_EQ(sent[0].field("qstr"), "a1,br7");
     EXPECT_EQ(sent[1].field("dbType"), "201");
-    const size_t first = doc.find("  1. <![CDATA[[a1]");
-    const size_t second = doc.find("  2. <![CDATA[[br7]");
-    const size_t third = doc.find("  3. <![CDATA[[b2]");
+    // Each numbered record is the ticked one: its title, as the result page listed it.
+    auto numbered = [&](const char* number, const char* id) {
+        return doc.find(std::string("  ") + number + ". <![CDATA[" +
+                        Utf8Decode(standin::NoveltyRecordTitle(id)));
+    };
+    const size_t first = numbered("1", "a1");
+    const size_t second = numbered("2", "br7");
+    const size_t third = numbered("3", "b2");
     ASSERT_NE(first, std::string::npos);
     ASSERT_NE(second, std::string::npos);
     ASSERT_NE(third, std::string::npos);

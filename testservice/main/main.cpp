@@ -34,19 +34,23 @@ int main(int argc, char** argv) {
     korim::RegisterAllEndpoints(service);
     korim::standin::ApplyUpdateOffer(service, options->offerUpdate);
     int failedPort = options->port;
+    bool mailFailed = false;
     try {
         service.start(options->port);
         if (options->smtpPort >= 0) {
             failedPort = options->smtpPort;
+            mailFailed = true;
             mail.start(options->smtpPort);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n",
-                     korim::standin::StartFailureMessage(failedPort, e.what()).c_str());
+                     korim::standin::StartFailureMessage(failedPort, e.what(), mailFailed).c_str());
         return 1;
     }
+    // The client mails (feedback, self-check report) to the mail server started here.
+    const std::string mailServer = options->smtpPort >= 0 ? mail.hostAndPort() : std::string();
     if (!options->hostsIni.empty() &&
-        !korim::standin::PointClientHosts(options->hostsIni, service.hostAndPort())) {
+        !korim::standin::PointClientHosts(options->hostsIni, service.hostAndPort(), mailServer)) {
         std::fprintf(stderr, "testservice: cannot write %s\n", options->hostsIni.c_str());
         return 1;
     }
