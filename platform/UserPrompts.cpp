@@ -86,13 +86,17 @@ std::string ConsolePromptLine(const MessagePrompt& prompt) {
 
 namespace {
 
-void SayOnConsole(const std::string& line) {
-    ReportStatus(StatusKind::Trace, "提示框（无人应答）：" + line);
+void SayOnConsole(const std::string& line, std::string_view traceHead = "提示框（无人应答）：") {
+    ReportStatus(StatusKind::Trace, std::string(traceHead) + line);
     std::fprintf(stderr, "%s\n", Utf8Encode(line).c_str());
     std::fflush(stderr);
 }
 
 } // namespace
+
+void SayScriptDialog(std::string_view line) {
+    SayOnConsole(std::string(line), "");
+}
 
 PromptAnswer ConsolePrompts::AskMessage(const MessagePrompt& prompt) {
     SayOnConsole(ConsolePromptLine(prompt));

@@ -79,6 +79,10 @@ public:
     std::vector<std::string> AskFileNames(const FilePrompt& prompt) override;
 };
 
+// A question a page's script put that the program answered itself: the line
+// goes to standard error and the trace, in batch mode and in the window alike.
+void SayScriptDialog(std::string_view line);
+
 // The line ConsolePrompts writes for a box (program text): the title and ": "
 // when it has one, then the text with its line breaks as blanks.
 std::string ConsolePromptLine(const MessagePrompt& prompt);

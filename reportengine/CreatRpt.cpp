@@ -14,6 +14,7 @@
 #include "reportmodel/ReportRun.h"
 #include "reportmodel/RptModelGVar.h"
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -365,7 +366,7 @@ void ReportRunThread::RecordLookupGaps() {
     run_->GapsRecorded = true;
     if (missing.empty())
         return;
-    run_->MissingSections = static_cast<int>(missing.size());
+    run_->SectionsWithoutResult = static_cast<int>(missing.size());
     const std::string hint = FillGapsHint(missing.size(), 0);
     run_->MissingCodes.Set(std::move(missing));
     if (format_ != FormatWord)
@@ -377,9 +378,10 @@ void ReportRunThread::MarkMissingSections() {
     if (!table)
         return;
     std::vector<int> rows;
-    for (const std::string& code : run_->MissingCodes.Get())
-        if (const int index = table->IndexOfName(code); index >= 0)
-            rows.push_back(index + 1); // row 0 is the header
+    for (const auto& codes : {run_->MissingCodes.Get(), run_->FailedCharts.Get()})
+        for (const std::string& code : codes)
+            if (const int index = table->IndexOfName(code); index >= 0)
+                rows.push_back(index + 1); // row 0 is the header
     Window().MarkSectionsFailed(*run_, rows);
 }
 
@@ -388,10 +390,9 @@ void ReportRunThread::EndFinished() {
     RecordLookupGaps();
     if (format_ == FormatWord) {
         window.LastRptFile.Set(wordReportFile_);
-        const int missing = run_->MissingSections.load();
-        window.ShowCompletionHint(
-            "报告[" + wordReportFile_ + "]生成完毕!" +
-            (missing > 0 ? "（" + IntToStr(missing) + "个部分没有结果）" : std::string()));
+        window.ShowCompletionHint(WordCompletionHint(
+            wordReportFile_, static_cast<size_t>(std::max(0, run_->SectionsWithoutResult.load())),
+            run_->MissingCodes.Get().size(), run_->FailedCharts.Get().size()));
     }
     window.AddInfoLine(window.InfoMemo, ReportDoneLine);
     window.RptFinished = 1;

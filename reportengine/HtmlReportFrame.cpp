@@ -161,8 +161,11 @@ void THtmlReportFrame::RefillEmptySections() {
                                          restarted_.push_back(Launcher().Restart(code));
                                  },
                                  [this] { return WaitForRestarted(); },
-                                 [&state](const std::string& code, int value) {
+                                 // A count taken from another section's answer
+                                 // is that section's answer.
+                                 [this, &state](const std::string& code, int value) {
                                      state.AppendContent(code, IntToStr(value));
+                                     run_->MarkSectionAnswered(code);
                                  }});
 }
 
@@ -191,7 +194,7 @@ void THtmlReportFrame::TellFillGaps() {
     std::vector<std::string> missing;
     // A section searched without a query (the inputs give none for it) could
     // not have data and is not counted.
-    for (std::string& code : MissingSectionBlocks(gaps_, kind_.plan, run_->State()))
+    for (std::string& code : MissingSectionBlocks(gaps_, kind_.plan, *run_))
         if (!Trim(Launcher().Query(FindPlanRow(kind_.plan, code)->query)).empty())
             missing.push_back(std::move(code));
     for (std::string& code : run_->FailedLookupCodes())
@@ -199,27 +202,42 @@ void THtmlReportFrame::TellFillGaps() {
     if (!missing.empty())
         ReportFailure("报告中" + IntToStr(static_cast<long long>(missing.size())) +
                       "个部分未取得数据：" + Join(missing, "，"));
-    const std::string hint = FillGapsHint(missing.size(), gaps_.failedCharts.size());
+    for (const std::string& code : gaps_.failedCharts)
+        run_->MarkChartFailed(code);
+    const std::string hint = FillGapsHint(missing.size(), run_->FailedCharts.Get().size());
     run_->MissingCodes.Set(std::move(missing));
-    run_->FailedCharts.Set(gaps_.failedCharts);
     run_->GapsRecorded = true;
     if (!hint.empty() && !run_->StopRequested())
         run_->Window().ShowCompletionHint(hint);
 }
 
 std::vector<std::string> MissingSectionBlocks(const HtmlFillGaps& gaps, const SectionPlan& plan,
-                                              const TRptAnalyseGVar& state) {
+                                              const ReportRun& run) {
     std::vector<std::string> missing;
     for (const std::string& code : gaps.present) {
         // Blocks of no section (dates, notes, tables made from several) are
         // the template's own.
         if (!FindPlanRow(plan, code))
             continue;
-        if (std::find(gaps.unfilled.begin(), gaps.unfilled.end(), code) != gaps.unfilled.end() ||
-            Trim(state.Content(code)).empty())
+        const bool stored = run.State().WithLock([&](const TRptAnalyseGVar::Lists& lists) {
+            return lists.ContentStore.IndexOfName(code) >= 0;
+        });
+        if (!stored || run.SectionFailed(code))
             missing.push_back(code);
     }
     return missing;
+}
+
+std::string WordCompletionHint(const std::string& file, size_t withoutResult, size_t failed,
+                               size_t failedCharts) {
+    std::vector<std::string> gaps;
+    if (withoutResult > 0)
+        gaps.push_back(IntToStr(static_cast<long long>(withoutResult)) + "个部分没有结果");
+    if (failed > 0)
+        gaps.push_back("其中" + IntToStr(static_cast<long long>(failed)) + "个未取得数据");
+    if (failedCharts > 0)
+        gaps.push_back(IntToStr(static_cast<long long>(failedCharts)) + "幅图表未能生成");
+    return "报告[" + file + "]生成完毕!" + (gaps.empty() ? "" : "（" + Join(gaps, "，") + "）");
 }
 
 std::string FillGapsHint(size_t missingSections, size_t failedCharts) {

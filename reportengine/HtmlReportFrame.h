@@ -72,11 +72,17 @@ private:
 };
 
 // The sections of a filled report without data: the blocks of the template
-// that belong to a section of the plan and stayed unfilled or whose section
-// stored an empty value (as the Word reports count them), in table order.
+// that belong to a section of the plan whose requests failed or that never
+// stored anything, in table order. A section the service answered without
+// records is complete, however empty its block.
 std::vector<std::string> MissingSectionBlocks(const HtmlFillGaps& gaps, const SectionPlan& plan,
-                                              const TRptAnalyseGVar& state);
+                                              const ReportRun& run);
 // The completion hint of a report with gaps; "" when nothing is to be told.
 std::string FillGapsHint(size_t missingSections, size_t failedCharts);
+// The completion hint of a written Word report: how many sections have no
+// result (failed or answered without records), how many of them failed, and
+// how many charts could not be drawn.
+std::string WordCompletionHint(const std::string& file, size_t withoutResult, size_t failed,
+                               size_t failedCharts);
 
 } // namespace korim

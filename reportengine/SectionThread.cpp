@@ -1,5 +1,6 @@
 #include "reportengine/SectionThread.h"
 
+#include "common/service/RequestFailures.h"
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
 #include "reportmodel/MyFunRptMain3Common.h"
@@ -28,14 +29,26 @@ void TSectionThread::StartListed(const std::shared_ptr<TSectionThread>& thread) 
 }
 
 void TSectionThread::Execute() {
+    // Only the section's own requests count: whether they failed tells a
+    // failed section from one the service answered without records.
+    const RequestFailureTally failedRequests;
+    bool failed = false;
     try {
         if (!Stopped())
             Work();
     } catch (const std::exception& e) {
         // The section stays unstored; the builder's gap filler may start it
-        // again, and the failure line says which section it was.
+        // again, and the failure line says which section it was. What it
+        // stored before (its previews failed, say) is its answer.
         ReportFailure(requestId_ + unitName_ + ":" + code_ + ": " + e.what());
+        failed = !stored_;
     }
+    if (Stopped())
+        return;
+    if (failed || failedRequests.Count() > 0)
+        run_->MarkSectionFailed(code_);
+    else
+        run_->MarkSectionAnswered(code_);
 }
 
 bool TSectionThread::Stopped() const {
@@ -59,6 +72,7 @@ bool TSectionThread::Store(std::string_view code, std::string_view requestLine,
         std::string line(code);
         line.append("=").append(content);
         lists.ContentStore.Add(line);
+        stored_ = true;
         return true;
     });
 }

@@ -16,6 +16,9 @@
 //   boundary, stores nothing and renders nothing.
 // - An exception ends the work: nothing more is stored, a failure line names
 //   the section, and the thread is still counted.
+// - As it ends, the thread tells its run whether the section failed (one of
+//   its requests gave up, or its work threw before anything was stored) or
+//   was answered, which takes back an earlier failure of the same section.
 #include "platform/Thread.h"
 
 #include <initializer_list>
@@ -80,6 +83,8 @@ private:
     const std::string code_;
     const std::string requestId_;
     const char* const unitName_;
+    // Written and read on the thread only.
+    bool stored_ = false;
 };
 
 // A request line "code=code##field##field..." of the fields given.

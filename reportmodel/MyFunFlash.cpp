@@ -373,9 +373,14 @@ std::string TMyFunFlash::PngChartImg(const TChartParams& chart, bool* drawn) {
            "\"></img>";
 }
 
-std::string TMyFunFlash::PngChartWord(const TChartParams& chart) {
+std::string TMyFunFlash::PngChartWord(const TChartParams& chart, bool* missing) {
+    if (missing)
+        *missing = false;
     if (chart.fvXmlStr.empty())
         return {};
+    // Whatever ends below without a paragraph leaves the chart out.
+    if (missing)
+        *missing = true;
     RequestFlashChart(ChartRequestUrl(), chart.fvType, chart.fvCategory, chart.fvTitle,
                       chart.fvTitleCaption, chart.fvXmlStr, chart.fvChartWidth, chart.fvChartHight,
                       chart.fvPlotRight, chart.fvPlotLeft, chart.fvFileName);
@@ -395,8 +400,12 @@ std::string TMyFunFlash::PngChartWord(const TChartParams& chart) {
     }
     // Two defaults tell a number from a text that is none.
     const double hight = StrToFloatDef(chart.fvChartHight, 0);
-    if (hight != StrToFloatDef(chart.fvChartHight, 1))
+    if (hight != StrToFloatDef(chart.fvChartHight, 1)) {
+        ReportFailure("图表图片的高度不是数字，未嵌入：" + chart.fvFileName);
         return {};
+    }
+    if (missing)
+        *missing = false;
     const std::string shapeHeight = FormatFloat(static_cast<double>(DelphiRound(hight * 0.754)), 2);
     std::string p = "<w:p><w:pPr><w:ind w:first-line-chars=\"1\"/><w:jc w:val=\"center\"/>"
                     "</w:pPr><w:r><w:pict>";

@@ -74,10 +74,10 @@ public:
     // leaves it false.
     static std::string PngChartImg(const TChartParams& chart, bool* drawn = nullptr);
     // Asks the chart host to draw the picture, fetches it and returns a WordML
-    // paragraph holding it; "" for empty chart data or a height that is no
-    // number, and, reported as a failure, for a failed fetch or a body that
-    // is no PNG or too large.
-    static std::string PngChartWord(const TChartParams& chart);
+    // paragraph holding it; "" for empty chart data (nothing to draw) and,
+    // reported as a failure and told through `missing`, for a failed fetch, a
+    // body that is no PNG or too large, or a height that is no number.
+    static std::string PngChartWord(const TChartParams& chart, bool* missing = nullptr);
     // The picture file name of a section's chart: the user id, the code, the
     // local time as "YYYYMMDDHHMMSS" and ".png".
     static std::string ChartPictureFileName(std::string_view code);

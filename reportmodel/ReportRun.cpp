@@ -3,6 +3,7 @@
 #include "common/mainwindow/MainWindow.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -34,6 +35,43 @@ std::shared_ptr<ReportRun> ReportRun::Create(ReportRunStart start) {
 
 std::shared_ptr<TRptAnalyseGVar> ReportRun::StatePtr() {
     return {shared_from_this(), &state_};
+}
+
+namespace {
+
+bool HasCode(const std::vector<std::string>& codes, std::string_view code) {
+    return std::any_of(codes.begin(), codes.end(),
+                       [&](const std::string& c) { return SameText(c, code); });
+}
+
+} // namespace
+
+void ReportRun::MarkSectionFailed(std::string_view code) {
+    failedSections_.Update([&](std::vector<std::string>& codes) {
+        if (!HasCode(codes, code))
+            codes.emplace_back(code);
+    });
+}
+
+void ReportRun::MarkSectionAnswered(std::string_view code) {
+    failedSections_.Update([&](std::vector<std::string>& codes) {
+        std::erase_if(codes, [&](const std::string& c) { return SameText(c, code); });
+    });
+}
+
+bool ReportRun::SectionFailed(std::string_view code) const {
+    return HasCode(failedSections_.Get(), code);
+}
+
+std::vector<std::string> ReportRun::FailedSections() const {
+    return failedSections_.Get();
+}
+
+void ReportRun::MarkChartFailed(std::string_view code) {
+    FailedCharts.Update([&](std::vector<std::string>& codes) {
+        if (!HasCode(codes, code))
+            codes.emplace_back(code);
+    });
 }
 
 std::vector<std::string> ReportRun::FailedLookupCodes() const {

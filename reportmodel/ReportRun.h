@@ -18,6 +18,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korim {
@@ -47,14 +48,33 @@ public:
     // Chinese-journal expression of the Word report's inputs, set by the Word
     // builders; the top-20 tables count within it.
     Guarded<std::string> CurJournalQuery;
-    // Sections of the Word report that still had no result when it was
-    // written; the completion hint tells how many.
-    std::atomic<int> MissingSections{0};
-    // What the written report lacks, recorded by its frame: the codes of the
-    // sections without data (a failed term look-up counts as one, see
-    // FailedLookupCodes) and of the charts that could not be drawn. The
-    // process grid and the batch runner read them once the run ended.
+    // --- what the run could not get, recorded as it fails ---
+    // A section whose requests failed: its thread marks it as it ends, and so
+    // may whatever gives up on the service for the whole run. A later answer
+    // of the same section (a restart that got one) takes the mark back. A
+    // valid answer without records is no failure. Codes compare without
+    // regard to ASCII case; safe from any thread.
+    void MarkSectionFailed(std::string_view code);
+    void MarkSectionAnswered(std::string_view code);
+    bool SectionFailed(std::string_view code) const;
+    // The sections marked and not answered since, in the order they failed.
+    std::vector<std::string> FailedSections() const;
+    // A chart picture of the report that is missing or is no picture, under
+    // the code of its placeholder or block; once per code.
+    void MarkChartFailed(std::string_view code);
+
+    // --- what the written report lacks, recorded by its frame ---
+    // Sections of the Word report without a result when it was written:
+    // those whose requests failed and those the service answered without
+    // records; the completion hint tells both.
+    std::atomic<int> SectionsWithoutResult{0};
+    // The codes of the sections without data: failed sections and failed
+    // term look-ups (FailedLookupCodes), never a valid empty answer. The
+    // process grid, the completion hint and the batch runner read them once
+    // the run ended.
     Guarded<std::vector<std::string>> MissingCodes;
+    // The charts that could not be drawn (MarkChartFailed and those the
+    // frame found in the filled report).
     Guarded<std::vector<std::string>> FailedCharts;
     // Set once a frame recorded the lists above (and told the hint).
     std::atomic<bool> GapsRecorded{false};
@@ -93,6 +113,7 @@ private:
     TRptFunction function_;
     TMyFunRptMain3Common common_;
     TMyFunFlash flash_;
+    Guarded<std::vector<std::string>> failedSections_;
 };
 
 // The run that the report-run thread made current: the process-wide names of

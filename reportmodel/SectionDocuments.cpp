@@ -11,6 +11,7 @@
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/MyFunRptMain3Common.h"
 #include "reportmodel/ReportRun.h"
+#include "reportmodel/SafeWordFragment.h"
 #include "reportmodel/SectionProgress.h"
 
 #include <array>
@@ -166,14 +167,13 @@ void SectionDocument::Replace(std::string_view pattern, std::string_view content
 
 void SectionDocument::FillWordPlaceholder(std::string_view code, std::string_view content,
                                           std::string_view cutMarker) {
-    std::string cut = TMyFunRptMain3Common::SkipReplyHeader(content, ReplyHeaderMarker, cutMarker);
-    if (cut.empty())
-        cut = EmptyWordContent;
-    Replace(WordPlaceholder(code), cut);
+    FillWordPlaceholderWhole(
+        code, TMyFunRptMain3Common::SkipReplyHeader(content, ReplyHeaderMarker, cutMarker));
 }
 
 void SectionDocument::FillWordPlaceholderWhole(std::string_view code, std::string_view content) {
-    Replace(WordPlaceholder(code), content.empty() ? std::string_view(EmptyWordContent) : content);
+    const std::string safe = SafeWordFragment(content);
+    Replace(WordPlaceholder(code), safe.empty() ? std::string_view(EmptyWordContent) : safe);
 }
 
 void SectionDocument::FillHtmlBlock(std::string_view code, std::string_view content, bool cut,
@@ -211,7 +211,7 @@ void SectionDocument::FillChart(std::string_view code, std::string_view chartXml
 }
 
 std::string WordChartParagraph(std::string_view code, std::string_view chartXml,
-                               const ChartRecipe& recipe) {
+                               const ChartRecipe& recipe, bool* missing) {
     TChartParams chart;
     chart.fvType = recipe.chartType;
     chart.fvTitle = recipe.seriesIds;
@@ -225,7 +225,7 @@ std::string WordChartParagraph(std::string_view code, std::string_view chartXml,
     chart.fvPlotRight = geometry.PlotRight;
     chart.fvPlotLeft = geometry.PlotLeft;
     chart.fvFileName = TMyFunFlash::ChartPictureFileName(code);
-    return TMyFunFlash::PngChartWord(chart);
+    return TMyFunFlash::PngChartWord(chart, missing);
 }
 
 void SectionDocument::FillTermChart(std::string_view code, std::string_view reply,

@@ -1,5 +1,6 @@
 #include "testservice/SectionRepliesDiscipline.h"
 
+#include "platform/Text.h"
 #include "testservice/SearchReplies.h"
 #include "testservice/SectionThreadReplies.h"
 #include "testservice/SyntheticData.h"
@@ -35,7 +36,8 @@ std::string DisciplineProfileText(std::string_view query) {
 }
 
 std::string DisciplineProfileAnswer(std::string_view query) {
-    return SearchHead("MDS_CLC", 1, 1) + "<li>" + DisciplineProfileText(query) + "</li>";
+    return SearchHead("MDS_CLC", 1, 1) + "<li>" + EscapeMarkup(DisciplineProfileText(query)) +
+           "</li>";
 }
 
 ServiceReply DisciplineSectionSearchReply(const ServiceRequest& request) {

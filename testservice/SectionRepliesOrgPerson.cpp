@@ -53,15 +53,17 @@ std::string ProfileText(std::string_view query) {
 }
 
 std::string OrgProfileAnswer(std::string_view query, bool word) {
-    const std::string text = ProfileText(query);
+    // The names are text of the markup, in both forms.
+    const std::string text = EscapeMarkup(ProfileText(query));
     // The web form: the name in large type, then the profile as a list.
-    return MetaHead("MDS_MIBRA", 1) + (word ? "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"
-                                            : "<font size=4>" + Pick(Organisations(), query, 0) +
-                                                  "</font><ul><li>" + text + "</li></ul>");
+    return MetaHead("MDS_MIBRA", 1) +
+           (word ? "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"
+                 : "<font size=4>" + EscapeMarkup(Pick(Organisations(), query, 0)) +
+                       "</font><ul><li>" + text + "</li></ul>");
 }
 
 std::string PersonProfileAnswer(std::string_view query, ProfileForm form) {
-    const std::string text = ProfileText(query);
+    const std::string text = EscapeMarkup(ProfileText(query));
     std::string body;
     if (form == ProfileForm::Html) {
         body = "<li>" + text + "</li>";

@@ -10,7 +10,9 @@
 #include "platform/Files.h"
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
+#include "platform/XmlCheck.h"
 #include "reportengine/NoveltyHtmlReport.h"
+#include "reportmodel/SafeWordFragment.h"
 
 #include <algorithm>
 
@@ -70,7 +72,8 @@ std::vector<std::string> NoveltyRecordEntries(std::string_view reply, int first)
             at = text == std::string::npos ? 0 : text + 5;
         }
         record.insert(at, number);
-        entries.push_back(record + "\r\n" + EmptyParagraph);
+        // The record is the service's markup: it goes in only as it can stand.
+        entries.push_back(SafeWordFragment(record) + "\r\n" + EmptyParagraph);
     }
     return entries;
 }
@@ -220,7 +223,10 @@ void TCreatRPtKjcxWord::Execute() {
         } else {
             const std::string text =
                 FillKjcxTemplate(wordTemplate, values_, agency_, entries_, ChineseDate(Now()));
-            if (!SaveUtf8File(outputFile_, text, false)) {
+            if (const std::string fault = XmlWellFormedError(Utf8Encode(text)); !fault.empty()) {
+                Fail("查新报告不是格式正确的XML文档，未保存：" + fault);
+                ok = false;
+            } else if (!SaveUtf8File(outputFile_, text, false)) {
                 Fail("输出查新报告过程出错,可能是由于同名Word文件已打开所引起!"
                      "\r\n请检查以上问题后重试!");
                 ok = false;

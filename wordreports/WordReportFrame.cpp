@@ -8,6 +8,7 @@
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
 #include "platform/Thread.h"
+#include "platform/XmlCheck.h"
 #include "reportengine/HtmlReportFrame.h"
 #include "reportengine/OpeMyGuanZ.h"
 #include "reportengine/ThdRptSearchPerson.h"
@@ -149,9 +150,11 @@ bool TWordReportFrame::RefillEmptySections() {
             pending_.clear();
             return ended;
         }};
+    // A count taken from another section's answer is that section's answer.
     if (kind_.refillStoresCounts)
-        actions.store = [&state](const std::string& code, int value) {
+        actions.store = [this, &state](const std::string& code, int value) {
             state.AppendContent(code, IntToStr(value));
+            run_->MarkSectionAnswered(code);
         };
     RunRefillPlan(kind_.refill, actions);
     return !run_->StopRequested();
@@ -181,27 +184,37 @@ void TWordReportFrame::FindMissingSections() {
     for (const SectionPlanRow& row : kind_.plan.rows)
         if (Trim(RowQuery(row, Launcher().Query(row.query))).empty())
             unasked.push_back(row.code);
-    // A section whose request failed on every attempt stored an empty value:
-    // it has no result either.
+    // A section whose requests failed, or that never stored anything, has no
+    // data; one the service answered without records has no result but is
+    // complete.
+    int empty = 0;
+    const std::vector<std::string> failed = run_->FailedSections();
+    const auto hasFailed = [&failed](std::string_view code) {
+        return std::any_of(failed.begin(), failed.end(),
+                           [&](const std::string& f) { return SameText(f, code); });
+    };
     run_->State().WithLock([&](const TRptAnalyseGVar::Lists& lists) {
         for (const SectionPlanRow& row : kind_.plan.rows) {
+            if (std::find(skipped_.begin(), skipped_.end(), row.code) != skipped_.end() ||
+                std::find(unasked.begin(), unasked.end(), row.code) != unasked.end())
+                continue;
             const int at = lists.ContentStore.IndexOfName(
                 kind_.storedUnder ? kind_.storedUnder(row.code) : std::string(row.code));
-            if ((at < 0 || Trim(lists.ContentStore.ValueFromIndex(at)).empty()) &&
-                std::find(skipped_.begin(), skipped_.end(), row.code) == skipped_.end() &&
-                std::find(unasked.begin(), unasked.end(), row.code) == unasked.end())
+            if (at < 0 || hasFailed(row.code))
                 missing_.emplace_back(row.code);
+            else if (Trim(lists.ContentStore.ValueFromIndex(at)).empty())
+                ++empty;
         }
     });
     // A failed term look-up counts as a section without data.
     for (std::string& code : run_->FailedLookupCodes())
         missing_.push_back(std::move(code));
-    run_->MissingSections = static_cast<int>(missing_.size());
+    run_->SectionsWithoutResult = static_cast<int>(missing_.size()) + empty;
     run_->MissingCodes.Set(missing_);
     run_->GapsRecorded = true;
     if (!missing_.empty())
         ReportFailure("Word报告中" + IntToStr(static_cast<long long>(missing_.size())) +
-                      "个部分没有结果：" + Join(missing_, "，"));
+                      "个部分未取得数据：" + Join(missing_, "，"));
 }
 
 void TWordReportFrame::FillKey(TWordReportTemplate& page, const WordKeyRow& row) {
@@ -233,8 +246,12 @@ void TWordReportFrame::FillKey(TWordReportTemplate& page, const WordKeyRow& row)
     if (row.chartChange)
         value = row.chartChange(value);
     // Without chart data no picture is asked for.
-    page.FillChartContent(row.key, value.empty() ? std::string()
-                                                 : WordChartParagraph(row.key, value, row.chart));
+    bool missing = false;
+    page.FillChartContent(row.key, value.empty()
+                                       ? std::string()
+                                       : WordChartParagraph(row.key, value, row.chart, &missing));
+    if (missing)
+        run_->MarkChartFailed(row.key);
 }
 
 void TWordReportFrame::MoveProgress(const KeyProgress& progress) {
@@ -292,6 +309,9 @@ bool TWordReportFrame::WriteReport(const std::string&) {
         kind_.finish(page);
     if (run_->StopRequested())
         return false;
+    // A document a word processor cannot read is no report, whatever it holds.
+    if (const std::string fault = XmlWellFormedError(Utf8Encode(page.Text())); !fault.empty())
+        throw std::runtime_error("Word报告不是格式正确的XML文档，未保存：" + fault);
     if (!SaveUtf8File(wordReportFile_, page.Text(), false))
         throw std::runtime_error("Word报告文件无法写入：" + wordReportFile_);
     if (kind_.fullProgressAtEnd)

@@ -7,7 +7,9 @@
 //
 // Before the template is filled the frame waits for the launch's last batch
 // and for every restarted section: a section that still has no result is
-// then written with the empty marker and counted as missing. Everything
+// then written with the empty marker; it is counted as missing when its
+// requests failed or it stored nothing, and a chart whose picture could not
+// be had is counted too. Everything
 // belongs to the run the frame was made for; once the run is stopped the
 // frame starts nothing more, ends its waits and writes no report file.
 #include "common/settings/SharedRecords.h"
@@ -54,8 +56,9 @@ public:
     // when the run was stopped meanwhile (no file is written then).
     bool WriteReport(const std::string& outputFile);
 
-    // The sections of the plan that had no result when the template was
-    // filled, in plan order.
+    // The sections of the plan without data when the template was filled
+    // (their requests failed or they stored nothing), in plan order, and the
+    // failed term look-ups ("术语:" and the term).
     const std::vector<std::string>& MissingSections() const { return missing_; }
     // The query of a plan query as the report runs it.
     std::string Query(PlanQuery query);

@@ -9,6 +9,7 @@
 #include "reportmodel/FiveYearData.h"
 #include "reportmodel/MyFunRptMain3Common.h"
 #include "reportmodel/RptAnalyseGVar.h"
+#include "reportmodel/SafeWordFragment.h"
 
 #include <stdexcept>
 
@@ -74,7 +75,8 @@ void TWordReportTemplate::ReplaceText(std::string_view pattern, std::string_view
 }
 
 void TWordReportTemplate::FillPlaceholder(std::string_view pattern, std::string_view value) {
-    ReplaceText(pattern, value.empty() ? std::string_view(WordEmptyMarker) : value);
+    const std::string safe = SafeWordFragment(value);
+    ReplaceText(pattern, safe.empty() ? std::string_view(WordEmptyMarker) : safe);
 }
 
 void TWordReportTemplate::FillSectionContent(std::string_view key, std::string_view value) {

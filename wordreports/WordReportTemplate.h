@@ -49,7 +49,8 @@ public:
     static TWordReportTemplate Load(const std::string& fileName);
 
     // Every occurrence of the pattern in the template's own text becomes the
-    // value; an empty value becomes the empty marker.
+    // value, made safe as a fragment of the document (SafeWordFragment); an
+    // empty value, or one with nothing left, becomes the empty marker.
     void FillPlaceholder(std::string_view pattern, std::string_view value);
     // A section's content: cut behind its reply header at "<w:p>", the
     // service's highlight marks removed; nothing left gives the empty marker.

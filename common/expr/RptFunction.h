@@ -42,9 +42,11 @@ public:
     // The person names as typed, for the foreign databases, which spell
     // Chinese authors in pinyin.
     Guarded<std::string> ForeignPerson;
-    // Terms whose look-up failed (the request, not an answer of "no
-    // translation") while a restriction needed them, in order: the run counts
-    // each as a part of its report without data.
+    // Terms whose look-up failed (the request, or an answer that is no term;
+    // not an answer of "no translation"), in order, each once: whatever
+    // needed them (a restriction, an English alternative, an organisation's
+    // English name) lacks it, and the run counts each as a part of its
+    // report without data.
     Guarded<std::vector<std::string>> FailedLookups;
 
     // --- database builders ---
@@ -144,10 +146,11 @@ public:
     // --- term expansion (requests to the service) ---
     // The English equivalent of a Chinese word or the Chinese of an English
     // one; "" when the thesaurus knows none, the request fails or the answer
-    // is no term (markup, several lines, too long: reported as a failure).
+    // is no term (markup, several lines, too long). A failure is kept in
+    // FailedLookups and told once per term as a failure line.
     std::string LookupTerm(std::string_view word);
-    // The same, but nothing when the request failed or its answer is no term
-    // (both reported as failures); "" only for an answer of "no translation".
+    // The same, but nothing when the request failed or its answer is no term;
+    // "" only for an answer of "no translation".
     std::optional<std::string> TryLookupTerm(std::string_view word);
     // (CN:c) OR (EN:"e") of a subject word.
     std::string ThesaurusTermExpr(std::string_view word);
@@ -182,9 +185,9 @@ private:
                             std::string_view discipline);
     std::string ExpandAuthorTerm(const std::string& term);
     std::string EnglishAuthorNames(const std::string& term);
-    // The English of a restriction's term; nothing when the look-up failed,
-    // which is then kept in FailedLookups.
+    // The English of a restriction's term; nothing when the look-up failed.
     std::optional<std::string> RestrictionTerm(std::string_view term);
+    void LookupFailed(const std::string& term, const std::string& why);
 };
 
 // The expression builder the current report run published. Workers keep the

@@ -137,17 +137,37 @@ std::optional<std::string> TRptFunction::TryLookupTerm(std::string_view word) {
         HttpClient client;
         client.SetReadTimeout(ThesaurusReadTimeoutMs);
         ApplyProxySettings(client);
-        std::string answer = Utf8Decode(client.Post("http://" + ServiceHost.Get() + ThesaurusPath,
-                                                    FormBody(lines), FormContentType));
+        const std::string reply = client.Post("http://" + ServiceHost.Get() + ThesaurusPath,
+                                              FormBody(lines), FormContentType);
+        // Not the empty answer of "no translation", though it decodes to one.
+        if (!IsValidUtf8(reply)) {
+            LookupFailed(w, "应答不是UTF-8文本");
+            return std::nullopt;
+        }
+        std::string answer = Utf8Decode(reply);
         if (!IsPlainAnswer(Trim(answer), MaxTermReplyBytes)) {
-            ReportFailure("主题词对照查询的应答无法识别，未使用：" + w);
+            LookupFailed(w, "应答无法识别");
             return std::nullopt;
         }
         return answer;
     } catch (const std::exception& e) {
-        TraceLine("主题词对照查询失败：" + w + "（" + e.what() + "）");
+        LookupFailed(w, e.what());
         return std::nullopt;
     }
+}
+
+void TRptFunction::LookupFailed(const std::string& term, const std::string& why) {
+    bool first = false;
+    FailedLookups.Update([&](std::vector<std::string>& terms) {
+        first = std::find(terms.begin(), terms.end(), term) == terms.end();
+        if (first)
+            terms.push_back(term);
+    });
+    // The builders ask for a term again and again; it is told once.
+    if (first)
+        ReportFailure("主题词对照查询失败，检索式缺少其对照词：" + term + "（" + why + "）");
+    else
+        TraceLine("主题词对照查询失败：" + term + "（" + why + "）");
 }
 
 std::optional<std::string> TRptFunction::RestrictionTerm(std::string_view term) {
@@ -155,11 +175,7 @@ std::optional<std::string> TRptFunction::RestrictionTerm(std::string_view term) 
     std::optional<std::string> english = TryLookupTerm(source);
     if (english)
         return Trim(*english);
-    ReportFailure("主题词对照查询失败，外文检索式保留原词：" + source);
-    FailedLookups.Update([&](std::vector<std::string>& terms) {
-        if (std::find(terms.begin(), terms.end(), source) == terms.end())
-            terms.push_back(source);
-    });
+    TraceLine("外文检索式保留原词：" + source);
     return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include "common/service/DbCodes.h"
 #include "common/service/ProxySettings.h"
 #include "common/service/Replies.h"
+#include "common/service/RequestFailures.h"
 #include "common/service/ServicePoster.h"
 #include "common/settings/Settings.h"
 #include "common/settings/UserInfo.h"
@@ -151,6 +152,8 @@ std::string TMyFunIISBase::SearchData(const std::string& type, const std::string
     } catch (const std::exception& e) {
         TraceLine(std::string("异常出错：") + e.what());
         TraceLine("异常出错：" + lines.Text());
+        if (Trim(answer).empty() && !budget.Stopped())
+            NoteRequestGaveUp();
         return answer;
     }
 
@@ -158,9 +161,11 @@ std::string TMyFunIISBase::SearchData(const std::string& type, const std::string
         InfoLine(caption + "数据检索完成");
     } else {
         InfoLine(caption + "数据检索失败，" + IntToStr(failures) + "次重试后放弃连接");
-        if (!budget.Stopped())
+        if (!budget.Stopped()) {
+            NoteRequestGaveUp();
             ReportFailure(caption + "数据检索失败，" + IntToStr(failures) + "次重试后放弃连接：" +
                           (budget.Spent() ? budget.SpentReason() : reason));
+        }
     }
     return answer;
 }
@@ -182,11 +187,14 @@ std::string TMyFunIISBase::ClusterData(const std::string& rmsName, const std::st
         const PostOutcome outcome =
             PostToServiceOutcome(ClusterService, lines, ServiceRequestBudget(stop_));
         answer = outcome.Answer;
-        if (!outcome.Succeeded && !outcome.Stopped)
+        if (!outcome.Succeeded && !outcome.Stopped && !IsEmptyClusterAnswer(answer)) {
+            NoteRequestGaveUp();
             ReportFailure(caption + "数据聚类失败：" + outcome.Failure);
+        }
     } catch (const std::exception& e) {
         TraceLine(std::string("异常出错：") + e.what());
         TraceLine("异常出错：" + lines.Text());
+        NoteRequestGaveUp();
         return answer;
     }
     if (!answer.empty())
@@ -243,6 +251,7 @@ std::optional<std::string> RequestCountSummary(const std::string& query) {
     if (budget.Spent())
         failure = budget.SpentReason();
     // Without this line a failed count would read as six zeros.
+    NoteRequestGaveUp();
     ReportFailure("统计数请求失败（" + failure + "）：" + query);
     return std::nullopt;
 }

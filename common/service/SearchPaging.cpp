@@ -3,6 +3,7 @@
 #include "common/mainwindow/MainWindow.h"
 #include "common/service/MyFunIISBase.h"
 #include "common/service/Replies.h"
+#include "common/service/RequestFailures.h"
 #include "common/service/ServicePoster.h"
 #include "common/text/TextHelpers.h"
 #include "platform/StatusSink.h"
@@ -88,8 +89,11 @@ FetchedPages FetchAllPages(const std::string& dbName, const std::string& query,
         result.Failure = "命中数据记录" + IntToStr(result.Hits) + "条，只取前" +
                          IntToStr(MaxFetchedRecords) + "条";
     }
-    if (!result.Complete && !result.Stopped)
+    if (!result.Complete && !result.Stopped) {
+        if (result.PagesFetched < result.PagesWanted)
+            NoteRequestGaveUp();
         ReportFailure(result.Failure);
+    }
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/service/DbCodes.h"
 #include "common/service/ProxySettings.h"
+#include "common/service/RequestFailures.h"
 #include "common/settings/Settings.h"
 #include "common/settings/UserInfo.h"
 #include "common/text/TextHelpers.h"
@@ -394,9 +395,17 @@ PostOutcome PostToServiceOutcome(int ServiceNo, TStringList& lines, const Reques
     return outcome;
 }
 
+bool IsEmptyClusterAnswer(std::string_view answer) {
+    std::string judged(answer);
+    // Not counted, yet not cleared as no cluster reply at all.
+    return JudgeClusterAnswer(judged) == Verdict::Failed && !judged.empty();
+}
+
 std::string ReportedAnswer(const PostOutcome& outcome) {
-    if (!outcome.Succeeded && !outcome.Stopped)
+    if (!outcome.Succeeded && !outcome.Stopped) {
+        NoteRequestGaveUp();
         ReportFailure(outcome.Failure);
+    }
     return outcome.Answer;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "platform/UserPrompts.h"
 #include "platform/gui/ExceptionSafe.h"
 #include "platform/gui/QtText.h"
 
@@ -108,6 +109,45 @@ public:
     }
 };
 
+// The longest part of a script's text said on the console.
+constexpr qsizetype ScriptDialogTextChars = 200;
+
+// Report pages show what the service sent, script included; a script's
+// alert, confirm or prompt would open a modal box that holds the window (and
+// a batch run, which nobody watches, until its time limit). The page answers
+// them itself, as nobody there would: it says what was asked and takes the
+// answer that changes nothing. No page opens a file dialog either.
+class ReportPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    void javaScriptAlert(const QUrl&, const QString& msg) override { Say("alert", msg, "确定"); }
+    bool javaScriptConfirm(const QUrl&, const QString& msg) override {
+        Say("confirm", msg, "取消");
+        return false;
+    }
+    bool javaScriptPrompt(const QUrl&, const QString& msg, const QString&, QString*) override {
+        Say("prompt", msg, "取消");
+        return false;
+    }
+    QStringList chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) override {
+        SayScriptDialog("网页的文件选择框未打开");
+        return {};
+    }
+
+private:
+    void Say(const char* kind, const QString& msg, const char* answer) {
+        QString text = msg.left(ScriptDialogTextChars);
+        text.replace(QLatin1Char('\r'), QLatin1Char(' '))
+            .replace(QLatin1Char('\n'), QLatin1Char(' '));
+        RunGuarded("script dialog", [&] {
+            SayScriptDialog(std::string("网页脚本的") + kind + "对话框已由程序应答（" + answer +
+                            "）：" + FromQString(text));
+        });
+    }
+};
+
 } // namespace
 
 QWebEngineProfile* BrowserProfile() {
@@ -172,7 +212,7 @@ void ApplyBrowserProxy(const std::string& host, int port) {
 }
 
 WebBrowser::WebBrowser(QWidget* parent) : QWebEngineView(parent) {
-    setPage(new QWebEnginePage(BrowserProfile(), this));
+    setPage(new ReportPage(BrowserProfile(), this));
     connect(this, &QWebEngineView::loadStarted, this, [this] { loading_ = true; });
     connect(this, &QWebEngineView::loadFinished, this,
             SafeSlot("browser load end", [this](bool ok) { LoadFinished(ok); }));

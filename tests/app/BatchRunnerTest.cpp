@@ -11,10 +11,15 @@
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
+#include "platform/XmlCheck.h"
 #include "platform/gui/Browser.h"
 #include "platform/gui/QtText.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/gui/QtTestSupport.h"
+#include "testservice/ClassicReplies.h"
+#include "testservice/SearchReplies.h"
+#include "testservice/SectionReplies.h"
 #include "wordreports/WordBatchAddresses.h"
 #include "wordreports/WordReportBuilders.h"
 
@@ -235,6 +240,125 @@ TEST_F(BatchRunnerTest, AJobOverItsTimeIsStoppedAndTheNextOneRuns) {
     EXPECT_FALSE(FileExists(out + "slow.doc"));
     EXPECT_TRUE(Traced("批量执行：2_2"));
 }
+
+// Faults of the service as an unattended run meets them: each case is one
+// job against the stand-in with the fault in place, told by the exit status
+// and a line on standard error (the status lines the console shows).
+struct BatchFaultCase {
+    const char* name;
+    const char* format; // of the job file: "1" MHT, "2" Word
+    std::function<void(TestService&)> fault;
+    int status;
+    const char* said; // a line on standard error
+    // What the kept report must be, when there is more to say.
+    std::function<void(const std::string& report)> check = nullptr;
+};
+using test::PrintTo;
+
+ServiceReply Status500() {
+    ServiceReply failed;
+    failed.status = 500;
+    return failed;
+}
+
+// The thesaurus look-up: "type" and "qstr" alone, to the literal path with
+// the double slash.
+bool IsTermLookup(const ServiceRequest& r) {
+    return r.path.find("//DataFactory") != std::string::npos && r.field("type") == "3" &&
+           !r.hasField("dbType");
+}
+
+void LookupsAnswer500(TestService& service) {
+    service.handle("/es/DataFactory.ashx", [](const ServiceRequest& r) {
+        return IsTermLookup(r) ? Status500() : standin::ClassicSearchReply(r);
+    });
+}
+
+// The chart host takes every request; the picture it names is published
+// with these bytes, or never.
+void ChartPictures(TestService& service, const char* bytes) {
+    service.handle("/makepng/ChartTelerikXml.aspx", [&service, bytes](const ServiceRequest& r) {
+        const std::string picture =
+            "/makepng/KorimPng/" + r.field("fvKorimID") + "/" + r.field("fvFileName");
+        if (bytes)
+            service.serveBytes(picture, bytes, "image/png");
+        ServiceReply reply;
+        reply.body = picture;
+        return reply;
+    });
+}
+
+// The academicians of the topic (k9.1) come with a name holding "<" and "&"
+// and a script, in the Word and in the web form.
+void HostileExperts(TestService& service) {
+    service.handle("/es/DataFactory.ashx", [](const ServiceRequest& r) {
+        if (r.field("dbType") != "12")
+            return standin::ClassicSearchReply(r);
+        const bool word = standin::IsWordFmtType(r.field("fmtType"));
+        ServiceReply reply;
+        reply.body = standin::SearchHead("MDS_Experts", 1, 1) +
+                     (word ? "<w:p><w:r><w:t>\xE5\xBC\xA0<\xE4\xB8\x89 & Sons</w:t></w:r></w:p>"
+                           : "<li>\xE5\xBC\xA0<\xE4\xB8\x89 &amp; Sons</li>") +
+                     "<script>alert(1)</script>";
+        return reply;
+    });
+}
+
+// The media's five-year trend: the service finds nothing.
+void EmptyMediaTrend(TestService& service) {
+    service.handle("/es/RMSClusterFactory.ashx", [](const ServiceRequest& r) {
+        if (r.field("rmsName") != "312")
+            return standin::SectionClusterReply(r);
+        ServiceReply nothing;
+        nothing.body = "<RMSCluster><result>0</result><Termset></Termset></RMSCluster>";
+        return nothing;
+    });
+}
+
+void WellFormedWord(const std::string& report) {
+    const std::string bytes = ReadFileBytes(report).value_or("");
+    EXPECT_EQ(XmlWellFormedError(bytes), "");
+    XmlDocument word;
+    ASSERT_TRUE(word.LoadXmlUtf8(bytes)) << word.ErrorText();
+    EXPECT_NE(word.Node().Text().find("张<三 & Sons"), std::string::npos);
+}
+
+const BatchFaultCase BatchFaultCases[] = {
+    {"LookupsFailWord", "2", LookupsAnswer500, BatchReportIncompleteStatus,
+     "报告不完整，有1个部分未取得数据：术语:储能"},
+    {"LookupsFailMht", "1", LookupsAnswer500, BatchReportIncompleteStatus,
+     "报告不完整，有1个部分未取得数据：术语:储能"},
+    {"ChartPicturesMissingWord", "2", [](TestService& s) { ChartPictures(s, nullptr); },
+     BatchReportIncompleteStatus, "幅图表未能生成：k2.1.b"},
+    {"ChartPicturesNotPngWord", "2",
+     [](TestService& s) { ChartPictures(s, "<html><body>busy</body></html>"); },
+     BatchReportIncompleteStatus, "幅图表未能生成：k2.1.b"},
+    {"HostileFragmentWord", "2", HostileExperts, 0, "已保存", WellFormedWord},
+    {"HostileFragmentMht", "1", HostileExperts, 0, "alert对话框已由程序应答（确定）：1"},
+    {"EmptyAnswerWord", "2", EmptyMediaTrend, 0, "已保存"},
+};
+
+class BatchFaultTest : public BatchRunnerTest,
+                       public ::testing::WithParamInterface<BatchFaultCase> {};
+
+TEST_P(BatchFaultTest, EndsWithTheStatusAndLineOfItsFault) {
+    const BatchFaultCase& c = GetParam();
+    c.fault(service);
+    const std::string name = std::string("job.") + (std::string(c.format) == "1" ? "mht" : "doc");
+    const auto code = RunBatch(ReportXml(name, c.format, "2", "储能"));
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, c.status);
+    EXPECT_TRUE(Failed(c.said) || Traced(c.said)) << c.said;
+    EXPECT_TRUE(FileExists(out + name));
+    if (c.status == 0) {
+        EXPECT_FALSE(Failed("报告不完整"));
+    }
+    if (c.check)
+        c.check(out + name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, BatchFaultTest, ::testing::ValuesIn(BatchFaultCases),
+                         test::CaseName());
 
 } // namespace
 } // namespace korim

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -126,19 +127,28 @@ TEST_F(TermExpansion, LookupTermTakesOnlyATermAsAnswer) {
     EXPECT_TRUE(status.Texts(StatusKind::Failure).empty());
 }
 
+// A failed look-up is empty after one attempt, kept for the run to count and
+// told as a failure once, however often the builders ask again.
 TEST_F(TermExpansion, LookupTermFailureIsEmptyAfterOneAttempt) {
     const std::vector<std::pair<const char*, ServiceFault>> faults = {
         {"HTTP error", ServiceFault::HttpStatus(500)},
         {"broken connection", ServiceFault::DropConnection()},
         {"not UTF-8", ServiceFault::RawReply("\xff\xfe")},
+        {"no term", ServiceFault::RawReply("<html>busy</html>")},
     };
     for (const auto& [label, fault] : faults) {
         SCOPED_TRACE(label);
         service.clearRequests();
         service.setFault(DataPath, fault);
+        StatusCapture status;
         TRptFunction f;
         EXPECT_EQ(f.LookupTerm("储能"), "");
         EXPECT_EQ(DataRequests().size(), 1u);
+        EXPECT_EQ(f.LookupTerm("储能"), "");
+        EXPECT_EQ(f.FailedLookups.Get(), std::vector<std::string>{"储能"});
+        EXPECT_EQ(status.Texts(StatusKind::Failure).size(), 1u);
+        EXPECT_TRUE(
+            status.Has(StatusKind::Failure, "主题词对照查询失败，检索式缺少其对照词：储能"));
     }
     service.clearFaults();
     service.clearRequests();
@@ -408,7 +418,50 @@ TEST_F(TermExpansion, AFailedLookupNeverDropsAForeignRestriction) {
         StatusCapture status;
         EXPECT_EQ(f.ForeignJournalExpr("", "", "储能", "国家自然科学基金", ""), c.expected);
         EXPECT_EQ(f.FailedLookups.Get(), c.failed);
-        EXPECT_EQ(status.Has(StatusKind::Failure, "外文检索式保留原词"), !c.failed.empty());
+        EXPECT_EQ(status.Texts(StatusKind::Failure).size(), c.failed.size());
+        EXPECT_EQ(status.Has(StatusKind::Trace, "外文检索式保留原词"), !c.failed.empty());
+    }
+    service.clearFaults();
+}
+
+// Whatever needed a term misses its English form when the look-up fails: the
+// topic's alternative, an organisation's name, a fund. Each such term is
+// kept for the run and told, like a restriction's.
+TEST_F(TermExpansion, EveryKindOfFailedLookupIsKeptAndTold) {
+    service.setFault(DataPath, ServiceFault::HttpStatus(500));
+    struct Case {
+        const char* name;
+        int mode;
+        std::function<std::string(TRptFunction&)> build;
+        std::vector<std::string> failed;
+    };
+    const std::vector<Case> cases = {
+        {"topic alternatives",
+         2,
+         [](TRptFunction& f) { return f.AddEnglishTerms("(储能 OR 电池)"); },
+         {"储能", "电池"}},
+        {"organisation",
+         2,
+         [](TRptFunction& f) { return f.ForeignJournalExpr("清华大学", "", "", "", ""); },
+         {"清华大学"}},
+        {"fund",
+         4,
+         [](TRptFunction& f) { return f.ForeignJournalExpr("", "", "", "国家自然科学基金", ""); },
+         {"国家自然科学基金"}},
+        {"thesaurus pair",
+         2,
+         [](TRptFunction& f) { return f.ThesaurusTermExpr("储能"); },
+         {"储能"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchMode.store(c.mode);
+        StatusCapture status;
+        TRptFunction f;
+        c.build(f);
+        EXPECT_EQ(f.FailedLookups.Get(), c.failed);
+        for (const std::string& term : c.failed)
+            EXPECT_TRUE(status.Has(StatusKind::Failure, "检索式缺少其对照词：" + term)) << term;
     }
     service.clearFaults();
 }

@@ -1,10 +1,13 @@
 #include "platform/gui/Browser.h"
 #include "platform/Files.h"
+#include "platform/StatusSink.h"
 #include "platform/Text.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/gui/QtTestSupport.h"
 
+#include <QApplication>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
@@ -142,6 +145,39 @@ TEST_F(BrowserTest, NoPageStartsADownload) {
     browser.Navigate(url("/files/tool.bin"));
     ASSERT_TRUE(PumpQtUntil([&] { return state.has_value(); }));
     EXPECT_EQ(*state, QWebEngineDownloadRequest::DownloadCancelled);
+}
+
+// A page's script dialogs never open a box: the browser says what was asked
+// and gives the answer that changes nothing, so a page of the service can hold
+// neither the window nor a batch run.
+TEST_F(BrowserTest, AScriptDialogIsAnsweredWithoutABox) {
+    // Any box that opens all the same is counted and closed, so the test
+    // fails instead of waiting for a person.
+    int boxes = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            ++boxes;
+            box->close();
+        }
+    });
+    watch.start(20);
+    StatusCapture status;
+    WebBrowser browser;
+    const std::string page = Page("dialogs.html", R"(
+        <html><head><title>pending</title></head><body><script>
+        alert("hello\nworld");
+        const agreed = confirm("sure?");
+        const typed = prompt("name?", "x");
+        document.title = "done:" + agreed + ":" + typed;
+        </script></body></html>)");
+    EXPECT_TRUE(Load(browser, page));
+    EXPECT_EQ(TitleAfter(browser, QStringLiteral("pending")), "done:false:null");
+    EXPECT_EQ(boxes, 0);
+    for (const char* said :
+         {"alert对话框已由程序应答（确定）：hello world",
+          "confirm对话框已由程序应答（取消）：sure?", "prompt对话框已由程序应答（取消）：name?"})
+        EXPECT_TRUE(status.Has(StatusKind::Trace, said)) << said;
 }
 
 } // namespace

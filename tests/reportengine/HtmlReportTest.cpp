@@ -335,5 +335,31 @@ TEST_F(HtmlReportTest, ASectionWithoutDataIsToldAndNotTickedAsDone) {
     }
 }
 
+// The service's answer that it found nothing (the media trend's cluster
+// names no year) is a result: its block is empty, but nothing is told as
+// missing and its row is done.
+TEST_F(HtmlReportTest, AnEmptyAnswerIsAResult) {
+    service.handle(test::ClusterPath, [](const ServiceRequest& r) {
+        if (r.field("rmsName") != "312")
+            return standin::SectionClusterReply(r);
+        ServiceReply nothing;
+        nothing.body = "<RMSCluster><result>0</result><Termset></Termset></RMSCluster>";
+        return nothing;
+    });
+    StatusCapture status;
+    const auto thread = RunTopicReport();
+    ASSERT_TRUE(thread->Finished());
+
+    EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
+    EXPECT_EQ(thread->Run()->State().Content("k10.1"), "");
+    EXPECT_TRUE(thread->Run()->MissingCodes.Get().empty());
+    EXPECT_TRUE(thread->Run()->FailedSections().empty());
+    EXPECT_TRUE(ui_.completionHints.empty());
+    EXPECT_TRUE(status.Texts(StatusKind::Failure).empty());
+    const TProcessGrid& grid = window_->AdvStringGrid1;
+    for (int row = 1; row < grid.RowCount(); ++row)
+        EXPECT_EQ(grid.Cell(2, row), GridPreviewLink) << row;
+}
+
 } // namespace
 } // namespace korim

@@ -1,6 +1,7 @@
 // What every section thread shares: counted once whatever happens, bound to
 // its run, stopped with it, a restart replacing the earlier content, and a
-// failed request ending the section without ending the report.
+// failed request ending the section without ending the report, told to the
+// run as a failed section until a restart gets its answer.
 #include "common/text/TextHelpers.h"
 #include "platform/StatusSink.h"
 #include "reportengine/ClusterThread.h"
@@ -107,6 +108,8 @@ TEST_F(SectionThreadTest, ThreadWhoseWorkThrowsIsCountedOnce) {
     EXPECT_EQ(run->State().Content("k5.2"), "stored first");
     EXPECT_TRUE(status.Has(StatusKind::Failure, "req7UntTestSection:k5.1: the work failed"));
     EXPECT_TRUE(status.Has(StatusKind::Failure, "k5.2: the work failed"));
+    // Only the section that got nothing failed.
+    EXPECT_EQ(run->FailedSections(), std::vector<std::string>{"k5.1"});
 }
 
 TEST_F(SectionThreadTest, SectionWhoseDocumentCannotBeWrittenIsCountedOnce) {
@@ -296,12 +299,16 @@ TEST_F(SectionThreadTest, FailedRequestEndsTheSectionAndTheReportGoesOn) {
                 EXPECT_TRUE(failed.at(code)(run->State(), code))
                     << code << ": " << run->State().Content(code).substr(0, 300);
             }
-            // The report goes on: the next section of the run gets its answer.
+            // The run knows the section failed, whatever it stored.
+            EXPECT_EQ(run->FailedSections(), std::vector<std::string>{kind.codes[0]});
+            // The report goes on: the next section of the run gets its answer,
+            // and its section is no longer a failed one.
             service.clearFaults();
             kind.launch(run);
             WaitForEnds(*run, 2);
             for (const std::string& code : kind.codes)
                 EXPECT_FALSE(failed.at(code)(run->State(), code)) << code;
+            EXPECT_TRUE(run->FailedSections().empty());
         }
     }
 }
@@ -325,6 +332,8 @@ TEST_F(SectionThreadTest, FailedChartRequestsLeaveTheWordChartEmpty) {
             WaitForEnds(*run, 1);
             EXPECT_EQ(ContentLines(*run, "k2.2"), 1);
             EXPECT_EQ(run->State().Content("k2.2"), "");
+            // The section's own search was answered: only its picture is missing.
+            EXPECT_FALSE(run->SectionFailed("k2.2"));
             // The co-occurrence table does not depend on the chart.
             EXPECT_TRUE(run->State().Content("k8.1").starts_with("<w:tbl>"));
             // Its document shows the Word empty marker.

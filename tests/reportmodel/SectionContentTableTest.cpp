@@ -63,7 +63,8 @@ TEST_F(SectionContentTableTest, FrameFindsTheRowAndRendersItsEdition) {
     std::vector<std::string> written; // code and file name of each writer call
     const auto fillWord = [](SectionDocument& doc, const TRptAnalyseGVar& run,
                              const std::string& code) {
-        doc.FillWordPlaceholder(code, "<w:p>" + run.Content(code), "<w:p>");
+        doc.FillWordPlaceholder(code, "<w:p><w:r><w:t>" + run.Content(code) + "</w:t></w:r></w:p>",
+                                "<w:p>");
     };
     const std::vector<SectionContentRow> table = {
         {{"x1", "x2"},
@@ -75,8 +76,9 @@ TEST_F(SectionContentTableTest, FrameFindsTheRowAndRendersItsEdition) {
         {{"x3"},
          {{"x3.a", "x3.b"},
           [](SectionDocument& doc, const TRptAnalyseGVar& run, const std::string& code) {
-              doc.FillWordPlaceholder("x3.a", "<w:p>" + run.Content(code), "<w:p>");
-              doc.FillWordPlaceholder("x3.b", "<w:p>second", "<w:p>");
+              doc.FillWordPlaceholder(
+                  "x3.a", "<w:p><w:r><w:t>" + run.Content(code) + "</w:t></w:r></w:p>", "<w:p>");
+              doc.FillWordPlaceholder("x3.b", "<w:p><w:r><w:t>second</w:t></w:r></w:p>", "<w:p>");
           }},
          {},
          " "},
@@ -98,12 +100,15 @@ TEST_F(SectionContentTableTest, FrameFindsTheRowAndRendersItsEdition) {
         std::vector<std::string> shown; // empty: no file
     };
     const std::vector<Case> cases = {
-        {"5", "x1", {"<w:p>one</w:body>"}},
+        {"5", "x1", {"<w:t>one</w:t></w:r></w:p></w:body>"}},
         // A row serves each of its codes under the code's own placeholder.
-        {"5", "x2", {"<w:body><w:p>two</w:body>"}},
+        {"5", "x2", {"<w:body><w:p><w:r><w:t>two</w:t>"}},
         {"3", "x2", {"<div name=\"x2\">two</div name=\"x2\">"}},
         // Placeholders of the row's own; the row's line break replaces CR LF.
-        {"5", "x3", {"<w:body> <w:p>three lines <w:p>second </w:body>"}},
+        {"5",
+         "x3",
+         {"<w:body> <w:p><w:r><w:t>three lines</w:t></w:r></w:p> "
+          "<w:p><w:r><w:t>second</w:t></w:r></w:p> </w:body>"}},
         {"3", "x3", {}},
         {"5", "x4", {}},
         {"3", "x4", {}},
@@ -138,8 +143,10 @@ TEST_F(SectionContentTableTest, EachKindRendersItsOwnCodesOnly) {
         {"topic", TopicSectionDocuments(), "k1.1"},
         {"discipline", DisciplineSectionDocuments(), "s4.7"},
     };
+    // Content either edition can show.
     for (const Kind& kind : kinds)
-        run_.AppendContent(kind.ownCode, std::string("<li>") + kind.name + "</li>");
+        run_.AppendContent(kind.ownCode,
+                           std::string("<w:p><w:r><w:t>") + kind.name + "</w:t></w:r></w:p>");
 
     for (const Kind& kind : kinds) {
         // The kind's trigger table names its own code.
@@ -161,7 +168,7 @@ TEST_F(SectionContentTableTest, EachKindRendersItsOwnCodesOnly) {
                 const std::optional<std::string> file = Written(fileName);
                 ASSERT_EQ(file.has_value(), &codeKind == &kind);
                 if (file) {
-                    EXPECT_NE(file->find(std::string("<li>") + kind.name + "</li>"),
+                    EXPECT_NE(file->find(std::string("<w:t>") + kind.name + "</w:t>"),
                               std::string::npos)
                         << *file;
                 }

@@ -369,14 +369,22 @@ TEST_F(SectionDocumentTextTest, ContentBehindTheReplyHeader) {
         std::string html;      // the block's inside (cut at "<li>")
         std::string wordWhole; // what replaces the Word placeholder uncut
     };
+    // Whatever goes into a Word document stands there as WordML: text in a
+    // paragraph's run, markup of other kinds as text, a paragraph left open
+    // as its text alone.
+    const auto paragraph = [](const std::string& text) {
+        return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>";
+    };
     const std::vector<Case> cases = {
-        {"NoHeaderStaysWhole", "plain", "plain", "plain", "plain"},
+        {"NoHeaderStaysWhole", "plain", paragraph("plain"), "plain", paragraph("plain")},
         {"HeaderWithoutMarker", "<meta name=\"x\">text", EmptyWordContent, "",
-         "<meta name=\"x\">text"},
+         paragraph("&lt;meta name=\"x\">text")},
         {"Empty", "", EmptyWordContent, "", EmptyWordContent},
-        {"Cut", "<meta name=\"x\"><li>a<w:p>b", "<w:p>b", "<li>a<w:p>b",
-         "<meta name=\"x\"><li>a<w:p>b"},
-        {"Literal", "<w:p>$0 \\0 ${1}", "<w:p>$0 \\0 ${1}", "<w:p>$0 \\0 ${1}", "<w:p>$0 \\0 ${1}"},
+        {"Cut", "<meta name=\"x\"><li>a<w:p><w:r><w:t>b</w:t></w:r></w:p>", paragraph("b"),
+         "<li>a<w:p><w:r><w:t>b</w:t></w:r></w:p>",
+         paragraph("&lt;meta name=\"x\">&lt;li>a") + paragraph("b")},
+        {"Literal", "<w:p>$0 \\0 ${1}", paragraph("$0 \\0 ${1}"), "<w:p>$0 \\0 ${1}",
+         paragraph("$0 \\0 ${1}")},
     };
     const auto wordText = [](const std::string& inside) {
         return WordDocumentHead() + "\r\n" + inside + "\r\n" + WordDocumentTail + "\r\n";

@@ -47,10 +47,16 @@ TEST_F(WordReportTemplateTest, SectionContentCutsHeadersAndMarksEmptyValues) {
     } cases[] = {
         {"", WordEmptyMarker},
         {"<meta name=\"TotalHitRec\" content=\"3\"> only a header", WordEmptyMarker},
-        {"<meta name=\"a\" content=\"1\">\r\n<w:p>^a甲^b乙</w:p>", "<w:p>甲,乙</w:p>"},
-        {"no header <w:p>kept whole</w:p>", "no header <w:p>kept whole</w:p>"},
+        {"<meta name=\"a\" content=\"1\">\r\n<w:p><w:r><w:t>^a甲^b乙</w:t></w:r></w:p>",
+         "<w:p><w:r><w:t>甲,乙</w:t></w:r></w:p>"},
+        {"<w:tbl><w:tr/></w:tbl><w:p><w:r><w:t>kept whole</w:t></w:r></w:p>",
+         "<w:tbl><w:tr/></w:tbl><w:p><w:r><w:t>kept whole</w:t></w:r></w:p>"},
         // Content goes in literally.
-        {"<w:p>$1 \\0 $&</w:p>", "<w:p>$1 \\0 $&</w:p>"},
+        {"<w:p><w:r><w:t>$1 \\0 $&amp;</w:t></w:r></w:p>",
+         "<w:p><w:r><w:t>$1 \\0 $&amp;</w:t></w:r></w:p>"},
+        // As markup it can stand in the document: text of a paragraph in a
+        // run, a stray "&" or "<" escaped.
+        {"<w:p>A & B <C</w:p>", "<w:p><w:r><w:t>A &amp; B &lt;C</w:t></w:r></w:p>"},
     };
     for (const auto& c : cases) {
         TWordReportTemplate page(SectionPlaceholder("k3.1.6"));
@@ -138,9 +144,10 @@ TEST_F(WordReportTemplateTest, MissingOrEmptyTemplateFailsNamingIt) {
 
 TEST_F(WordReportTemplateTest, EverywhereReplacementIgnoresCase) {
     TWordReportTemplate page("<a href=\"HTTP://Old.example/x\">" + SectionPlaceholder("k1.1"));
-    page.FillSectionContent("k1.1", "<w:p>http://old.example/y</w:p>");
+    page.FillSectionContent("k1.1", "<w:p><w:r><w:t>http://old.example/y</w:t></w:r></w:p>");
     page.ReplaceEverywhere("http://old.example/", "http://new.example/");
-    EXPECT_EQ(page.Text(), "<a href=\"http://new.example/x\"><w:p>http://new.example/y</w:p>");
+    EXPECT_EQ(page.Text(), "<a href=\"http://new.example/x\"><w:p><w:r><w:t>http://new.example/y"
+                           "</w:t></w:r></w:p>");
 }
 
 } // namespace

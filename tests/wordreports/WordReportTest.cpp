@@ -2,11 +2,14 @@
 #include "common/expr/QueryLanguage.h"
 #include "common/text/TextHelpers.h"
 #include "platform/StatusSink.h"
+#include "platform/XmlCheck.h"
+#include "reportengine/ClusterThread.h"
 #include "reportengine/OpeMyGuanZ.h"
 #include "reportengine/ReportDispatch.h"
 #include "reportmodel/MyFunRptMain3Common.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "tests/wordreports/WordReportFixture.h"
+#include "testservice/ClassicReplies.h"
 #include "testservice/SearchReplies.h"
 #include "testservice/SectionReplies.h"
 #include "testservice/SectionRepliesOrgPerson.h"
@@ -367,40 +370,50 @@ TEST_F(WordReportTest, ThroughTheReportRunThread) {
 }
 
 // A section that never stores a result (here: a row whose thread cannot
-// start) is filled with the empty marker, and the completion hint says how
-// many sections are missing.
-// A section whose request failed on every attempt stored an empty value: it
-// is missing as well.
-TEST_F(WordReportTest, MissingSectionsAreCountedInTheCompletionHint) {
+// start) or whose requests failed on every attempt is missing: it is filled
+// with the empty marker, named on the failure line and in the run's missing
+// codes. A section the service answered without records (a cluster of no
+// terms) is filled with the empty marker too, but it is a result: the hint
+// counts it among the sections without result, apart from the failed ones.
+TEST_F(WordReportTest, FailedSectionsAreMissingAndEmptyAnswersAreResults) {
     static constexpr SectionPlanRow rows[] = {
         CountRow("k2.1.1", "204", PlanQuery::Journal),
         {"x9", static_cast<PlanThread>(99), PlanQuery::Journal},
         SearchRow("k3.2.6", "102", WordListFormat, PlanQuery::Journal),
+        ClusterRow("k10.1", ClusterFiveYears, "312", "", "200", "3", PlanQuery::Journal, true),
     };
     static const SectionPlan plan{rows, 0, 0, 0};
     static const RefillPlan refill{};
-    static const WordReportKind kind{ReportKind::Topic,
-                                     "k",
-                                     "small.doc",
-                                     "Key",
-                                     plan,
-                                     refill,
-                                     WordPlanQuery,
-                                     0,
-                                     PlanQuery::Journal,
-                                     true,
-                                     false,
-                                     {TextKey("k2.1.1"), TextKey("x9"), TextKey("k3.2.6")}};
+    static const WordReportKind kind{
+        ReportKind::Topic,
+        "k",
+        "small.doc",
+        "Key",
+        plan,
+        refill,
+        WordPlanQuery,
+        0,
+        PlanQuery::Journal,
+        true,
+        false,
+        {TextKey("k2.1.1"), TextKey("x9"), TextKey("k3.2.6"), TextKey("k10.1")}};
     test::TempDir models;
+    const std::string head = "<w:body xmlns:w=\"urn:w\">";
     ASSERT_TRUE(WriteFileBytes(models.path() + "small.doc",
-                               Utf8Encode(SectionPlaceholder("k2.1.1") + SectionPlaceholder("x9") +
-                                          SectionPlaceholder("k3.2.6"))));
+                               Utf8Encode(head + SectionPlaceholder("k2.1.1") +
+                                          SectionPlaceholder("x9") + SectionPlaceholder("k3.2.6") +
+                                          SectionPlaceholder("k10.1") + "</w:body>")));
     service.handle(test::DataPath, [](const ServiceRequest& request) {
         if (request.field("dbType") != "102")
             return standin::DataFactoryReply(request);
         ServiceReply failed;
         failed.status = 500;
         return failed;
+    });
+    service.handle(test::ClusterPath, [](const ServiceRequest&) {
+        ServiceReply nothing;
+        nothing.body = "<RMSCluster><result>0</result><Termset></Termset></RMSCluster>";
+        return nothing;
     });
     window_->ModelPath.Set(models.path());
     RegisterReportBuilder("TMyFunRptMain3KeyWord", [](const ReportBuildCall& call) {
@@ -414,13 +427,133 @@ TEST_F(WordReportTest, MissingSectionsAreCountedInTheCompletionHint) {
     ASSERT_TRUE(thread->Finished());
 
     EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
-    EXPECT_EQ(ui_.completionHints.back(), "报告[" + file + "]生成完毕!（2个部分没有结果）");
-    EXPECT_TRUE(capture.Has(StatusKind::Failure, "x9，k3.2.6"));
+    EXPECT_EQ(ui_.completionHints.back(),
+              "报告[" + file + "]生成完毕!（3个部分没有结果，其中2个未取得数据）");
+    EXPECT_TRUE(capture.Has(StatusKind::Failure, "2个部分未取得数据：x9，k3.2.6"));
+    EXPECT_FALSE(capture.Has(StatusKind::Failure, "聚类失败"));
     EXPECT_EQ(thread->Run()->MissingCodes.Get(), (std::vector<std::string>{"x9", "k3.2.6"}));
+    EXPECT_EQ(thread->Run()->FailedSections(), std::vector<std::string>{"k3.2.6"});
     const std::string doc = Utf8Decode(ReadFileBytes(file).value_or(""));
     const std::string count = thread->Run()->State().Content("k2.1.1");
     ASSERT_FALSE(count.empty());
-    EXPECT_EQ(doc, count + WordEmptyMarker + WordEmptyMarker);
+    // The bare count is text of a paragraph of its own.
+    EXPECT_EQ(doc, head + "<w:p><w:r><w:t>" + count + "</w:t></w:r></w:p>" + WordEmptyMarker +
+                       WordEmptyMarker + WordEmptyMarker + "</w:body>");
+}
+
+// Every chart picture of the report that cannot be had, or is no PNG
+// picture, is left out and counted: the completion hint, the run's failed
+// charts (which the batch run tells) and the process grid say so; the
+// sections themselves all got their data.
+TEST_F(WordReportTest, MissingChartPicturesAreCounted) {
+    RegisterWordReportBuilders();
+    const std::string chartPath = "/makepng/ChartTelerikXml.aspx";
+    struct Case {
+        const char* name;
+        const char* published; // the picture's bytes; none: no picture at all
+    };
+    const Case cases[] = {{"no picture", nullptr}, {"not a PNG", "<html><body>busy</body></html>"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.handle(chartPath, [this, published = c.published](const ServiceRequest& r) {
+            const std::string picture =
+                "/makepng/KorimPng/" + r.field("fvKorimID") + "/" + r.field("fvFileName");
+            if (published)
+                service.serveBytes(picture, published, "image/png");
+            ServiceReply reply;
+            reply.body = picture;
+            return reply;
+        });
+        StatusCapture capture;
+        const std::string file = reports_.path() + "charts.doc";
+        const auto thread = RunTopicThroughReportThread(file);
+        ASSERT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
+        const std::vector<std::string> charts = thread->Run()->FailedCharts.Get();
+        EXPECT_GE(charts.size(), 15u);
+        EXPECT_TRUE(thread->Run()->MissingCodes.Get().empty());
+        // (The trend's own preview picture is missing as well, which leaves
+        // that section without a result, though not without data.)
+        const std::string hint = ui_.completionHints.back();
+        EXPECT_TRUE(hint.starts_with("报告[" + file + "]生成完毕!（")) << hint;
+        EXPECT_TRUE(
+            hint.ends_with(IntToStr(static_cast<long long>(charts.size())) + "幅图表未能生成）"))
+            << hint;
+        EXPECT_EQ(hint.find("未取得数据"), std::string::npos) << hint;
+        const std::string doc = ParsedDocument(ReadFileBytes(file).value_or(""));
+        EXPECT_EQ(CountSubstr(doc, "<w:binData"), 0);
+        EXPECT_TRUE(
+            capture.Has(StatusKind::Failure, c.published ? "图表图片无效" : "图表图片未能取得"));
+        // The grid rows of those charts do not show them as done.
+        const THashedStringList* table = RptModelGVar().SectionTable(ReportKind::Topic, "5");
+        int rows = 0;
+        for (const std::string& code : charts) {
+            const int row = table->IndexOfName(code) + 1;
+            if (row <= 0)
+                continue;
+            ++rows;
+            EXPECT_EQ(window_->AdvStringGrid1.Cell(2, row), GridFailedText) << code;
+        }
+        EXPECT_GT(rows, 0);
+    }
+    RegisterReportBuilder("TMyFunRptMain3KeyWord", nullptr);
+    RegisterReportBuilder("TMyFunRptMain3OrgWord", nullptr);
+}
+
+// A service fragment goes into the document only as it can stand there: a
+// name with "<" and "&" and a script element beside the academicians' list
+// (k9.1) leave a well-formed document that shows the name as written.
+TEST_F(WordReportTest, AHostileFragmentLeavesAWellFormedDocument) {
+    RegisterWordReportBuilders();
+    service.handle(test::DataPath, [](const ServiceRequest& r) {
+        if (r.field("dbType") != "12")
+            return standin::ClassicSearchReply(r);
+        ServiceReply reply;
+        reply.body = standin::SearchHead("MDS_Experts", 1, 1) +
+                     "<w:p><w:r><w:t>\xE5\xBC\xA0<\xE4\xB8\x89 & Sons</w:t></w:r></w:p>"
+                     "<script>alert(1)</script>";
+        return reply;
+    });
+    const std::string file = reports_.path() + "hostile.doc";
+    const auto thread = RunTopicThroughReportThread(file);
+    ASSERT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
+    const std::string bytes = ReadFileBytes(file).value_or("");
+    EXPECT_EQ(XmlWellFormedError(bytes), "");
+    XmlDocument document;
+    ASSERT_TRUE(document.LoadXmlUtf8(bytes)) << document.ErrorText();
+    const std::string text = document.Node().Text();
+    EXPECT_NE(text.find("张<三 & Sons"), std::string::npos);
+    EXPECT_NE(text.find("<script>alert(1)</script>"), std::string::npos);
+    EXPECT_EQ(document.ElementsByTagName("script").size(), 0u);
+    RegisterReportBuilder("TMyFunRptMain3KeyWord", nullptr);
+    RegisterReportBuilder("TMyFunRptMain3OrgWord", nullptr);
+}
+
+// A finished document that a word processor could not read is no report:
+// the run fails, says why, and writes no file ("已保存" is never said).
+TEST_F(WordReportTest, ADocumentThatIsNotWellFormedIsAFailedReport) {
+    static constexpr SectionPlanRow rows[] = {CountRow("k2.1.1", "204", PlanQuery::Journal)};
+    static const SectionPlan plan{rows, 0, 0, 0};
+    static const RefillPlan refill{};
+    static const WordReportKind kind{
+        ReportKind::Topic, "k", "broken.doc",       "Key", plan,  refill,
+        WordPlanQuery,     0,   PlanQuery::Journal, true,  false, {TextKey("k2.1.1")}};
+    test::TempDir models;
+    // The template's own text holds a bare "&".
+    ASSERT_TRUE(WriteFileBytes(models.path() + "broken.doc",
+                               "<w:doc xmlns:w=\"urn:w\"><w:t>R & D</w:t>" +
+                                   Utf8Encode(SectionPlaceholder("k2.1.1")) + "</w:doc>"));
+    window_->ModelPath.Set(models.path());
+    RegisterReportBuilder("TMyFunRptMain3KeyWord", [](const ReportBuildCall& call) {
+        TWordReportFrame(call.Run, kind, call.WordReportFile)
+            .MakeReport(3, call.Format, call.Inputs, call.PageList, call.OutputFile, call.TabTag);
+    });
+    StatusCapture capture;
+    const std::string file = reports_.path() + "broken-report.doc";
+    const auto thread = RunTopicThroughReportThread(file);
+    RegisterReportBuilder("TMyFunRptMain3KeyWord", nullptr);
+    EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Failed);
+    EXPECT_TRUE(capture.Has(StatusKind::Failure, "Word报告不是格式正确的XML文档，未保存"));
+    EXPECT_FALSE(FileExists(file));
 }
 
 } // namespace
