@@ -9,6 +9,7 @@
 #include "platform/gui/NamedWidgets.h"
 #include "platform/gui/QtText.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -66,10 +67,12 @@ void TFrmProxy::SaveBtnClick() {
     accept();
 }
 
-bool EditProxyWithDesktopValues(QWidget* parent, const std::string& host, int port) {
+bool EditProxyWithDesktopValues(QWidget* parent, const std::string& host, int port, bool turnOn) {
     TFrmProxy dialog(parent);
     dialog.ProxyServerRzEdt->setText(ToQString(host));
     dialog.ProxyPortRzEdt->setText(ToQString(IntToStr(port)));
+    if (turnOn)
+        dialog.ProxyChkBx->setChecked(true);
     return dialog.exec() == QDialog::Accepted;
 }
 

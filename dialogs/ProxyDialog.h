@@ -27,7 +27,10 @@ public:
 };
 
 // Shows the dialog modally with the desktop's proxy host and port in its
-// server and port fields; true when it was saved ("保存退出").
-bool EditProxyWithDesktopValues(QWidget* parent, const std::string& host, int port);
+// server and port fields; true when it was saved ("保存退出"). With turnOn
+// its "use proxy" box is ticked as well, for a person who has just agreed to
+// use that proxy: saving as it opens turns the proxy on.
+bool EditProxyWithDesktopValues(QWidget* parent, const std::string& host, int port,
+                                bool turnOn = false);
 
 } // namespace korim

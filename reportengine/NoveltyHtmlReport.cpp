@@ -60,21 +60,23 @@ public:
     std::atomic<bool> Hits{false};
 
 protected:
-    TRptFunctionRecKjcxThd(std::shared_ptr<TRptFunction> function, NoveltyHtmlInputs inputs,
+    TRptFunctionRecKjcxThd(std::shared_ptr<MainWindow> window,
+                           std::shared_ptr<TRptFunction> function, NoveltyHtmlInputs inputs,
                            std::string code, std::string format)
-        : function_(std::move(function)), inputs_(std::move(inputs)), code_(std::move(code)),
-          format_(std::move(format)) {}
+        : window_(std::move(window)), function_(std::move(function)), inputs_(std::move(inputs)),
+          code_(std::move(code)), format_(std::move(format)) {}
     friend class TThread;
 
     void Execute() override {
         if (NoveltyDatabaseCaption(code_).empty())
             return;
         int hits = 0;
-        Section = NoveltyDatabaseSection(*function_, inputs_, code_, format_, hits);
+        Section = NoveltyDatabaseSection(*window_, *function_, inputs_, code_, format_, hits);
         Hits = hits > 0;
     }
 
 private:
+    std::shared_ptr<MainWindow> window_;
     std::shared_ptr<TRptFunction> function_;
     const NoveltyHtmlInputs inputs_;
     const std::string code_;
@@ -135,15 +137,15 @@ TStringList NoveltyConclusion(bool anyHits, std::string_view strategy,
     return lines;
 }
 
-TStringList NoveltyDatabaseSection(TRptFunction& function, const NoveltyHtmlInputs& inputs,
-                                   const std::string& code, const std::string& format, int& hits) {
+TStringList NoveltyDatabaseSection(MainWindow& window, TRptFunction& function,
+                                   const NoveltyHtmlInputs& inputs, const std::string& code,
+                                   const std::string& format, int& hits) {
     hits = 0;
     TStringList section;
     const std::string caption = NoveltyDatabaseCaption(code);
     if (caption.empty())
         return section;
-    CurrentMainWindow()->AddInfoLine(CurrentMainWindow()->InfoMemo,
-                                     "正在获取" + caption + "数据...");
+    window.AddInfoLine(window.InfoMemo, "正在获取" + caption + "数据...");
     const std::string expr = function.NoveltySearchExpr("", inputs.FieldCodes, inputs.Strategy,
                                                         inputs.StartYear, inputs.EndYear);
     const int shown = DisplayNum.load();
@@ -156,9 +158,10 @@ TStringList NoveltyDatabaseSection(TRptFunction& function, const NoveltyHtmlInpu
     const std::string title = "以下是检索到的近期相关" + caption + "情况";
     const std::string link = Utf8Encode(SearchLinkBase.Get()) + code +
                              "&q=" + EscapeQueryChars(FormEncode(Utf8Encode(expr)));
-    section.Add("<h4>" + CountLineItems(format, "", title, link, hits, shown) + "</h4>");
-    section.Add(reply);
-    section.Add("<hr>");
+    // The count line as the heading, then the record list as the content.
+    window.WriteSectionToList(format, CountLineItems(format, "", title, link, hits, shown), "",
+                              "h4", &section, "", "", section);
+    window.WriteSectionToList(format, "", reply, "content", &section, "", "", section);
     return section;
 }
 
@@ -255,8 +258,8 @@ bool TCreatRPtKjcx::RunDatabaseWorkers(bool& anyHits) {
     std::vector<std::shared_ptr<TRptFunctionRecKjcxThd>> workers;
     for (int i = 1; i <= n; ++i) {
         const std::string code = Trim(NthField(inputs_.DatabaseCodes, "+", i, 1));
-        auto worker =
-            TThread::CreateSuspended<TRptFunctionRecKjcxThd>(function, inputs_, code, run_->Format);
+        auto worker = TThread::CreateSuspended<TRptFunctionRecKjcxThd>(window_, function, inputs_,
+                                                                       code, run_->Format);
         MainWindow* window = window_.get();
         worker->OnTerminate = [finished, window, n](TThread&) {
             const int done = ++*finished;

@@ -41,8 +41,11 @@ TStringList NoveltyConclusion(bool anyHits, std::string_view strategy,
 
 // The section of one database: the count heading and the service's record list
 // followed by "<hr>"; empty for an unknown code or no hits. hits gets the count.
-TStringList NoveltyDatabaseSection(TRptFunction& function, const NoveltyHtmlInputs& inputs,
-                                   const std::string& code, const std::string& format, int& hits);
+// The heading and the record list are written as two sections of the window's
+// writer, each moving its progress bar up by one while it stands below 98.
+TStringList NoveltyDatabaseSection(MainWindow& window, TRptFunction& function,
+                                   const NoveltyHtmlInputs& inputs, const std::string& code,
+                                   const std::string& format, int& hits);
 
 // Appends the section lists in their order. In each non-empty section the
 // number placeholder "9999" that the service's record list carries gets the

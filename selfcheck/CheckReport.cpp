@@ -64,9 +64,9 @@ Lines SystemSection(const CheckScanInputs& in) {
     Lines lines = {"操作系统：" + OsPrettyName(in.systemRoot),
                    "系统版本：" + IntToStr(major) + "." + IntToStr(minor),
                    "系统类型：" + OsTypeName(OsPlatform::Linux, major, minor, ""),
-                   "产品序号：" + GetWindowsProductId(),
+                   "产品序号：" + GetWindowsProductId(in.systemRoot),
                    Is64BitMachine(in.kernel.machine) ? "系统位数：64" : "系统位数：32"};
-    const int level = GetServerLevel();
+    const int level = GetServerLevel(in.systemRoot);
     lines.push_back(ServerLevelLines[level >= 0 && level <= 2 ? level : 0]);
     if (IsInsideVirtualMachine(in.systemRoot))
         lines.push_back("虚拟环境：是");

@@ -3,12 +3,17 @@
 #include "platform/Files.h"
 #include "platform/Text.h"
 
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
+
 #include <sys/statvfs.h>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -43,6 +48,12 @@ std::string OsReleaseValue(const std::string& text, std::string_view key) {
         return value;
     }
     return {};
+}
+
+// The distribution's os-release file below root; "" when it has none.
+std::string OsReleaseText(const std::string& root) {
+    std::string text = SystemFileText(root, "etc/os-release");
+    return text.empty() ? SystemFileText(root, "usr/lib/os-release") : text;
 }
 
 struct TypeRow {
@@ -126,6 +137,44 @@ bool IsModemLink(const std::string& folder, const std::string& name) {
            std::end(PointToPointTypes);
 }
 
+// SMBIOS chassis types of servers: main server chassis, rack mount, blade
+// and blade enclosure.
+constexpr int ServerChassisTypes[] = {17, 23, 28, 29};
+
+// Samba's [global] "server role" names a domain controller. Parameter names
+// are read as Samba reads them: without blanks, in any case.
+bool IsSambaDomainController(const std::string& smbConf) {
+    bool global = true; // parameters before any section count as global
+    for (const std::string& raw : Split(ReplaceAll(smbConf, "\r", ""), "\n")) {
+        const std::string line = Trim(raw);
+        if (line.empty() || line[0] == '#' || line[0] == ';')
+            continue;
+        if (line[0] == '[') {
+            global = SameText(Trim(line.substr(1, line.find(']') - 1)), "global");
+            continue;
+        }
+        const size_t equals = line.find('=');
+        if (!global || equals == std::string::npos ||
+            !SameText(ReplaceAll(line.substr(0, equals), " ", ""), "serverrole"))
+            continue;
+        const std::string role = LowerCase(Trim(line.substr(equals + 1)));
+        return role.find("domain controller") != std::string::npos || role == "dc";
+    }
+    return false;
+}
+
+// 32 hexadecimal digits, not all zero: a machine identifier that was set up.
+bool IsMachineId(const std::string& id) {
+    return id.size() == 32 &&
+           std::all_of(id.begin(), id.end(), [](char c) { return std::isxdigit(c) != 0; }) &&
+           id != std::string(32, '0');
+}
+
+// The tool's application identifier: the machine's identifier is hashed with
+// it (the machine's identifier as the key), so what the tool reports belongs
+// to this tool alone.
+constexpr const char* ProductAppId = "0e264f3edf124f45902e44447489118d";
+
 } // namespace
 
 std::string MultiplyDecimalStrings(std::string_view a, std::string_view b) {
@@ -203,9 +252,7 @@ void KernelVersion(std::string_view release, int& major, int& minor) {
 }
 
 std::string OsPrettyName(const std::string& root) {
-    std::string text = SystemFileText(root, "etc/os-release");
-    if (text.empty())
-        text = SystemFileText(root, "usr/lib/os-release");
+    const std::string text = OsReleaseText(root);
     for (const char* key : {"PRETTY_NAME", "NAME"}) {
         const std::string value = Utf8Decode(OsReleaseValue(text, key));
         if (!Trim(value).empty())
@@ -224,12 +271,36 @@ int ProcessorTypeNumber(std::string_view machine) {
     return row ? row->typeNumber : 0;
 }
 
-int GetServerLevel() {
-    return 0;
+int GetServerLevel(const std::string& root) {
+    if (IsSambaDomainController(SystemFileText(root, "etc/samba/smb.conf")))
+        return 2;
+    if (PosI("server", OsReleaseValue(OsReleaseText(root), "VARIANT_ID")) > 0 ||
+        SameText(OsReleaseValue(SystemFileText(root, "etc/machine-info"), "CHASSIS"), "server"))
+        return 1;
+    const int chassis = StrToIntDef(SystemFileText(root, "sys/class/dmi/id/chassis_type"), 0);
+    return std::find(std::begin(ServerChassisTypes), std::end(ServerChassisTypes), chassis) !=
+                   std::end(ServerChassisTypes)
+               ? 1
+               : 0;
 }
 
-std::string GetWindowsProductId() {
-    return {};
+std::string GetWindowsProductId(const std::string& root) {
+    std::string id = SystemFileText(root, "etc/machine-id");
+    if (!IsMachineId(id))
+        id = SystemFileText(root, "var/lib/dbus/machine-id");
+    if (!IsMachineId(id))
+        return {};
+    QByteArray digest = QMessageAuthenticationCode::hash(
+        QByteArray::fromHex(QByteArray::fromStdString(ProductAppId)),
+        QByteArray::fromHex(QByteArray::fromStdString(id)), QCryptographicHash::Sha256);
+    digest.truncate(16);
+    // Marked as a random (version 4) UUID, as the system's own
+    // application-specific identifiers are.
+    digest[6] = static_cast<char>((digest[6] & 0x0F) | 0x40);
+    digest[8] = static_cast<char>((digest[8] & 0x3F) | 0x80);
+    const std::string hex = digest.toHex().toStdString();
+    return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" +
+           hex.substr(16, 4) + "-" + hex.substr(20);
 }
 
 bool IsInsideVirtualMachine(const std::string& root) {

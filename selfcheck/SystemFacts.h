@@ -45,11 +45,19 @@ bool Is64BitMachine(std::string_view machine);
 // 586 (any later x86), 8664 (x86-64), 2200 (IA-64); 0 for any other.
 int ProcessorTypeNumber(std::string_view machine);
 
-// 0 workstation, 1 server, 2 domain server. Linux names no such product type,
-// so every machine is a workstation.
-int GetServerLevel();
-// No machine identifier leaves the machine: always "".
-std::string GetWindowsProductId();
+// 0 workstation, 1 server, 2 domain server, from the files below root: 2 when
+// Samba is set up as a domain controller (etc/samba/smb.conf, "server role");
+// 1 for a server edition of the distribution (VARIANT_ID of os-release), a
+// machine named a server (CHASSIS of etc/machine-info) or a server chassis in
+// the firmware (sys/class/dmi/id/chassis_type); 0 otherwise.
+int GetServerLevel(const std::string& root);
+// The product's identifier of this installation of the system: the machine's
+// identifier (etc/machine-id, else var/lib/dbus/machine-id, below root) as it
+// is meant to be shown to an application, hashed with a key of the tool's own
+// (HMAC-SHA256), so the machine's own identifier never leaves it and the
+// value matches no other program's. A UUID text; "" when the machine has no
+// valid identifier.
+std::string GetWindowsProductId(const std::string& root);
 
 // True when the firmware's vendor or product names (sys/class/dmi/id below
 // root) are those of a known virtual machine.

@@ -28,9 +28,11 @@ LiveUpOutcome StartLiveUp(const LiveUpOptions& options) {
     form.ProxyDialog = options.proxyDialog;
     if (!form.ProxyDialog)
         form.ProxyDialog = [&form](const std::string& host, int port) {
-            return EditProxyWithDesktopValues(&form, host, port);
+            return EditProxyWithDesktopValues(&form, host, port, true);
         };
     form.ClientInstanceFolder = options.clientInstanceFolder;
+    if (options.driveTest)
+        form.DriveTest = options.driveTest;
     QObject::connect(outcome.instance.get(), &SingleInstance::Activated, &form,
                      [&form] { form.BringToFront(); });
     form.show();

@@ -1,6 +1,7 @@
 #pragma once
 // The updater's start: one instance per user (a later start hands the running
 // one its command and ends, showing nothing), then the window, shown.
+#include "updater/PortableRun.h"
 #include "updater/ProxySync.h"
 
 #include <memory>
@@ -18,6 +19,7 @@ struct LiveUpOptions {
     std::string instanceFolder;       // "" : the user's instance folder
     std::string clientInstanceFolder; // where a running client is looked for
     ProxyDialogFn proxyDialog;        // empty: the network connection dialog
+    DriveTestFn driveTest;            // empty: the machine's drive (DriveOf)
 };
 
 struct LiveUpOutcome {

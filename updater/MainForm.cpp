@@ -159,6 +159,7 @@ TMainForm::~TMainForm() {
 void TMainForm::FormShow() {
     AppPath.Set(GetAppDir());
     programFolder_ = AppPath.Get();
+    drive_ = DriveTest ? DriveTest(programFolder_) : ProgramDrive();
     workFolder_ = GetUpdateTempDir();
     UpdateTempDir.Set(workFolder_);
     LoadSystemSettings(programFolder_ + "system.ini");
@@ -249,11 +250,13 @@ void TMainForm::CheckVersionAndDownload() {
         return;
     }
     // The package lands in a folder nobody else may enter and is run from
-    // the descriptor it was checked through.
+    // the descriptor it was checked through. A portable run keeps it in the
+    // program folder, on its own drive.
     RemovePackageFolder(packageFolder_);
-    packageFolder_ = MakePackageFolder(workFolder_);
+    const std::string packageParent = drive_.removable ? programFolder_ : workFolder_;
+    packageFolder_ = MakePackageFolder(packageParent);
     if (packageFolder_.empty()) {
-        Fail(UpdateFailed, "no private folder for the package below " + workFolder_);
+        Fail(UpdateFailed, "no private folder for the package below " + packageParent);
         return;
     }
     SetStatus("正在下载升级组件...");
@@ -406,9 +409,9 @@ bool TMainForm::ClientRunning() const {
 }
 
 void TMainForm::RestartClient() {
-    const std::string client = programFolder_ + ClientFileName;
-    if (FileExists(client))
-        restartedClientPid_ = SpawnProgram(client, {}, true);
+    const std::string program = RestartProgram(drive_, programFolder_ + ClientFileName);
+    if (!program.empty())
+        restartedClientPid_ = SpawnProgram(program, {}, true);
 }
 
 void TMainForm::Fail(const std::string& status, const std::string& reason) {

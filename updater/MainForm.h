@@ -3,6 +3,7 @@
 // notes, version check, download, package run, client restart and the close
 // countdown.
 #include "updater/CloseCountdown.h"
+#include "updater/PortableRun.h"
 #include "updater/ProxySync.h"
 #include "updater/UpdateFiles.h"
 
@@ -64,12 +65,17 @@ public:
     // Where the client's single-instance socket is looked for; "" is the
     // user's instance folder.
     std::string ClientInstanceFolder;
+    // Tells the drive of the program folder when the window is shown; the
+    // program asks the machine (DriveOf), tests answer themselves.
+    DriveTestFn DriveTest = DriveOf;
 
     std::string Status() const;
     std::string VersionLine() const;
     bool PackageStarted() const { return packageStarted_; }
     bool CountdownRunning() const;
     int RestartedClientPid() const { return restartedClientPid_; }
+    // The program folder lies on a removable drive.
+    bool Portable() const { return drive_.removable; }
 
     QLabel* InfoRzLabel;
     QLabel* verRzLabel;
@@ -96,6 +102,7 @@ private:
 
     std::string programFolder_;
     std::string workFolder_;
+    ProgramDrive drive_;
     bool configFetched_ = false;
     bool checked_ = false;
     bool ended_ = false;

@@ -43,8 +43,11 @@ void SyncProxyWithIE(const StatusFn& status, const ProxyDialogFn& proxyDialog) {
     }
     if (!AskOkCancel("系统检测到IE浏览器使用代理上网，是否启用代理？"))
         return;
-    const bool saved = proxyDialog && proxyDialog(host, port);
-    ProxyEnabled = saved;
+    // The dialog opens with the proxy turned on. Saved, it has written and
+    // reloaded the settings, so what the person saved is in force; left
+    // without saving, no proxy is used.
+    if (!proxyDialog || !proxyDialog(host, port))
+        ProxyEnabled = false;
 }
 
 } // namespace korim::liveup

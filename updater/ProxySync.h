@@ -7,8 +7,8 @@
 namespace korim::liveup {
 
 // The proxy dialog, its server and port fields filled with the desktop's
-// proxy; true when it was saved (it writes system.ini and reloads the proxy
-// settings itself).
+// proxy and its proxy turned on; true when it was saved (it writes system.ini
+// and reloads the proxy settings itself).
 using ProxyDialogFn = std::function<bool(const std::string& host, int port)>;
 using StatusFn = std::function<void(const std::string& text)>;
 

@@ -89,11 +89,20 @@ HomePanels::HomePanels(QWidget* parent) : QWidget(parent) {
                           {&RzBTN_Most, "RzBTN_Most", "更多", [this] { act_MostExecute(); }}}));
     left->addWidget(GrpTRzCheckList);
 
-    right->addWidget(new QLabel(ToQString("前沿科技："), this));
+    // Each browser under its caption, with "更多..." at the caption's right.
+    const auto captionRow = [this, right](const char* caption, QLabel*& more, const char* name) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QLabel(ToQString(caption), this));
+        row->addStretch(1);
+        more = NamedLink(name, "更多...", this);
+        row->addWidget(more);
+        right->addLayout(row);
+    };
+    captionRow("前沿科技：", newsMoreRzLabel, "newsMoreRzLabel");
     sKJDTWebBrowser = new WebBrowser(this);
     sKJDTWebBrowser->setObjectName(QStringLiteral("sKJDTWebBrowser"));
     right->addWidget(sKJDTWebBrowser, 1);
-    right->addWidget(new QLabel(ToQString("操作说明："), this));
+    captionRow("操作说明：", helpMoreRzLabel, "helpMoreRzLabel");
     HomeHelpWebBrowser = new WebBrowser(this);
     HomeHelpWebBrowser->setObjectName(QStringLiteral("HomeHelpWebBrowser"));
     right->addWidget(HomeHelpWebBrowser, 1);

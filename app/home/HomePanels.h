@@ -10,6 +10,7 @@
 #include <string>
 
 class QGroupBox;
+class QLabel;
 class QPushButton;
 class QTableWidget;
 
@@ -50,6 +51,10 @@ public:
     QPushButton* RzBTN_Most;
     WebBrowser* sKJDTWebBrowser;
     WebBrowser* HomeHelpWebBrowser;
+    // "更多..." of the news ("前沿科技：") and of the help ("操作说明：");
+    // their linkActivated signal is the click.
+    QLabel* newsMoreRzLabel;
+    QLabel* helpMoreRzLabel;
 
 private:
     WatchPageOpener openWatchPage_;

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 
 namespace korim {
@@ -47,6 +49,38 @@ QHBoxLayout* PanelButtonRow(QWidget* parent, std::initializer_list<PanelButton> 
         *entry.kept = button;
     }
     return row;
+}
+
+DescButtonStrip::DescButtonStrip(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("descBtnRzPanel"));
+    toCXRzBtn = NamedButton("toCXRzBtn", "创新报告(&R)", this);
+    toLWRzBtn = NamedButton("toLWRzBtn", "相似论文(&S)", this);
+    toKJRzBtn = NamedButton("toKJRzBtn", "辅助查新(&C)", this);
+    int height = 0;
+    for (QPushButton* button : {toCXRzBtn, toLWRzBtn, toKJRzBtn}) {
+        button->resize(button->sizeHint());
+        height = std::max(height, button->height());
+    }
+    setFixedHeight(height + 8);
+    setMinimumWidth(toCXRzBtn->width() + toLWRzBtn->width() + toKJRzBtn->width());
+}
+
+void DescButtonStrip::descBtnRzPanelResize() {
+    const double w = width();
+    const double b = toCXRzBtn->width();
+    const auto place = [this](QPushButton* button, double left) {
+        button->move(static_cast<int>(std::ceil(left)), (height() - button->height()) / 2);
+    };
+    place(toCXRzBtn, w / 6 - b / 2);
+    // The middle button is centred by the first one's width, as the three
+    // have one width.
+    place(toLWRzBtn, (w - b) / 2);
+    place(toKJRzBtn, 5 * w / 6 - toKJRzBtn->width() / 2.0);
+}
+
+void DescButtonStrip::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    descBtnRzPanelResize();
 }
 
 } // namespace korim

@@ -2,6 +2,8 @@
 // What the home page's panels and the watch page both build with: the text
 // of a grid cell, the removal of blank rows, loads that show their error,
 // and the row of buttons of a panel, each wired to what it does.
+#include <QWidget>
+
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -9,7 +11,6 @@
 class QHBoxLayout;
 class QPushButton;
 class QTableWidget;
-class QWidget;
 
 namespace korim {
 
@@ -35,5 +36,24 @@ struct PanelButton {
 // The buttons in a row pushed to the right, each named and wired to its
 // click under its name (an exception of the click is caught and traced).
 QHBoxLayout* PanelButtonRow(QWidget* parent, std::initializer_list<PanelButton> buttons);
+
+// The strip below the home page's descriptions with their three page buttons,
+// "创新报告(&R)", "相似论文(&S)" and "辅助查新(&C)", each centred in its third.
+class DescButtonStrip : public QWidget {
+public:
+    explicit DescButtonStrip(QWidget* parent = nullptr);
+
+    // With w the strip's width and b that of toCXRzBtn: toCXRzBtn at
+    // w/6 - b/2, toLWRzBtn at (w - b)/2 and toKJRzBtn at 5w/6 less half its
+    // own width, each rounded up.
+    void descBtnRzPanelResize();
+
+    QPushButton* toCXRzBtn;
+    QPushButton* toLWRzBtn;
+    QPushButton* toKJRzBtn;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+};
 
 } // namespace korim

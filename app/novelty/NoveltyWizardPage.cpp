@@ -215,6 +215,10 @@ void NoveltyWizardPage::BuildSteps() {
         Prompted<QPlainTextEdit>("CX_request_Memo", RequirementsTag, chaxinzRzPanel[2]);
     layoutOf(2)->addWidget(CX_Point_Memo);
     layoutOf(2)->addWidget(CX_request_Memo);
+    ScrollBarFromLines(CX_Dest_Edt, 5);
+    ScrollBarFromLines(CX_Tech_Memo, 9);
+    ScrollBarFromLines(CX_Point_Memo, 4);
+    ScrollBarFromLines(CX_request_Memo, 4);
     BuildScopeStep(chaxinzRzPanel[3]);
     BuildStrategyStep(chaxinzRzPanel[4]);
 

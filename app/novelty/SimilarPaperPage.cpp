@@ -1,5 +1,6 @@
 #include "app/novelty/SimilarPaperPage.h"
 
+#include "app/window/DialogWidgets.h"
 #include "common/mainwindow/MainWindow.h"
 #include "common/settings/InputPrompts.h"
 #include "platform/Files.h"
@@ -84,6 +85,7 @@ SimilarPaperPage::SimilarPaperPage(QWidget* parent)
     LW_ZY_Memo->setPlaceholderText(ToQString(std::string(InputPrompt(SimilarAbstractTag))));
     LW_ZY_Memo->setProperty("tag", SimilarAbstractTag);
     LW_ZY_Memo->setFixedHeight(96);
+    ScrollBarFromLines(LW_ZY_Memo, 8);
     auto* buttons = new QHBoxLayout;
     LW_MakeBtn = new QPushButton(ToQString("相似论文"), inputs);
     LW_MakeBtn->setObjectName(QStringLiteral("LW_MakeBtn"));

@@ -27,11 +27,15 @@ constexpr const char* PanelStyle = R"(
 #CXInputs { background: #f4f8fc; border-bottom: 1px solid #c9d8ea; }
 QLineEdit[reportField="true"] { min-height: 24px; font-size: 13px; padding: 0 4px;
                                 border: 1px solid #9db8d8; border-radius: 3px; background: white; }
+QLineEdit[reportField="true"][largeText="true"] { font-size: 12pt; }
 QToolButton[makeButton="true"] { background: #2e74bd; color: white; font-weight: bold;
                                  border-radius: 3px; padding: 4px 10px; }
 QToolButton[makeButton="true"]:disabled { background: #9fb6cf; }
 #ExtLabel { color: #6b7f95; }
 )";
+
+// The fields' height once the window was first shown.
+constexpr int LargeFieldHeight = 30;
 
 constexpr const char* ShowExtHint = "显示报告生成要素扩展选项";
 constexpr const char* HideExtHint = "隐藏报告生成要素扩展选项";
@@ -214,6 +218,28 @@ void ReportInputPanel::ExtBtnClick(int kindTab) {
     shown = !shown;
     kinds_[kindTab].ext->setToolTip(ToQString(shown ? HideExtHint : ShowExtHint));
     ShowReportInputPanel(kindTab);
+}
+
+void ReportInputPanel::EnlargeInputFields() {
+    for (int tab = 0; tab < KindTabCount; ++tab) {
+        const KindWidgets& kind = kinds_[tab];
+        for (QLineEdit* field : kind.fields) {
+            if (!field)
+                continue;
+            const bool main = field == MainField(tab);
+            // The combined kind's secondary fields keep their height, the
+            // discipline kind's field its text size.
+            if (tab != KindTabCombined || main)
+                field->setFixedHeight(LargeFieldHeight);
+            if (tab != KindTabDiscipline) {
+                field->setProperty("largeText", true);
+                field->style()->unpolish(field);
+                field->style()->polish(field);
+            }
+        }
+        if (kind.ext)
+            kind.ext->setFixedHeight(LargeFieldHeight);
+    }
 }
 
 void ReportInputPanel::ShowReportInputPanel(int kindTab) {

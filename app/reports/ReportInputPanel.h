@@ -45,6 +45,11 @@ public:
 
     // Lays out the kind's panel and its extension fields.
     void ShowReportInputPanel(int kindTab);
+    // Run once at the window's first display: the main and extension fields
+    // become 30 pixels high with 12-point text (the combined kind's secondary
+    // fields only take the text size, the discipline kind's field only the
+    // height), and the extension buttons take the fields' height.
+    void EnlargeInputFields();
     int ShownKindTab() const { return shown_; }
     // Extension inputs shown, for the organisation, person, topic and fund kinds.
     std::array<bool, 4> ExtInputsShown{};

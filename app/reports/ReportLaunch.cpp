@@ -21,10 +21,13 @@
 #include "platform/gui/ExceptionSafe.h"
 #include "platform/gui/QtText.h"
 #include "reportengine/CreatRpt.h"
+#include "reportengine/CreatRptSrv.h"
 #include "reportengine/ReportDispatch.h"
+#include "reportmodel/ReportRun.h"
 
 #include <QBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -32,12 +35,16 @@
 
 #include <exception>
 #include <filesystem>
+#include <utility>
 
 namespace korim {
 
 namespace {
 
 constexpr int StartPercent = 1;
+
+// The organisation of the offline report.
+constexpr const char* OfflineOrganisation = "清华大学";
 
 void SetCurrentQuery(Guarded<std::string>& query, const std::string& value) {
     if (!value.empty())
@@ -123,6 +130,10 @@ ReportLauncher::ReportLauncher(ReportLaunchHost& form, ReportTabs& tabs,
             SafeSlot("CXClassTab", [this](int tab) { panel_->ShowReportInputPanel(tab); }));
     connect(kindTabs, &QTabBar::currentChanged, this,
             SafeSlot("CXClassTab", [this](int tab) { panel_->ShowReportInputPanel(tab); }));
+    Button1 = new QPushButton(ToQString("离线报告"), reports);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->hide();
+    connect(Button1, &QPushButton::clicked, this, SafeSlot("Button1", [this] { Button1Click(); }));
     autoSave_ = new ReportAutoSave(
         savingHost, [this]() -> ReportSaving& { return form_.ReportSaver(); }, core_,
         [this](const std::string& tag) { return tabs_.TabRun(tag); }, this);
@@ -148,6 +159,50 @@ void ReportLauncher::act_SaveReport() {
     }
     CurOrgNames.Set("");
     NbtnAnalyseClick();
+}
+
+void ReportLauncher::Button1Click() {
+    core_->WordReportFile.Set(TempReportFile(form_.ScratchFolder(), Now(), form_.CurrentTabTag(),
+                                             runNumber_ + 1, ".doc"));
+    RecRptSrvParm parm;
+    parm.Format = FormatWord;
+    parm.Kind = KindCode(ReportKind::Organisation);
+    parm.Organisation = OfflineOrganisation;
+    StartOfflineReport(parm);
+}
+
+void ReportLauncher::StartOfflineReport(const RecRptSrvParm& parm) {
+    form_.ShowLowerPaneBesidePages();
+    const std::string tag = form_.CurrentTabTag();
+    const std::string previous = core_->TabState(tag);
+    core_->RzProgressStatus.SetPercent(StartPercent);
+    core_->BeginReportBusy(BusyPerson);
+    core_->ResetProcessGrid(core_->AdvStringGrid1);
+    core_->SetTabState(tag, TabStateOfflineGenerating);
+    try {
+        const std::string file =
+            TempReportFile(form_.ScratchFolder(), Now(), tag, ++runNumber_, ".htm");
+        form_.SetTabFile(tag, file);
+        tabs_.NameCurrentTab(tag);
+        core_->RptFormat.Set(parm.Format);
+        CurOrgNames.Set(parm.OrgNames);
+        const std::pair<Guarded<std::string>*, const std::string*> queries[] = {
+            {&CurOrgQuery, &parm.Organisation},
+            {&CurPersonQuery, &parm.Person},
+            {&CurTopicQuery, &parm.Topic},
+            {&CurFundQuery, &parm.Fund},
+            {&CurDisciplineText, &parm.Discipline}};
+        for (const auto& [query, value] : queries)
+            if (!Trim(*value).empty())
+                query->Set("(" + Trim(*value) + ")");
+        // A failed run puts the tab back as it was before.
+        offlineRun_ = TCreatRptSrv::Start(parm, tag, previous, file, core_);
+        core_->RptKind = offlineRun_->Run()->Kind;
+    } catch (const std::exception& e) {
+        ReportFailure(std::string("离线报告启动失败：") + e.what());
+        core_->SetTabState(tag, previous);
+        core_->EndReportBusy(BusyPerson);
+    }
 }
 
 void ReportLauncher::NbtnSimpleClick() {

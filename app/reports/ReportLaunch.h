@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+class QPushButton;
 class QTabBar;
 class QWidget;
 
@@ -21,6 +22,8 @@ class ReportAutoSave;
 class ReportSaving;
 class ReportSavingHost;
 class ReportTabs;
+class TCreatRptSrv;
+struct RecRptSrvParm;
 
 // The settings page "扩展选项" opens on for a kind tab: the expansion page of
 // the kind's main element, the parameters for the fund and discipline kinds.
@@ -41,6 +44,9 @@ public:
     virtual void ShowProcessPane() = 0;
     // The lower pane shown or hidden with the preview grid.
     virtual void SetPreviewPaneShown(bool shown) = 0;
+    // The lower pane shown with the process grid; when it had no room, it
+    // shares the splitter half and half with the pages.
+    virtual void ShowLowerPaneBesidePages() = 0;
     virtual void SetStatusMode(int mode, const std::string& text) = 0;
     virtual void ShowPopupMessage(const std::string& text) = 0;
     virtual ReportSaving& ReportSaver() = 0;
@@ -76,6 +82,15 @@ public:
     // section documents of earlier runs and makes the analysis report.
     void act_SaveReport();
 
+    // "离线报告" (the hidden button Button1): an organisation report of a
+    // fixed organisation as a Word document, run offline.
+    void Button1Click();
+    // Starts the offline run of the record in the current report tab.
+    void StartOfflineReport(const RecRptSrvParm& parm);
+    // The offline run started last; null when none.
+    std::shared_ptr<TCreatRptSrv> OfflineRun() const { return offlineRun_; }
+    QPushButton* Button1 = nullptr;
+
     // Auto-save of fund and comprehensive reports.
     ReportAutoSave* AutoSave() const { return autoSave_; }
 
@@ -96,6 +111,7 @@ private:
     // run; a started run uses it up.
     bool wordFileChosen_ = false;
     ReportAutoSave* autoSave_ = nullptr;
+    std::shared_ptr<TCreatRptSrv> offlineRun_;
 };
 
 } // namespace korim

@@ -172,7 +172,10 @@ void ReportTabs::PgCtrMainClose(int index) {
         if (!saveEnded)
             return;
     }
-    if (core_->TabState(tag) == TabStateGenerating) {
+    // A report being written, online or offline, is stopped only when the
+    // person agrees.
+    if (core_->TabState(tag) == TabStateGenerating ||
+        core_->TabState(tag) == TabStateOfflineGenerating) {
         MessagePrompt question;
         question.Icon = PromptIcon::Question;
         question.Buttons = PromptButtons::OkCancel;

@@ -14,7 +14,8 @@ enum class WindowButton { Menu, Minimise, Maximise, Restore, Close, Panel };
 QIcon WindowButtonIcon(WindowButton button);
 
 // Status glyph: 0 idle, 1 report running, 2 the same under the mouse,
-// 3 extension hint under the mouse, 4 extension hint.
+// 3 extension hint under the mouse, 4 extension hint; the report-type glyph's
+// 9 web page with Flash charts, 10 with picture charts, 11 Word.
 QPixmap StatusGlyph(int picture);
 // Process grid: GridWaitingPicture (12), GridReadyPicture (14).
 QIcon GridPicture(int picture);

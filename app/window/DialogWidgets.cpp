@@ -6,8 +6,11 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <string>
 
 namespace korim {
@@ -49,6 +52,17 @@ QLabel* Caption(const char* text, QWidget* parent) {
     auto* label = new QLabel(ToQString(text), parent);
     label->setWordWrap(true);
     return label;
+}
+
+void ScrollBarFromLines(QPlainTextEdit* memo, int lines) {
+    const auto follow = [memo, lines] {
+        // Lines as shown: a long paragraph wrapped counts each of its lines.
+        const int count = std::max(memo->blockCount(), memo->document()->lineCount());
+        memo->setVerticalScrollBarPolicy(count >= lines ? Qt::ScrollBarAlwaysOn
+                                                        : Qt::ScrollBarAlwaysOff);
+    };
+    QObject::connect(memo, &QPlainTextEdit::textChanged, memo, follow);
+    follow();
 }
 
 } // namespace korim

@@ -8,6 +8,7 @@
 
 class QGroupBox;
 class QLabel;
+class QPlainTextEdit;
 class QWidget;
 class QDialog;
 
@@ -27,5 +28,9 @@ WebBrowser* FillWithBrowser(QDialog* window, int width, int height);
 
 // A plain text label (program text).
 QLabel* Caption(const char* text, QWidget* parent);
+
+// The memo shows its vertical scroll bar from `lines` lines of text on and
+// none below, after every change of its text.
+void ScrollBarFromLines(QPlainTextEdit* memo, int lines);
 
 } // namespace korim

@@ -1,6 +1,7 @@
 // The main window's widgets: banner, pages, lower pane, status bar and menu.
 #include "app/window/MainForm.h"
 #include "app/home/HomePanels.h"
+#include "app/home/HomeWidgets.h"
 #include "app/home/WatchList.h"
 #include "app/novelty/NoveltyForm.h"
 #include "app/novelty/NoveltyWizardPage.h"
@@ -9,6 +10,7 @@
 #include "app/novelty/SimilarPaperPage.h"
 #include "app/reports/ReportLaunch.h"
 #include "app/reports/ReportSaving.h"
+#include "app/reports/ReportTypeMenu.h"
 #include "app/window/Artwork.h"
 #include "app/window/ProcessGridModel.h"
 #include "client/Chrome.h"
@@ -290,26 +292,24 @@ void TMainForm::BuildPages() {
     dDescRzPanel->setWordWrap(true);
     lwdescRzPanel = TextLabel("lwdescRzPanel", "", left);
     lwdescRzPanel->setWordWrap(true);
-    auto* jumpRow = new QHBoxLayout;
-    auto* toCXRzBtn = new QPushButton(ToQString("创新报告"), left);
-    toCXRzBtn->setObjectName(QStringLiteral("toCXRzBtn"));
-    auto* toLWRzBtn = new QPushButton(ToQString("相似论文"), left);
-    toLWRzBtn->setObjectName(QStringLiteral("toLWRzBtn"));
-    jumpRow->addWidget(toCXRzBtn);
-    jumpRow->addWidget(toLWRzBtn);
-    jumpRow->addStretch(1);
+    kjdescRzPanel = TextLabel("kjdescRzPanel", "", left);
+    kjdescRzPanel->setWordWrap(true);
+    descBtnRzPanel = new DescButtonStrip(left);
     leftLayout->addWidget(descTitlePanel);
     leftLayout->addWidget(dDescRzPanel);
     leftLayout->addWidget(lwdescRzPanel);
-    leftLayout->addLayout(jumpRow);
+    leftLayout->addWidget(kjdescRzPanel);
+    leftLayout->addWidget(descBtnRzPanel);
     Repor_list = new ReportHistoryGrid(left);
     leftLayout->addWidget(Repor_list, 1);
     HomePanelsBox = new HomePanels(left);
     leftLayout->addWidget(HomePanelsBox, 2);
-    connect(toCXRzBtn, &QPushButton::clicked, this,
+    connect(descBtnRzPanel->toCXRzBtn, &QPushButton::clicked, this,
             SafeSlot("toCXRzBtn", [this] { ChuangxinTBtnClick(); }));
-    connect(toLWRzBtn, &QPushButton::clicked, this,
+    connect(descBtnRzPanel->toLWRzBtn, &QPushButton::clicked, this,
             SafeSlot("toLWRzBtn", [this] { lunwenTBtnClick(); }));
+    connect(descBtnRzPanel->toKJRzBtn, &QPushButton::clicked, this,
+            SafeSlot("toKJRzBtn", [this] { ChaxinTBtnClick(); }));
 
     HomeRightPanel = Panel("HomeRightPanel", home);
     HomeRightPanel->setFixedWidth(250);
@@ -445,6 +445,9 @@ void TMainForm::BuildStatusBar() {
     rzStatus->setFixedWidth(120);
     rzStatus->setMaximumHeight(14);
     rzStatus->hide();
+    // The report-type glyph stays hidden; its menu is reached from code.
+    BtnRptType = new ReportTypeGlyph(bar);
+    BtnRptType->hide();
     BtnFeedback = new QToolButton(bar);
     BtnFeedback->setObjectName(QStringLiteral("BtnFeedback"));
     BtnFeedback->setText(ToQString("反馈"));
@@ -512,10 +515,7 @@ void TMainForm::ConnectControls() {
     click(lunwenTBtn, "lunwenTBtn", &TMainForm::lunwenTBtnClick);
     click(NewsTBtn, "NewsTBtn", &TMainForm::NewsTBtnClick);
     click(SouSuoTBtn, "SouSuoTBtn", &TMainForm::act_academicExecute);
-    connect(ChaxinTBtn, &QToolButton::clicked, this, SafeSlot("ChaxinTBtn", [this] {
-                Novelty->ChaxinTBtnClick();
-                SwitchMainPage(PageNoveltyReport);
-            }));
+    click(ChaxinTBtn, "ChaxinTBtn", &TMainForm::ChaxinTBtnClick);
     Novelty->OpenSettings = [this](int page) { OpenSettingsDialog(page); };
     Novelty->ShowExpressionPane = [this](bool shown) {
         SetLowerPaneShown(shown);

@@ -37,6 +37,7 @@ class QAction;
 namespace korim {
 
 class CornerPopup;
+class DescButtonStrip;
 class HomePanels;
 class NoveltyFormPage;
 class NoveltyWizardPage;
@@ -44,6 +45,7 @@ class ProcessGridModel;
 class SimilarPaperPage;
 class SpeedTest;
 class ReportHistoryGrid;
+class ReportTypeGlyph;
 class TFMINI;
 class TFMyReport;
 class TlogForm;
@@ -107,6 +109,8 @@ public:
     void ChuangxinTBtnClick();
     void lunwenTBtnClick();
     void NewsTBtnClick();
+    // The novelty page (the banner's button and the home page's "辅助查新").
+    void ChaxinTBtnClick();
     void act_academicExecute();
     void minBtnClick();
     void closeBtnClick();
@@ -123,6 +127,10 @@ public:
     void RzURLLabel3Click();
     void RzURLLabel4Click();
     void RzURLLabel5Click();
+    // A double click on the status glyph: pictures 1 and 2 (a report runs)
+    // open the lower information pane on the report and novelty pages,
+    // pictures 3 and 4 (an extension hint) the extension settings.
+    void RzGlyphStatusDblClick();
     // --- dialogs (MainFormDialogs.cpp) ---
     // The settings dialog on the page given (SettingsPage), modally.
     void OpenSettingsDialog(int page = 0) override;
@@ -212,6 +220,7 @@ public:
     ReportSaving& ReportSaver() override { return *Saver; }
     QTabBar* KindTabBar() const override { return CXClassTab; }
     void SetPreviewPaneShown(bool shown) override;
+    void ShowLowerPaneBesidePages() override;
 
     // --- controls, by the names the rest of the client knows them by ---
     QFrame* BannerRzPanel;
@@ -246,6 +255,8 @@ public:
     QLabel* descTitlePanel;
     QLabel* dDescRzPanel;
     QLabel* lwdescRzPanel;
+    QLabel* kjdescRzPanel;
+    DescButtonStrip* descBtnRzPanel;
     QFrame* HomeRightPanel;
     QLabel* SysUnitNameRzLabel;
     QLabel* SysUnitAddRzLabel;
@@ -280,6 +291,7 @@ public:
     QProgressBar* RzProgressStatus;
     QProgressBar* rzStatus;
     QToolButton* BtnFeedback;
+    ReportTypeGlyph* BtnRptType;
 
     TTimer* tmrFromShow;
     TTimer* tmr_Tip;
@@ -294,6 +306,11 @@ public:
     // "加关注": the current kind's subject is added by the reports made next.
     void RzBmpB_MyreportClick();
     QToolButton* RzBmpB_Myreport = nullptr;
+    // "立即生成" over the report tabs: the home page's "now" report
+    // (act_SaveReport). Its place follows the window buttons: 253 across
+    // while restored, half the report area less 200 while maximised.
+    QToolButton* RZB_Now_Report = nullptr;
+    void PlaceReportButtons();
     QLabel* lbl1 = nullptr;
     TTimer* runOnDosTimer;
     TTimer* TimeTestSpeed;

@@ -1,7 +1,9 @@
 // The main window's chrome: page switch, window buttons, title drag, edge
 // sizing, menu and links, the lower pane and the status glyph.
+#include "app/dialogs/SettingsDialog.h"
 #include "app/home/HomePanels.h"
 #include "app/home/ReportHistory.h"
+#include "app/novelty/NoveltyWizardPage.h"
 #include "app/window/Artwork.h"
 #include "app/window/MainForm.h"
 #include "client/Chrome.h"
@@ -37,6 +39,8 @@ namespace {
 
 // Room the splitter hands out; it shares it in the given proportion.
 constexpr int SplitterRoom = 100000;
+// The pages' share when the glyph opens the lower information pane.
+constexpr int InfoPanePagesPercent = 80;
 
 } // namespace
 
@@ -137,6 +141,11 @@ void TMainForm::lunwenTBtnClick() {
     SwitchMainPage(PageSimilarPapers);
 }
 
+void TMainForm::ChaxinTBtnClick() {
+    Novelty->ChaxinTBtnClick();
+    SwitchMainPage(PageNoveltyReport);
+}
+
 void TMainForm::NewsTBtnClick() {
     RzPageControl->setCurrentIndex(PageNews);
     kjdtWebBrowser->Navigate(NewsAddress());
@@ -169,6 +178,7 @@ void TMainForm::nomalBtnClick() {
     InputLayoutSuspended = true;
     setGeometry(0, 0, whole.width(), work.height());
     InputLayoutSuspended = false;
+    PlaceReportButtons();
 }
 
 void TMainForm::maxBtnClick() {
@@ -179,6 +189,7 @@ void TMainForm::maxBtnClick() {
     setGeometry(RestoredBounds.left, RestoredBounds.top, RestoredBounds.Width(),
                 RestoredBounds.bottom - RestoredBounds.top);
     InputLayoutSuspended = false;
+    PlaceReportButtons();
 }
 
 void TMainForm::ToggleMaximised() {
@@ -189,6 +200,11 @@ void TMainForm::ToggleMaximised() {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == PgCtrMain) {
+        if (event->type() == QEvent::Resize)
+            PlaceReportButtons();
+        return false;
+    }
     if (watched == RzGlyphStatus) {
         if (event->type() == QEvent::Enter) {
             if (glyphPicture_ == 1)
@@ -200,6 +216,9 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
                 ShowGlyphPicture(1);
             else if (glyphPicture_ == 3)
                 ShowGlyphPicture(4);
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            RzGlyphStatusDblClick();
+            return true;
         }
         return false;
     }
@@ -351,6 +370,14 @@ void TMainForm::SetPreviewPaneShown(bool shown) {
     PreviewPaneShown = shown;
 }
 
+void TMainForm::ShowLowerPaneBesidePages() {
+    if (!LowerPaneShown()) {
+        LowerPane->setVisible(true);
+        RzSplitter->setSizes({SplitterRoom / 2, SplitterRoom / 2});
+    }
+    ShowProcessPane();
+}
+
 void TMainForm::ShowProcessPane() {
     LowerStack->setCurrentWidget(ScrollB_Process);
 }
@@ -385,6 +412,28 @@ void TMainForm::InfoMemoChange() {
     ShowGlyphPicture(1);
     RzStatusPane->setText(InfoMemo->document()->lastBlock().text());
     RzProgressStatus->show();
+}
+
+// The glyph's hint says what a double click does: a running report's lines
+// in the lower pane, or the extension settings.
+void TMainForm::RzGlyphStatusDblClick() {
+    switch (glyphPicture_) {
+    case 1:
+    case 2:
+        if (CurrentPage() != PageReports && CurrentPage() != PageNoveltyReport)
+            return;
+        LowerPane->setVisible(true);
+        RzSplitter->setSizes({SplitterRoom * InfoPanePagesPercent / 100,
+                              SplitterRoom * (100 - InfoPanePagesPercent) / 100});
+        SetStatusMode(0);
+        break;
+    case 3:
+    case 4:
+        OpenSettingsDialog(PageOrgExtension);
+        break;
+    default:
+        break;
+    }
 }
 
 void TMainForm::ShowGlyphPicture(int picture) {

@@ -7,6 +7,7 @@
 #include "app/novelty/SimilarPaperPage.h"
 #include "app/reports/ReportLaunch.h"
 #include "app/reports/ReportSaving.h"
+#include "app/reports/ReportTypeMenu.h"
 #include "app/window/DialogWidgets.h"
 #include "app/window/MainForm.h"
 #include "app/window/ProcessGridModel.h"
@@ -54,6 +55,11 @@ namespace {
 constexpr const char* DefaultDescription =
     "中外期刊论文、中外学位论文、中外会议论文、中外专利、中文科技成果、中外标准、政策法规、"
     "企业信息、科技动态。";
+
+// The home page's description of the novelty search, beside its button.
+constexpr const char* NoveltyDescription =
+    "辅助查新：输入查新项目的名称、查新点和检索策略，检索中外期刊、学位、会议论文、科技成果和专利，"
+    "从结果中勾选相关文献，输出查新报告。";
 
 // The memo's line of a status line: a failure carries its mark.
 std::string InfoMemoLine(const StatusLine& line) {
@@ -131,6 +137,7 @@ void TMainForm::SetWindowSize() {
 
 void TMainForm::LoadSettings() {
     LoadSystemSettings(AppPath.Get() + "system.ini");
+    BtnRptType->ShowReportType();
     KjcxAgency.Set(ReadAgencyInfo(AppPath.Get() + "chaxininfo.ini", SysUserInfoRec.Get()));
 }
 
@@ -147,6 +154,7 @@ void TMainForm::HintRzPanelResize(bool postUsageLog) {
     descTitlePanel->setText(ToQString("Velmora有哪些功能，能为你做什么？"));
     lwdescRzPanel->setText(ToQString("相似论文：根据源文献的标题和摘要，自动生成分类号，"
                                      "查阅相关度较高的同类论文，为核查论文创新度带来极大方便。"));
+    kjdescRzPanel->setText(ToQString(NoveltyDescription));
     if (FileExists(AppPath.Get() + "czlys.htm")) {
         dDescRzPanel->setText(ToQString(ProgramFileText("czlys.htm")));
         DataSourceNoteHtml.Set(ProgramFileText("czlym.htm"));

@@ -27,9 +27,16 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace korim {
 
 namespace {
+
+// Where "立即生成" sits while the window is restored, and how far above the
+// bottom of the report area.
+constexpr int RestoredNowReportLeft = 253;
+constexpr int NowReportBottomGap = 16;
 
 // The kinds whose subject the service cannot watch.
 bool WatchableKindTab(int kindTab) {
@@ -71,6 +78,31 @@ void TMainForm::ConnectHome() {
                 RzBmpB_Myreport->setEnabled(WatchableKindTab(tab));
             }));
     RzBmpB_Myreport->setEnabled(WatchableKindTab(CXClassTab->currentIndex()));
+
+    connect(HomePanelsBox->newsMoreRzLabel, &QLabel::linkActivated, this,
+            SafeSlot("newsMoreRzLabel", [this] { NewsTBtnClick(); }));
+    connect(HomePanelsBox->helpMoreRzLabel, &QLabel::linkActivated, this,
+            SafeSlot("helpMoreRzLabel", [this] { N7Click(); }));
+
+    // "立即生成" floats over the report tabs.
+    RZB_Now_Report = new QToolButton(PgCtrMain);
+    RZB_Now_Report->setObjectName(QStringLiteral("RZB_Now_Report"));
+    RZB_Now_Report->setText(ToQString("立即生成"));
+    RZB_Now_Report->setStyleSheet(QStringLiteral(
+        "QToolButton { background: #2e74bd; color: white; font-weight: bold; border-radius: 3px;"
+        " padding: 4px 14px; } QToolButton:hover { background: #3b84cf; }"));
+    RZB_Now_Report->adjustSize();
+    connect(RZB_Now_Report, &QToolButton::clicked, this,
+            SafeSlot("RZB_Now_Report", [this] { Launcher->act_SaveReport(); }));
+    PgCtrMain->installEventFilter(this);
+    PlaceReportButtons();
+}
+
+void TMainForm::PlaceReportButtons() {
+    const int left = maxBtn->isHidden() ? RestoredNowReportLeft : PgCtrMain->width() / 2 - 200;
+    RZB_Now_Report->move(
+        left, std::max(0, PgCtrMain->height() - RZB_Now_Report->height() - NowReportBottomGap));
+    RZB_Now_Report->raise();
 }
 
 void TMainForm::tmrFromShowTimer() {
@@ -83,10 +115,11 @@ void TMainForm::tmrFromShowTimer() {
     tmrFromShow->SetEnabled(false);
     // The hidden batch window shows no home page, and a failed load must not
     // stop an unattended run with a message box.
-    if (BatchMode)
-        return;
-    HomePanelsBox->LoadWatchKeywords();
-    HomePanelsBox->LoadDatabaseUpdates();
+    if (!BatchMode) {
+        HomePanelsBox->LoadWatchKeywords();
+        HomePanelsBox->LoadDatabaseUpdates();
+    }
+    Launcher->Panel()->EnlargeInputFields();
 }
 
 void TMainForm::tmrMINITimer() {

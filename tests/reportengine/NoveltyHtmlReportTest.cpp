@@ -1,5 +1,6 @@
 #include "reportengine/NoveltyHtmlReport.h"
 
+#include "common/expr/RptFunction.h"
 #include "platform/Files.h"
 #include "tests/reportengine/HtmlPageChecks.h"
 #include "tests/reportengine/SectionThreadFixture.h"
@@ -101,6 +102,37 @@ TEST_F(NoveltyHtmlReportTest, NoHitsGivesTheConclusionSentenceAndUnknownCodesCou
     for (const ServiceRequest& r : service.requestsTo(test::DataPath))
         EXPECT_EQ(r.field("dbType"), "204");
     EXPECT_EQ(test::TagBalanceProblem(page), "");
+}
+
+// Each database with hits writes its count heading and its record list as two
+// sections, and each section moves the bar up by one until it stands at 98.
+TEST_F(NoveltyHtmlReportTest, EachSectionPartMovesTheBarUpByOneBelow98) {
+    FixHits({{"204", 5}});
+    inputs.DatabaseCodes = "204+102";
+    TRptFunction function;
+    struct Case {
+        const char* code;
+        int before;
+        int after;
+        int lines;
+    };
+    for (const Case& c : {Case{"204", 10, 12, 3}, Case{"102", 10, 10, 0}, Case{"204", 97, 98, 3},
+                          Case{"204", 98, 98, 3}, Case{"999", 10, 10, 0}}) {
+        SCOPED_TRACE(std::string(c.code) + " from " + std::to_string(c.before));
+        window_->RzProgressStatus.SetPercent(c.before);
+        int hits = -1;
+        const TStringList section =
+            NoveltyDatabaseSection(*window_, function, inputs, c.code, "3", hits);
+        EXPECT_EQ(window_->RzProgressStatus.Percent(), c.after);
+        ASSERT_EQ(section.Count(), c.lines);
+        if (c.lines > 0) {
+            EXPECT_EQ(hits, 5);
+            EXPECT_TRUE(section[0].starts_with("<h4>以下是检索到的近期相关中文期刊情况"));
+            EXPECT_TRUE(section[0].ends_with("</h4>"));
+            EXPECT_NE(section[1].find("TotalHitRec"), std::string::npos);
+            EXPECT_EQ(section[2], "<hr>");
+        }
+    }
 }
 
 TEST_F(NoveltyHtmlReportTest, UserTextIsEscapedInTheHead) {

@@ -28,7 +28,10 @@ protected:
         PutSystemFile("sys/class/net/eth0/type", "1\n");
         PutSystemFile("sys/class/net/eth0/operstate", "up\n");
         PutSystemFile("sys/devices/system/cpu/online", "0-3\n");
+        PutSystemFile("etc/machine-id", std::string(MachineId) + "\n");
     }
+
+    static constexpr const char* MachineId = "4c1a8e0b2f3d4e5f6a7b8c9d0e1f2a3b";
 
     // The one line of the report that starts with the prefix.
     static std::string LineStarting(const Lines& lines, const std::string& prefix) {
@@ -70,7 +73,8 @@ TEST_F(CheckReportTest, WholeScanAgainstTheStandIn) {
         "操作系统：Debian GNU/Linux 12 (bookworm)",
         "系统版本：6.1",
         "系统类型：wvLinux",
-        "产品序号：",
+        // The tool's own identifier of the machine, never the machine's.
+        "产品序号：a0d588ec-5da9-4ca8-a5f5-827c1a82d34d",
         "系统位数：64",
         "系统级别：非服务器",
         "虚拟环境：是",

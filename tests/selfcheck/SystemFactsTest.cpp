@@ -135,6 +135,71 @@ TEST(SystemFactsTest, DistributionNameFromOsRelease) {
     }
 }
 
+TEST(SystemFactsTest, ServerLevelFromTheDistributionTheMachineAndSamba) {
+    const std::string dc = "[global]\n  workgroup = LAB\n  server role = active directory "
+                           "domain controller\n";
+    const struct {
+        const char* name;
+        Files files;
+        int expected;
+    } cases[] = {
+        {"desktop", {{"etc/os-release", "NAME=Debian\n"}}, 0},
+        {"nothing known", {}, 0},
+        {"server edition", {{"etc/os-release", "NAME=Fedora\nVARIANT_ID=server\n"}}, 1},
+        {"workstation edition", {{"usr/lib/os-release", "VARIANT_ID=workstation\n"}}, 0},
+        {"named a server", {{"etc/machine-info", "CHASSIS=server\n"}}, 1},
+        {"named a laptop", {{"etc/machine-info", "CHASSIS=laptop\n"}}, 0},
+        {"rack mount chassis", {{"sys/class/dmi/id/chassis_type", "23\n"}}, 1},
+        {"desktop chassis", {{"sys/class/dmi/id/chassis_type", "3\n"}}, 0},
+        {"Samba domain controller", {{"etc/samba/smb.conf", dc}}, 2},
+        {"Samba's short name", {{"etc/samba/smb.conf", "[global]\nServerRole = DC\n"}}, 2},
+        {"domain controller on a server chassis",
+         {{"etc/samba/smb.conf", dc}, {"sys/class/dmi/id/chassis_type", "17"}},
+         2},
+        {"Samba member server",
+         {{"etc/samba/smb.conf", "[global]\nserver role = member server\n"}},
+         0},
+        {"role outside [global]", {{"etc/samba/smb.conf", "[share]\nserver role = dc\n"}}, 0},
+        {"role commented out", {{"etc/samba/smb.conf", "[global]\n; server role = dc\n"}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FakeSystem system(c.files);
+        EXPECT_EQ(GetServerLevel(system.root()), c.expected);
+    }
+}
+
+// The product identifier is the machine's identifier as systemd gives it to
+// one application (`systemd-id128 machine-id --app-specific=...`): the same
+// machine always gives the same value, and the machine's own never shows.
+TEST(SystemFactsTest, ProductIdIsTheToolsOwnIdentifierOfTheMachine) {
+    const std::string id = "4c1a8e0b2f3d4e5f6a7b8c9d0e1f2a3b";
+    const std::string expected = "a0d588ec-5da9-4ca8-a5f5-827c1a82d34d";
+    const struct {
+        const char* name;
+        Files files;
+        std::string expected;
+    } cases[] = {
+        {"machine-id", {{"etc/machine-id", id + "\n"}}, expected},
+        {"D-Bus fallback", {{"var/lib/dbus/machine-id", id}}, expected},
+        {"upper case", {{"etc/machine-id", UpperCase(id)}}, expected},
+        {"another machine",
+         {{"etc/machine-id", "00000000000000000000000000000001"}},
+         "84f322f5-3181-4c20-9972-6560a93918d3"},
+        {"not set up", {{"etc/machine-id", "uninitialized\n"}}, ""},
+        {"all zero", {{"etc/machine-id", std::string(32, '0')}}, ""},
+        {"too short", {{"etc/machine-id", id.substr(1)}}, ""},
+        {"none", {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FakeSystem system(c.files);
+        const std::string product = GetWindowsProductId(system.root());
+        EXPECT_EQ(product, c.expected);
+        EXPECT_EQ(product.find(id), std::string::npos);
+    }
+}
+
 TEST(SystemFactsTest, VirtualMachineFromFirmwareNames) {
     const struct {
         const char* name;

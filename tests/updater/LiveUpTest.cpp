@@ -29,6 +29,7 @@
 #include "testservice/UpdateServer.h"
 #include "updater/MainForm.h"
 #include "updater/PackageCheck.h"
+#include "updater/PortableRun.h"
 #include "updater/Processes.h"
 
 #include <QCheckBox>
@@ -62,6 +63,12 @@ using standin::UpdatePackagePath;
 constexpr const char* NewerVersion = "5.0.1.0";
 const std::string Sha = standin::UpdatePackageSha256();
 const std::string PackageSize = std::to_string(standin::UpdatePackage().size());
+
+// The proxy dialog keeps the (empty) password in a keyring of the test's own.
+struct OwnKeyring {
+    std::shared_ptr<SecretStore> before = SetSecretStore(MakeMemorySecretStore());
+    ~OwnKeyring() { SetSecretStore(before); }
+};
 
 std::string InstalledVersion() {
     return VersionText(ProgramVersion());
@@ -109,6 +116,7 @@ protected:
         LiveUpOptions options;
         options.instanceFolder = dir.path() + "run/";
         options.clientInstanceFolder = dir.path() + "client-run/";
+        options.driveTest = driveTest;
         return options;
     }
 
@@ -159,6 +167,8 @@ protected:
     std::optional<int> ExitCode() const { return exits ? exits->Code() : std::nullopt; }
 
     test::TempDir dir;
+    // The drive of the program folder; empty: the machine's.
+    DriveTestFn driveTest;
     std::optional<test::ExitRecorder> exits;
     StatusCapture status;
     LiveUpOutcome outcome;
@@ -270,6 +280,37 @@ TEST_F(LiveUpTest, APackageSwappedAfterItsCheckIsNeverRun) {
     EXPECT_EQ(folder.rfind(Work(), 0), 0u) << folder;
     EXPECT_EQ(folderMode, 0700u);
     EXPECT_FALSE(DirectoryExists(folder));
+}
+
+// The program folder on a removable drive: the package is kept in the
+// program folder, and the client comes back through the drive's quick-start
+// program.
+TEST_F(LiveUpTest, APortableRunKeepsThePackageInTheProgramFolderAndStartsTheQuickStart) {
+    ServeNewerVersion();
+    const std::string drive = dir.path() + "drive/";
+    test::InstallFakeClient(drive + QuickStartFileName);
+    std::string asked;
+    driveTest = [&](const std::string& folder) {
+        asked = folder;
+        return ProgramDrive{true, drive};
+    };
+    std::string folder;
+    ASSERT_TRUE(RunUpdater([&](TMainForm& form) {
+        form.AfterPackageCheck = [&](const std::string& package) {
+            folder = ExtractFilePath(package);
+        };
+    }));
+    EXPECT_EQ(asked, dir.path());
+    EXPECT_TRUE(Form().Portable());
+    EXPECT_EQ(Form().Status(), "升级完毕！");
+    EXPECT_EQ(FileLines(Installed()), std::vector<std::string>{"installed"});
+    ASSERT_FALSE(folder.empty()) << "the package was never checked";
+    EXPECT_EQ(folder.rfind(dir.path() + "package-", 0), 0u) << folder;
+    EXPECT_FALSE(DirectoryExists(folder));
+    ASSERT_GT(Form().RestartedClientPid(), 0);
+    EXPECT_TRUE(PumpQtUntil([&] { return FileLines(drive + "korim.started").size() == 1; },
+                            std::chrono::seconds(30)));
+    EXPECT_TRUE(FileLines(dir.path() + "korim.started").empty());
 }
 
 TEST_F(LiveUpTest, ARunningClientFoundByItsSocketIsNotStartedAgain) {
@@ -465,14 +506,11 @@ TEST_F(LiveUpTest, StatusesWhenNothingIsDownloaded) {
 }
 
 // The desktop uses a proxy the updater does not: agreeing to use it opens the
-// network connection dialog on the desktop's host and port, and what the
-// person saves there is written and used for the update's downloads.
+// network connection dialog on the desktop's host and port with the proxy
+// turned on, and "保存退出" as it opens writes it and uses it for the update's
+// downloads.
 TEST_F(LiveUpTest, TheDesktopsProxyIsTakenOverThroughTheProxyDialog) {
-    // The dialog keeps the (empty) password in a keyring of the test's own.
-    struct OwnKeyring {
-        std::shared_ptr<SecretStore> before = SetSecretStore(MakeMemorySecretStore());
-        ~OwnKeyring() { SetSecretStore(before); }
-    } keyring;
+    const OwnKeyring keyring;
     TestProxy proxy;
     proxy.start();
     const std::string proxyPort = std::to_string(proxy.port());
@@ -480,10 +518,11 @@ TEST_F(LiveUpTest, TheDesktopsProxyIsTakenOverThroughTheProxyDialog) {
     PromptScript prompts;
     prompts.QueueAnswer(PromptAnswer::Ok);
     std::string prefilled;
+    bool turnedOn = false;
     test::WhenShown<TFrmProxy> save([&](TFrmProxy& dialog) {
         prefilled = FromQString(dialog.ProxyServerRzEdt->text()) + ":" +
                     FromQString(dialog.ProxyPortRzEdt->text());
-        dialog.ProxyChkBx->setChecked(true);
+        turnedOn = dialog.ProxyChkBx->isChecked();
         dialog.SaveBtn->click();
     });
 
@@ -492,6 +531,7 @@ TEST_F(LiveUpTest, TheDesktopsProxyIsTakenOverThroughTheProxyDialog) {
     ASSERT_EQ(prompts.Messages().size(), 1u);
     EXPECT_EQ(prompts.Messages()[0].Text, "系统检测到IE浏览器使用代理上网，是否启用代理？");
     EXPECT_EQ(prefilled, "127.0.0.1:" + proxyPort);
+    EXPECT_TRUE(turnedOn);
     const std::string systemIni = dir.path() + "system.ini";
     EXPECT_EQ(ReadIniValue(systemIni, "proxy", "useProxy"), "1");
     EXPECT_EQ(ReadIniValue(systemIni, "proxy", "proxyServer"), "127.0.0.1");
@@ -504,6 +544,24 @@ TEST_F(LiveUpTest, TheDesktopsProxyIsTakenOverThroughTheProxyDialog) {
                              seen.target == "http://" + service.hostAndPort() + UpdateConfigPath;
     EXPECT_TRUE(configThroughProxy);
     EXPECT_EQ(Form().Status(), "当前已是最新版本:" + InstalledVersion() + "！");
+}
+
+// A person who turns the proxy off in the dialog and saves uses none.
+TEST_F(LiveUpTest, AProxyTurnedOffInTheDialogIsSavedOffAndNotUsed) {
+    const OwnKeyring keyring;
+    SetProcessProxy("desk.example:3128");
+    PromptScript prompts;
+    prompts.QueueAnswer(PromptAnswer::Ok);
+    test::WhenShown<TFrmProxy> save([](TFrmProxy& dialog) {
+        dialog.ProxyChkBx->setChecked(false);
+        dialog.SaveBtn->click();
+    });
+    outcome = StartLiveUp(Options());
+    ASSERT_TRUE(outcome.mainForm);
+    EXPECT_EQ(save.Acted(), 1);
+    EXPECT_EQ(ReadIniValue(dir.path() + "system.ini", "proxy", "useProxy"), "0");
+    EXPECT_EQ(ReadIniValue(dir.path() + "system.ini", "proxy", "proxyServer"), "desk.example");
+    EXPECT_FALSE(ProxyEnabled);
 }
 
 // Leaving the dialog without saving writes nothing and uses no proxy.

@@ -3,6 +3,7 @@
 #include "common/settings/IniValues.h"
 #include "common/settings/Settings.h"
 #include "platform/Files.h"
+#include "platform/Text.h"
 #include "platform/UserPrompts.h"
 #include "tests/support/NamedCases.h"
 #include "tests/support/ScopedSettings.h"
@@ -45,7 +46,7 @@ const Case Cases[] = {
     {"BothUseOneAndTheSavedOneWins", "desk:3128", "1", std::nullopt, false, nullptr, false, "1",
      true, "saved:8080"},
     {"DesktopUsesOneAndTheDialogSaves", "desk:3128", "0", PromptAnswer::Ok, true, DesktopUses, true,
-     "0", true, "desk:3128"},
+     "1", true, "desk:3128"},
     {"DesktopUsesOneAndTheDialogIsLeft", "desk:3128", "0", PromptAnswer::Ok, false, DesktopUses,
      true, "0", false, "desk:3128"},
     {"DesktopUsesOneAndTheUserDeclines", "desk:3128", "0", PromptAnswer::Cancel, false, DesktopUses,
@@ -75,6 +76,14 @@ TEST_P(ProxySyncTest, FollowsTheDesktopAsTheUserChooses) {
     SyncProxyWithIE([&](const std::string& text) { statuses.push_back(text); },
                     [&](const std::string& host, int port) {
                         dialogs.emplace_back(host, port);
+                        // Saved as it opens: the desktop's proxy, turned on,
+                        // written and reloaded.
+                        if (c.dialogSaves) {
+                            WriteIniValue(systemIni, "proxy", "useProxy", "1");
+                            WriteIniValue(systemIni, "proxy", "proxyServer", host);
+                            WriteIniValue(systemIni, "proxy", "proxyPort", IntToStr(port));
+                            LoadProxySettings();
+                        }
                         return c.dialogSaves;
                     });
 

@@ -1,0 +1,290 @@
+// The report page's buttons beside the make buttons, in the real window
+// against the stand-in: "立即生成" and its place, the hidden offline-report
+// button with its run, the hidden report-type glyph and its menu, and the
+// input fields as the first display leaves them.
+#include "app/reports/ReportInputPanel.h"
+#include "app/reports/ReportLaunch.h"
+#include "app/reports/ReportTabs.h"
+#include "app/reports/ReportTypeMenu.h"
+#include "app/window/MainForm.h"
+#include "common/mainwindow/MainWindow.h"
+#include "common/settings/IniValues.h"
+#include "common/settings/Settings.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "platform/UserPrompts.h"
+#include "platform/gui/ClockTimer.h"
+#include "platform/gui/QtText.h"
+#include "reportengine/CreatRptSrv.h"
+#include "reportengine/ReportDispatch.h"
+#include "reportmodel/ReportRun.h"
+#include "tests/app/AppFixture.h"
+#include "tests/support/gui/QtTestSupport.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+namespace korim {
+namespace {
+
+using test::PumpQtUntil;
+using E = ReportElement;
+
+class ReportPageButtonsTest : public test::ReportWindowFixture {
+protected:
+    void SetUp() override {
+        ReportWindowFixture::SetUp();
+        form = StartWindow({});
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(PumpQtUntil([&] { return form->Initialised(); }));
+        core = CurrentMainWindow();
+        panel = form->Launcher->Panel();
+        form->ChuangxinTBtn->click();
+        service.clearRequests();
+    }
+
+    void TearDown() override {
+        Open();
+        ReportWindowFixture::TearDown();
+        RegisterReportBuilder("TMyFunRptMain3OrgWord", nullptr);
+    }
+
+    // The offline run's Word builder: records its call and waits while the
+    // gate is shut.
+    void InstallOfflineBuilder() {
+        RegisterReportBuilder("TMyFunRptMain3OrgWord", [this](const ReportBuildCall& call) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                organisation_ = call.Inputs.OrgText;
+                wordFile_ = call.WordReportFile;
+                format_ = call.Format;
+                stateMeanwhile_ = core->TabState(call.TabTag);
+                entered_ = true;
+                gateChanged_.wait(lock, [&] { return open_; });
+            }
+            WriteFileBytes(call.WordReportFile, "<w:wordDocument/>");
+        });
+    }
+    void Shut() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        open_ = false;
+    }
+    void Open() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            open_ = true;
+        }
+        gateChanged_.notify_all();
+    }
+    bool Entered() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return entered_;
+    }
+
+    test::ScopedClockScale clock_{1000};
+    PromptScript prompts;
+    TMainForm* form = nullptr;
+    ReportInputPanel* panel = nullptr;
+    std::shared_ptr<MainWindow> core;
+
+    std::mutex mutex_;
+    std::condition_variable gateChanged_;
+    bool open_ = true;
+    bool entered_ = false;
+    std::string organisation_, wordFile_, format_, stateMeanwhile_;
+};
+
+TEST_F(ReportPageButtonsTest, GenerateNowStartsTheAnalysisReportAndFollowsTheWindowButtons) {
+    QToolButton* now = form->RZB_Now_Report;
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(FromQString(now->text()), "立即生成");
+    ASSERT_TRUE(PumpQtUntil([&] { return now->isVisible(); }));
+    // Restored: 253 across; maximised: half the report area less 200.
+    EXPECT_EQ(now->x(), 253);
+    form->nomalBtn->click();
+    ASSERT_TRUE(PumpQtUntil([&] { return now->x() == form->PgCtrMain->width() / 2 - 200; }))
+        << now->x() << " in " << form->PgCtrMain->width();
+    EXPECT_GE(now->y(), 0);
+    EXPECT_LE(now->y() + now->height(), form->PgCtrMain->height());
+    form->maxBtn->click();
+    ASSERT_TRUE(PumpQtUntil([&] { return now->x() == 253; })) << now->x();
+
+    ReportType = 0;
+    form->CXClassTab->setCurrentIndex(KindTabTopic);
+    panel->Field(KindTabTopic, E::Topic)->setText(ToQString("储能"));
+    now->click();
+    const auto run = form->Tabs->TabRun(form->CurrentTabTag());
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->Format(), "3");
+    EXPECT_EQ(CurTopicQuery.Get(), "(\"储能\")");
+    // While it runs the button starts nothing more and says so.
+    now->click();
+    EXPECT_EQ(core->RunningReports(), 1);
+    EXPECT_EQ(form->Tabs->TabRun(form->CurrentTabTag()), run);
+    core->StopAllRuns();
+    ASSERT_TRUE(PumpQtUntil([&] { return run->Finished(); }));
+}
+
+TEST_F(ReportPageButtonsTest, TheHiddenOfflineButtonRunsAnOrganisationWordReport) {
+    ASSERT_NE(form->Launcher->Button1, nullptr);
+    EXPECT_TRUE(form->Launcher->Button1->isHidden());
+    EXPECT_EQ(FromQString(form->Launcher->Button1->text()), "离线报告");
+    InstallOfflineBuilder();
+    Shut();
+    const std::string tag = form->CurrentTabTag();
+    const uint64_t gridRun = core->AdvStringGrid1.RunId();
+    form->Launcher->Button1->click();
+    const auto run = form->Launcher->OfflineRun();
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(PumpQtUntil([&] { return Entered(); }));
+    // While it runs: the offline state, the busy state, the lower pane beside
+    // the page.
+    EXPECT_EQ(core->TabState(tag), TabStateOfflineGenerating);
+    EXPECT_TRUE(core->ReportBusyFlags[BusyPerson]);
+    EXPECT_FALSE(panel->MakeButton(KindTabTopic)->isEnabled());
+    const QList<int> sizes = form->RzSplitter->sizes();
+    ASSERT_EQ(sizes.size(), 2);
+    EXPECT_GT(sizes[0], 0);
+    EXPECT_GT(sizes[1], 0);
+    EXPECT_EQ(core->RptFormat.Get(), FormatWord);
+    EXPECT_EQ(CurOrgQuery.Get(), "(清华大学)");
+    EXPECT_EQ(core->RptKind.load(), ReportKind::Organisation);
+    Open();
+    ASSERT_TRUE(PumpQtUntil([&] { return run->Finished() && !core->IsReportBusy(); }));
+
+    EXPECT_EQ(run->Outcome(), ReportRunOutcome::Finished);
+    EXPECT_EQ(run->Format(), FormatWord);
+    EXPECT_EQ(stateMeanwhile_, TabStateOfflineGenerating);
+    EXPECT_EQ(organisation_, "清华大学");
+    EXPECT_EQ(wordFile_.rfind(form->TempPath + "TempRpt", 0), 0u) << wordFile_;
+    EXPECT_TRUE(wordFile_.ends_with(".doc")) << wordFile_;
+    EXPECT_TRUE(FileExists(wordFile_));
+    EXPECT_EQ(core->TabState(tag), TabStateWordFinished);
+    const std::string page = form->TabFile(tag);
+    EXPECT_EQ(page.rfind(form->TempPath + "TempRpt", 0), 0u) << page;
+    EXPECT_EQ(ReadFileBytes(page).value_or(""),
+              "<html><body>机构分析报告Server版生成完毕，请检查...</body></html>\r\n");
+    // The offline run leaves the process grid to the online reports.
+    EXPECT_EQ(core->AdvStringGrid1.RunId(), gridRun);
+    EXPECT_TRUE(panel->MakeButton(KindTabTopic)->isEnabled());
+    EXPECT_TRUE(prompts.Messages().empty());
+}
+
+// A tab whose offline report is being written is closed only when the person
+// agrees, and its run stops then.
+TEST_F(ReportPageButtonsTest, ClosingATabWithAnOfflineRunAsksAndStopsIt) {
+    InstallOfflineBuilder();
+    Shut();
+    form->Launcher->Button1->click();
+    const auto run = form->Launcher->OfflineRun();
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(PumpQtUntil([&] { return Entered(); }));
+    const int index = form->PgCtrMain->currentIndex();
+
+    prompts.QueueAnswer(PromptAnswer::Cancel);
+    form->Tabs->PgCtrMainClose(index);
+    ASSERT_EQ(prompts.Messages().size(), 1u);
+    EXPECT_NE(prompts.Messages()[0].Text.find("正在生成中，关闭窗口将停止生成"), std::string::npos);
+    EXPECT_FALSE(run->Finished());
+
+    prompts.QueueAnswer(PromptAnswer::Ok);
+    form->Tabs->PgCtrMainClose(index);
+    Open();
+    ASSERT_TRUE(PumpQtUntil([&] { return run->Finished(); }));
+    EXPECT_EQ(run->Outcome(), ReportRunOutcome::Stopped);
+    EXPECT_EQ(core->RunningReports(), 0);
+}
+
+TEST_F(ReportPageButtonsTest, TheReportTypeMenuChoosesTheAnalysisFormat) {
+    ReportTypeGlyph* glyph = form->BtnRptType;
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_TRUE(glyph->isHidden());
+    const std::string systemIni = dir.path() + "system.ini";
+    QAction* flash = glyph->Entry(0);
+    QAction* pictures = glyph->Entry(1);
+    QAction* word = glyph->Entry(2);
+    EXPECT_EQ(FromQString(flash->text()), "网页格式1（图形为Flash格式）");
+    EXPECT_EQ(FromQString(pictures->text()), "网页格式2（图形为图片格式）");
+    EXPECT_EQ(FromQString(word->text()), "Word格式");
+    EXPECT_FALSE(flash->isVisible());
+    EXPECT_FALSE(pictures->isVisible());
+    EXPECT_TRUE(word->isVisible());
+
+    // The mouse-down ticks the type in force; only the left button opens the menu.
+    ReportType = 1;
+    glyph->BtnRptTypeMouseDown(Qt::RightButton, QPoint(10, 10));
+    EXPECT_TRUE(pictures->isChecked());
+    EXPECT_FALSE(flash->isChecked() || word->isChecked());
+    EXPECT_FALSE(glyph->PpRptType->isVisible());
+    glyph->BtnRptTypeMouseDown(Qt::LeftButton, QPoint(10, 10));
+    EXPECT_TRUE(glyph->PpRptType->isVisible());
+    glyph->PpRptType->hide();
+
+    struct Step {
+        QAction* entry;
+        int type;
+        bool flash, pictures, word;
+    };
+    const Step steps[] = {
+        {word, 2, false, false, true},  // another entry: it alone
+        {word, 2, false, false, true},  // unticking the last: Word stays
+        {flash, 0, true, false, false}, // a web page entry
+        {flash, 2, false, false, true}, // unticking it: back to Word
+        {pictures, 1, false, true, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(FromQString(step.entry->text()));
+        step.entry->trigger();
+        EXPECT_EQ(ReportType.load(), step.type);
+        EXPECT_EQ(flash->isChecked(), step.flash);
+        EXPECT_EQ(pictures->isChecked(), step.pictures);
+        EXPECT_EQ(word->isChecked(), step.word);
+        EXPECT_EQ(ReadIniValue(systemIni, "IsShow", "ReportType"), IntToStr(step.type));
+        EXPECT_EQ(glyph->Picture(), step.type + 9);
+    }
+    // The settings read again show the type written.
+    WriteIniValue(systemIni, "IsShow", "ReportType", "0");
+    form->LoadSettings();
+    EXPECT_EQ(glyph->Picture(), 9);
+    EXPECT_TRUE(glyph->isHidden());
+}
+
+TEST_F(ReportPageButtonsTest, TheFirstDisplayEnlargesTheInputFields) {
+    ASSERT_TRUE(PumpQtUntil(
+        [&] { return form->tmrFromShow->Ticks() > 0 && !form->tmrFromShow->Enabled(); }));
+    for (int tab = 0; tab < KindTabCount; ++tab) {
+        for (int e = 0; e < ReportElementCount; ++e) {
+            QLineEdit* field = panel->Field(tab, static_cast<E>(e));
+            if (!field)
+                continue;
+            SCOPED_TRACE(FromQString(field->objectName()));
+            field->ensurePolished();
+            const bool secondary = tab == KindTabCombined && field != panel->MainField(tab);
+            if (!secondary) {
+                EXPECT_EQ(field->height(), 30);
+            }
+            EXPECT_EQ(field->font().pointSize() == 12, tab != KindTabDiscipline);
+        }
+        if (tab < KindTabDiscipline) {
+            EXPECT_EQ(panel->ExtButton(tab)->height(), 30) << tab;
+        }
+    }
+    // The combined kind's secondary fields keep their own height.
+    QLineEdit* person = panel->Field(KindTabCombined, E::Person);
+    EXPECT_NE(person->maximumHeight(), 30);
+}
+
+} // namespace
+} // namespace korim
