@@ -383,6 +383,9 @@ void ReportRunThread::MarkMissingSections() {
     Window().MarkSectionsFailed(*run_, rows);
 }
 
+// Every finished run says so and its hint's links open its file: the Word
+// file, or the page the tab shows. A page with gaps was told by the builder
+// (or RecordLookupGaps), whose hint already says the report is finished.
 void ReportRunThread::EndFinished() {
     MainWindow& window = Window();
     RecordLookupGaps();
@@ -392,6 +395,10 @@ void ReportRunThread::EndFinished() {
         window.ShowCompletionHint(
             "报告[" + wordReportFile_ + "]生成完毕!" +
             (missing > 0 ? "（" + IntToStr(missing) + "个部分没有结果）" : std::string()));
+    } else {
+        window.LastRptFile.Set(OutputFile);
+        if (run_->MissingCodes.Get().empty() && run_->FailedCharts.Get().empty())
+            window.ShowCompletionHint("报告[" + OutputFile + "]生成完毕!");
     }
     window.AddInfoLine(window.InfoMemo, ReportDoneLine);
     window.RptFinished = 1;

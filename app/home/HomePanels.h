@@ -50,6 +50,9 @@ public:
     QPushButton* RzBTN_Most;
     WebBrowser* sKJDTWebBrowser;
     WebBrowser* HomeHelpWebBrowser;
+    // "前沿科技：" and "操作说明：" with their browsers, one over the other:
+    // the window places them in the home page's right column.
+    QWidget* NewsAndHelp;
 
 private:
     WatchPageOpener openWatchPage_;
