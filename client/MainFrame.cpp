@@ -1,5 +1,6 @@
 #include "client/MainFrame.h"
 
+#include "client/SavedReports.h"
 #include "common/files/FileVersion.h"
 #include "common/settings/IniValues.h"
 #include "platform/Files.h"
@@ -37,9 +38,8 @@ WindowSize StartWindowSize(int screenWidth) {
 }
 
 void AddToReportHistory(const std::string& systemIniFile, const std::string& path) {
-    constexpr int Slots = 10;
     bool anySlot = false;
-    for (int i = 1; i <= Slots && !anySlot; ++i)
+    for (int i = 1; i <= HistorySlots && !anySlot; ++i)
         anySlot = !ReadIniValue(systemIniFile, "FileLog", "file" + IntToStr(i)).empty();
     if (!anySlot) {
         WriteIniValue(systemIniFile, "FileLog", "file1", path);
@@ -51,7 +51,7 @@ void AddToReportHistory(const std::string& systemIniFile, const std::string& pat
         WriteIniValue(systemIniFile, "FileLog", "AllCount", "1");
         count = 1;
     }
-    WriteIniValue(systemIniFile, "FileLog", "file" + IntToStr(count % Slots + 1), path);
+    WriteIniValue(systemIniFile, "FileLog", "file" + IntToStr(count % HistorySlots + 1), path);
     WriteIniValue(systemIniFile, "FileLog", "AllCount", IntToStr(count + 1));
 }
 

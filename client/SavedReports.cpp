@@ -87,7 +87,11 @@ bool MayOverwrite(const std::string& file, const std::string& title, const std::
 std::vector<HistoryEntry> ReadReportHistory(const std::string& systemIniFile, bool fullList) {
     std::vector<HistoryEntry> entries;
     const TIniFile ini(systemIniFile);
-    for (int k = 1; k <= (fullList ? 10 : 4); ++k) {
+    const int count = StrToIntDef(Trim(ini.ReadString("FileLog", "AllCount", "")), 0);
+    const int newest = count > 0 ? (count - 1) % HistorySlots + 1 : HistorySlots;
+    const size_t shown = fullList ? HistorySlots : HistoryShortList;
+    for (int i = 0; i < HistorySlots && entries.size() < shown; ++i) {
+        const int k = (newest - 1 - i + HistorySlots) % HistorySlots + 1;
         const std::string path = ini.ReadString("FileLog", HistoryKey(k), "");
         if (path.empty())
             continue;

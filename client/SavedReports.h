@@ -33,6 +33,12 @@ SaveOutcome CopyReportFile(const std::string& source, const std::string& target)
 // question box with this title and text.
 bool MayOverwrite(const std::string& file, const std::string& title, const std::string& text);
 
+// The report history is a ring of this many [FileLog] slots; AllCount tells
+// which one was written last.
+inline constexpr int HistorySlots = 10;
+// Entries the home page lists before the full list is asked for.
+inline constexpr int HistoryShortList = 4;
+
 struct HistoryEntry {
     int number = 0; // running number of the listed entries, from 1
     int key = 0;    // k of "file" + k
@@ -40,7 +46,9 @@ struct HistoryEntry {
     std::string created; // "yyyy-mm-dd HH:MM:SS"
 };
 
-// The non-empty [FileLog] entries "file1".."file4" (".."file10" for the full list).
+// The non-empty [FileLog] entries, the newest first: the slot AllCount names
+// as written last, then the ones before it around the ring (without a count,
+// from "file10" down). Four of them, or all ten for the full list.
 std::vector<HistoryEntry> ReadReportHistory(const std::string& systemIniFile, bool fullList);
 
 // The file's creation (or, where the file system keeps none, change) time as

@@ -1,6 +1,7 @@
 #include "client/SearchLog.h"
 
 #include "common/settings/Settings.h"
+#include "common/settings/SharedRecords.h"
 #include "platform/Files.h"
 #include "platform/StringList.h"
 #include "platform/Text.h"
@@ -34,6 +35,36 @@ LoggedSearch ParseLoggedSearch(std::string_view line) {
     search.discipline = TextAfterMarker("学科=", line);
     search.disciplineText = TextAfterMarker("即学科：", line);
     return search;
+}
+
+std::string SearchLogLine(int kind, const TFiveElement& inputs, const std::string& disciplineText) {
+    const auto value = [](const std::string& text) {
+        std::string cleaned = ReplaceAll(Trim(text), ";", "；");
+        for (char& c : cleaned)
+            if (c == '\r' || c == '\n')
+                c = ' ';
+        return cleaned;
+    };
+    const std::pair<const char*, const std::string*> elements[] = {
+        {"机构名称=", &inputs.OrgText},    {"人物=", &inputs.PersonText},
+        {"主题=", &inputs.TopicText},      {"基金=", &inputs.FundText},
+        {"学科=", &inputs.DisciplineText},
+    };
+    std::string line = IntToStr(kind) + ";";
+    for (const auto& [marker, text] : elements)
+        if (!Trim(*text).empty())
+            line += marker + value(*text) + ";";
+    if (!Trim(disciplineText).empty())
+        line += "即学科：" + value(disciplineText) + ";";
+    return line;
+}
+
+bool AppendSearchLog(const std::string& appPath, const std::string& line) {
+    const std::string file = appPath + SearchLogFileName;
+    std::string text = ReadFileBytes(file).value_or(std::string());
+    if (!text.empty() && text.back() != '\n')
+        text += "\r\n";
+    return WriteFileBytes(file, text + line + "\r\n");
 }
 
 std::vector<std::string> ReadSearchLog(const std::string& appPath) {

@@ -8,6 +8,8 @@
 
 namespace korim {
 
+struct TFiveElement;
+
 inline constexpr const char* SearchLogFileName = "korimLog.txt";
 
 // The text after the first marker up to the next ";"; "" when the marker is
@@ -25,6 +27,16 @@ struct LoggedSearch {
     bool operator==(const LoggedSearch&) const = default;
 };
 LoggedSearch ParseLoggedSearch(std::string_view line);
+
+// The log line of a report made of these inputs (as typed), in the form
+// ParseLoggedSearch reads: the kind code, then each element after its marker
+// and the discipline's display text after "即学科：", each ended by ";". A
+// ";" or line break inside a value would end it early and becomes "；" or a
+// blank.
+std::string SearchLogLine(int kind, const TFiveElement& inputs, const std::string& disciplineText);
+// Appends the line to the log in the folder; false when it could not be
+// written.
+bool AppendSearchLog(const std::string& appPath, const std::string& line);
 
 // The lines of the log in the folder; an empty file gives one empty line, a
 // missing one none.

@@ -385,6 +385,9 @@ void ReportRunThread::MarkMissingSections() {
     Window().MarkSectionsFailed(*run_, rows);
 }
 
+// Every finished run says so and its hint's links open its file: the Word
+// file, or the page the tab shows. A page with gaps was told by the builder
+// (or RecordLookupGaps), whose hint already says the report is finished.
 void ReportRunThread::EndFinished() {
     MainWindow& window = Window();
     RecordLookupGaps();
@@ -393,6 +396,10 @@ void ReportRunThread::EndFinished() {
         window.ShowCompletionHint(WordCompletionHint(
             wordReportFile_, static_cast<size_t>(std::max(0, run_->SectionsWithoutResult.load())),
             run_->MissingCodes.Get().size(), run_->FailedCharts.Get().size()));
+    } else {
+        window.LastRptFile.Set(OutputFile);
+        if (run_->MissingCodes.Get().empty() && run_->FailedCharts.Get().empty())
+            window.ShowCompletionHint("报告[" + OutputFile + "]生成完毕!");
     }
     window.AddInfoLine(window.InfoMemo, ReportDoneLine);
     window.RptFinished = 1;

@@ -50,12 +50,7 @@ private:
 };
 
 Lines Heading(const CheckScanInputs&) {
-    return {"KORIM运行环境检测报告",
-            "",
-            "本工具的检测内容包括：网络连接检测、软件运行环境检测、KORIM注册账户信息检测等，",
-            "但不会提取用户电脑其它文件和隐私信息，请放心使用。",
-            "",
-            CheckSeparator};
+    return CheckReportHeading();
 }
 
 Lines SystemSection(const CheckScanInputs& in) {
@@ -166,6 +161,15 @@ CheckScanInputs CurrentScanInputs() {
     GetIEProxyFor("http", host, port);
     in.proxyInUse = ProxyEnabled || (!host.empty() && port > 0);
     return in;
+}
+
+std::vector<std::string> CheckReportHeading() {
+    return {"KORIM运行环境检测报告",
+            "",
+            "本工具的检测内容包括：网络连接检测、软件运行环境检测、KORIM注册账户信息检测等，",
+            "但不会提取用户电脑其它文件和隐私信息，请放心使用。",
+            "",
+            CheckSeparator};
 }
 
 void WriteCheckReport(const CheckScanInputs& inputs, const CheckSectionSink& section) {

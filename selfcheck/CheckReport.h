@@ -33,6 +33,9 @@ struct CheckScanInputs {
 // The machine, the settings and the two files on the service's web site.
 CheckScanInputs CurrentScanInputs();
 
+// The lines every report opens with (its widest ones among them).
+std::vector<std::string> CheckReportHeading();
+
 // The report section by section: `section` gets the lines of each one as
 // soon as they are made. A failure inside a section ends the report with the
 // separator and "检测过程出错！". Reachability files go to a private

@@ -2,20 +2,27 @@
 
 #include "platform/gui/ExceptionSafe.h"
 #include "platform/gui/QtText.h"
+#include "selfcheck/CheckReport.h"
 #include "selfcheck/ProxyAlignment.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace korim::check {
 
 TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
     setWindowTitle(ToQString(CheckToolTitle));
-    setFixedSize(ClientWidth, ClientHeight);
+    setMinimumSize(ClientWidth, ClientHeight);
+    resize(ClientWidth, ClientHeight);
 
     auto* group = new QGroupBox(ToQString("检测报告："), this);
     InfoMemo_ = new QPlainTextEdit(group);
@@ -60,6 +67,44 @@ void TMainForm::ClearReport() {
 void TMainForm::AppendLines(const std::vector<std::string>& lines) {
     for (const std::string& line : lines)
         InfoMemo_->appendPlainText(ToQString(line));
+    FitLines(lines);
+}
+
+void TMainForm::FitLines(const std::vector<std::string>& lines) {
+    // Before the window is laid out for showing the memo's room is not known.
+    if (!isVisible())
+        return;
+    const QFontMetrics metrics(InfoMemo_->font());
+    int widest = 0;
+    for (const std::string& line : lines)
+        widest = std::max(widest, metrics.horizontalAdvance(ToQString(line)));
+    // The text, the document's margins on both sides and room for the cursor.
+    const int text =
+        widest + 2 * qCeil(InfoMemo_->document()->documentMargin()) + metrics.averageCharWidth();
+    const int shortBy = text - InfoMemo_->viewport()->width();
+    if (shortBy <= 0)
+        return;
+    int wanted = width() + shortBy;
+    if (const QScreen* screen = this->screen())
+        wanted = std::min(wanted, screen->availableGeometry().width());
+    if (wanted > width())
+        resize(wanted, height());
+}
+
+void TMainForm::FitLineCount(int count) {
+    if (!isVisible())
+        return;
+    const QFontMetrics metrics(InfoMemo_->font());
+    const int text =
+        count * metrics.lineSpacing() + 2 * qCeil(InfoMemo_->document()->documentMargin());
+    const int shortBy = text - InfoMemo_->viewport()->height();
+    if (shortBy <= 0)
+        return;
+    int wanted = height() + shortBy;
+    if (const QScreen* screen = this->screen())
+        wanted = std::min(wanted, screen->availableGeometry().height() * 9 / 10);
+    if (wanted > height())
+        resize(width(), wanted);
 }
 
 void TMainForm::SetButtonsEnabled(bool enabled) {
@@ -76,6 +121,9 @@ void TMainForm::showEvent(QShowEvent* event) {
     if (shownOnce_)
         return;
     shownOnce_ = true;
+    // Laid out now: the memo's room is known.
+    FitLines(CheckReportHeading());
+    FitLineCount(StartLines);
     if (const QScreen* screen = this->screen()) {
         const QRect area = screen->availableGeometry();
         move(area.center() - rect().center());

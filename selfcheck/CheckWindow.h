@@ -16,9 +16,12 @@ namespace korim::check {
 
 class TMainForm : public QWidget, public CheckToolView {
 public:
-    // The client area of the window.
+    // The smallest client area of the window; it opens larger when the
+    // report's lines need it, and can be resized.
     static constexpr int ClientWidth = 519;
     static constexpr int ClientHeight = 342;
+    // Lines the memo shows at the start, when the screen has the room.
+    static constexpr int StartLines = 24;
 
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
@@ -38,6 +41,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Widens the window (up to the screen's width) until the memo shows the
+    // lines whole; it never narrows.
+    void FitLines(const std::vector<std::string>& lines);
+    // Heightens it (up to the screen's height) to show `count` lines.
+    void FitLineCount(int count);
+
     QPlainTextEdit* InfoMemo_;
     QPushButton* scanBtn_;
     QPushButton* MailBtn_;

@@ -243,11 +243,9 @@ void TCreatRPtKjcxWord::Execute() {
         window.RptFinished = 1;
         succeeded_ = true;
     }
+    // The novelty page tells the end itself (its report is not the report
+    // page's: that page's hint and its links stay with the report made there).
     window.EndReportBusy(ReportKind::Combined);
-    if (ok) {
-        window.LastRptFile.Set(outputFile_);
-        window.ShowCompletionHint("查新报告[" + outputFile_ + "]生成完毕!");
-    }
 }
 
 } // namespace korim

@@ -25,24 +25,14 @@ constexpr int WatchKeywordColumn = 2;
 constexpr int WatchTypeColumn = 3;
 constexpr int WatchPickColumn = 1;
 
-// The grid's text column takes the width the others leave; every other
-// column is as wide as its widest text, so numbers and dates show whole.
 QTableWidget* Grid(const char* name, std::initializer_list<const char*> headers, int textColumn,
-                   QWidget* parent) {
-    auto* grid = new QTableWidget(0, static_cast<int>(headers.size()), parent);
+                   int rows, QWidget* parent) {
+    auto* grid = new QTableWidget(parent);
     grid->setObjectName(QString::fromLatin1(name));
     QStringList labels;
     for (const char* header : headers)
         labels << ToQString(header);
-    grid->setHorizontalHeaderLabels(labels);
-    grid->verticalHeader()->hide();
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    // Compact rows: the home page shows several grids at once.
-    grid->verticalHeader()->setDefaultSectionSize(20);
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    grid->horizontalHeader()->setSectionResizeMode(textColumn, QHeaderView::Stretch);
-    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    SetUpHomeGrid(grid, labels, textColumn, rows);
     return grid;
 }
 
@@ -56,24 +46,27 @@ QTableWidgetItem* Centred(const std::string& text) {
 
 HomePanels::HomePanels(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("HomePanels"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* left = new QVBoxLayout;
-    auto* right = new QVBoxLayout;
-    layout->addLayout(left, 3);
-    layout->addLayout(right, 2);
+    // The two grids side by side, each with room for its columns and rows.
+    auto* left = new QHBoxLayout(this);
+    left->setContentsMargins(0, 0, 0, 0);
+    NewsAndHelp = new QWidget(this);
+    NewsAndHelp->setObjectName(QStringLiteral("NewsAndHelp"));
+    auto* right = new QVBoxLayout(NewsAndHelp);
+    right->setContentsMargins(0, 0, 0, 0);
 
     RzGB_DB = new QGroupBox(ToQString("数据库更新"), this);
     RzGB_DB->setObjectName(QStringLiteral("RzGB_DB"));
     auto* dbLayout = new QVBoxLayout(RzGB_DB);
     dbLayout->setContentsMargins(6, 4, 6, 4);
     dbLayout->setSpacing(4);
-    StrGridDB =
-        Grid("StrGridDB", {"序号", "资源名称", "数据总量", "更新数据量", "更新日期"}, 1, RzGB_DB);
+    // Every column whole: the names, totals and dates are short; the four
+    // rows before "more" show.
+    StrGridDB = Grid("StrGridDB", {"序号", "资源名称", "数据总量", "更新数据量", "更新日期"}, -1, 4,
+                     RzGB_DB);
     RZ_BTN_DB = NamedButton("RZ_BTN_DB", "更多", RzGB_DB);
     dbLayout->addWidget(StrGridDB);
     dbLayout->addWidget(RZ_BTN_DB, 0, Qt::AlignRight);
-    left->addWidget(RzGB_DB);
+    left->addWidget(RzGB_DB, 5);
 
     GrpTRzCheckList = new QGroupBox(ToQString("我的关注"), this);
     GrpTRzCheckList->setObjectName(QStringLiteral("GrpTRzCheckList"));
@@ -81,13 +74,13 @@ HomePanels::HomePanels(QWidget* parent) : QWidget(parent) {
     watchLayout->setContentsMargins(6, 4, 6, 4);
     watchLayout->setSpacing(4);
     MyGuanZReport = Grid("MyGuanZReport", {"序号", "选择", "关键词", "类型", "添加时间"},
-                         WatchKeywordColumn, GrpTRzCheckList);
+                         WatchKeywordColumn, 3, GrpTRzCheckList);
     watchLayout->addWidget(MyGuanZReport);
     watchLayout->addLayout(PanelButtonRow(
         GrpTRzCheckList, {{&RzBTN_All, "RzBTN_All", "全选", [this] { act_SelectAllExecute(); }},
                           {&RzBTN_GZ, "RzBTN_GZ", "取消关注", [this] { act_CancelExecute(); }},
                           {&RzBTN_Most, "RzBTN_Most", "更多", [this] { act_MostExecute(); }}}));
-    left->addWidget(GrpTRzCheckList);
+    left->addWidget(GrpTRzCheckList, 4);
 
     // Each browser under its caption, with "更多..." at the caption's right.
     const auto captionRow = [this, right](const char* caption, QLabel*& more, const char* name) {

@@ -55,6 +55,9 @@ public:
     // their linkActivated signal is the click.
     QLabel* newsMoreRzLabel;
     QLabel* helpMoreRzLabel;
+    // "前沿科技：" and "操作说明：" with their browsers, one over the other:
+    // the window places them in the home page's right column.
+    QWidget* NewsAndHelp;
 
 private:
     WatchPageOpener openWatchPage_;

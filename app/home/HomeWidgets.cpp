@@ -7,7 +7,10 @@
 #include "platform/gui/QtText.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStringList>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -19,6 +22,33 @@ namespace korim {
 std::string CellText(const QTableWidget* grid, int row, int column) {
     const QTableWidgetItem* item = grid->item(row, column);
     return item ? Trim(FromQString(item->text())) : std::string();
+}
+
+void SetUpHomeGrid(QTableWidget* grid, const QStringList& headers, int textColumn, int rows) {
+    // Compact rows: the home page shows several grids at once.
+    constexpr int RowHeight = 20;
+    grid->setColumnCount(static_cast<int>(headers.size()));
+    grid->setHorizontalHeaderLabels(headers);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(RowHeight);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    QHeaderView* header = grid->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    int scrollBar = 0;
+    if (textColumn >= 0) {
+        header->setSectionResizeMode(textColumn, QHeaderView::Stretch);
+        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    } else {
+        header->setStretchLastSection(true);
+        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        scrollBar = grid->horizontalScrollBar()->sizeHint().height();
+    }
+    grid->setMinimumHeight(header->sizeHint().height() + rows * RowHeight + scrollBar +
+                           2 * grid->frameWidth());
+    // As tall as its rows ask (not a fixed guess), so the page gives the room
+    // to the grids that have rows to show.
+    grid->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
 }
 
 void RemoveBlankRows(QTableWidget* grid) {

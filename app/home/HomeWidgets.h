@@ -2,6 +2,7 @@
 // What the home page's panels and the watch page both build with: the text
 // of a grid cell, the removal of blank rows, loads that show their error,
 // and the row of buttons of a panel, each wired to what it does.
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -16,6 +17,13 @@ namespace korim {
 
 // The trimmed text of a cell; "" for a cell without an item.
 std::string CellText(const QTableWidget* grid, int row, int column);
+
+// A grid of the home page: its headers, compact rows, no editing, whole rows
+// selected. The text column takes the width the others leave, every other
+// column is as wide as its widest text; with no text column (-1) every
+// column shows whole and the last takes the rest, the grid scrolling sideways
+// when it must. It is never so low that fewer than `rows` rows show.
+void SetUpHomeGrid(QTableWidget* grid, const QStringList& headers, int textColumn, int rows);
 
 // Deletes, from the last row up, every row whose first cell is blank.
 void RemoveBlankRows(QTableWidget* grid);

@@ -1,5 +1,6 @@
 #include "app/home/ReportHistory.h"
 
+#include "app/home/HomeWidgets.h"
 #include "client/SavedReports.h"
 #include "common/mainwindow/MainWindow.h"
 #include "common/settings/Settings.h"
@@ -7,9 +8,13 @@
 #include "platform/StatusSink.h"
 #include "platform/gui/DesktopOpen.h"
 #include "platform/gui/ExceptionSafe.h"
+#include "platform/gui/NamedWidgets.h"
 #include "platform/gui/QtText.h"
 
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPushButton>
 
 namespace korim {
 
@@ -19,15 +24,10 @@ std::string ReportHistoryGrid::SystemIni() {
 
 ReportHistoryGrid::ReportHistoryGrid(QWidget* parent) : QTableWidget(parent) {
     setObjectName(QStringLiteral("Repor_list"));
-    setColumnCount(3);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    verticalHeader()->hide();
-    // The header names the columns from the start, before the first fill.
-    setHorizontalHeaderLabels({ToQString("序 号"), ToQString("文件列表"), ToQString("生成时间")});
-    // The number and the time show whole; the file takes the rest.
-    horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    // The header names the columns from the start, before the first fill; the
+    // number and the time show whole, the file takes the rest.
+    SetUpHomeGrid(this, {ToQString("序 号"), ToQString("文件列表"), ToQString("生成时间")}, 1,
+                  HistoryShortList);
     connect(this, &QTableWidget::cellDoubleClicked, this,
             SafeSlot("Repor_list",
                      [this](int row, int column) { Repor_listDblClickCell(row, column); }));
@@ -76,6 +76,22 @@ void ReportHistoryGrid::Repor_listDblClickCell(int row, int) {
     auto core = CurrentMainWindow();
     if (core && core->RptFinished == 1 && ForgetHistoryFile(SystemIni(), path))
         removeRow(row);
+}
+
+QGroupBox* ReportHistoryGroup(ReportHistoryGrid* grid, QWidget* parent) {
+    auto* group = new QGroupBox(ToQString("我的报告"), parent);
+    group->setObjectName(QStringLiteral("RzGB_Report"));
+    // "更多" at the grid's right, so the group is no higher than its rows.
+    auto* layout = new QHBoxLayout(group);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setSpacing(6);
+    grid->setParent(group);
+    layout->addWidget(grid, 1);
+    grid->rzBmpTN_report = NamedButton("rzBmpTN_report", "更多", group);
+    QObject::connect(grid->rzBmpTN_report, &QPushButton::clicked, grid,
+                     SafeSlot("rzBmpTN_report", [grid] { grid->rzBmpTN_reportClick(); }));
+    layout->addWidget(grid->rzBmpTN_report, 0, Qt::AlignTop);
+    return group;
 }
 
 } // namespace korim

@@ -5,6 +5,9 @@
 
 #include <string>
 
+class QGroupBox;
+class QPushButton;
+
 namespace korim {
 
 class ReportHistoryGrid : public QTableWidget {
@@ -17,6 +20,8 @@ public:
     void FillReportHistory();
     // The full list (ten entries) for the rest of the process.
     void rzBmpTN_reportClick();
+    // "更多" of the report group, which runs rzBmpTN_reportClick.
+    QPushButton* rzBmpTN_report = nullptr;
     void Repor_listDblClickCell(int row, int column);
     bool FullList() const { return fullList_; }
 
@@ -24,5 +29,9 @@ private:
     static std::string SystemIni();
     bool fullList_ = false;
 };
+
+// The home page's saved-report group "RzGB_Report": the grid, and below it at
+// the right "更多" (the grid's rzBmpTN_report), which opens the full list.
+QGroupBox* ReportHistoryGroup(ReportHistoryGrid* grid, QWidget* parent);
 
 } // namespace korim

@@ -1,6 +1,7 @@
 #include "app/novelty/NoveltyWizardPage.h"
 
 #include "app/dialogs/SettingsDialog.h"
+#include "app/window/CompletionBar.h"
 #include "app/window/DialogWidgets.h"
 #include "client/Chrome.h"
 #include "client/GuidanceRequests.h"
@@ -120,6 +121,9 @@ NoveltyWizardPage::NoveltyWizardPage(QWidget* parent)
     Panels = new QStackedWidget(this);
     Panels->setObjectName(QStringLiteral("chaxinPanels"));
     layout->addWidget(Panels);
+    ReportEndBar = new CompletionBar(
+        "ReportEndBar", [this] { return endFile_; }, this);
+    layout->addWidget(ReportEndBar);
     BuildStartPanels();
     BuildSteps();
     ConnectControls();
@@ -823,7 +827,7 @@ void NoveltyWizardPage::makeqReportBtnClick() {
     Values.KjcxDatabaseText = BuildDatabaseListText(Values.KjcxDatabaseCodes, Now().Year);
     Values.KjcxAllMfn = allMfn;
     const std::optional<std::string> chosen =
-        AskFileName({true, "", "", "查新报告", "查新报告 (*.doc)|*.doc"});
+        AskFileName({true, "", *SaveFolder, "查新报告", "查新报告 (*.doc)|*.doc"});
     if (!chosen)
         return;
     std::string file = Trim(*chosen);
@@ -833,7 +837,9 @@ void NoveltyWizardPage::makeqReportBtnClick() {
         if (FileExists(file) && ShowMessage({PromptIcon::Question, PromptButtons::OkCancel, "询问",
                                              "文件已存在,是否覆盖？"}) != PromptAnswer::Ok)
             return;
+        *SaveFolder = ExtractFilePath(file);
     }
+    ReportEndBar->hide();
     // Without a name the report picks a unique temporary one.
     Values.KjcxWordFile = file;
 
@@ -861,11 +867,15 @@ void NoveltyWizardPage::makeqReportBtnClick() {
 }
 
 void NoveltyWizardPage::ReportEnded(TCreatRPtKjcxWord& report) {
-    // Only a written file goes into the report history.
-    if (report.Succeeded())
+    // Only a written file goes into the report history; the page itself says
+    // the report is there.
+    if (report.Succeeded()) {
         AddToReportHistory(AppPath.Get() + "system.ini", report.OutputFile());
-    else if (const std::string failure = report.FailureText(); !failure.empty())
+        endFile_ = report.OutputFile();
+        ReportEndBar->ShowText("查新报告[" + endFile_ + "]生成完毕!", width() - 260);
+    } else if (const std::string failure = report.FailureText(); !failure.empty()) {
         ShowInfoBox(failure);
+    }
     if (OnReportEnded)
         OnReportEnded(report);
 }

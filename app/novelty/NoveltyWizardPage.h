@@ -23,6 +23,7 @@ class QToolButton;
 
 namespace korim {
 
+class CompletionBar;
 class TCreatRPtKjcxWord;
 class WebBrowser;
 
@@ -35,6 +36,9 @@ public:
     NoveltyWizardValues Values;
     // Where a Word report without a chosen name goes (trailing "/").
     std::string TempPath;
+    // Where the report's save dialog starts; the window shares its report
+    // folder here.
+    std::string* SaveFolder = &ownSaveFolder_;
     // The keyword-and-class request of the guidance service; tests may put
     // their own.
     std::function<std::string(const std::string& title, const std::string& abstract)>
@@ -45,7 +49,8 @@ public:
     std::function<void(int settingsPage)> OpenSettings;
     std::function<void(bool shown)> ShowExpressionPane;
     std::function<void()> BeforeReport;
-    // Called on the UI thread when a Word report ended.
+    // Called on the UI thread when a Word report ended, after the page told
+    // its end.
     std::function<void(const TCreatRPtKjcxWord&)> OnReportEnded;
 
     // --- operations the window calls ---
@@ -134,6 +139,9 @@ public:
     QPushButton* RzBmpButton14;
     QPushButton* RzBmpButton16;
     WebBrowser* chaxin_hint[7];
+    // The end of the page's last report: "查新报告[…]生成完毕!" with the
+    // links on its file.
+    CompletionBar* ReportEndBar;
 
 private:
     void BuildStartPanels();
@@ -158,6 +166,8 @@ private:
 
     bool searching_ = false;
     std::shared_ptr<TCreatRPtKjcxWord> wordReport_;
+    std::string ownSaveFolder_;
+    std::string endFile_; // the file ReportEndBar's links open
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

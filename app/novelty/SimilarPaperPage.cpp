@@ -187,7 +187,7 @@ void SimilarPaperPage::EnableMakeButton(bool on) {
 
 void SimilarPaperPage::LW_SaveBtnClick() {
     const std::optional<std::string> chosen =
-        AskFileName({true, "", lastSaveFolder_, SaveName, SaveFilter});
+        AskFileName({true, "", *SaveFolder, SaveName, SaveFilter});
     if (!chosen || chosen->empty())
         return;
     const std::string file = ChangeFileExt(*chosen, ".htm");
@@ -201,7 +201,7 @@ void SimilarPaperPage::LW_SaveBtnClick() {
              report ? "报告无法保存至" + file : std::string("还没有可保存的相似论文报告。")});
         return;
     }
-    lastSaveFolder_ = ExtractFilePath(file);
+    *SaveFolder = ExtractFilePath(file);
     ShowInfoBox("报告已保存至" + file);
 }
 

@@ -31,6 +31,8 @@ public:
     KeywordRequester RequestKeywords;
     // Called on the UI thread when a run ended, with how it ended.
     std::function<void(const SimilarPaperOutcome&)> OnRunEnded;
+    // Where the save dialog starts; the window shares its report folder here.
+    std::string* SaveFolder = &ownSaveFolder_;
 
     QLineEdit* EdtTitle;
     QLineEdit* EdtFenLei;
@@ -50,7 +52,7 @@ private:
     void RunEnded(const SimilarPaperOutcome& outcome);
 
     bool running_ = false;
-    std::string lastSaveFolder_;
+    std::string ownSaveFolder_;
     std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -129,7 +129,7 @@ QToolButton* ReportInputPanel::NewMakeButton(int kindTab, QWidget* parent) {
     };
     // The classic formats belong to the fund and combined kinds; the others
     // make analysis reports.
-    if (kindTab == KindTabFund || kindTab == KindTabCombined) {
+    if (!MakesAnalysisReports(kindTab)) {
         menu->setObjectName(QStringLiteral("PmBtn"));
         entry("NbtnSimple", "简单报告", MakeRequest::Simple);
         entry("NbtnComplex", "详细报告", MakeRequest::Detailed);

@@ -8,6 +8,7 @@
 #include "app/reports/ReportTabs.h"
 #include "app/reports/SimilarOrgDialog.h"
 #include "client/MainFrame.h"
+#include "client/SearchLog.h"
 #include "client/StartupState.h"
 #include "common/mainwindow/MainWindow.h"
 #include "common/settings/IniValues.h"
@@ -104,7 +105,7 @@ ReportLauncher::ReportLauncher(ReportLaunchHost& form, ReportTabs& tabs,
         panel_->ShowReportInputPanel(kindTab);
         switch (request) {
         case MakeRequest::Button:
-            MakeReport(kindTab);
+            MakeButtonClick(kindTab);
             break;
         case MakeRequest::Simple:
             NbtnSimpleClick();
@@ -205,6 +206,17 @@ void ReportLauncher::StartOfflineReport(const RecRptSrvParm& parm) {
     }
 }
 
+void ReportLauncher::MakeButtonClick(int kindTab) {
+    form_.KindTabBar()->setCurrentIndex(kindTab);
+    if (MakesAnalysisReports(kindTab)) {
+        NbtnAnalyseClick();
+        return;
+    }
+    if (core_->RptFormat.Get() != FormatDetailed)
+        core_->RptFormat.Set(FormatSimple);
+    MakeReport(kindTab);
+}
+
 void ReportLauncher::NbtnSimpleClick() {
     core_->RptFormat.Set(FormatSimple);
     MakeReport(CurrentKindTab());
@@ -232,19 +244,18 @@ void ReportLauncher::NbtnAnalyseClick() {
         if (ShowMessage(question) == PromptAnswer::Yes)
             form_.OpenSettingsDialog(PageSave);
     }
-    const std::string format = AnalysisFormat(ReportType, kindTab);
-    core_->RptFormat.Set(format);
-    if (format == FormatWord && !ChooseWordFile(kindTab))
-        return;
+    core_->RptFormat.Set(AnalysisFormat(ReportType, kindTab));
     MakeReport(kindTab);
 }
 
 bool ReportLauncher::ChooseWordFile(int kindTab) {
     const std::string mainText = EffectiveText(FromQString(panel_->MainField(kindTab)->text()),
                                                PromptTagOf(KindTab(kindTab).main));
+    ReportSaving& saver = form_.ReportSaver();
     FilePrompt dialog;
     dialog.Save = true;
     dialog.Title = "保存Word报告";
+    dialog.Folder = saver.SaveFolder;
     dialog.FileName = ProposedWordFileName(kindTab, mainText, Now());
     dialog.Filter = "Word 文档 (*.doc)|*.doc";
     const std::optional<std::string> chosen = AskFileName(dialog);
@@ -271,30 +282,10 @@ bool ReportLauncher::ChooseWordFile(int kindTab) {
                 return false;
             }
         }
+        saver.SaveFolder = ExtractFilePath(file);
     }
     core_->WordReportFile.Set(file);
     AddToReportHistory(AppPath.Get() + "system.ini", file);
-    wordFileChosen_ = true;
-    return true;
-}
-
-bool ReportLauncher::ConfirmWordFileReuse(ReportKind kind) {
-    // The batch runner names each job's file itself.
-    if (wordFileChosen_ || BatchMode || DispatchFormat(kind, core_->RptFormat.Get()) != FormatWord)
-        return true;
-    const std::string file = core_->WordReportFile.Get();
-    if (Trim(file).empty() || !FileExists(file))
-        return true;
-    MessagePrompt question;
-    question.Icon = PromptIcon::Question;
-    question.Buttons = PromptButtons::OkCancel;
-    question.Title = "询问";
-    question.Text = "报告已存在,是否覆盖？(如报告已打开，请先关闭)";
-    if (ShowMessage(question) != PromptAnswer::Ok) {
-        core_->RptFinished = 1;
-        return false;
-    }
-    wordFileChosen_ = true;
     return true;
 }
 
@@ -319,8 +310,6 @@ void ReportLauncher::MakeReport(int kindTab) {
             ShowInfoBox(checked.Refusal);
         return;
     }
-    if (!ConfirmWordFileReuse(checked.Kind))
-        return;
     if (!CheckReportTarget(checked.Kind))
         return;
     const std::optional<std::string> expanded = ExpandMakeOrganisation(
@@ -370,6 +359,11 @@ void ReportLauncher::StartReport(const MakePlan& plan) {
         core_->EndReportBusy(plan.Kind);
         return;
     }
+    // Every Word run writes the file chosen for it, asked for once its inputs
+    // passed every check; the batch runner names each job's file itself.
+    if (!BatchMode && DispatchFormat(plan.Kind, core_->RptFormat.Get()) == FormatWord &&
+        !ChooseWordFile(CurrentKindTab()))
+        return;
 
     core_->RzProgressStatus.SetPercent(StartPercent);
     core_->BeginReportBusy(plan.Kind);
@@ -379,9 +373,12 @@ void ReportLauncher::StartReport(const MakePlan& plan) {
     else
         form_.SetStatusMode(2, note);
     core_->ResetProcessGrid(core_->AdvStringGrid1);
-    // Analysis reports show their sections in the grid; the classic ones
-    // grow in the page.
-    form_.SetPreviewPaneShown(!plan.ProcessPaneFlag);
+    form_.ClearCompletionHint();
+    // Reports that list their sections show them in the grid; the others grow
+    // in the page or show their waiting page, which an empty grid would hide.
+    form_.SetPreviewPaneShown(
+        !plan.ProcessPaneFlag &&
+        ListsSections(plan.Kind, DispatchFormat(plan.Kind, core_->RptFormat.Get())));
     form_.ShowProcessPane();
     core_->SetTabState(tag, TabStateGenerating);
 
@@ -400,7 +397,10 @@ void ReportLauncher::StartReport(const MakePlan& plan) {
         CurOrgQuery.Set(prep.OrgQuery);
         core_->RptKind = plan.Kind;
         tabs_.SetTabRun(tag, TCreatRpt::Start(std::move(fields), core_));
-        wordFileChosen_ = false;
+        // The search list "创新报告日志" offers the report's inputs again.
+        if (!AppendSearchLog(AppPath.Get(),
+                             SearchLogLine(KindCode(plan.Kind), plan.Typed, prep.DisciplineText)))
+            TraceLine("创新报告日志无法写入：" + AppPath.Get() + SearchLogFileName);
         if (!form_.ReportSaver().Saving())
             autoSave_->Arm(plan.Kind, tag);
     } catch (const std::exception& e) {

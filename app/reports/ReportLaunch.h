@@ -48,6 +48,8 @@ public:
     // shares the splitter half and half with the pages.
     virtual void ShowLowerPaneBesidePages() = 0;
     virtual void SetStatusMode(int mode, const std::string& text) = 0;
+    // The completion line of the report before goes when one starts.
+    virtual void ClearCompletionHint() = 0;
     virtual void ShowPopupMessage(const std::string& text) = 0;
     virtual ReportSaving& ReportSaver() = 0;
     virtual QWidget* DialogOwner() = 0;
@@ -68,6 +70,12 @@ public:
     int CurrentKindTab() const;
 
     // --- format choice and make handlers ---
+    // The make button itself: the kind's analysis report as the settings
+    // choose it (a Word report asks for its file), or, for the fund and
+    // combined kinds, the classic edition last chosen on their menu (the
+    // simple one at first). What it makes never depends on what a report of
+    // another kind left behind.
+    void MakeButtonClick(int kindTab);
     void NbtnSimpleClick();
     void NbtnComplexClick();
     void N21Click();
@@ -95,21 +103,15 @@ public:
     ReportAutoSave* AutoSave() const { return autoSave_; }
 
 private:
-    // The Word file of a format "5" run; false when the user declined.
+    // The Word file of a format "5" run, proposed from the kind's inputs and
+    // starting in the report folder; false when the user declined.
     bool ChooseWordFile(int kindTab);
-    // A Word run whose file was not chosen for it (the make button after an
-    // earlier Word report) replaces an existing file only when the user
-    // agrees; false when the user declined.
-    bool ConfirmWordFileReuse(ReportKind kind);
 
     ReportLaunchHost& form_;
     ReportTabs& tabs_;
     std::shared_ptr<MainWindow> core_;
     ReportInputPanel* panel_ = nullptr;
     int runNumber_ = 0;
-    // The Word report file was chosen (or its replacement agreed) for the next
-    // run; a started run uses it up.
-    bool wordFileChosen_ = false;
     ReportAutoSave* autoSave_ = nullptr;
     std::shared_ptr<TCreatRptSrv> offlineRun_;
 };

@@ -221,11 +221,7 @@ void ReportTabs::AdvStringGrid1ClickCell(int row, int column) {
         return;
     if (run->Format == FormatWord) {
         // Word documents open in the desktop's program for them.
-        if (!OpenDocument(file)) {
-            MessagePrompt box;
-            box.Text = "系统没有安装Word程序，请手动选择打开.";
-            ShowMessage(box);
-        }
+        OpenDocumentOrTell(file);
         return;
     }
     // A section page shows in the HTML preview window, modally.

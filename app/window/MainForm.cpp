@@ -12,6 +12,7 @@
 #include "app/reports/ReportSaving.h"
 #include "app/reports/ReportTypeMenu.h"
 #include "app/window/Artwork.h"
+#include "app/window/CompletionBar.h"
 #include "app/window/ProcessGridModel.h"
 #include "client/Chrome.h"
 #include "client/SpeedTest.h"
@@ -23,9 +24,11 @@
 #include "platform/gui/ExceptionSafe.h"
 #include "platform/gui/QtPrompts.h"
 #include "platform/gui/QtText.h"
+#include "wordreports/NoveltyWordReport.h"
 
 #include <QAction>
 #include <QFrame>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -33,6 +36,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -175,7 +179,10 @@ TMainForm::TMainForm()
     FormCreate();
     SimilarPapers->ReportFile = TempPath + SimilarReportFileName;
     KjcxForm->ReportFolder = TempPath;
+    // The save dialogs start in the report folder, or the folder chosen last.
     KjcxForm->SaveFolder = &Saver->SaveFolder;
+    Novelty->SaveFolder = &Saver->SaveFolder;
+    SimilarPapers->SaveFolder = &Saver->SaveFolder;
     Novelty->TempPath = TempPath;
     TimeTestSpeed->SetEnabled(true);
 }
@@ -300,10 +307,10 @@ void TMainForm::BuildPages() {
     leftLayout->addWidget(lwdescRzPanel);
     leftLayout->addWidget(kjdescRzPanel);
     leftLayout->addWidget(descBtnRzPanel);
-    Repor_list = new ReportHistoryGrid(left);
-    leftLayout->addWidget(Repor_list, 1);
+    Repor_list = new ReportHistoryGrid;
+    leftLayout->addWidget(ReportHistoryGroup(Repor_list, left), 1);
     HomePanelsBox = new HomePanels(left);
-    leftLayout->addWidget(HomePanelsBox, 2);
+    leftLayout->addWidget(HomePanelsBox, 1);
     connect(descBtnRzPanel->toCXRzBtn, &QPushButton::clicked, this,
             SafeSlot("toCXRzBtn", [this] { ChuangxinTBtnClick(); }));
     connect(descBtnRzPanel->toLWRzBtn, &QPushButton::clicked, this,
@@ -326,8 +333,16 @@ void TMainForm::BuildPages() {
         label->setWordWrap(true);
         rightLayout->addWidget(label);
     }
-    rightLayout->addStretch(1);
-    homeLayout->addWidget(left, 1);
+    rightLayout->addWidget(HomePanelsBox->NewsAndHelp, 1);
+    // The grids keep the rows they show; a window too low for all of them
+    // scrolls the column.
+    auto* leftScroll = new QScrollArea(home);
+    leftScroll->setObjectName(QStringLiteral("HomeLeftScroll"));
+    leftScroll->setWidget(left);
+    leftScroll->setWidgetResizable(true);
+    leftScroll->setFrameShape(QFrame::NoFrame);
+    leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    homeLayout->addWidget(leftScroll, 1);
     homeLayout->addWidget(HomeRightPanel);
     RzPageControl->addWidget(home);
 
@@ -381,16 +396,17 @@ void TMainForm::BuildLowerPane() {
     auto* bar = new QHBoxLayout(pnl1);
     bar->setContentsMargins(8, 4, 8, 4);
     bar->addWidget(TextLabel("ProcessTitle", "报告进程", pnl1));
-    CompletionHint = Panel("CompletionHint", pnl1);
-    auto* hintRow = new QHBoxLayout(CompletionHint);
-    hintRow->setContentsMargins(12, 0, 0, 0);
-    CompletionHintText = TextLabel("CompletionHintText", "", CompletionHint);
-    RzURLLabel3 = LinkLabel("RzURLLabel3", "打开", "#1f5c9e", CompletionHint);
-    RzURLLabel4 = LinkLabel("RzURLLabel4", "打开文件夹", "#1f5c9e", CompletionHint);
-    RzURLLabel5 = LinkLabel("RzURLLabel5", "我知道了", "#1f5c9e", CompletionHint);
-    for (QLabel* label : {CompletionHintText, RzURLLabel3, RzURLLabel4, RzURLLabel5})
-        hintRow->addWidget(label);
-    CompletionHint->hide();
+    CompletionHint = new CompletionBar(
+        "CompletionHint", [this] { return core_->LastRptFile.Get(); }, pnl1);
+    CompletionHint->OnDismissed = [this] {
+        // A bar with nothing left to say goes with its line.
+        if (HintBarOnly())
+            SetLowerPaneShown(false);
+    };
+    CompletionHintText = CompletionHint->Text;
+    RzURLLabel3 = CompletionHint->OpenLink;
+    RzURLLabel4 = CompletionHint->FolderLink;
+    RzURLLabel5 = CompletionHint->DismissLink;
     bar->addWidget(CompletionHint);
     bar->addStretch(1);
     hideBtn = new QToolButton(pnl1);
@@ -526,6 +542,15 @@ void TMainForm::ConnectControls() {
         hideBtnClick();
         LowerStack->setCurrentWidget(InfoMemo);
     };
+    // The novelty page tells its report's end on the page; the home page's
+    // list gets the file, and a user elsewhere hears of it in the corner.
+    Novelty->OnReportEnded = [this](const TCreatRPtKjcxWord& report) {
+        if (!report.Succeeded())
+            return;
+        Repor_list->ShowReportHistory();
+        if (CurrentPage() != PageNoveltyReport)
+            ShowPopupMessage("查新报告[" + report.OutputFile() + "]生成完毕!");
+    };
     connect(GuanZhuTbtn, &QToolButton::clicked, this, SafeSlot("GuanZhuTbtn", [this] {
                 WatchPage->act_MyReportExecute();
                 SwitchMainPage(PageWatch);
@@ -550,9 +575,6 @@ void TMainForm::ConnectControls() {
                 SafeSlot(where, [this, handler](const QString&) { (this->*handler)(); }));
     };
     link(HelpRzURLLabel, "HelpRzURLLabel", &TMainForm::N7Click);
-    link(RzURLLabel3, "RzURLLabel3", &TMainForm::RzURLLabel3Click);
-    link(RzURLLabel4, "RzURLLabel4", &TMainForm::RzURLLabel4Click);
-    link(RzURLLabel5, "RzURLLabel5", &TMainForm::RzURLLabel5Click);
     connect(systemSetRzURLLabel, &QLabel::linkActivated, this,
             SafeSlot("systemSetRzURLLabel", [this] { OpenSettingsDialog(); }));
     connect(feedBackURLLabel, &QLabel::linkActivated, this,
@@ -581,8 +603,9 @@ void TMainForm::ConnectControls() {
             SafeSlot("F1", [this] { OpenFeedbackDialog(); }));
     // A novelty report shows its progress lines in the lower pane, beside the page.
     KjcxForm->ShowInfoPane = [this] {
-        if (!LowerPaneShown()) {
+        if (!LowerPaneShown() || HintBarOnly()) {
             LowerPane->setVisible(true);
+            LowerStack->setVisible(true);
             RzSplitter->setSizes({1, 1});
         }
         LowerStack->setCurrentWidget(InfoMemo);

@@ -36,6 +36,7 @@ class QAction;
 
 namespace korim {
 
+class CompletionBar;
 class CornerPopup;
 class DescButtonStrip;
 class HomePanels;
@@ -164,7 +165,11 @@ public:
     void FitProcessGridTitleColumn() override;
     void ProcessGridChanged() override;
     void ProgressChanged() override;
+    // The end of a report: the line says so, and on the report page the pages
+    // take the room back with only the pane's bar below them.
     void ShowCompletionHint(const std::string& text) override;
+    // A report starts: the line of the one before goes.
+    void ClearCompletionHint() override;
     void EnableLaunchButtons(bool on) override;
 
     // The report page's inputs and make buttons.
@@ -213,6 +218,11 @@ public:
     void StartBatch() override;
     // Shown: the lower pane takes the report area; hidden: the pages do.
     void SetLowerPaneShown(bool shown);
+    // On the report page with a completion line: the pages take the room and
+    // the lower pane keeps only its bar with the line.
+    void ShowHintBar();
+    // The lower pane shows only its bar.
+    bool HintBarOnly() const;
 
     // --- what the report tabs and the launch use ---
     QWidget* FixedTab() const override { return TabFixedMain; }
@@ -276,7 +286,7 @@ public:
     QWidget* LowerPane;
     QFrame* pnl1;
     QToolButton* hideBtn;
-    QFrame* CompletionHint;
+    CompletionBar* CompletionHint;
     QLabel* CompletionHintText;
     QLabel* RzURLLabel3;
     QLabel* RzURLLabel4;

@@ -5,6 +5,7 @@
 #include "app/home/ReportHistory.h"
 #include "app/novelty/NoveltyWizardPage.h"
 #include "app/window/Artwork.h"
+#include "app/window/CompletionBar.h"
 #include "app/window/MainForm.h"
 #include "client/Chrome.h"
 #include "client/MainFrame.h"
@@ -92,10 +93,15 @@ void TMainForm::SwitchMainPage(int page) {
     if (page == PageReports) {
         ShowKindTipPage(CXClassTab->currentIndex());
         // Only a shown bar tells of a running report: the novelty result
-        // browsers move it too and hide it with their last percent left.
-        if (!RzProgressStatus->isHidden() && RzProgressStatus->value() > 0) {
+        // browsers move it too and hide it with their last percent left. A
+        // report without sections in the grid grows in its page, which an
+        // empty grid would cover.
+        if (!RzProgressStatus->isHidden() && RzProgressStatus->value() > 0 &&
+            core_->AdvStringGrid1.PreviewRowCount() > 0) {
             PreviewPaneShown = false;
             BmpBTN_CrossClick();
+        } else if (!LowerPaneShown()) {
+            ShowHintBar();
         }
     }
 }
@@ -362,7 +368,22 @@ bool TMainForm::LowerPaneShown() const {
 
 void TMainForm::SetLowerPaneShown(bool shown) {
     LowerPane->setVisible(shown);
+    if (shown)
+        LowerStack->setVisible(true);
     RzSplitter->setSizes(shown ? QList<int>{0, SplitterRoom} : QList<int>{SplitterRoom, 0});
+}
+
+void TMainForm::ShowHintBar() {
+    if (CurrentPage() != PageReports || CompletionHint->isHidden())
+        return;
+    LowerStack->hide();
+    LowerPane->setVisible(true);
+    RzSplitter->setSizes({SplitterRoom, pnl1->sizeHint().height()});
+    PreviewPaneShown = false;
+}
+
+bool TMainForm::HintBarOnly() const {
+    return LowerPaneShown() && LowerStack->isHidden();
 }
 
 void TMainForm::SetPreviewPaneShown(bool shown) {
@@ -442,19 +463,15 @@ void TMainForm::ShowGlyphPicture(int picture) {
 }
 
 void TMainForm::RzURLLabel3Click() {
-    const std::string file = core_->LastRptFile.Get();
-    if (FileExists(file))
-        OpenDocument(file);
+    CompletionHint->OpenClick();
 }
 
 void TMainForm::RzURLLabel4Click() {
-    const std::string file = core_->LastRptFile.Get();
-    if (FileExists(file))
-        ShowFileInFolder(file);
+    CompletionHint->FolderClick();
 }
 
 void TMainForm::RzURLLabel5Click() {
-    CompletionHint->hide();
+    CompletionHint->DismissClick();
 }
 
 } // namespace korim

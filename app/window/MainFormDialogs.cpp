@@ -11,6 +11,9 @@
 #include "app/window/DialogWidgets.h"
 #include "app/window/MainForm.h"
 #include "client/Chrome.h"
+#include "client/MainFrame.h"
+#include "common/settings/IniValues.h"
+#include "common/settings/Settings.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/StatusSink.h"
@@ -29,7 +32,14 @@
 namespace korim {
 
 void TMainForm::OpenSettingsDialog(int page) {
-    TIPConfigForm dialog(this, [this] { LoadSettings(); });
+    const std::string ini = AppPath.Get() + "system.ini";
+    const std::string folderBefore = ReadIniValue(ini, "SavePath", "ReportSavePath");
+    TIPConfigForm dialog(this, [this, ini, folderBefore] {
+        LoadSettings();
+        // A report folder newly set is where the save dialogs start.
+        if (ReadIniValue(ini, "SavePath", "ReportSavePath") != folderBefore)
+            Saver->SaveFolder = EnsureReportFolder(ini, AppPath.Get());
+    });
     dialog.ShowPage(page);
     dialog.exec();
 }

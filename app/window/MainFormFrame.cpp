@@ -8,6 +8,7 @@
 #include "app/reports/ReportLaunch.h"
 #include "app/reports/ReportSaving.h"
 #include "app/reports/ReportTypeMenu.h"
+#include "app/window/CompletionBar.h"
 #include "app/window/DialogWidgets.h"
 #include "app/window/MainForm.h"
 #include "app/window/ProcessGridModel.h"
@@ -260,10 +261,15 @@ void TMainForm::FinishClose() {
 }
 
 void TMainForm::ShowCompletionHint(const std::string& text) {
-    const QFontMetrics metrics(CompletionHintText->font());
-    const int room = std::max(pnl1->width() - 360, 120);
-    CompletionHintText->setText(metrics.elidedText(ToQString(text), Qt::ElideRight, room));
-    CompletionHint->show();
+    // The bar spans the window; its title, button and links take the rest.
+    CompletionHint->ShowText(text, width() - 360);
+    ShowHintBar();
+}
+
+void TMainForm::ClearCompletionHint() {
+    CompletionHint->hide();
+    if (HintBarOnly())
+        SetLowerPaneShown(false);
 }
 
 void TMainForm::EnableLaunchButtons(bool on) {

@@ -94,6 +94,10 @@ void SetSectionTableLookup(SectionTableLookup lookup) {
     SectionTables().Set(std::move(lookup));
 }
 
+bool ListsSections(ReportKind kind, const std::string& format) {
+    return FindSectionTable(kind, format) != nullptr;
+}
+
 MainWindow::MainWindow() : ui_(std::make_shared<UiLink>()) {
     std::weak_ptr<UiLink> link = ui_;
     AdvStringGrid1.SetOnChanged(

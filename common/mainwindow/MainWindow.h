@@ -60,6 +60,9 @@ public:
 using SectionTableLookup =
     std::function<const TStringList*(ReportKind kind, const std::string& format)>;
 void SetSectionTableLookup(SectionTableLookup lookup);
+// Whether a run of the kind in that format code lists its sections in the
+// process grid (the kind has a section table for it).
+bool ListsSections(ReportKind kind, const std::string& format);
 
 // States of a report tab in TabStateList.
 inline constexpr const char* TabStateEmpty = "0";

@@ -217,6 +217,7 @@ MakePlan PlanMakeReport(int kindTab, const TFiveElement& inputs) {
     TFiveElement raw;
     for (ReportElement element : info.fields)
         raw[element] = Trim(inputs[element]);
+    plan.Typed = raw;
 
     if (rules.checkTopicBlanks && HasRepeatedBlanks(raw.TopicText)) {
         plan.Refusal = "连续空格数量不能大于1个！";
@@ -311,10 +312,14 @@ std::string AnalysisFormat(int reportType, int kindTab) {
     case 1:
         return FormatHtmlPictures;
     case 2:
-        return kindTab == KindTabFund || kindTab == KindTabCombined ? FormatSimple : FormatWord;
+        return MakesAnalysisReports(kindTab) ? FormatWord : FormatSimple;
     default:
         return FormatHtmlFlash;
     }
+}
+
+bool MakesAnalysisReports(int kindTab) {
+    return kindTab != KindTabFund && kindTab != KindTabCombined;
 }
 
 std::string TempReportFile(const std::string& folder, const DateTime& date,

@@ -70,6 +70,8 @@ struct MakePlan {
     // Not empty: shown to the user; nothing starts.
     std::string Refusal;
     bool RefusalAsPopup = false; // the corner pop-up instead of a box
+    // The trimmed texts of the tab's fields as they were typed.
+    TFiveElement Typed;
     // Quoted and cleaned; elements the tab has no field of stay "".
     TFiveElement Inputs;
     // The current-report expressions the launch sets; "" keeps the previous.
@@ -109,6 +111,9 @@ OrgExtChoice ClickOrgExtEntry(std::array<bool, 3> ticks, int clicked);
 
 // The format code of "分析报告" by [IsShow] ReportType (-1 counts as 0).
 std::string AnalysisFormat(int reportType, int kindTab);
+// The fund and combined kinds make the classic editions only; the others make
+// analysis reports.
+bool MakesAnalysisReports(int kindTab);
 
 // A tab's temporary report file: unique per tab and run, and still a
 // "TempRpt" file the close-time clean-up finds. extension with its ".".

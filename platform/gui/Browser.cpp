@@ -6,11 +6,14 @@
 #include "platform/gui/ExceptionSafe.h"
 #include "platform/gui/QtText.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QMenu>
 #include <QNetworkCookie>
 #include <QNetworkProxy>
 #include <QUrl>
+#include <QWebEngineContextMenuRequest>
 #include <QWebEngineCookieStore>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
@@ -236,6 +239,38 @@ std::string WebBrowser::LocationURL() const {
 
 void WebBrowser::OnNextLoadEnd(std::function<void(bool)> fn) {
     onLoadEnd_.push_back(std::move(fn));
+}
+
+QMenu* WebBrowser::CreatePageMenu() {
+    using Flag = QWebEngineContextMenuRequest::EditFlag;
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("BrowserMenu"));
+    const QWebEngineContextMenuRequest* request = lastContextMenuRequest();
+    const QWebEngineContextMenuRequest::EditFlags flags =
+        request ? request->editFlags() : QWebEngineContextMenuRequest::EditFlags();
+    const bool field = request && request->isContentEditable();
+    const auto add = [&](const char* caption, QWebEnginePage::WebAction action, bool enabled) {
+        QAction* item = menu->addAction(ToQString(caption));
+        item->setEnabled(enabled);
+        connect(item, &QAction::triggered, this,
+                SafeSlot("browser menu", [this, action] { page()->triggerAction(action); }));
+    };
+    if (field)
+        add("剪切", QWebEnginePage::Cut, flags.testFlag(Flag::CanCut));
+    add("复制", QWebEnginePage::Copy, flags.testFlag(Flag::CanCopy));
+    if (field)
+        add("粘贴", QWebEnginePage::Paste, flags.testFlag(Flag::CanPaste));
+    if (request && request->linkUrl().isValid())
+        add("复制链接地址", QWebEnginePage::CopyLinkToClipboard, true);
+    menu->addSeparator();
+    add("全选", QWebEnginePage::SelectAll, !request || flags.testFlag(Flag::CanSelectAll));
+    return menu;
+}
+
+void WebBrowser::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = CreatePageMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 void WebBrowser::LoadFinished(bool ok) {

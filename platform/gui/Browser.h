@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class QMenu;
 class QWebEngineProfile;
 
 namespace korim {
@@ -46,6 +47,14 @@ public:
     bool LastLoadOk() const { return lastLoadOk_; }
     // Runs fn once, when the load running now ends, or else the next one.
     void OnNextLoadEnd(std::function<void(bool ok)> fn);
+    // The context menu, in Chinese, of what fits a page the client shows:
+    // copying and selecting (cut and paste in a field of the page, the link's
+    // address on a link). Nothing leaves the page shown (back, reload) or
+    // saves or shows its source. The caller owns the menu.
+    QMenu* CreatePageMenu();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 signals:
     void LoadEnded(bool ok);

@@ -2,6 +2,7 @@
 
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "platform/UserPrompts.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -89,6 +90,31 @@ bool OpenDocument(const std::string& path) {
     if (!IsDocumentFile(path))
         return false;
     return Carry({OpenRequest::Kind::Document, ToSystemPath(path)});
+}
+
+std::string NoProgramText(const std::string& path) {
+    static constexpr std::pair<std::string_view, const char*> Programs[] = {
+        {".doc", "Word"},   {".docx", "Word"},    {".rtf", "Word"},    {".xls", "Excel"},
+        {".xlsx", "Excel"}, {".csv", "Excel"},    {".htm", "浏览器"},  {".html", "浏览器"},
+        {".mht", "浏览器"}, {".mhtml", "浏览器"}, {".pdf", "PDF阅读"}, {".txt", "文本编辑"},
+    };
+    const std::string ext = ExtractFileExt(path);
+    const char* program = "打开此文件的";
+    for (const auto& [programExt, name] : Programs)
+        if (SameText(ext, programExt))
+            program = name;
+    return std::string("系统没有安装") + program + "程序，请手动选择打开.";
+}
+
+bool OpenDocumentOrTell(const std::string& path) {
+    if (!FileExists(path))
+        return false;
+    if (OpenDocument(path))
+        return true;
+    MessagePrompt box;
+    box.Text = NoProgramText(path);
+    ShowMessage(box);
+    return false;
 }
 
 bool ShowFileInFolder(const std::string& path) {

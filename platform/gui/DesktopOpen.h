@@ -27,6 +27,13 @@ bool IsDocumentFile(const std::string& path);
 
 // False, without asking the desktop, when the request is refused.
 bool OpenDocument(const std::string& path);
+// What the user is told when no program of the desktop opens the document:
+// "系统没有安装Word程序，请手动选择打开." for a Word file, the program kind
+// named by the file's extension for the others.
+std::string NoProgramText(const std::string& path);
+// OpenDocument of an existing file; when the desktop opens nothing, a box
+// with NoProgramText. False when the file was not opened.
+bool OpenDocumentOrTell(const std::string& path);
 // The file manager shows the folder of an existing file with the file chosen
 // (the path goes to it as one argument).
 bool ShowFileInFolder(const std::string& path);

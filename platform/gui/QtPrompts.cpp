@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -97,25 +99,41 @@ QString StartPath(const FilePrompt& prompt) {
     return start + ToQString(prompt.FileName);
 }
 
+// The type column of Qt's own file dialog: Qt's catalogs leave a folder's
+// type English ("Folder").
+class FileTypes : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& info) const override {
+        if (info.isDir())
+            return ToQString("文件夹");
+        return QFileIconProvider::type(info);
+    }
+};
+
+// The files chosen in the dialog of the prompt (none: cancelled).
+QStringList RunDialog(const FilePrompt& prompt, QFileDialog::FileMode mode) {
+    QFileDialog dialog(QApplication::activeWindow(), Title(prompt.Title), StartPath(prompt),
+                       QtFileFilter(prompt.Filter));
+    dialog.setAcceptMode(prompt.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(mode);
+    FileTypes types;
+    dialog.setIconProvider(&types);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
 std::optional<std::string> RunFileDialog(const FilePrompt& prompt) {
-    const QString start = StartPath(prompt);
-    const QString filter = QtFileFilter(prompt.Filter);
-    const QString chosen = prompt.Save
-                               ? QFileDialog::getSaveFileName(QApplication::activeWindow(),
-                                                              Title(prompt.Title), start, filter)
-                               : QFileDialog::getOpenFileName(QApplication::activeWindow(),
-                                                              Title(prompt.Title), start, filter);
-    if (chosen.isEmpty())
+    const QStringList chosen =
+        RunDialog(prompt, prompt.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (chosen.isEmpty() || chosen.front().isEmpty())
         return std::nullopt;
-    return FromSystemPath(chosen.toUtf8().toStdString());
+    return FromSystemPath(chosen.front().toUtf8().toStdString());
 }
 
 std::vector<std::string> RunMultiFileDialog(const FilePrompt& prompt) {
-    const QStringList chosen =
-        QFileDialog::getOpenFileNames(QApplication::activeWindow(), Title(prompt.Title),
-                                      StartPath(prompt), QtFileFilter(prompt.Filter));
     std::vector<std::string> files;
-    for (const QString& file : chosen)
+    for (const QString& file : RunDialog(prompt, QFileDialog::ExistingFiles))
         files.push_back(FromSystemPath(file.toUtf8().toStdString()));
     return files;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Qt's own texts (file dialogs, the buttons of message boxes, context menus)
-// in Chinese, as the rest of the programs speak.
+// and the embedded browser's in Chinese, as the rest of the programs speak.
 #include <QString>
 
 namespace korim {
@@ -8,10 +8,11 @@ namespace korim {
 // The locale of Qt's own texts in the programs.
 inline constexpr const char* QtTextLocale = "zh_CN";
 
-// Loads Qt's Chinese translations (the "qt" catalog of Qt's translations
-// folder, the Debian package qt6-translations-l10n) into the running
-// application; once per process. False, with a trace line, when they are
-// not installed: Qt's texts stay English.
+// Loads Qt's Chinese translations (the "qt" and "qtwebengine" catalogs of
+// Qt's translations folder, the Debian package qt6-translations-l10n) into
+// the running application and makes Chinese the default locale; once per
+// process. False, with a trace line, when a catalog is not installed: its
+// texts stay English.
 bool InstallQtTranslations();
 
 // The folder the translations are looked for in.

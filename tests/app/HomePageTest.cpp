@@ -24,9 +24,11 @@
 #include "tests/support/gui/QtTestSupport.h"
 
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableWidget>
@@ -145,9 +147,10 @@ TEST_F(HomePageTest, TheHomeGridsNameTheirColumnsAndShowTheirTextsWhole) {
     AddToReportHistory(dir.path() + "system.ini", report);
     form->setGeometry(40, 40, 1000, 600);
     form->HomeTBtn->click();
-    // Every column but the grid's one text column (file, resource, keyword),
-    // which takes the width left: numbers, types and dates.
-    const std::vector<int> textColumns = {1, 1, 2};
+    // Every column but the grid's one text column (file, keyword), which
+    // takes the width left: numbers, types and dates; the database grid's
+    // resource names too.
+    const std::vector<int> textColumns = {1, -1, 2};
     const auto cutTexts = [&] {
         std::vector<std::string> cut;
         for (size_t g = 0; g < grids.size(); ++g) {
@@ -172,6 +175,85 @@ TEST_F(HomePageTest, TheHomeGridsNameTheirColumnsAndShowTheirTextsWhole) {
     };
     PumpQtUntil([&] { return cutTexts().empty(); });
     EXPECT_EQ(cutTexts(), std::vector<std::string>{});
+}
+
+TEST_F(HomePageTest, TheHomeGridsShowRowsAtEverySizeTheWindowAllows) {
+    ASSERT_TRUE(PumpQtUntil([&] { return FirstDisplayDone(); }));
+    const std::string report = dir.path() + "主题报告.doc";
+    ASSERT_TRUE(WriteFileBytes(report, "x"));
+    AddToReportHistory(dir.path() + "system.ini", report);
+    form->HomeTBtn->click();
+    HomePanels* home = form->HomePanelsBox;
+    const QSize sizes[] = {QSize(1000, 600), form->minimumSize(), QSize(1280, 800)};
+    for (const QSize& size : sizes) {
+        form->setGeometry(QRect(QPoint(20, 20), size));
+        const std::vector<QTableWidget*> grids = {form->Repor_list, home->StrGridDB,
+                                                  home->MyGuanZReport};
+        PumpQtUntil([&] {
+            for (QTableWidget* grid : grids) {
+                const QRect first = grid->visualRect(grid->model()->index(0, 0));
+                if (!grid->isVisible() || grid->rowCount() == 0 || first.top() < 0 ||
+                    first.bottom() > grid->viewport()->height())
+                    return false;
+            }
+            return true;
+        });
+        const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        for (QTableWidget* grid :
+             std::vector<QTableWidget*>{form->Repor_list, home->StrGridDB, home->MyGuanZReport}) {
+            const std::string name = grid->objectName().toStdString() + " at " + at;
+            ASSERT_GT(grid->rowCount(), 0) << name;
+            EXPECT_TRUE(grid->isVisible()) << name;
+            // The first row whole inside the grid's view.
+            const QRect first = grid->visualRect(grid->model()->index(0, 0));
+            EXPECT_GE(first.top(), 0) << name;
+            EXPECT_LE(first.bottom(), grid->viewport()->height()) << name;
+        }
+        // "资源名称" and the names under it whole.
+        QHeaderView* header = home->StrGridDB->horizontalHeader();
+        EXPECT_LE(QFontMetrics(header->font()).horizontalAdvance(ToQString("资源名称")) + 6,
+                  header->sectionSize(1))
+            << at;
+        const QFontMetrics metrics(home->StrGridDB->font());
+        for (int row = 0; row < home->StrGridDB->rowCount(); ++row)
+            EXPECT_LE(metrics.horizontalAdvance(home->StrGridDB->item(row, 1)->text()) + 6,
+                      home->StrGridDB->columnWidth(1))
+                << at;
+    }
+    form->setGeometry(40, 40, 1000, 600);
+    test::PumpQtFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(form->grab().save(
+        QString::fromStdString(test::ArtefactFolder() + "korim-home-1000x600.png")));
+}
+
+TEST_F(HomePageTest, TheReportListShowsTheNewestReportsFirstAndOpensInFull) {
+    ASSERT_TRUE(PumpQtUntil([&] { return FirstDisplayDone(); }));
+    // Twelve reports made, the oldest first: the ring of ten keeps 3 to 12.
+    for (int n = 1; n <= 12; ++n) {
+        const std::string report = dir.path() + "报告" + std::to_string(n) + ".doc";
+        ASSERT_TRUE(WriteFileBytes(report, "x"));
+        AddToReportHistory(dir.path() + "system.ini", report);
+    }
+    const auto listed = [&] {
+        std::vector<std::string> files;
+        for (int row = 0; row < form->Repor_list->rowCount(); ++row)
+            files.push_back(ExtractFileName(FromQString(form->Repor_list->item(row, 1)->text())));
+        return files;
+    };
+    form->HomeTBtn->click();
+    EXPECT_EQ(listed(),
+              (std::vector<std::string>{"报告12.doc", "报告11.doc", "报告10.doc", "报告9.doc"}));
+    ASSERT_NE(form->Repor_list->rzBmpTN_report, nullptr);
+    EXPECT_TRUE(form->Repor_list->rzBmpTN_report->isVisible());
+    form->Repor_list->rzBmpTN_report->click();
+    const std::vector<std::string> all = listed();
+    ASSERT_EQ(all.size(), 10u);
+    EXPECT_EQ(all.front(), "报告12.doc");
+    EXPECT_EQ(all.back(), "报告3.doc");
+    EXPECT_EQ(FromQString(form->Repor_list->item(9, 0)->text()), "10");
+    // The full list stays for the rest of the run.
+    form->HomeTBtn->click();
+    EXPECT_EQ(form->Repor_list->rowCount(), 10);
 }
 
 TEST_F(HomePageTest, TheHomeButtonReloadsTheWatchGridAndDropsBlankRows) {

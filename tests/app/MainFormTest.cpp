@@ -1,12 +1,16 @@
 #include "app/window/MainForm.h"
 #include "app/novelty/NoveltyForm.h"
 #include "app/novelty/NoveltyWizardPage.h"
+#include "app/novelty/SimilarPaperPage.h"
 #include "app/reports/ReportInputPanel.h"
 #include "app/reports/ReportLaunch.h"
+#include "app/reports/ReportSaving.h"
 #include "app/startup/Startup.h"
+#include "app/window/CompletionBar.h"
 #include "client/Account.h"
 #include "client/Chrome.h"
 #include "common/settings/IniValues.h"
+#include "platform/Files.h"
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
@@ -72,11 +76,21 @@ protected:
         AppFixture::TearDown();
     }
 
-    // A report is running: the progress bar shows its percent.
-    void ReportRunning(int percent) {
+    // A report is running: the progress bar shows its percent, and the grid
+    // lists its sections unless it is one that grows in its page.
+    void ReportRunning(int percent, bool listsSections = true) {
         MainWindow& core = *CurrentMainWindow();
         core.RzProgressStatus.SetPercent(percent);
         core.RzProgressStatus.SetVisible(true);
+        TProcessGrid& grid = core.AdvStringGrid1;
+        if (listsSections && grid.PreviewRowCount() == 0) {
+            grid.EnsureRows(3);
+            for (int row = 1; row < 3; ++row) {
+                grid.SetCell(0, row, "1." + IntToStr(row) + " 章节");
+                grid.SetCell(2, row, GridWaitingText);
+            }
+            grid.SetPreviewRowCount(2);
+        }
     }
 
     PromptScript prompts;
@@ -188,6 +202,13 @@ TEST_F(MainFormTest, TheReportPageShowsTheKindsTipPage) {
     form->CXClassTab->setCurrentIndex(4);
     test::PumpQtFor(std::chrono::milliseconds(200));
     EXPECT_TRUE(browser->url().path().endsWith(QStringLiteral("/tip/jijin.html")));
+}
+
+TEST_F(MainFormTest, AReportGrowingInItsPageIsNotCoveredByAnEmptyGrid) {
+    ReportRunning(35, false);
+    form->ChuangxinTBtn->click();
+    EXPECT_FALSE(form->LowerPaneShown());
+    EXPECT_FALSE(form->PgCtrMain->visibleRegion().isEmpty());
 }
 
 TEST_F(MainFormTest, TheReportPageOpensTheProcessPaneWhileAReportRuns) {
@@ -405,9 +426,13 @@ TEST_F(MainFormTest, TheCompletionHintsLinksOpenTheLastReportThroughTheDesktop) 
     MainWindow& core = *CurrentMainWindow();
     const std::string report = dir.path() + "Report/主题报告.doc";
     core.LastRptFile.Set(report);
-    core.ShowCompletionHint("报告已生成：" + report);
+    const std::string text = "报告已生成：" + report + std::string(300, 'x');
+    core.ShowCompletionHint(text);
     EXPECT_FALSE(form->CompletionHint->isHidden());
     EXPECT_TRUE(form->CompletionHintText->text().startsWith(ToQString("报告已生成：")));
+    // Cut to its room; the tooltip keeps the whole text.
+    EXPECT_TRUE(form->CompletionHintText->text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(FromQString(form->CompletionHintText->toolTip()), text);
     form->RzURLLabel3Click();
     form->RzURLLabel4Click();
     EXPECT_TRUE(opened.Requests().empty()); // no file yet
@@ -419,8 +444,56 @@ TEST_F(MainFormTest, TheCompletionHintsLinksOpenTheLastReportThroughTheDesktop) 
     EXPECT_EQ(requests[0].kind, OpenRequest::Kind::Document);
     EXPECT_EQ(requests[1].kind, OpenRequest::Kind::ShowInFolder);
     EXPECT_EQ(requests[1].target, ToSystemPath(report));
+    EXPECT_TRUE(prompts.Messages().empty());
     form->RzURLLabel5Click();
     EXPECT_TRUE(form->CompletionHint->isHidden());
+}
+
+TEST_F(MainFormTest, SaveDialogsStartInTheReportFolderOrTheOneChosenLast) {
+    // The settings' report folder, made at the start.
+    const std::string reports = form->Saver->SaveFolder;
+    EXPECT_TRUE(EndsText("Report/", reports)) << reports;
+    EXPECT_TRUE(DirectoryExists(reports));
+    ASSERT_TRUE(WriteFileBytes(form->SimilarPapers->ReportFile, "<html></html>"));
+    const std::string elsewhere = dir.path() + "其他/";
+    ASSERT_TRUE(ForceDirectories(elsewhere));
+    prompts.QueueFileName(elsewhere + "相似论文");
+    form->SimilarPapers->LW_SaveBtnClick();
+    EXPECT_TRUE(FileExists(elsewhere + "相似论文.htm"));
+    prompts.QueueFileName(std::nullopt);
+    form->SimilarPapers->LW_SaveBtnClick();
+    const std::vector<FilePrompt> dialogs = prompts.FileDialogs();
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[0].Folder, reports);
+    EXPECT_EQ(dialogs[1].Folder, elsewhere);
+    // The other save dialogs start there too.
+    EXPECT_EQ(form->Saver->SaveFolder, elsewhere);
+    EXPECT_EQ(*form->KjcxForm->SaveFolder, elsewhere);
+    EXPECT_EQ(*form->Novelty->SaveFolder, elsewhere);
+}
+
+TEST_F(MainFormTest, OpenSaysSoWhenNoProgramOpensTheReport) {
+    test::OpenRecorder nothingOpens(false);
+    MainWindow& core = *CurrentMainWindow();
+    const struct {
+        const char* file;
+        const char* told;
+    } cases[] = {
+        {"主题报告.doc", "系统没有安装Word程序，请手动选择打开."},
+        {"主题报告.htm", "系统没有安装浏览器程序，请手动选择打开."},
+        {"比较.xlsx", "系统没有安装Excel程序，请手动选择打开."},
+    };
+    for (const auto& c : cases) {
+        const std::string report = dir.path() + c.file;
+        ASSERT_TRUE(WriteFileBytes(report, "x"));
+        core.LastRptFile.Set(report);
+        core.ShowCompletionHint("报告[" + report + "]生成完毕!");
+        const size_t before = prompts.Messages().size();
+        emit form->RzURLLabel3->linkActivated(QStringLiteral("#"));
+        ASSERT_EQ(prompts.Messages().size(), before + 1) << c.file;
+        EXPECT_EQ(prompts.Messages().back().Text, c.told);
+        EXPECT_EQ(nothingOpens.Requests().back().target, ToSystemPath(report));
+    }
 }
 
 TEST_F(MainFormTest, AForcedCloseStopsTheRunsAndClosesWhenTheyEnded) {

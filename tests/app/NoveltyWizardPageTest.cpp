@@ -2,6 +2,12 @@
 // search and a wizard run, records ticked in the page's browser, and the Word
 // report made from them.
 #include "app/novelty/NoveltyWizardPage.h"
+#include "app/home/ReportHistory.h"
+#include "app/reports/ReportSaving.h"
+#include "app/startup/Startup.h"
+#include "app/window/CompletionBar.h"
+#include "app/window/MainForm.h"
+#include "platform/gui/ClockTimer.h"
 
 #include "common/mainwindow/MainWindow.h"
 #include "common/settings/InputPrompts.h"
@@ -17,11 +23,13 @@
 #include "wordreports/NoveltyWordReport.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QWebEnginePage>
 
 #include <gtest/gtest.h>
@@ -56,7 +64,8 @@ protected:
             return reply;
         });
         CurrentMainWindow()->ModelPath.Set(std::string(KORIM_PROGRAM_DIR) + "projmodel/");
-        page_ = std::make_unique<NoveltyWizardPage>();
+        ownPage_ = std::make_unique<NoveltyWizardPage>();
+        page_ = ownPage_.get();
         page_->TempPath = dir.path();
         page_->OnReportEnded = [this](const TCreatRPtKjcxWord& report) {
             ended_ = ReportEnd{report.Succeeded(), report.OutputFile(), report.FailureText()};
@@ -68,7 +77,8 @@ protected:
         if (const auto report = page_->KjcxWordReport())
             test::PumpQtUntil([&] { return report->Finished(); });
         page_->ClearNoveltyCookies();
-        page_.reset();
+        page_ = nullptr;
+        ownPage_.reset();
         AppFixture::TearDown();
     }
 
@@ -135,7 +145,9 @@ protected:
         return Utf8Decode(bytes);
     }
 
-    std::unique_ptr<NoveltyWizardPage> page_;
+    // The page the tests work on: one of their own, or the window's.
+    NoveltyWizardPage* page_ = nullptr;
+    std::unique_ptr<NoveltyWizardPage> ownPage_;
     std::optional<ReportEnd> ended_;
 };
 
@@ -318,6 +330,92 @@ TEST_F(NoveltyWizardPageTest, TheReportIsRefusedWhileOneRunsAndAFailedOneSaysSo)
     EXPECT_TRUE(test::PumpQtUntil([&] { return !page_->ReportRunning(); }));
     EXPECT_EQ(ReadFileBytes(dir.path() + "system.ini").value_or("").find("failed.doc"),
               std::string::npos);
+}
+
+// The page in the window: its report's end is told on the page, and the
+// report page's line and the file its links open stay that page's.
+class NoveltyInWindowTest : public NoveltyWizardPageTest {
+protected:
+    void SetUp() override {
+        NoveltyWizardPageTest::SetUp();
+        StartupOptions options;
+        options.instanceFolder = InstanceFolder();
+        outcome_ = StartKorim(options);
+        ASSERT_TRUE(outcome_.runLoop);
+        form = outcome_.mainForm.get();
+        CurrentMainWindow()->ModelPath.Set(std::string(KORIM_PROGRAM_DIR) + "projmodel/");
+        ASSERT_TRUE(test::PumpQtUntil(
+            [&] { return form->tmrFromShow->Ticks() > 0 && !form->tmrFromShow->Enabled(); }));
+        page_ = form->Novelty;
+        page_->OnReportEnded = [this,
+                                window = page_->OnReportEnded](const TCreatRPtKjcxWord& report) {
+            if (window)
+                window(report);
+            ended_ = ReportEnd{report.Succeeded(), report.OutputFile(), report.FailureText()};
+        };
+        page_->ClearNoveltyCookies();
+    }
+    void TearDown() override {
+        if (const auto report = page_ ? page_->KjcxWordReport() : nullptr)
+            test::PumpQtUntil([&] { return report->Finished(); });
+        if (page_)
+            page_->ClearNoveltyCookies();
+        page_ = ownPage_.get();
+        outcome_ = StartupOutcome();
+        NoveltyWizardPageTest::TearDown();
+    }
+
+    TMainForm* form = nullptr;
+
+private:
+    StartupOutcome outcome_;
+};
+
+TEST_F(NoveltyInWindowTest, TheReportTellsItsEndOnItsOwnPage) {
+    PromptScript prompts;
+    MainWindow& core = *CurrentMainWindow();
+    // A report of the report page ended before.
+    const std::string earlier = dir.path() + "主题报告.doc";
+    core.LastRptFile.Set(earlier);
+    core.ShowCompletionHint("报告[" + earlier + "]生成完毕!");
+    const std::string reportFolder = form->Saver->SaveFolder;
+
+    form->ChaxinTBtn->click();
+    page_->startChaXinBtn->click();
+    page_->chaxinqRzEdt->setText(ToQString("lithium 隔膜"));
+    Search(page_->DochaxinqBtn, page_->chaxinqWebBrowser);
+    Tick(page_->chaxinqWebBrowser, 2);
+    EXPECT_TRUE(page_->ReportEndBar->isHidden());
+    const std::string chosen = reportFolder + "查新";
+    MakeReport(page_->makeqReportBtn, prompts, chosen);
+    ASSERT_TRUE(ended_.has_value());
+    ASSERT_TRUE(ended_->succeeded);
+    const std::string doc = chosen + ".doc";
+    EXPECT_EQ(prompts.FileDialogs().back().Folder, reportFolder);
+
+    // The novelty page says so, with links on its file.
+    EXPECT_TRUE(page_->ReportEndBar->isVisible());
+    EXPECT_EQ(page_->ReportEndBar->FullText(), "查新报告[" + doc + "]生成完毕!");
+    test::OpenRecorder opened;
+    emit page_->ReportEndBar->OpenLink->linkActivated(QStringLiteral("#"));
+    ASSERT_EQ(opened.Requests().size(), 1u);
+    EXPECT_EQ(opened.Requests()[0].target, ToSystemPath(doc));
+    // The report page's line and file stay its own.
+    EXPECT_EQ(form->CompletionHint->FullText(), "报告[" + earlier + "]生成完毕!");
+    EXPECT_EQ(core.LastRptFile.Get(), earlier);
+    // The home page's list has the report, the newest first.
+    ASSERT_GT(form->Repor_list->rowCount(), 0);
+    EXPECT_EQ(FromQString(form->Repor_list->item(0, 1)->text()), doc);
+
+    // The next report starts without the line of the one before.
+    prompts.QueueFileName(std::nullopt);
+    page_->makeqReportBtn->click();
+    EXPECT_TRUE(page_->ReportEndBar->isVisible()) << "a cancelled report changes nothing";
+    ended_.reset();
+    prompts.QueueFileName(reportFolder + "查新2");
+    page_->makeqReportBtn->click();
+    EXPECT_TRUE(page_->ReportEndBar->isHidden());
+    ASSERT_TRUE(test::PumpQtUntil([&] { return ended_.has_value(); }));
 }
 
 } // namespace

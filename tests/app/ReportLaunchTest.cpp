@@ -2,6 +2,7 @@
 // make button, the run in its tab with the process grid, the busy state, and
 // a tab closed while its report runs.
 #include "app/reports/ReportLaunch.h"
+#include "app/dialogs/SearchList.h"
 #include "app/dialogs/SettingsDialog.h"
 #include "app/novelty/NoveltyForm.h"
 #include "app/novelty/SimilarPaperPage.h"
@@ -11,6 +12,7 @@
 #include "app/reports/ReportInputPanel.h"
 #include "app/reports/SimilarOrgDialog.h"
 #include "app/startup/Startup.h"
+#include "app/window/CompletionBar.h"
 #include "app/window/MainForm.h"
 #include "client/GuidanceRequests.h"
 #include "common/mainwindow/MainWindow.h"
@@ -30,6 +32,7 @@
 #include "tests/app/AppFixture.h"
 #include "tests/support/gui/QtTestSupport.h"
 #include "testservice/SectionThreadReplies.h"
+#include "wordreports/WordReportBuilders.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,6 +61,7 @@
 namespace korim {
 namespace {
 
+using test::PumpQtFor;
 using test::PumpQtUntil;
 using E = ReportElement;
 
@@ -450,6 +454,7 @@ TEST_F(ReportLaunchTest, RefusedInputsStartNothing) {
 
 TEST_F(ReportLaunchTest, OrganisationNamesAreExpandedBeforeTheRunStarts) {
     const int savedAutoOrgExt = AutoOrgExt;
+    ReportType = 0;
     const struct {
         const char* name;
         int tab;
@@ -547,25 +552,48 @@ TEST_F(ReportLaunchTest, WordFormatAsksForTheFileAndCancelStartsNothing) {
     EXPECT_NE(MenuEntry(panel->MakeButton(KindTabFund), "NbtnSimple"), nullptr);
 }
 
-TEST_F(ReportLaunchTest, TheMakeButtonAsksBeforeReplacingAnEarlierWordReport) {
+TEST_F(ReportLaunchTest, EveryWordRunWritesTheFileChosenForIt) {
     ReportType = 2;
+    const std::string reports = form->Saver->SaveFolder;
+    const std::string date = DateDigits(Now());
+    // The make button itself, after a fresh start: the Word report, asking
+    // for its file, proposed from its own inputs in the report folder.
     form->CXClassTab->setCurrentIndex(KindTabTopic);
     Type(panel->Field(KindTabTopic, E::Topic), "储能");
-    const std::string file = dir.path() + "储能报告.doc";
-    prompts.QueueFileName(file);
-    MenuEntry(panel->MakeButton(KindTabTopic), "NbtnAnalyse")->trigger();
+    const std::string topicFile = dir.path() + "储能报告.doc";
+    prompts.QueueFileName(topicFile);
+    panel->MakeButton(KindTabTopic)->click();
     const auto first = form->Tabs->TabRun(form->CurrentTabTag());
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(core->WordReportFile.Get(), file);
+    EXPECT_EQ(first->Format(), "5");
+    EXPECT_EQ(core->WordReportFile.Get(), topicFile);
+    ASSERT_EQ(prompts.FileDialogs().size(), 1u);
+    EXPECT_EQ(prompts.FileDialogs()[0].FileName, "储能_主题创新报告_" + date);
+    EXPECT_EQ(prompts.FileDialogs()[0].Folder, reports);
     EXPECT_TRUE(prompts.Messages().empty()) << "a new file needs no question";
+    // Stopped before its file was written.
     StopRuns();
-    // The earlier report, as its run left it.
-    ASSERT_TRUE(WriteFileBytes(file, "earlier"));
 
-    // The make button itself runs the next report into the same file: Cancel
-    // keeps the file and starts nothing.
+    // Another kind asks for its own file; the earlier one is not its business,
+    // and the dialog starts in the folder chosen last.
+    ASSERT_TRUE(WriteFileBytes(topicFile, "earlier"));
+    form->CXClassTab->setCurrentIndex(KindTabOrganisation);
+    panel->Field(KindTabOrganisation, E::Organisation)->setText(ToQString("清华大学"));
+    prompts.QueueFileName(std::nullopt);
+    panel->MakeButton(KindTabOrganisation)->click();
+    ASSERT_EQ(prompts.FileDialogs().size(), 2u);
+    EXPECT_EQ(prompts.FileDialogs()[1].FileName, "清华大学_机构创新报告_" + date);
+    EXPECT_EQ(prompts.FileDialogs()[1].Folder, dir.path());
+    EXPECT_TRUE(prompts.Messages().empty());
+    EXPECT_EQ(core->RunningReports(), 0);
+
+    // The topic again after its stopped run: asked again, and the existing
+    // file is replaced only after the question.
+    form->CXClassTab->setCurrentIndex(KindTabTopic);
+    prompts.QueueFileName(topicFile);
     prompts.QueueAnswer(PromptAnswer::Cancel);
     panel->MakeButton(KindTabTopic)->click();
+    EXPECT_EQ(prompts.FileDialogs().size(), 3u);
     ASSERT_EQ(prompts.Messages().size(), 1u);
     EXPECT_EQ(prompts.Messages()[0].Title, "询问");
     EXPECT_EQ(prompts.Messages()[0].Text, "报告已存在,是否覆盖？(如报告已打开，请先关闭)");
@@ -573,16 +601,146 @@ TEST_F(ReportLaunchTest, TheMakeButtonAsksBeforeReplacingAnEarlierWordReport) {
     EXPECT_EQ(form->Tabs->TabRun(form->CurrentTabTag()), first);
     EXPECT_EQ(core->RunningReports(), 0);
     EXPECT_EQ(core->RptFinished.load(), 1);
-    EXPECT_EQ(ReadFileBytes(file).value_or(""), "earlier");
-
-    // OK: the run starts into the file.
-    prompts.QueueAnswer(PromptAnswer::Ok);
+    EXPECT_EQ(ReadFileBytes(topicFile).value_or(""), "earlier");
+    // No name: a file of the run's own in the scratch folder.
+    prompts.QueueFileName("");
     panel->MakeButton(KindTabTopic)->click();
-    EXPECT_EQ(prompts.Messages().size(), 2u);
     const auto second = form->Tabs->TabRun(form->CurrentTabTag());
-    EXPECT_NE(second, first);
-    EXPECT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(StartsText(form->TempPath + "TempRpt" + date, core->WordReportFile.Get()))
+        << core->WordReportFile.Get();
+    EXPECT_EQ(prompts.FileDialogs().size(), 4u);
     StopRuns();
+
+    // The fund kind has no analysis report: its button makes the classic one,
+    // whatever the report before was, and asks for no file.
+    form->CXClassTab->setCurrentIndex(KindTabFund);
+    panel->Field(KindTabFund, E::Fund)->setText(ToQString("国家自然科学基金"));
+    panel->MakeButton(KindTabFund)->click();
+    const auto fund = form->Tabs->TabRun(form->CurrentTabTag());
+    ASSERT_NE(fund, nullptr);
+    EXPECT_EQ(fund->Format(), "1");
+    EXPECT_EQ(prompts.FileDialogs().size(), 4u);
+    StopRuns();
+}
+
+// The end of a run: its report (or the Word report's ready page) in sight
+// with the inputs above it, and the bar below says it is finished; the next
+// run starts with a clean bar.
+TEST_F(ReportLaunchTest, ARunEndsWithItsReportInSightAndSaysItIsFinished) {
+    RegisterWordReportBuilders();
+    form->setGeometry(40, 40, 1000, 600);
+    ReportType = 2;
+    const std::string wordFile = dir.path() + "储能.doc";
+    const struct {
+        const char* name;
+        int tab;
+        E element;
+        const char* text;
+        std::function<void()> make;
+        bool listsSections; // the grid shows the sections while it runs
+    } cases[] = {
+        {"topic, classic", KindTabTopic, E::Topic, "储能",
+         [&] { form->Launcher->NbtnSimpleClick(); }, false},
+        {"topic, Word", KindTabTopic, E::Topic, "储能",
+         [&] {
+             prompts.QueueFileName(wordFile);
+             panel->MakeButton(KindTabTopic)->click();
+         },
+         true},
+        // Last: its auto-save brings its own tab to the front once it ended.
+        {"fund, classic", KindTabFund, E::Fund, "国家自然科学基金",
+         [&] { panel->MakeButton(KindTabFund)->click(); }, false},
+    };
+    auto* newTab = form->PgCtrMain->findChild<QToolButton*>(QStringLiteral("ANewtab"));
+    ASSERT_NE(newTab, nullptr);
+    for (const auto& c : cases) {
+        // Each in a tab of its own: a finished report's tab would first offer
+        // its report for saving.
+        newTab->click();
+        form->CXClassTab->setCurrentIndex(c.tab);
+        panel->Field(c.tab, c.element)->setText(ToQString(c.text));
+        const std::string tag = form->CurrentTabTag();
+        c.make();
+        const auto run = form->Tabs->TabRun(tag);
+        ASSERT_NE(run, nullptr) << c.name;
+        EXPECT_TRUE(form->CompletionHint->isHidden()) << c.name << ": the last run's line stays";
+        // A report growing in its page is not hidden behind an empty grid.
+        EXPECT_EQ(form->LowerPaneShown(), c.listsSections) << c.name;
+        ASSERT_TRUE(PumpQtUntil([&] { return run->Finished(); }, std::chrono::seconds(120)))
+            << c.name;
+        ASSERT_TRUE(PumpQtUntil([&] { return AllMakeButtonsEnabled(); })) << c.name;
+        ASSERT_EQ(run->Outcome(), ReportRunOutcome::Finished) << c.name;
+
+        const std::string file = c.listsSections ? wordFile : form->TabFileList.Values(tag);
+        EXPECT_EQ(core->LastRptFile.Get(), file) << c.name;
+        EXPECT_TRUE(form->CompletionHint->isVisible()) << c.name;
+        const std::string finished = "报告[" + file + "]生成完毕!";
+        EXPECT_EQ(form->CompletionHint->FullText().substr(0, finished.size()), finished)
+            << c.name << ": " << form->CompletionHint->FullText();
+        // The pages have the room: the inputs and the tab's page show, the
+        // pane keeps only its bar; its grid comes back on request.
+        EXPECT_TRUE(form->HintBarOnly()) << c.name;
+        EXPECT_FALSE(panel->visibleRegion().isEmpty()) << c.name;
+        EXPECT_GT(form->PgCtrMain->height(), 150) << c.name;
+        EXPECT_FALSE(form->ScrollB_Process->isVisible()) << c.name;
+        ASSERT_TRUE(PumpQtUntil([&] {
+            return !form->WbMain()->Loading() &&
+                   form->WbMain()->LocationURL().find(
+                       ExtractFileName(form->TabFileList.Values(tag))) != std::string::npos;
+        })) << c.name
+            << ": shows " << form->WbMain()->LocationURL() << " for "
+            << form->TabFileList.Values(tag);
+    }
+    PumpQtFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(form->grab().save(
+        QString::fromStdString(test::ArtefactFolder() + "korim-report-ended.png")));
+    // The grid with the sections' previews on request.
+    form->BmpBTN_Cross->click();
+    EXPECT_TRUE(form->ScrollB_Process->isVisible());
+    for (const char* name : {"TMyFunRptMain3KeyWord", "TMyFunRptMain3OrgWord",
+                             "TMyFunRptMain3SubjectWord", "TMyFunRptMain3PersonWord"})
+        RegisterReportBuilder(name, nullptr);
+}
+
+// "创新报告日志" lists the reports made, and a double-click puts a report's
+// inputs back on its page.
+TEST_F(ReportLaunchTest, TheReportLogListsTheReportsMadeAndGivesTheirInputsBack) {
+    ReportType = 0;
+    form->CXClassTab->setCurrentIndex(KindTabTopic);
+    Type(panel->Field(KindTabTopic, E::Topic), "储能");
+    panel->Field(KindTabTopic, E::Discipline)->setText(ToQString("TP"));
+    panel->MakeButton(KindTabTopic)->click();
+    StopRuns();
+    form->CXClassTab->setCurrentIndex(KindTabOrganisation);
+    panel->Field(KindTabOrganisation, E::Organisation)->setText(ToQString("清华大学"));
+    panel->MakeButton(KindTabOrganisation)->click();
+    StopRuns();
+    // A refused one is no report.
+    form->CXClassTab->setCurrentIndex(KindTabPerson);
+    panel->MakeButton(KindTabPerson)->click();
+
+    form->MenuItem("N18")->trigger();
+    auto* log = form->findChild<TlogForm*>(QStringLiteral("logForm"));
+    ASSERT_NE(log, nullptr);
+    EXPECT_TRUE(log->isVisible());
+    ASSERT_EQ(log->ListBox1->count(), 2);
+    const std::string topicLine = FromQString(log->ListBox1->item(0)->text());
+    EXPECT_EQ(topicLine.rfind("3;主题=储能;学科=TP;即学科：", 0), 0u) << topicLine;
+    EXPECT_EQ(FromQString(log->ListBox1->item(1)->text()), "1;机构名称=清华大学;");
+
+    // Back on the topic page with its inputs; nothing starts.
+    panel->Field(KindTabTopic, E::Topic)->setText(ToQString("别的"));
+    form->CXClassTab->setCurrentIndex(KindTabFund);
+    log->ListBox1->setCurrentRow(0);
+    log->ReissueLoggedSearch();
+    EXPECT_FALSE(log->isVisible());
+    EXPECT_EQ(form->CXClassTab->currentIndex(), KindTabTopic);
+    EXPECT_EQ(FromQString(panel->Field(KindTabTopic, E::Topic)->text()), "储能");
+    EXPECT_EQ(FromQString(panel->Field(KindTabTopic, E::Discipline)->text()), "TP");
+    EXPECT_EQ(CurTopicQuery.Get(), "(储能)");
+    EXPECT_EQ(core->RunningReports(), 0);
 }
 
 TEST_F(ReportLaunchTest, FieldsShowPromptsAndClassFieldsTakeOnlyBackspace) {

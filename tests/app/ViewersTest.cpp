@@ -8,6 +8,7 @@
 #include "client/Chrome.h"
 #include "common/files/FileVersion.h"
 #include "common/settings/Settings.h"
+#include "common/settings/SharedRecords.h"
 #include "platform/Files.h"
 #include "platform/UserPrompts.h"
 #include "platform/gui/Browser.h"
@@ -128,6 +129,55 @@ TEST_F(ViewersTest, SearchListPutsALoggedSearchBack) {
     EXPECT_EQ(CurTopicQuery.Get(), "(石墨烯)");
     EXPECT_EQ(CurOrgQuery.Get(), "()");
     EXPECT_TRUE(list.isHidden());
+}
+
+// The line a report writes into the search log reads back as its inputs.
+TEST_F(ViewersTest, AReportsLogLineReadsBackAsItsInputs) {
+    const struct {
+        const char* name;
+        int kind;
+        TFiveElement inputs;
+        const char* disciplineText;
+        const char* line;
+        LoggedSearch back;
+    } cases[] = {
+        {"topic with classes",
+         3,
+         {"", "", "储能", "", "TP"},
+         "自动化技术",
+         "3;主题=储能;学科=TP;即学科：自动化技术;",
+         {3, "", "", "", "储能", "TP", "自动化技术"}},
+        {"person and organisation",
+         2,
+         {"清华大学", "张三", "", "", ""},
+         "",
+         "2;机构名称=清华大学;人物=张三;",
+         {2, "清华大学", "张三", "", "", "", ""}},
+        {"combined, all five",
+         0,
+         {"北大", "李四", "锂", "基金", "TM"},
+         "电工",
+         "0;机构名称=北大;人物=李四;主题=锂;基金=基金;学科=TM;即学科：电工;",
+         {0, "北大", "李四", "基金", "锂", "TM", "电工"}},
+        {"a separator inside",
+         4,
+         {"", "", "", "基金;A\r\nB", ""},
+         "",
+         "4;基金=基金；A  B;",
+         {4, "", "", "基金；A  B", "", "", ""}},
+    };
+    for (const auto& c : cases) {
+        const std::string line = SearchLogLine(c.kind, c.inputs, c.disciplineText);
+        EXPECT_EQ(line, c.line) << c.name;
+        EXPECT_EQ(ParseLoggedSearch(line), c.back) << c.name;
+    }
+    // Appended one a line, also to a log whose last line has no line end.
+    ASSERT_TRUE(WriteFileBytes(dir.path() + SearchLogFileName, "1;机构名称=星河大学;"));
+    ASSERT_TRUE(AppendSearchLog(dir.path(), "3;主题=储能;"));
+    ASSERT_TRUE(AppendSearchLog(dir.path(), "5;学科=TP;"));
+    EXPECT_EQ(ReadSearchLog(dir.path()),
+              (std::vector<std::string>{"1;机构名称=星河大学;", "3;主题=储能;", "5;学科=TP;"}));
+    EXPECT_FALSE(AppendSearchLog(dir.path() + "missing/", "3;主题=储能;"));
 }
 
 TEST_F(ViewersTest, MiniPortalAddressCarriesTheUserNameEncoded) {

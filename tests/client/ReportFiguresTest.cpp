@@ -4,6 +4,7 @@
 #include "client/ReportFigures.h"
 #include "client/ComparePage.h"
 #include "client/FigureWorkbook.h"
+#include "client/MainFrame.h"
 #include "client/SavedReports.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -317,6 +318,42 @@ TEST_F(ReportFiguresTest, MovieRewriteIsLiteralAndHtmlSaveChecksEveryStep) {
     EXPECT_FALSE(DirectoryExists(dir.path() + "m_files/"));
 }
 
+// The newest reports first, around the ring AddToReportHistory writes: four
+// of them, or all for the full list.
+TEST_F(ReportFiguresTest, HistoryListsTheNewestReportsFirst) {
+    const struct {
+        const char* name;
+        int reports;          // made through AddToReportHistory
+        const char* allCount; // then written over; nullptr keeps it
+        std::vector<int> shortList;
+        std::vector<int> fullList; // reports by their number, 1 the first made
+    } cases[] = {
+        {"three", 3, nullptr, {3, 2, 1}, {3, 2, 1}},
+        {"six", 6, nullptr, {6, 5, 4, 3}, {6, 5, 4, 3, 2, 1}},
+        {"ring full", 10, nullptr, {10, 9, 8, 7}, {10, 9, 8, 7, 6, 5, 4, 3, 2, 1}},
+        {"ring turned", 13, nullptr, {13, 12, 11, 10}, {13, 12, 11, 10, 9, 8, 7, 6, 5, 4}},
+        {"no count", 6, "", {6, 5, 4, 3}, {6, 5, 4, 3, 2, 1}},
+        {"count not a number", 6, "x", {6, 5, 4, 3}, {6, 5, 4, 3, 2, 1}},
+    };
+    for (const auto& c : cases) {
+        const std::string ini = dir.path() + "history" + IntToStr(c.reports) + "_" +
+                                (c.allCount ? c.allCount : "kept") + ".ini";
+        for (int report = 1; report <= c.reports; ++report)
+            AddToReportHistory(ini, dir.path() + "r" + IntToStr(report) + ".doc");
+        if (c.allCount)
+            TIniFile(ini).WriteString("FileLog", "AllCount", c.allCount);
+        for (const bool full : {false, true}) {
+            std::vector<int> listed;
+            for (const HistoryEntry& entry : ReadReportHistory(ini, full)) {
+                EXPECT_EQ(entry.number, static_cast<int>(listed.size()) + 1) << c.name;
+                const std::string name = ChangeFileExt(ExtractFileName(entry.path), "");
+                listed.push_back(StrToIntDef(name.substr(1), 0));
+            }
+            EXPECT_EQ(listed, full ? c.fullList : c.shortList) << c.name << " full " << full;
+        }
+    }
+}
+
 TEST_F(ReportFiguresTest, HistoryListsNumbersOpensAndForgets) {
     const auto one = Write("one.htm", "x");
     const auto three = Write("three.xlsx", "x");
@@ -326,9 +363,11 @@ TEST_F(ReportFiguresTest, HistoryListsNumbersOpensAndForgets) {
     file.WriteString("FileLog", "file1", one);
     file.WriteString("FileLog", "file3", three);
     file.WriteString("FileLog", "file6", script);
+    file.WriteString("FileLog", "AllCount", "6");
     auto entries = ReadReportHistory(ini, false);
-    ASSERT_EQ(entries.size(), 2u);
+    ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].number, 1);
+    EXPECT_EQ(entries[0].key, 6);
     EXPECT_EQ(entries[1].number, 2);
     EXPECT_EQ(entries[1].key, 3);
     EXPECT_EQ(entries[1].path, three);

@@ -2,12 +2,15 @@
 #include "platform/Files.h"
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
+#include "platform/gui/QtText.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/gui/QtTestSupport.h"
 
 #include <QApplication>
 #include <QTimer>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QUrl>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
@@ -15,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -178,6 +182,84 @@ TEST_F(BrowserTest, AScriptDialogIsAnsweredWithoutABox) {
          {"alert对话框已由程序应答（确定）：hello world",
           "confirm对话框已由程序应答（取消）：sure?", "prompt对话框已由程序应答（取消）：name?"})
         EXPECT_TRUE(status.Has(StatusKind::Trace, said)) << said;
+}
+
+// Chinese: the text of a page's language (CJK characters).
+bool HasChinese(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
+            return true;
+    return false;
+}
+
+// The captions of the context menu a right click at `at` brings up, as the
+// user makes it; the menu is closed again.
+QStringList ContextMenuAt(WebBrowser& browser, const QPoint& at) {
+    QWidget* target = browser.focusProxy() ? browser.focusProxy() : &browser;
+    const QPointF global = target->mapToGlobal(QPointF(at));
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), global, Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::RightButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+    QMenu* menu = nullptr;
+    PumpQtUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); },
+                std::chrono::seconds(10));
+    QStringList captions;
+    if (!menu)
+        return captions;
+    for (const QAction* action : menu->actions())
+        if (!action->isSeparator())
+            captions << action->text();
+    menu->close();
+    PumpQtUntil([] { return !QApplication::activePopupWidget(); });
+    return captions;
+}
+
+TEST_F(BrowserTest, TheContextMenuOffersOnlyWhatFitsAReportPageInChinese) {
+    WebBrowser browser;
+    browser.resize(400, 300);
+    browser.show();
+    const std::string page = Page(
+        "菜单.html",
+        Utf8Encode("<html><body style=\"margin:0\"><p style=\"height:100px;margin:0\">报告正文</p>"
+                   "<a href=\"http://127.0.0.1:9/x\" style=\"display:block;height:100px\">"
+                   "链接</a></body></html>"));
+    ASSERT_TRUE(Load(browser, page));
+    const QStringList onText = ContextMenuAt(browser, QPoint(200, 50));
+    const QStringList onLink = ContextMenuAt(browser, QPoint(20, 150));
+    for (const QStringList& captions : {onText, onLink}) {
+        ASSERT_FALSE(captions.isEmpty()) << "no menu came up";
+        for (const QString& caption : captions)
+            EXPECT_TRUE(HasChinese(caption)) << caption.toStdString();
+        // Nothing that leaves the report, saves it or shows its source.
+        for (const char* other : {"后退", "前进", "重新加载", "保存", "源"})
+            for (const QString& caption : captions)
+                EXPECT_FALSE(caption.contains(ToQString(other))) << caption.toStdString();
+    }
+    EXPECT_EQ(onText, (QStringList{ToQString("复制"), ToQString("全选")}));
+    EXPECT_TRUE(onLink.contains(ToQString("复制链接地址")));
+}
+
+TEST_F(BrowserTest, APageThatCannotBeReachedIsToldInChinese) {
+    WebBrowser browser;
+    browser.resize(400, 300);
+    // Nothing listens on the discard port.
+    EXPECT_FALSE(Load(browser, "http://127.0.0.1:9/"));
+    // Answers may come after the test: they write into what they share.
+    const auto text = std::make_shared<QString>();
+    ASSERT_TRUE(PumpQtUntil(
+        [&] {
+            browser.page()->toPlainText([text](const QString& shown) { *text = shown; });
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            return HasChinese(*text);
+        },
+        std::chrono::seconds(15)))
+        << text->toStdString();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -143,6 +144,36 @@ TEST(QtPrompts, AnOpenDialogGivesEveryFileChosenAtOnce) {
     cancel.Arm();
     EXPECT_TRUE(AskFileNames(open).empty());
     EXPECT_TRUE(cancel.answered);
+}
+
+TEST(QtPrompts, FileDialogsSpeakChineseDownToTheTypeOfAFolder) {
+    ScopedQtDispatcher dispatcher;
+    ScopedQtPrompts prompts;
+    test::TempDir dir;
+    ASSERT_TRUE(ForceDirectories(dir.path() + "子目录/"));
+    QString folderType;
+    QString typeHeader;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        const auto* model = dialog->findChild<QFileSystemModel*>();
+        if (!model)
+            return;
+        const QModelIndex folder =
+            model->index(QString::fromStdString(ToSystemPath(dir.path() + "子目录")));
+        if (!folder.isValid() || model->type(folder).isEmpty())
+            return;
+        folderType = model->type(folder);
+        typeHeader = model->headerData(2, Qt::Horizontal).toString();
+        poll.stop();
+        dialog->reject();
+    });
+    poll.start(10);
+    EXPECT_FALSE(AskFileName({true, "保存报告", dir.path(), "报告", "报告文件 (*.htm)|*.htm"}));
+    EXPECT_EQ(FromQString(folderType), "文件夹");
+    EXPECT_EQ(FromQString(typeHeader), "类型");
 }
 
 TEST(QtPrompts, FileFiltersBecomeQtFilters) {

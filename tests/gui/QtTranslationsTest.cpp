@@ -5,9 +5,11 @@
 #include "platform/gui/QtText.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 
 #include <gtest/gtest.h>
@@ -26,7 +28,8 @@ bool Chinese(const QString& text) {
 }
 
 TEST(QtTranslations, BoxButtonsAndFileDialogsAreChinese) {
-    if (!QFile::exists(QtTranslationsFolder() + QStringLiteral("/qtbase_zh_CN.qm")))
+    if (!QFile::exists(QtTranslationsFolder() + QStringLiteral("/qtbase_zh_CN.qm")) ||
+        !QFile::exists(QtTranslationsFolder() + QStringLiteral("/qtwebengine_zh_CN.qm")))
         GTEST_SKIP() << "Qt's Chinese translations are not installed in "
                      << QtTranslationsFolder().toStdString()
                      << " (Debian package qt6-translations-l10n, scripts/install-deps)";
@@ -47,6 +50,9 @@ TEST(QtTranslations, BoxButtonsAndFileDialogsAreChinese) {
         ASSERT_NE(label, nullptr) << name;
         EXPECT_TRUE(Chinese(label->text())) << name << ": " << label->text().toStdString();
     }
+    // The embedded browser's own texts, and the locale Qt words by.
+    EXPECT_TRUE(Chinese(QCoreApplication::translate("RenderViewContextMenuQt", "Back")));
+    EXPECT_EQ(QLocale().name(), QStringLiteral("zh_CN"));
     // Loading again changes nothing.
     EXPECT_TRUE(InstallQtTranslations());
 }

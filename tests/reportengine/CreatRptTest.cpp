@@ -246,7 +246,10 @@ TEST_F(CreatRptTest, TopicReportRunsThroughEveryStepToAFinishedTab) {
     // Every section row of the topic report became a preview link.
     EXPECT_GT(GridRows(GridPreviewLink), 10);
     EXPECT_EQ(GridRows(GridWaitingText), 0);
-    EXPECT_TRUE(ui.completionHints.empty());
+    // It says it is finished, and its links open the page.
+    EXPECT_EQ(ui.completionHints,
+              (std::vector<std::string>{"报告[" + fields.OutputFile + "]生成完毕!"}));
+    EXPECT_EQ(window->LastRptFile.Get(), fields.OutputFile);
     EXPECT_EQ(window->RptFinished, 1);
     EXPECT_TRUE(status.Has(StatusKind::Info, "报告生成完毕！"));
     EXPECT_EQ(ui.offUiThreadCalls, 0);
@@ -304,6 +307,10 @@ TEST_F(CreatRptTest, ClassicPageGetsItsTailAndIsSavedAndShown) {
     EXPECT_EQ(ui.loads.back().fileLines, count);
     // The tab showed the head before the sections came.
     EXPECT_EQ(ui.loads.front().fileLines, count - 3);
+    // A classic page fills no grid: the hint says it is finished.
+    EXPECT_EQ(ui.completionHints,
+              (std::vector<std::string>{"报告[" + fields.OutputFile + "]生成完毕!"}));
+    EXPECT_EQ(window->LastRptFile.Get(), fields.OutputFile);
 }
 
 // Combined and fund reports have no analysis editions: a format left set by

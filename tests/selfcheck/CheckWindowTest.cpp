@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,10 @@ TEST_F(CheckWindowTest, ScanFromTheButtonAndScreenshot) {
     TMainForm form;
     form.show();
     EXPECT_EQ(FromQString(form.windowTitle()), "KORIM自测工具");
-    EXPECT_EQ(form.size(), QSize(TMainForm::ClientWidth, TMainForm::ClientHeight));
+    // Never smaller than the tool always was, and resizable.
+    EXPECT_EQ(form.minimumSize(), QSize(TMainForm::ClientWidth, TMainForm::ClientHeight));
+    EXPECT_GT(form.maximumWidth(), TMainForm::ClientWidth);
+    EXPECT_GT(form.maximumHeight(), TMainForm::ClientHeight);
     EXPECT_TRUE(form.InfoMemo()->isReadOnly());
     EXPECT_EQ(FromQString(form.MailButton()->toolTip()),
               "点击按钮，将检测报告邮件发送给KORIM产品开发小组");
@@ -59,12 +63,22 @@ TEST_F(CheckWindowTest, ScanFromTheButtonAndScreenshot) {
     EXPECT_NE(text.find("KORIM版本：5.0.0.1"), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - std::string("检测完毕！").size()), "检测完毕！");
     EXPECT_EQ(text, ReplaceAll(form.Tool().ReportText(), "\r\n", "\n"));
+    // Every line shows whole: nothing to scroll sideways.
+    QScrollBar* across = form.InfoMemo()->horizontalScrollBar();
+    EXPECT_TRUE(PumpQtUntil([&] { return across->maximum() == 0; }, std::chrono::seconds(5)))
+        << "the memo scrolls " << across->maximum() << " pixels sideways at " << form.width()
+        << " pixels";
 
     EXPECT_TRUE(form.grab().save(QString::fromStdString(ArtefactFolder() + "korimcheck.png")));
 
     form.MailButton()->click();
     ASSERT_TRUE(PumpQtUntil([&] { return form.MailButton()->isEnabled(); }));
     EXPECT_EQ(sink.messages().size(), 1u);
+
+    // The user makes it larger.
+    const QSize larger = form.size() + QSize(60, 40);
+    form.resize(larger);
+    EXPECT_TRUE(PumpQtUntil([&] { return form.size() == larger; }, std::chrono::seconds(5)));
 }
 
 TEST_F(CheckWindowTest, ProxyFollowsTheDesktopWhenShown) {

@@ -76,7 +76,10 @@ TEST_F(NoveltyWordReportTest, TickedRecordsAreFetchedInDatabaseOrderAndNumbered)
     EXPECT_NE(doc.find("<w:t>　　　　目的一</w:t>"), std::string::npos);
     EXPECT_NE(doc.find("<w:t>　　　　目的二</w:t>"), std::string::npos);
     EXPECT_EQ(doc.find("{#"), std::string::npos);
-    EXPECT_EQ(ui_.completionHints.size(), 1u);
+    // The novelty page tells the end itself: the report page's hint and the
+    // file its links open are not the novelty report's.
+    EXPECT_TRUE(ui_.completionHints.empty());
+    EXPECT_TRUE(window_->LastRptFile.Get().empty());
     EXPECT_FALSE(window_->ReportBusyFlags[BusyNovelty]);
 
     const std::string office = test::OfficeProgram();

@@ -58,11 +58,11 @@ struct OpenRecorder::Store {
     std::vector<OpenRequest> requests;
 };
 
-OpenRecorder::OpenRecorder() : store_(std::make_shared<Store>()) {
-    previous_ = SetOpenHook([store = store_](const OpenRequest& request) {
+OpenRecorder::OpenRecorder(bool desktopOpens) : store_(std::make_shared<Store>()) {
+    previous_ = SetOpenHook([store = store_, desktopOpens](const OpenRequest& request) {
         std::lock_guard<std::mutex> lock(store->mutex);
         store->requests.push_back(request);
-        return true;
+        return desktopOpens;
     });
 }
 

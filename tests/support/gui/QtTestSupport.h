@@ -39,10 +39,11 @@ bool PumpQtUntil(const std::function<bool()>& done,
 // Runs Qt's events for a while (real time).
 void PumpQtFor(std::chrono::milliseconds realTime);
 
-// Records what reaches the desktop instead of handing it over.
+// Records what reaches the desktop instead of handing it over. A desktop
+// without programs (desktopOpens false) takes nothing it is handed.
 class OpenRecorder {
 public:
-    OpenRecorder();
+    explicit OpenRecorder(bool desktopOpens = true);
     ~OpenRecorder();
     OpenRecorder(const OpenRecorder&) = delete;
     OpenRecorder& operator=(const OpenRecorder&) = delete;

@@ -1,0 +1,64 @@
+#include "app/window/CompletionBar.h"
+
+#include "app/window/DialogWidgets.h"
+#include "platform/Files.h"
+#include "platform/gui/DesktopOpen.h"
+#include "platform/gui/ExceptionSafe.h"
+#include "platform/gui/QtText.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include <algorithm>
+
+namespace korim {
+
+CompletionBar::CompletionBar(const char* name, FileOf file, QWidget* parent)
+    : QFrame(parent), file_(std::move(file)) {
+    setObjectName(QLatin1String(name));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 0, 0, 0);
+    Text = new QLabel(this);
+    Text->setObjectName(QStringLiteral("CompletionHintText"));
+    Text->setTextFormat(Qt::PlainText);
+    OpenLink = NamedLink("RzURLLabel3", "打开", this);
+    FolderLink = NamedLink("RzURLLabel4", "打开文件夹", this);
+    DismissLink = NamedLink("RzURLLabel5", "我知道了", this);
+    for (QLabel* label : {Text, OpenLink, FolderLink, DismissLink})
+        row->addWidget(label);
+    connect(OpenLink, &QLabel::linkActivated, this,
+            SafeSlot("RzURLLabel3", [this](const QString&) { OpenClick(); }));
+    connect(FolderLink, &QLabel::linkActivated, this,
+            SafeSlot("RzURLLabel4", [this](const QString&) { FolderClick(); }));
+    connect(DismissLink, &QLabel::linkActivated, this,
+            SafeSlot("RzURLLabel5", [this](const QString&) { DismissClick(); }));
+    hide();
+}
+
+void CompletionBar::ShowText(const std::string& text, int room) {
+    fullText_ = text;
+    const QString whole = ToQString(text);
+    const QFontMetrics metrics(Text->font());
+    Text->setText(metrics.elidedText(whole, Qt::ElideRight, std::max(room, 120)));
+    Text->setToolTip(whole);
+    show();
+}
+
+void CompletionBar::OpenClick() {
+    OpenDocumentOrTell(file_());
+}
+
+void CompletionBar::FolderClick() {
+    const std::string file = file_();
+    if (FileExists(file))
+        ShowFileInFolder(file);
+}
+
+void CompletionBar::DismissClick() {
+    hide();
+    if (OnDismissed)
+        OnDismissed();
+}
+
+} // namespace korim
