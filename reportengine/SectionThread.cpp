@@ -1,5 +1,6 @@
 #include "reportengine/SectionThread.h"
 
+#include "common/service/ServiceWatch.h"
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
 #include "reportmodel/MyFunRptMain3Common.h"
@@ -28,6 +29,8 @@ void TSectionThread::StartListed(const std::shared_ptr<TSectionThread>& thread) 
 }
 
 void TSectionThread::Execute() {
+    // The section's requests are the run's, and counted for the section.
+    const ScopedRequestWatch watch(std::make_shared<RequestTally>(run_->Service()));
     try {
         if (!Stopped())
             Work();

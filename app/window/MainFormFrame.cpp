@@ -258,6 +258,11 @@ void TMainForm::ShowCompletionHint(const std::string& text) {
     CompletionHint->show();
 }
 
+void TMainForm::ShowServiceTrouble(const std::string& text) {
+    serviceTrouble_ = text;
+    InfoMemoChange();
+}
+
 void TMainForm::EnableLaunchButtons(bool on) {
     if (Launcher)
         Launcher->EnableLaunchButtons(on);
