@@ -15,7 +15,9 @@
 #include "platform/UserPrompts.h"
 #include "platform/VersionStamp.h"
 
+#include <algorithm>
 #include <exception>
+#include <memory>
 
 namespace korim {
 
@@ -110,8 +112,21 @@ SplashResult QuickPath(SplashWindow& window) {
 
 } // namespace
 
-std::string ConnectionFailedMessage() {
-    return WithSiteAddress("连接服务器出错！\r可能是网络连接问题，请与客服人员联系！\r官方网站：");
+std::string ConnectionFailedMessage(const std::string& reason) {
+    return "连接服务器出错！\r" + (reason.empty() ? std::string() : reason + "\r") +
+           WithSiteAddress("可能是网络连接问题，请与客服人员联系！\r官方网站：");
+}
+
+ServiceWatchLimits StartupWatchLimits() {
+    const int64_t setting = RequestDeadline.load();
+    const int64_t deadline =
+        setting > 0 ? std::min(setting, StartupRequestDeadlineMs) : StartupRequestDeadlineMs;
+    ServiceWatchLimits limits;
+    // The bound judges the start-up as a whole; silence alone ends nothing.
+    limits.SilenceMs = 0;
+    limits.TotalMs = deadline * StartupBoundRequests;
+    limits.RequestDeadlineMs = deadline;
+    return limits;
 }
 
 std::string ConfigFailedMessage() {
@@ -127,8 +142,16 @@ SplashResult RunSplashSteps(SplashWindow& window, bool batch) {
         window.ShowStep("检测网络...");
         SyncProxyWithDesktop(window);
         LoadSystemSettings(SystemIni());
+        const auto watch = std::make_shared<ServiceWatch>(StartupWatchLimits());
+        const ScopedRequestWatch scope(watch);
         const int autoUpdate = StrToIntDef(ReadIniValue(SystemIni(), "IsShow", "autoUpdate"), 1);
         result = autoUpdate == 1 ? FullPath(window, batch) : QuickPath(window);
+        if (std::string reason = watch->GivenUp(); !reason.empty()) {
+            ShowInfoBox(ConnectionFailedMessage(reason));
+            result.endProgram = true;
+            result.accountLookup = 0;
+            result.gaveUp = std::move(reason);
+        }
     } catch (const std::exception& error) {
         TraceLine(std::string("系统启动：") + error.what());
     }
@@ -195,6 +218,9 @@ SplashGoOn DownloadConfigFiles(SplashWindow& window, bool batch) {
     bool keptCopies = false;
     // Counts the copies that stand in for a download; false ends the start.
     auto usable = [&](ConfigFetch fetched) {
+        // A start-up that gave up on the service says why once, at its end.
+        if (ThreadRequestsGivenUp())
+            return false;
         keptCopies = keptCopies || fetched == ConfigFetch::KeptLastGood;
         if (fetched != ConfigFetch::Missing)
             return true;

@@ -3,6 +3,8 @@
 // line with the desktop's, the configuration files from the configuration
 // server, the version check with the updater offer, the account, and the home
 // page's help and news pages.
+#include "common/service/ServiceWatch.h"
+
 #include <string>
 
 namespace korim {
@@ -32,10 +34,23 @@ struct SplashResult {
     bool endProgram = false;
     // The user id (1 or more) of the established account, else below 1.
     int accountLookup = 0;
+    // The start-up gave up on the service (StartupWatchLimits): why. It was
+    // said in a box, and the client ends.
+    std::string gaveUp;
 };
 
-// Everything the splash does, in order. Once the account is established the
-// help and news pages start loading and HelpNewsLoaded is set. Never throws.
+// The bounds of the start-up's requests: each gets StartupRequestDeadlineMs
+// at most (less when [IsShow] requestDeadline is shorter), and all together
+// may wait StartupBoundRequests such deadlines; then the start-up gives up
+// and says why. A service that accepts and never answers ends a batch start
+// about a minute after it began.
+inline constexpr int64_t StartupRequestDeadlineMs = 20000;
+inline constexpr int StartupBoundRequests = 3;
+ServiceWatchLimits StartupWatchLimits();
+
+// Everything the splash does, in order, under the start-up's bounds. Once the
+// account is established the help and news pages start loading and
+// HelpNewsLoaded is set. Never throws.
 SplashResult RunSplashSteps(SplashWindow& window, bool batch);
 
 // The proxy step: a desktop proxy with the client's own proxy in use sets the
@@ -80,8 +95,9 @@ SplashGoOn DownloadConfigFiles(SplashWindow& window, bool batch);
 SplashGoOn CheckNewVersion(SplashWindow& window, const std::string& path, bool batch);
 
 // The messages of a failed connection and of an unusable update configuration,
-// each ending with the service web site's address.
-std::string ConnectionFailedMessage();
+// each ending with the service web site's address; the first with the reason
+// when one is given.
+std::string ConnectionFailedMessage(const std::string& reason = {});
 std::string ConfigFailedMessage();
 
 // The client's program file in AppPath, whose version the check compares.

@@ -23,7 +23,45 @@ namespace korim {
 HttpError::HttpError(int statusCode, const std::string& message)
     : std::runtime_error(message), statusCode_(statusCode) {}
 
+namespace {
+
+thread_local std::shared_ptr<RequestWatch> currentWatch;
+
+std::atomic<uint64_t> lastRequestNumber{0};
+
+} // namespace
+
+std::shared_ptr<RequestWatch> CurrentRequestWatch() {
+    return currentWatch;
+}
+
+ScopedRequestWatch::ScopedRequestWatch(std::shared_ptr<RequestWatch> watch)
+    : previous_(std::exchange(currentWatch, std::move(watch))) {}
+
+ScopedRequestWatch::~ScopedRequestWatch() {
+    currentWatch = std::move(previous_);
+}
+
+// One logical request as its watch sees it: begun when the budget is made,
+// ended when its last copy goes, failed when its last exchange failed.
+struct RequestBudget::Track {
+    explicit Track(std::shared_ptr<RequestWatch> w) : watch(std::move(w)) {
+        watch->RequestBegan(number);
+    }
+    ~Track() { watch->RequestEnded(number, failed.load()); }
+    Track(const Track&) = delete;
+    Track& operator=(const Track&) = delete;
+
+    const std::shared_ptr<RequestWatch> watch;
+    const uint64_t number = ++lastRequestNumber;
+    std::atomic<bool> failed{false};
+};
+
 RequestBudget::RequestBudget(int64_t totalMs, StopPredicate stop) : stop_(std::move(stop)) {
+    if (std::shared_ptr<RequestWatch> watch = CurrentRequestWatch()) {
+        totalMs = watch->RequestDeadlineMs(totalMs);
+        track_ = std::make_shared<Track>(std::move(watch));
+    }
     if (totalMs > 0) {
         hasDeadline_ = true;
         deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(totalMs);
@@ -31,7 +69,31 @@ RequestBudget::RequestBudget(int64_t totalMs, StopPredicate stop) : stop_(std::m
 }
 
 bool RequestBudget::Stopped() const {
-    return stop_ && stop_();
+    return (stop_ && stop_()) || (track_ && !track_->watch->GivenUp().empty());
+}
+
+void RequestBudget::TellExchange(bool replied, bool failed, const std::string& url,
+                                 const std::string& reason) const {
+    if (!track_)
+        return;
+    track_->failed = failed;
+    // An exchange that a stop or the watch itself ended says nothing of the
+    // far end.
+    if (Stopped())
+        return;
+    if (replied)
+        track_->watch->ExchangeAnswered(track_->number);
+    else
+        track_->watch->ExchangeUnanswered(track_->number, url, reason);
+}
+
+void RequestBudget::TellNotBegun() const {
+    TellOutcome(true);
+}
+
+void RequestBudget::TellOutcome(bool failed) const {
+    if (track_)
+        track_->failed = failed;
 }
 
 bool RequestBudget::Expired() const {
@@ -47,8 +109,12 @@ int64_t RequestBudget::RemainingMs() const {
 }
 
 std::string RequestBudget::SpentReason() const {
-    if (Stopped())
+    if (stop_ && stop_())
         return "Request stopped.";
+    if (track_) {
+        if (std::string reason = track_->watch->GivenUp(); !reason.empty())
+            return reason;
+    }
     if (Expired())
         return "Request time limit reached.";
     return {};
@@ -272,8 +338,10 @@ struct HttpClient::Impl {
 void HttpClient::Impl::Perform(const std::string& url, const std::string_view* postBody,
                                const std::string& contentType, const BodySink& sink,
                                const BodyBegin& onBodyBegin) {
-    if (budget.Spent())
+    if (budget.Spent()) {
+        budget.TellNotBegun();
         throw HttpError(0, budget.SpentReason());
+    }
     InitCurlOnce();
     // Declared first: libcurl holds pointers to these until the handles are freed.
     TransferState t;
@@ -385,25 +453,51 @@ void HttpClient::Impl::Perform(const std::string& url, const std::string_view* p
 
     if (t.began && onWorkEnd)
         t.Guarded([&] { onWorkEnd(); });
-    if (t.failure)
+    // The watch learns whether the far end replied at all: a status line
+    // came, whatever went wrong after it.
+    const auto fail = [&](const std::string& reason) {
+        budget.TellExchange(t.status > 0, true, url, reason);
+    };
+    if (t.failure) {
+        fail("handler failed");
         std::rethrow_exception(t.failure);
-    if (!budgetSpent.empty())
+    }
+    if (!budgetSpent.empty()) {
+        fail(budgetSpent);
         throw HttpError(0, budgetSpent);
-    if (readTimedOut)
+    }
+    if (readTimedOut) {
+        fail("Read timed out.");
         throw HttpError(0, "Read timed out.");
-    if (t.tooLarge)
-        throw HttpError(0, "Reply larger than " + std::to_string(maxReplySize) + " bytes.");
-    if (multiResult != CURLM_OK)
+    }
+    if (t.tooLarge) {
+        const std::string reason = "Reply larger than " + std::to_string(maxReplySize) + " bytes.";
+        fail(reason);
+        throw HttpError(0, reason);
+    }
+    if (multiResult != CURLM_OK) {
+        fail(curl_multi_strerror(multiResult));
         throw HttpError(0, curl_multi_strerror(multiResult));
-    if (t.sinkFailed)
+    }
+    if (t.sinkFailed) {
+        fail("Cannot store the downloaded data.");
         throw HttpError(0, "Cannot store the downloaded data.");
-    if (result != CURLE_OK)
-        throw HttpError(0, DescribeCurlError(result, errorText));
-    if (t.status >= 400)
+    }
+    if (result != CURLE_OK) {
+        const std::string reason = DescribeCurlError(result, errorText);
+        fail(reason);
+        throw HttpError(0, reason);
+    }
+    if (t.status >= 400) {
+        fail(t.statusLine);
         throw HttpError(static_cast<int>(t.status), t.statusLine);
+    }
+    budget.TellExchange(true, false, url, {});
 }
 
-HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {}
+HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
+    impl_->budget = RequestBudget(0, {});
+}
 HttpClient::~HttpClient() = default;
 
 std::string HttpClient::Get(const std::string& url) {

@@ -30,29 +30,87 @@ private:
 // flag of a report run).
 using StopPredicate = std::function<bool()>;
 
+// Watches the requests of one piece of work as a whole (a report run, the
+// start-up): it is told when each logical request (a budget and its copies)
+// begins and ends and whether each exchange got a reply, may shorten the
+// deadline of each request, and may give up on all of them at once. Called
+// from any thread of the work.
+class RequestWatch {
+public:
+    virtual ~RequestWatch() = default;
+    // The deadline of a request that asks for totalMs (<= 0: none).
+    virtual int64_t RequestDeadlineMs(int64_t totalMs) { return totalMs; }
+    // "" while the work still asks; once it gave up, why: every request of it
+    // ends at once with this reason and no exchange is begun.
+    virtual std::string GivenUp() = 0;
+    // Requests are numbered by the process, never 0.
+    virtual void RequestBegan(uint64_t) {}
+    // failed: its last exchange got no reply or an error status, the request
+    // was ended before an exchange could be made, or its caller could not
+    // use what came (RequestBudget::TellOutcome).
+    virtual void RequestEnded(uint64_t, bool /*failed*/) {}
+    // The far end replied (any status), or did not: the connection was
+    // refused, broke before a reply, or the reply did not come in time.
+    virtual void ExchangeAnswered(uint64_t) {}
+    virtual void ExchangeUnanswered(uint64_t, const std::string& /*url*/,
+                                    const std::string& /*reason*/) {}
+};
+
+// The watch of the calling thread's work, nullptr when none. Budgets made on
+// the thread, and so every client made there, report to it.
+std::shared_ptr<RequestWatch> CurrentRequestWatch();
+// Makes a watch the calling thread's for the scope's life.
+class ScopedRequestWatch {
+public:
+    explicit ScopedRequestWatch(std::shared_ptr<RequestWatch> watch);
+    ~ScopedRequestWatch();
+    ScopedRequestWatch(const ScopedRequestWatch&) = delete;
+    ScopedRequestWatch& operator=(const ScopedRequestWatch&) = delete;
+
+private:
+    std::shared_ptr<RequestWatch> previous_;
+};
+
 // What one logical request may spend over all its attempts: a deadline and
 // the caller's stop flag. Copies share the deadline. The deadline is real
 // time, as every network time-out: the far end does not run on the
 // program's clock, and tests keep it short instead.
 class RequestBudget {
 public:
-    RequestBudget() = default; // no deadline, no stop
-    // totalMs <= 0: no deadline. An empty predicate never stops.
+    RequestBudget() = default; // no deadline, no stop, no watch
+    // totalMs <= 0: no deadline. An empty predicate never stops. The calling
+    // thread's watch (CurrentRequestWatch), when there is one, watches the
+    // request and may shorten its deadline.
     RequestBudget(int64_t totalMs, StopPredicate stop);
 
+    // The caller's stop flag, or the watch gave up on the work: either way
+    // nothing more is asked, and the request itself has nothing to tell.
     bool Stopped() const;
     bool Expired() const;
     bool Spent() const { return Stopped() || Expired(); }
     // Milliseconds left before the deadline (0 once passed); -1 without one.
     int64_t RemainingMs() const;
-    bool CanStop() const { return static_cast<bool>(stop_); }
+    bool CanStop() const { return static_cast<bool>(stop_) || static_cast<bool>(track_); }
     // Why the budget is spent, for failure lines; "" while it is not.
     std::string SpentReason() const;
 
+    // What an exchange under this budget came to, for its watch: whether the
+    // far end replied at all, and whether the exchange failed (why).
+    void TellExchange(bool replied, bool failed, const std::string& url,
+                      const std::string& reason) const;
+    // No exchange was begun: the budget was spent before it.
+    void TellNotBegun() const;
+    // How the request came out for its caller, whatever its exchanges were:
+    // a reply it could not use fails it too.
+    void TellOutcome(bool failed) const;
+
 private:
+    struct Track;
     bool hasDeadline_ = false;
     std::chrono::steady_clock::time_point deadline_;
     StopPredicate stop_;
+    // Shared by the copies; the request ends for the watch with the last one.
+    std::shared_ptr<Track> track_;
 };
 
 class HttpClient {
@@ -88,7 +146,9 @@ public:
     void SetConnectTimeout(int ms);
     int ConnectTimeout() const;
     // The budget the exchange runs under; it ends the exchange once spent,
-    // and an exchange on a spent budget is not even begun.
+    // and an exchange on a spent budget is not even begun. Until one is set,
+    // a budget without deadline or stop under the watch of the thread that
+    // made the client.
     void SetBudget(RequestBudget budget);
     // Largest reply body taken, in bytes (0: no limit). A larger one, announced
     // or arriving, ends the exchange as a failure before more is read.

@@ -111,6 +111,7 @@ TClassicDatabaseWorker::TClassicDatabaseWorker(std::shared_ptr<ReportRun> run,
 }
 
 void TClassicDatabaseWorker::Execute() {
+    const ScopedRequestWatch watch(run_->Service());
     CollectDatabase();
 }
 

@@ -305,6 +305,8 @@ bool ReportRunThread::EndPage() {
 
 bool ReportRunThread::RunSteps() {
     MainWindow& window = Window();
+    // What an earlier run found of the service is no word on this one.
+    window.ShowServiceTrouble({});
     window.RzProgressStatus.SetPercent(RunStartPercent);
     // A tab closed right after the launch keeps the state its close gave it.
     if (!window.SetRunTabState(TabTag, variant_.GeneratingState, *run_))
@@ -426,6 +428,7 @@ void ReportRunThread::EndStopped() {
 }
 
 void ReportRunThread::Execute() {
+    const ScopedRequestWatch watch(run_->Service());
     ReportRunOutcome outcome = ReportRunOutcome::Failed;
     std::string failure;
     try {

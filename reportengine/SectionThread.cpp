@@ -1,6 +1,7 @@
 #include "reportengine/SectionThread.h"
 
 #include "common/service/RequestFailures.h"
+#include "common/service/ServiceWatch.h"
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
 #include "reportmodel/MyFunRptMain3Common.h"
@@ -33,6 +34,8 @@ void TSectionThread::Execute() {
     // failed section from one the service answered without records.
     const RequestFailureTally failedRequests;
     bool failed = false;
+    // The section's requests are the run's, and counted for the section.
+    const ScopedRequestWatch watch(std::make_shared<RequestTally>(run_->Service()));
     try {
         if (!Stopped())
             Work();

@@ -1,6 +1,7 @@
 #include "reportmodel/SectionProgress.h"
 
 #include "common/mainwindow/MainWindow.h"
+#include "common/service/ServiceWatch.h"
 #include "platform/Thread.h"
 #include "reportmodel/MyFunRptMain3Common.h"
 #include "reportmodel/ReportRun.h"
@@ -29,13 +30,17 @@ void MarkSectionReady(ReportRun& run, std::string_view code, ReportKind kind,
     if (index < 0)
         return;
     const int row = index + 1; // row 0 is the header
-    UiSynchronize([&run, index, row, &fileName] {
+    // Never shown as done while what it was made from failed to arrive.
+    const bool ready = !ThreadRequestsFailed();
+    UiSynchronize([&run, index, row, &fileName, ready] {
         TProcessGrid& grid = run.Grid();
         // The rows belong to the run that filled the grid last.
         if (run.StopRequested() || grid.RunId() != run.Id())
             return;
         if (index < run.PreviewFileList.Count())
             run.PreviewFileList.Put(index, fileName);
+        if (!ready)
+            return;
         grid.BeginUpdate();
         grid.SetPicture(1, row, GridReadyPicture);
         grid.SetCell(2, row, GridPreviewLink);

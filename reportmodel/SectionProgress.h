@@ -14,8 +14,10 @@ class ReportRun;
 // name, column 1 the ready picture and column 2 the preview link. A code
 // without a row, a kind without tables or a format other than "3" and "5"
 // change nothing. So does a run that is stopped, or whose grid has been filled
-// for another run since. Carried out on the user-interface thread; the caller
-// waits for it.
+// for another run since. A section whose requests failed on the calling
+// thread (ThreadRequestsFailed) keeps its row waiting, with the document's
+// name stored: the run's end decides how the row is shown. Carried out on the
+// user-interface thread; the caller waits for it.
 void MarkSectionReady(ReportRun& run, std::string_view code, ReportKind kind,
                       std::string_view format, const std::string& fileName);
 

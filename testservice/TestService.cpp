@@ -186,6 +186,10 @@ ServiceFault ServiceFault::StallMidBody(std::string body, size_t sentBytes, int 
     return f;
 }
 
+ServiceFault ServiceFault::FreezeService() {
+    return FaultOf(Kind::Freeze);
+}
+
 ServiceFault ServiceFault::HugeBody(size_t bytes, bool announced) {
     ServiceFault f = FaultOf(Kind::HugeBody);
     f.hugeBytes = bytes;
@@ -201,8 +205,9 @@ ServiceFault ServiceFault::times(int n) const {
 
 struct TestService::Impl {
     mutable std::mutex mutex;
-    std::condition_variable wake; // ends delays early when the service stops
+    std::condition_variable wake; // ends delays early when the service stops or thaws
     bool stopping = false;
+    bool frozen = false;
     std::map<std::string, ServiceHandler> handlers;
     std::vector<std::pair<std::string, std::string>> folders; // route prefix, folder
     std::map<std::string, ServiceFault> faults;
@@ -216,6 +221,8 @@ struct TestService::Impl {
     void Serve(const httplib::Request& in, std::string body, httplib::Response& out);
     // Waits real time, ended early when the service stops; false once it stops.
     bool Pause(int ms);
+    // Holds the request while the service is frozen; false once it stops.
+    bool WaitWhileFrozen();
     // Faults that are told in how the body is sent, not in what it holds.
     void SendBodyFault(const ServiceFault& fault, httplib::Response& out);
     ServiceReply Answer(const ServiceRequest& request, const ServiceHandler& handler);
@@ -258,7 +265,11 @@ void TestService::Impl::Serve(const httplib::Request& in, std::string body,
         }
         if (auto h = handlers.find(request.route); h != handlers.end())
             handler = h->second;
+        if (fault.kind == ServiceFault::Kind::Freeze)
+            frozen = true;
     }
+    if (!WaitWhileFrozen())
+        return;
     if (fault.delayMs > 0)
         Pause(fault.delayMs);
 
@@ -287,6 +298,7 @@ void TestService::Impl::Serve(const httplib::Request& in, std::string body,
     case ServiceFault::Kind::HugeBody:
         SendBodyFault(fault, out);
         return;
+    case ServiceFault::Kind::Freeze: // thawed: the answer is due
     case ServiceFault::Kind::None:
         reply = Answer(request, handler);
         break;
@@ -295,6 +307,12 @@ void TestService::Impl::Serve(const httplib::Request& in, std::string body,
     for (const auto& [name, value] : reply.headers)
         out.set_header(name, value);
     out.set_content(reply.body, reply.contentType);
+}
+
+bool TestService::Impl::WaitWhileFrozen() {
+    std::unique_lock lock(mutex);
+    wake.wait(lock, [&] { return stopping || !frozen; });
+    return !stopping;
 }
 
 bool TestService::Impl::Pause(int ms) {
@@ -486,6 +504,19 @@ void TestService::clearFault(std::string_view path) {
 void TestService::clearFaults() {
     std::lock_guard lock(impl_->mutex);
     impl_->faults.clear();
+}
+
+void TestService::freeze(bool frozen) {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->frozen = frozen;
+    }
+    impl_->wake.notify_all();
+}
+
+bool TestService::frozen() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->frozen;
 }
 
 std::vector<ServiceRequest> TestService::requests() const {

@@ -48,7 +48,17 @@ using ServiceHandler = std::function<ServiceReply(const ServiceRequest&)>;
 
 // A fault an endpoint shows instead of its answer.
 struct ServiceFault {
-    enum class Kind { None, EmptyReply, Status, Drop, RawReply, Truncated, StallMidBody, HugeBody };
+    enum class Kind {
+        None,
+        EmptyReply,
+        Status,
+        Drop,
+        RawReply,
+        Truncated,
+        StallMidBody,
+        HugeBody,
+        Freeze
+    };
     Kind kind = Kind::None;
     int delayMs = 0;       // waited before anything else (real time, keep it short)
     int status = 500;      // Kind::Status
@@ -73,6 +83,8 @@ struct ServiceFault {
     // Status 200 with a body of that many bytes, made as it is sent (so a
     // test need not hold it), announced in a Content-Length or chunked.
     static ServiceFault HugeBody(size_t bytes, bool announced = true);
+    // The whole service freezes at this request (TestService::freeze).
+    static ServiceFault FreezeService();
     // The same fault for the next n requests only.
     ServiceFault times(int n) const;
 };
@@ -103,6 +115,12 @@ public:
     void setFault(std::string_view path, ServiceFault fault);
     void clearFault(std::string_view path);
     void clearFaults();
+
+    // A frozen service still accepts connections and reads requests, but
+    // answers none of them (those already waiting included) until it thaws
+    // or stops: a hung server as a client meets it.
+    void freeze(bool frozen);
+    bool frozen() const;
 
     // Every request received, in order of arrival; also faulted and unknown ones.
     std::vector<ServiceRequest> requests() const;

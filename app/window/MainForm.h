@@ -171,6 +171,9 @@ public:
     // A report starts: the line of the one before goes.
     void ClearCompletionHint() override;
     void EnableLaunchButtons(bool on) override;
+    void ShowServiceTrouble(const std::string& text) override;
+    // What the status bar says of the service while it cannot be reached.
+    const std::string& ServiceTrouble() const { return serviceTrouble_; }
 
     // The report page's inputs and make buttons.
     ReportLauncher* Launcher = nullptr;
@@ -374,6 +377,9 @@ private:
     StatusSinkToken infoSink_;
     int glyphPicture_ = 0;
     bool glyphHint_ = false;
+    // Shown in the status bar, over the report's progress lines, until the
+    // service answers again or another run starts.
+    std::string serviceTrouble_;
     bool initialised_ = false;
     bool closing_ = false;
     // A forced close waits for the stopped runs to end, as long as this.

@@ -423,6 +423,13 @@ void TMainForm::hideBtnClick() {
 }
 
 void TMainForm::InfoMemoChange() {
+    if (!serviceTrouble_.empty()) {
+        glyphHint_ = true;
+        RzGlyphStatus->setToolTip(ToQString(serviceTrouble_));
+        ShowGlyphPicture(ServiceTroubleGlyph);
+        RzStatusPane->setText(ToQString(serviceTrouble_));
+        return;
+    }
     if (LowerPaneShown() || !core_->IsReportBusy()) {
         ShowGlyphPicture(0);
         RzStatusPane->setText(ToQString(VersionStatusText()));

@@ -272,6 +272,11 @@ void TMainForm::ClearCompletionHint() {
         SetLowerPaneShown(false);
 }
 
+void TMainForm::ShowServiceTrouble(const std::string& text) {
+    serviceTrouble_ = text;
+    InfoMemoChange();
+}
+
 void TMainForm::EnableLaunchButtons(bool on) {
     if (Launcher)
         Launcher->EnableLaunchButtons(on);

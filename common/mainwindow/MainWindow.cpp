@@ -488,6 +488,18 @@ void MainWindow::ShowCompletionHint(const std::string& text) {
     });
 }
 
+void MainWindow::ShowServiceTrouble(const std::string& text) {
+    // Told from inside a request: the request never waits for the display.
+    auto show = [weakLink = std::weak_ptr<UiLink>(ui_), text] {
+        if (const auto link = weakLink.lock(); link && link->ui)
+            link->ui->ShowServiceTrouble(text);
+    };
+    if (IsUiThread())
+        show();
+    else
+        UiQueue(show);
+}
+
 std::shared_ptr<MainWindow> CurrentMainWindow() {
     std::lock_guard<std::mutex> lock(CurrentWindowMutex());
     auto& window = CurrentWindowSlot();

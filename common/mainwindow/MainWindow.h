@@ -51,6 +51,9 @@ public:
     virtual void ShowCompletionHint(const std::string&) {}
     // The launch buttons go off (busy) or come back (no report runs any more).
     virtual void EnableLaunchButtons(bool) {}
+    // A run cannot reach the service: the status bar says so and its light
+    // turns from green; "" when the service answers again or a new run starts.
+    virtual void ShowServiceTrouble(const std::string&) {}
 };
 
 // Where the process grid's sections come from: the section table of a report
@@ -221,6 +224,9 @@ public:
     void EndReportBusy(ReportBusyIndex flag);
     // The completion hint line of a finished report (UI thread; caller waits).
     void ShowCompletionHint(const std::string& text);
+    // The status bar's word on reaching the service ("" : all is well), from
+    // any thread; nobody waits for it.
+    void ShowServiceTrouble(const std::string& text);
 
 private:
     struct UiLink;

@@ -2,6 +2,7 @@
 
 #include "common/mainwindow/MainWindow.h"
 #include "platform/Clock.h"
+#include "platform/StatusSink.h"
 
 #include <utility>
 
@@ -18,16 +19,34 @@ std::shared_ptr<MainWindow> WindowOf(const ReportRunStart& start) {
     return start.Window ? start.Window : CurrentMainWindow();
 }
 
+// The run's service watch tells the window; the events hold the window, not
+// the run, and end with the run's stop (Mute).
+std::shared_ptr<ServiceWatch> MakeServiceWatch(const std::shared_ptr<MainWindow>& window) {
+    ServiceWatch::Events events;
+    events.Unreachable = [window](const std::string& text) {
+        window->AddInfoLine(window->InfoMemo, text);
+        window->ShowServiceTrouble(text);
+    };
+    events.Reachable = [window] { window->ShowServiceTrouble({}); };
+    events.GaveUp = [window](const std::string& reason) {
+        ReportFailure(reason);
+        window->ShowServiceTrouble(reason);
+    };
+    return std::make_shared<ServiceWatch>(ServiceWatchLimits{}, std::move(events));
+}
+
 } // namespace
 
 ReportRunBase::ReportRunBase(ReportRunStart start)
     : Kind(start.Kind), Format(std::move(start.Format)), Inputs(std::move(start.Inputs)),
       WinTmpPath(start.WinTmpPath.empty() ? WindowOf(start)->WinTmpPath.Get() : start.WinTmpPath),
-      TabTag(std::move(start.TabTag)), id_(NextRunId()), window_(WindowOf(start)) {}
+      TabTag(std::move(start.TabTag)), id_(NextRunId()), window_(WindowOf(start)),
+      service_(MakeServiceWatch(window_)) {}
 
 ReportRunBase::~ReportRunBase() = default;
 
 void ReportRunBase::RequestStop() {
+    service_->Mute();
     {
         std::lock_guard<std::mutex> lock(stopMutex_);
         stopped_ = true;

@@ -7,6 +7,7 @@
 //
 // A run never changes these snapshots, so a late thread of an earlier run reads
 // its own run's format and folder, never those of the run that started since.
+#include "common/service/ServiceWatch.h"
 #include "common/settings/ReportCodes.h"
 #include "common/settings/SharedRecords.h"
 #include "platform/MemTable.h"
@@ -70,6 +71,15 @@ public:
     // false as soon as the run is stopped.
     bool PollUntil(const std::function<bool()>& done, int64_t pollMs) const;
 
+    // --- the service ---
+    // The run's judgement of the service. Every thread of the run makes its
+    // requests under it (ScopedRequestWatch), so a service that neither
+    // connects nor answers is given up once for the whole run and the run
+    // ends with what it has. The window's status bar tells the first failure
+    // to reach the service at once, and its end when the service answers
+    // again; the give-up is a failure line. A stopped run tells nothing.
+    const std::shared_ptr<ServiceWatch>& Service() const { return service_; }
+
     // --- counters ---
     // Percent of the status-bar progress when the first section ended; 0: not
     // taken yet.
@@ -98,6 +108,7 @@ public:
 private:
     const uint64_t id_;
     const std::shared_ptr<MainWindow> window_;
+    const std::shared_ptr<ServiceWatch> service_;
     std::atomic<bool> stopped_{false};
     mutable std::mutex stopMutex_;
     mutable std::condition_variable stopChanged_;

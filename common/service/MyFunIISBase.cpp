@@ -157,6 +157,7 @@ std::string TMyFunIISBase::SearchData(const std::string& type, const std::string
         return answer;
     }
 
+    budget.TellOutcome(Trim(answer).empty());
     if (!Trim(answer).empty()) {
         InfoLine(caption + "数据检索完成");
     } else {
@@ -239,8 +240,10 @@ std::optional<std::string> RequestCountSummary(const std::string& query) {
                 continue;
             }
             std::string answer = Utf8Decode(reply);
-            if (IsCountSummary(answer))
+            if (IsCountSummary(answer)) {
+                budget.TellOutcome(false);
                 return answer;
+            }
             failure = Trim(answer).empty() ? "空回复" : "回复不是六个统计数";
         } catch (const std::exception& e) {
             failure = e.what();
@@ -248,6 +251,7 @@ std::optional<std::string> RequestCountSummary(const std::string& query) {
                 pause.After(e);
         }
     }
+    budget.TellOutcome(true);
     if (budget.Spent())
         failure = budget.SpentReason();
     // Without this line a failed count would read as six zeros.

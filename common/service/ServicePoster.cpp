@@ -167,6 +167,7 @@ std::string PostChart(const ChartRequest& r, bool utf8) {
             break;
         ++emptyTries;
     } while (emptyTries < maxErrCount && !budget.Spent());
+    budget.TellOutcome(answer.empty());
     return answer;
 }
 
@@ -385,6 +386,7 @@ PostOutcome PostToServiceOutcome(int ServiceNo, TStringList& lines, const Reques
         }
     } while (!outcome.Succeeded && failures <= maxErrCount && !budget.Spent());
 
+    budget.TellOutcome(!outcome.Succeeded);
     if (!outcome.Succeeded) {
         outcome.Stopped = budget.Stopped();
         if (budget.Spent())

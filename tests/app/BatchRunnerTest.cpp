@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -37,6 +38,7 @@
 namespace korim {
 namespace {
 
+using test::PrintTo;
 using test::PumpQtUntil;
 
 std::string ReportXml(const std::string& name, const std::string& format, const std::string& kind,
@@ -210,6 +212,65 @@ TEST_F(BatchRunnerTest, AReportWithoutSomeSectionsEndsWithItsOwnStatus) {
     EXPECT_FALSE(Failed("批量执行：2_1 失败"));
     EXPECT_FALSE(Failed("批量执行：2_2 失败"));
 }
+
+// A service that dies, hangs or refuses every data request once a job's
+// sections begin: the job keeps its report without what it could not get,
+// says so on standard error, and the run ends with status 2. A dead or hung
+// service is given up for the rest of the job, which says why.
+struct ServiceDownCase {
+    const char* name;
+    // Once the service got the first section request (not a term look-up).
+    std::function<void(TestService&)> fail;
+    bool givenUp;
+};
+
+const ServiceDownCase ServiceDownCases[] = {
+    {"killed", [](TestService& service) { service.stop(); }, true},
+    {"frozen", [](TestService& service) { service.freeze(true); }, true},
+    {"refusing",
+     [](TestService& service) {
+         service.setFault("/es/DataFactory.ashx", ServiceFault::HttpStatus(503));
+     },
+     false},
+};
+
+class BatchServiceDownTest : public BatchRunnerTest,
+                             public ::testing::WithParamInterface<ServiceDownCase> {};
+
+TEST_P(BatchServiceDownTest, TheJobKeepsWhatItHasAndTheStatusSaysSo) {
+    const ServiceDownCase& c = GetParam();
+    std::atomic<bool> sectionAsked{false};
+    service.handle("/es/DataFactory.ashx", [&](const ServiceRequest& request) {
+        if (request.field("type") != "3")
+            sectionAsked = true;
+        return standin::ClassicSearchReply(request);
+    });
+    bool failed = false;
+    ::testing::internal::CaptureStderr();
+    const auto code = RunBatch(ReportXml("down.doc", "2", "2", "储能"), [&] {
+        // A hung service costs each request its deadline, in real time.
+        RequestDeadline = 1500;
+        if (!failed && sectionAsked) {
+            failed = true;
+            c.fail(service);
+        }
+    });
+    const std::string said = Utf8Decode(::testing::internal::GetCapturedStderr());
+    service.freeze(false);
+    ASSERT_TRUE(code.has_value());
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(*code, BatchReportIncompleteStatus) << said;
+    EXPECT_TRUE(FileExists(out + "down.doc"));
+    EXPECT_NE(said.find("! 批量执行：1_1 报告不完整，有"), std::string::npos) << said;
+    const bool givenUp = said.find("秒没有应答") != std::string::npos;
+    EXPECT_EQ(givenUp, c.givenUp) << said;
+    if (c.givenUp) {
+        EXPECT_NE(said.find("! 无法连接服务器 127.0.0.1:"), std::string::npos) << said;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, BatchServiceDownTest, ::testing::ValuesIn(ServiceDownCases),
+                         test::CaseName());
 
 // The make handler refuses a topic of control characters with a passing note
 // nobody sees in batch mode: the job says why.

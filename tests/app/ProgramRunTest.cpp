@@ -104,10 +104,12 @@ protected:
     }
 
     // The copy's system.ini: every host at that address, automatic login,
-    // one try per request.
-    void PointHostsAt(const std::string& host, const std::string& extra = {}) {
+    // one try per request; `isShow`: more lines of [IsShow].
+    void PointHostsAt(const std::string& host, const std::string& extra = {},
+                      const std::string& isShow = {}) {
         std::string ini = "[IsShow]\r\nautoUpdate=1\r\nmaxErrCount=1\r\nautoLogin=2\r\n"
-                          "loadType=0\r\nReportType=2\r\n[proxy]\r\nuseProxy=0\r\n[Service]\r\n";
+                          "loadType=0\r\nReportType=2\r\n" +
+                          isShow + "[proxy]\r\nuseProxy=0\r\n[Service]\r\n";
         for (const char* key : {"ServiceHost", "SecondServiceHost", "ChartHost", "PictureHost",
                                 "NetworkHost", "SiteHost", "ConfigServer", "UpdateServer"})
             ini += std::string(key) + "=" + host + "\r\n";
@@ -322,6 +324,28 @@ TEST_F(ProgramRunTest, AnAcceptedUpdateRestartsTheClientAndIsNeverOfferedAgain) 
     EXPECT_EQ(next.updaterStarts, 0);
     EXPECT_EQ(FileVersionText.Get(), offered);
     EXPECT_EQ(ReadIniValue(UpdateTempDir.Get() + "korimlu.ini", "Ver", "Ver"), offered);
+}
+
+// A service that accepts every connection and answers nothing: the batch
+// start ends within its bound (three request deadlines of waiting) with
+// status 12 and the reason on standard error, where it used to wait for
+// hours without a word.
+TEST_F(ProgramRunTest, AFrozenServiceEndsABatchStartWithinItsBound) {
+    PointHostsAt(service.hostAndPort(), {}, "requestDeadline=2000\r\n");
+    service.freeze(true);
+    const auto began = std::chrono::steady_clock::now();
+    const Run run = RunKorim({"QR", JobFile(reports_)}, StartBudget);
+    const auto took = std::chrono::steady_clock::now() - began;
+    service.freeze(false);
+    EXPECT_EQ(run.status, ExitStartFailed) << run.output;
+    EXPECT_NE(run.output.find(Utf8Encode("连接服务器出错")), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(Utf8Encode("无法连接服务器 " + service.hostAndPort() + "：")),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find(Utf8Encode("秒内未能得到所需的应答")), std::string::npos)
+        << run.output;
+    EXPECT_LT(took, std::chrono::seconds(40));
+    EXPECT_FALSE(FileExists(reports_ + "topic.doc"));
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 #include "app/batch/BatchRunner.h"
 #include "app/window/MainForm.h"
 #include "client/Account.h"
+#include "client/SplashSteps.h"
 #include "client/StartupState.h"
+#include "common/settings/IniValues.h"
 #include "platform/Files.h"
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
@@ -18,6 +20,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -180,6 +183,14 @@ public:
     void Serve(const std::string& path, const std::string& body) { service.serveBytes(path, body); }
     void StopService() { service.stop(); }
     void WriteIni(const std::string& extra) { WriteSystemIni(extra); }
+    // Every start-up request waits this long at most (real time), and the
+    // start-up three times as long in all.
+    void ShortenRequests(int ms) {
+        ASSERT_TRUE(
+            WriteIniValue(dir.path() + "system.ini", "IsShow", "requestDeadline", IntToStr(ms)));
+    }
+    void Freeze() { service.freeze(true); }
+    void Refuse(const std::string& path) { service.setFault(path, ServiceFault::HttpStatus(503)); }
     std::string Folder() const { return dir.path(); }
     std::unique_ptr<SingleInstance> first;
 };
@@ -191,6 +202,7 @@ TEST_P(BatchStartEndTest, TheBoxIsSaidAndTheProgramEnds) {
     ::testing::internal::CaptureStderr();
     StartupOutcome outcome = Start({"QR", "jobs.xml"});
     const std::string said = ::testing::internal::GetCapturedStderr();
+    service.freeze(false);
     EXPECT_FALSE(outcome.runLoop);
     EXPECT_EQ(outcome.exitCode, c.exitCode);
     EXPECT_FALSE(outcome.mainForm);
@@ -223,6 +235,16 @@ const BatchEndCase BatchEndCases[] = {
     {"sign_in_failed",
      [](StartupTest& t) { static_cast<BatchStartEndTest&>(t).WriteIni("[Account]\r\nuid=42\r\n"); },
      "对不起，登录失败，可能是网络连接错误或用户信息不正确！", ExitStartFailed},
+    {"frozen_service",
+     [](StartupTest& t) {
+         auto& test = static_cast<BatchStartEndTest&>(t);
+         test.ShortenRequests(300);
+         test.Freeze();
+     },
+     "连接服务器出错！ 无法连接服务器 127.0.0.1:", ExitStartFailed},
+    {"account_service_refusing",
+     [](StartupTest& t) { static_cast<BatchStartEndTest&>(t).Refuse(test::AccountPath); },
+     "对不起，登录失败，可能是网络连接错误或用户信息不正确！", ExitStartFailed},
     {"quick_start_without_service",
      [](StartupTest& t) {
          auto& test = static_cast<BatchStartEndTest&>(t);
@@ -246,6 +268,30 @@ const BatchEndCase BatchEndCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Paths, BatchStartEndTest, ::testing::ValuesIn(BatchEndCases),
                          test::CaseName());
+
+// A service that accepts and never answers: the window's start-up shows its
+// steps and then the reason, within the start-up's bound, and ends.
+TEST_F(StartupTest, AFrozenServiceEndsTheWindowsStartWithItsReasonInBoundedTime) {
+    constexpr int DeadlineMs = 300;
+    ASSERT_TRUE(WriteIniValue(dir.path() + "system.ini", "IsShow", "requestDeadline",
+                              IntToStr(DeadlineMs)));
+    service.freeze(true);
+    const auto began = std::chrono::steady_clock::now();
+    StartupOutcome outcome = Start();
+    const auto took = std::chrono::steady_clock::now() - began;
+    service.freeze(false);
+    EXPECT_FALSE(outcome.runLoop);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_FALSE(outcome.mainForm);
+    ASSERT_EQ(prompts.Messages().size(), 1u);
+    const std::string said = prompts.Messages()[0].Text;
+    EXPECT_EQ(said.find("连接服务器出错！\r无法连接服务器 " + service.hostAndPort() + "："), 0u)
+        << said;
+    EXPECT_NE(said.find("秒内未能得到所需的应答"), std::string::npos) << said;
+    // Three request deadlines of waiting, and some room for a loaded machine.
+    EXPECT_GE(took, std::chrono::milliseconds(StartupBoundRequests * DeadlineMs));
+    EXPECT_LT(took, std::chrono::seconds(30));
+}
 
 // A job file this user cannot read is said as a missing one.
 TEST_F(StartupTest, AnUnreadableJobFileEndsABatchRun) {

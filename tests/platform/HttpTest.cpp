@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -204,6 +206,128 @@ TEST_F(HttpClientTest, ClosedPortThrowsAtOnce) {
     const auto start = Stopwatch::now();
     EXPECT_EQ(Failure([&] { client.Get(address); }).StatusCode(), 0);
     EXPECT_LT(MillisecondsSince(start), GiveUpMs); // the connect time-out is 30 s
+}
+
+// What a watch of the work heard of its requests, in order.
+class RecordingWatch : public RequestWatch {
+public:
+    std::string GivenUp() override {
+        std::lock_guard lock(mutex_);
+        return givenUp_;
+    }
+    void GiveUp(std::string reason) {
+        std::lock_guard lock(mutex_);
+        givenUp_ = std::move(reason);
+    }
+    int64_t RequestDeadlineMs(int64_t totalMs) override {
+        const int64_t cap = capMs.load();
+        return cap > 0 && (totalMs <= 0 || totalMs > cap) ? cap : totalMs;
+    }
+    void RequestBegan(uint64_t) override { Hear("began"); }
+    void RequestEnded(uint64_t, bool failed) override { Hear(failed ? "failed" : "ended"); }
+    void ExchangeAnswered(uint64_t) override { Hear("answered"); }
+    void ExchangeUnanswered(uint64_t, const std::string& url, const std::string&) override {
+        Hear("unanswered " + url);
+    }
+    std::vector<std::string> Heard() {
+        std::lock_guard lock(mutex_);
+        return heard_;
+    }
+
+    std::atomic<int64_t> capMs{0};
+
+private:
+    void Hear(std::string what) {
+        std::lock_guard lock(mutex_);
+        heard_.push_back(std::move(what));
+    }
+    std::mutex mutex_;
+    std::string givenUp_;
+    std::vector<std::string> heard_;
+};
+
+// A watch of the work hears of each exchange whether the far end replied
+// (any status) or not, and of each request whether it failed; a client made
+// under it reports to it without being told.
+TEST_F(HttpClientTest, AWatchHearsWhetherEachExchangeWasAnswered) {
+    TestService closed;
+    closed.start();
+    const std::string nobody = closed.baseUrl() + "/echo";
+    closed.stop();
+    struct Case {
+        const char* name;
+        std::optional<ServiceFault> fault;
+        std::string address; // "" : the service's
+        std::vector<std::string> heard;
+    };
+    const std::vector<Case> cases = {
+        {"answered", std::nullopt, "", {"began", "answered", "ended"}},
+        {"error status", ServiceFault::HttpStatus(503), "", {"began", "answered", "failed"}},
+        {"dropped", ServiceFault::DropConnection(), "", {"began", "unanswered *", "failed"}},
+        {"refused", std::nullopt, nobody, {"began", "unanswered *", "failed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.clearFaults();
+        if (c.fault)
+            service.setFault("/echo", *c.fault);
+        const std::string address = c.address.empty() ? url("/echo") : c.address;
+        const auto watch = std::make_shared<RecordingWatch>();
+        {
+            const ScopedRequestWatch scope(watch);
+            HttpClient client;
+            try {
+                client.Post(address, "a=1", kForm);
+            } catch (const HttpError&) {
+            }
+        }
+        std::vector<std::string> expected = c.heard;
+        for (std::string& line : expected)
+            if (line == "unanswered *")
+                line = "unanswered " + address;
+        EXPECT_EQ(watch->Heard(), expected);
+    }
+    // Outside the scope nothing is heard.
+    const auto watch = std::make_shared<RecordingWatch>();
+    { const ScopedRequestWatch scope(watch); }
+    HttpClient later;
+    later.Post(url("/echo"), "a=1", kForm);
+    EXPECT_TRUE(watch->Heard().empty());
+}
+
+// Once the watch gave up, a request under it ends at once without reaching
+// the far end, with the watch's reason; one already waiting ends within a
+// moment. The watch may also shorten every request's deadline.
+TEST_F(HttpClientTest, AWatchThatGaveUpEndsItsRequestsAtOnce) {
+    const auto watch = std::make_shared<RecordingWatch>();
+    const ScopedRequestWatch scope(watch);
+    service.setFault("/echo", ServiceFault::Delay(StallMs));
+    std::thread giveUp([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        watch->GiveUp("无法连接服务器");
+    });
+    HttpClient waiting;
+    const auto start = Stopwatch::now();
+    const HttpError ended = Failure([&] { waiting.Post(url("/echo"), "a=1", kForm); });
+    giveUp.join();
+    EXPECT_LT(MillisecondsSince(start), GiveUpMs);
+    EXPECT_EQ(ended.StatusCode(), 0);
+    EXPECT_EQ(std::string(ended.what()), "无法连接服务器");
+
+    service.clearFaults();
+    service.clearRequests();
+    HttpClient later;
+    EXPECT_EQ(std::string(Failure([&] { later.Get(url("/echo")); }).what()), "无法连接服务器");
+    EXPECT_TRUE(service.requestsTo("/echo").empty());
+    const RequestBudget budget(0, {});
+    EXPECT_TRUE(budget.Stopped());
+    EXPECT_EQ(budget.SpentReason(), "无法连接服务器");
+
+    watch->GiveUp({});
+    watch->capMs = 300;
+    EXPECT_LE(RequestBudget(600000, {}).RemainingMs(), 300);
+    EXPECT_LE(RequestBudget(0, {}).RemainingMs(), 300);
+    EXPECT_EQ(RequestBudget().RemainingMs(), -1) << "a budget made as none has no watch";
 }
 
 TEST_F(HttpClientTest, ReadTimeoutEndsAStalledRequest) {

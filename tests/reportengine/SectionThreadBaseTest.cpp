@@ -287,6 +287,7 @@ TEST_F(SectionThreadTest, FailedRequestEndsTheSectionAndTheReportGoesOn) {
                  return state.Content(code) == "<table><tr><td></td></tr></table>";
              }},
         };
+    int shownDone = 0;
     for (const Fault& fault : Faults) {
         for (const SectionKind& kind : SectionKinds()) {
             SCOPED_TRACE(std::string(kind.name) + ", " + fault.name);
@@ -298,6 +299,8 @@ TEST_F(SectionThreadTest, FailedRequestEndsTheSectionAndTheReportGoesOn) {
                 EXPECT_EQ(ContentLines(*run, code), 1) << code;
                 EXPECT_TRUE(failed.at(code)(run->State(), code))
                     << code << ": " << run->State().Content(code).substr(0, 300);
+                // Never shown as done while the run goes on.
+                EXPECT_FALSE(RowReady(*run, code)) << code;
             }
             // The run knows the section failed, whatever it stored.
             EXPECT_EQ(run->FailedSections(), std::vector<std::string>{kind.codes[0]});
@@ -306,11 +309,15 @@ TEST_F(SectionThreadTest, FailedRequestEndsTheSectionAndTheReportGoesOn) {
             service.clearFaults();
             kind.launch(run);
             WaitForEnds(*run, 2);
-            for (const std::string& code : kind.codes)
+            for (const std::string& code : kind.codes) {
                 EXPECT_FALSE(failed.at(code)(run->State(), code)) << code;
+                shownDone += RowReady(*run, code) ? 1 : 0;
+            }
             EXPECT_TRUE(run->FailedSections().empty());
         }
     }
+    // The same sections are shown as done once their requests were answered.
+    EXPECT_GT(shownDone, 0);
 }
 
 TEST_F(SectionThreadTest, FailedChartRequestsLeaveTheWordChartEmpty) {

@@ -1,0 +1,201 @@
+// A service that dies while the window makes a Word topic report, met as the
+// user meets it: the status bar and its light say so at the first failure to
+// reach it, no section is shown as done whose requests failed, and after a
+// minute of silence the run gives up the rest and ends with its missing
+// sections. The test moves the clock itself, so the bounds hold to the step.
+#include "app/reports/ReportInputPanel.h"
+#include "app/reports/ReportLaunch.h"
+#include "app/reports/ReportTabs.h"
+#include "app/window/Artwork.h"
+#include "app/window/MainForm.h"
+#include "common/mainwindow/MainWindow.h"
+#include "common/service/ServiceWatch.h"
+#include "common/settings/Settings.h"
+#include "platform/Clock.h"
+#include "platform/StatusSink.h"
+#include "platform/Text.h"
+#include "platform/UserPrompts.h"
+#include "platform/gui/QtText.h"
+#include "reportengine/CreatRpt.h"
+#include "reportmodel/ReportRun.h"
+#include "tests/app/AppFixture.h"
+#include "tests/support/PlatformOverrides.h"
+#include "tests/support/gui/QtTestSupport.h"
+#include "wordreports/WordReportBuilders.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace korim {
+namespace {
+
+using test::PumpQtUntil;
+
+// The run shows its waiting page this long before its first request.
+const uint64_t RunStartWaitMs = MainWindow::RefreshWaitMs(RunStartPercent, FormatWord);
+constexpr int64_t StepMs = 250;
+// The retries alone took three quarters of an hour per report.
+constexpr uint64_t TenMinutesMs = 600000;
+
+class ServiceTroubleTest : public test::ReportWindowFixture {
+protected:
+    void SetUp() override {
+        ReportWindowFixture::SetUp();
+        RegisterWordReportBuilders();
+        savedWatch_ = AddWatchAfterReport.exchange(false);
+        form = StartWindow({});
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(PumpQtUntil([&] { return form->Initialised(); }));
+        core = CurrentMainWindow();
+        form->ChuangxinTBtn->click();
+        // Each request tries as often as a new installation does.
+        MaxErrCount = 10;
+    }
+
+    void TearDown() override {
+        manual_.reset();
+        ReportWindowFixture::TearDown();
+        AddWatchAfterReport = savedWatch_;
+    }
+
+    // The Word topic report as the user asks for it: the topic typed, the
+    // analysis report chosen, the Word file named in the save dialog.
+    std::shared_ptr<TCreatRpt> StartWordReport(const std::string& topic) {
+        ReportType = 2;
+        form->CXClassTab->setCurrentIndex(KindTabTopic);
+        ReportInputPanel* panel = form->Launcher->Panel();
+        panel->SetFieldText(panel->Field(KindTabTopic, ReportElement::Topic), topic);
+        prompts.QueueFileName(dir.path() + "topic.doc");
+        panel->MakeButton(KindTabTopic)
+            ->menu()
+            ->findChild<QAction*>(QStringLiteral("NbtnAnalyse"))
+            ->trigger();
+        return form->Tabs->TabRun(form->CurrentTabTag());
+    }
+
+    // Rows of the process grid shown as done.
+    int RowsShownDone() const {
+        const TProcessGrid& grid = core->AdvStringGrid1;
+        int done = 0;
+        for (int row = 1; row < grid.RowCount(); ++row)
+            done += grid.Picture(1, row) == GridReadyPicture ? 1 : 0;
+        return done;
+    }
+    int RowsWithoutData() const {
+        const TProcessGrid& grid = core->AdvStringGrid1;
+        int failed = 0;
+        for (int row = 1; row < grid.RowCount(); ++row)
+            failed += grid.Cell(2, row) == GridFailedText ? 1 : 0;
+        return failed;
+    }
+
+    // Lets the window serve the run's threads a moment, then moves the clock
+    // on by a step when a thread waits on it.
+    static void Step() {
+        test::PumpQtFor(std::chrono::milliseconds(2));
+        test::AdvanceWhileWaiting(StepMs);
+    }
+    // Steps until done() holds or the clock moved limitMs; whether it held.
+    bool StepUntil(const std::function<bool()>& done, uint64_t limitMs) {
+        while (!done()) {
+            if (manual_->Advanced() >= limitMs)
+                return false;
+            Step();
+        }
+        return true;
+    }
+
+    bool TroubleShown() const {
+        return form->GlyphPicture() == ServiceTroubleGlyph &&
+               FromQString(form->RzStatusPane->text()).find("无法连接服务器") != std::string::npos;
+    }
+
+    PromptScript prompts;
+    StatusCapture status;
+    TMainForm* form = nullptr;
+    std::shared_ptr<MainWindow> core;
+    std::optional<test::ScopedManualClock> manual_;
+
+private:
+    bool savedWatch_ = false;
+};
+
+TEST_F(ServiceTroubleTest, ADeadServiceIsToldAtOnceAndEndsTheRunWithItsGaps) {
+    manual_.emplace();
+    const auto thread = StartWordReport("储能");
+    ASSERT_NE(thread, nullptr);
+    // The run shows its waiting page first; meanwhile the service dies.
+    service.stop();
+    ASSERT_TRUE(
+        StepUntil([&] { return status.Has(StatusKind::Info, "无法连接服务器"); }, TenMinutesMs));
+    EXPECT_GE(manual_->Advanced(), RunStartWaitMs);
+
+    // The first request that fails to connect is told in the status bar, and
+    // its light is no longer green, before any retry's pause has passed.
+    const uint64_t failedAt = manual_->Advanced();
+    ASSERT_TRUE(PumpQtUntil([&] { return TroubleShown(); }, std::chrono::seconds(60)))
+        << FromQString(form->RzStatusPane->text());
+    EXPECT_EQ(manual_->Advanced(), failedAt);
+
+    // The run goes on until a minute of silence gives the rest up; while it
+    // goes on, no section whose requests failed is shown as done.
+    int shownDone = 0;
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            if (!thread->Finished())
+                shownDone = std::max(shownDone, RowsShownDone());
+            return thread->Finished();
+        },
+        TenMinutesMs))
+        << "the run did not end in ten minutes";
+    EXPECT_EQ(shownDone, 0);
+    EXPECT_GE(manual_->Advanced(), failedAt + ServiceSilenceLimitMs);
+
+    // A run with missing sections: said in the hint, the grid and the memo.
+    EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
+    ASSERT_TRUE(PumpQtUntil([&] { return !form->CompletionHint->isHidden(); }));
+    // The hint line is cut to its panel; it starts to count the sections.
+    EXPECT_NE(FromQString(form->CompletionHintText->text()).find("个部分"), std::string::npos)
+        << FromQString(form->CompletionHintText->text());
+    EXPECT_GT(thread->Run()->MissingSections.load(), 0);
+    EXPECT_GT(RowsWithoutData(), 0);
+    EXPECT_TRUE(status.Has(StatusKind::Failure, "秒没有应答"));
+    EXPECT_TRUE(TroubleShown()) << "the reason stays in the status bar";
+}
+
+// A service that is back within the minute changes nothing: the status bar
+// returns to the report's progress, and no section goes without its data.
+TEST_F(ServiceTroubleTest, AServiceBackWithinTheMinuteChangesNothing) {
+    manual_.emplace();
+    const int port = service.port();
+    const auto thread = StartWordReport("储能");
+    ASSERT_NE(thread, nullptr);
+    service.stop();
+    ASSERT_TRUE(StepUntil([&] { return TroubleShown(); }, TenMinutesMs));
+    const uint64_t failedAt = manual_->Advanced();
+    // Half a minute later the service is up again on its address.
+    ASSERT_FALSE(StepUntil([] { return false; }, failedAt + 30000));
+    service.start(port);
+
+    ASSERT_TRUE(StepUntil([&] { return thread->Finished(); }, TenMinutesMs));
+    EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
+    EXPECT_TRUE(PumpQtUntil([&] { return !TroubleShown(); }));
+    EXPECT_FALSE(status.Has(StatusKind::Failure, "秒没有应答"));
+    EXPECT_EQ(RowsWithoutData(), 0);
+}
+
+} // namespace
+} // namespace korim
