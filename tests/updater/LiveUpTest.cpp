@@ -41,12 +41,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace korim::liveup {
@@ -252,6 +254,32 @@ TEST_F(LiveUpTest, APackageSwappedAfterItsCheckIsNeverRun) {
     EXPECT_EQ(folder.rfind(Work(), 0), 0u) << folder;
     EXPECT_EQ(folderMode, 0700u);
     EXPECT_FALSE(DirectoryExists(folder));
+}
+
+// The same process rewrites the package in place instead, after its check:
+// still the checked bytes run, never the rewritten ones.
+TEST_F(LiveUpTest, APackageRewrittenInPlaceAfterItsCheckIsNeverRun) {
+    ServeNewerVersion();
+    const std::string marker = dir.path() + "rewritten.ran";
+    bool rewritten = false;
+    ASSERT_TRUE(RunUpdater([&](TMainForm& form) {
+        form.AfterPackageCheck = [&](const std::string& package) {
+            // Same file, same size: only the bytes differ.
+            std::string evil =
+                "#!/bin/sh\necho EVIL > korimUpdate.installed\ntouch '" + marker + "'\n";
+            ASSERT_LE(evil.size(), standin::UpdatePackage().size());
+            evil.resize(standin::UpdatePackage().size(), '#');
+            const int fd = ::open(ToSystemPath(package).c_str(), O_WRONLY);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::pwrite(fd, evil.data(), evil.size(), 0), static_cast<ssize_t>(evil.size()));
+            ::close(fd);
+            rewritten = true;
+        };
+    }));
+    ASSERT_TRUE(rewritten) << "the package was never checked";
+    EXPECT_EQ(Form().Status(), "升级完毕！");
+    EXPECT_EQ(FileLines(Installed()), std::vector<std::string>{"installed"});
+    EXPECT_FALSE(FileExists(marker));
 }
 
 TEST_F(LiveUpTest, ARunningClientFoundByItsSocketIsNotStartedAgain) {
