@@ -197,6 +197,7 @@ public:
     QObject* RunOwner() override { return this; }
     ReportLauncher& BatchLauncher() override { return *Launcher; }
     ReportTabs& BatchTabs() override { return *Tabs; }
+    void DeleteWorkingFiles() override;
     // --- what the start-up does with the window (MainFormStartup.cpp) ---
     HomePanels* HomePage() const override { return HomePanelsBox; }
     void ShowHelpAndNews() override;
@@ -324,6 +325,8 @@ private:
     void ConnectControls();
     bool FormCloseQuery();
     void FinishClose();
+    // This user's report pages of the program's page folder.
+    void DeleteWorkingReports();
     void ShowGlyphPicture(int picture);
     void AppendInfoLine(const std::string& text);
     void SelectPageButton(int page);
@@ -348,6 +351,8 @@ private:
     int glyphPicture_ = 0;
     bool glyphHint_ = false;
     bool initialised_ = false;
+    // This process's working folder, which the close deletes ("" : none).
+    std::string processWorkFolder_;
     bool closing_ = false;
     // A forced close waits for the stopped runs to end, as long as this.
     static constexpr uint64_t RunsEndLimitMs = 30000;

@@ -2,7 +2,9 @@
 
 #include "common/mainwindow/MainWindow.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 
+#include <unistd.h>
 #include <utility>
 
 namespace korim {
@@ -25,7 +27,27 @@ ReportRunBase::ReportRunBase(ReportRunStart start)
       WinTmpPath(start.WinTmpPath.empty() ? WindowOf(start)->WinTmpPath.Get() : start.WinTmpPath),
       TabTag(std::move(start.TabTag)), id_(NextRunId()), window_(WindowOf(start)) {}
 
-ReportRunBase::~ReportRunBase() = default;
+ReportRunBase::~ReportRunBase() {
+    RemoveWorkingFiles();
+}
+
+void ReportRunBase::KeepWorkingFile(const std::string& path) {
+    // Kept as the file system names it: a run released at the program's end
+    // deletes its files with nothing but the system's own call.
+    std::string systemPath = ToSystemPath(path);
+    std::lock_guard<std::mutex> lock(workingFilesMutex_);
+    workingFiles_.push_back(std::move(systemPath));
+}
+
+void ReportRunBase::RemoveWorkingFiles() {
+    std::vector<std::string> files;
+    {
+        std::lock_guard<std::mutex> lock(workingFilesMutex_);
+        files.swap(workingFiles_);
+    }
+    for (const std::string& file : files)
+        ::unlink(file.c_str());
+}
 
 void ReportRunBase::RequestStop() {
     {
