@@ -9,7 +9,12 @@
 #include "platform/Text.h"
 #include "platform/Xml.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
+#include <string_view>
+#include <unistd.h>
+#include <utility>
 
 namespace korim {
 
@@ -20,6 +25,12 @@ constexpr int FormatMht = 1;
 constexpr int FormatWordDoc = 2;
 constexpr int TopicClass = 2;
 constexpr int64_t DefaultJobLimitSeconds = 3600;
+// The longest file name of the usual Linux file systems, in bytes.
+constexpr size_t DefaultNameLimit = 255;
+// A report is written through a temporary file beside it whose name adds at
+// most this many bytes to the report's (WriteFileBytes: ".tmp", the process
+// id, "-" and a counter), so a report's name leaves that room.
+constexpr size_t TemporaryNameRoom = 24;
 
 Guarded<BatchSettings> currentSettings;
 
@@ -30,10 +41,75 @@ std::string OnlyElementText(const XmlDocument& doc, const char* name) {
     return found.size() == 1 ? Trim(found[0].Text()) : std::string();
 }
 
+// A name as a reason shows it: its control characters as "\xNN", so that the
+// standard-error line that tells of it stays one line.
+std::string ShownName(std::string_view name) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string shown;
+    for (const char c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F)
+            shown += std::string("\\x") + hex[b >> 4] + hex[b & 15];
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 std::string ChildText(const XmlNode& report, const char* name) {
     for (const XmlNode& child : report.ChildNodes())
         if (child.Type() == XmlNodeType::Element && child.NodeName() == name)
             return Trim(child.Text());
+    return {};
+}
+
+bool HasControlCharacter(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20 || b == 0x7F;
+    });
+}
+
+std::string SaveFolderProblem(const std::string& folder) {
+    if (HasControlCharacter(folder))
+        return "保存目录含有控制字符：" + ShownName(folder);
+    if (DirectoryExists(folder)) {
+        if (::access(ToSystemPath(folder).c_str(), W_OK | X_OK) != 0)
+            return "保存目录不可写：" + folder;
+        return {};
+    }
+    if (FileExists(folder.substr(0, folder.size() - 1)))
+        return "保存目录不是文件夹：" + folder;
+    return "保存目录不存在：" + folder;
+}
+
+// The first character reference of the text to a character that XML allows
+// nowhere (a NUL, most control characters, a surrogate, beyond Unicode); ""
+// when there is none. A reader would take it as is, or cut the text at a NUL.
+std::string ForbiddenCharacterReference(std::string_view text) {
+    for (size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2)) {
+        const bool hex = at + 2 < text.size() && (text[at + 2] == 'x' || text[at + 2] == 'X');
+        const size_t digits = at + (hex ? 3 : 2);
+        const size_t end = text.find(';', digits);
+        if (end == std::string_view::npos || end == digits || end - digits > 12)
+            continue;
+        unsigned long long value = 0;
+        bool number = true;
+        for (size_t i = digits; i < end && number; ++i) {
+            const char c = text[i];
+            const int digit = c >= '0' && c <= '9'          ? c - '0'
+                              : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                            : -1;
+            number = digit >= 0;
+            value = value * (hex ? 16 : 10) + static_cast<unsigned>(digit);
+        }
+        const bool allowed =
+            value == 0x9 || value == 0xA || value == 0xD || (value >= 0x20 && value <= 0xD7FF) ||
+            (value >= 0xE000 && value <= 0xFFFD) || (value >= 0x10000 && value <= 0x10FFFF);
+        if (number && !allowed)
+            return std::string(text.substr(at, end + 1 - at));
+    }
     return {};
 }
 
@@ -49,8 +125,11 @@ BatchSettings ReadBatchSettings(const std::string& jobText, const std::string& a
     // File names are appended to the folder directly.
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
-    if (!folder.empty() && DirectoryExists(folder))
-        settings.SaveFolder = folder;
+    if (!folder.empty()) {
+        settings.SaveFolderProblem = SaveFolderProblem(folder);
+        if (settings.SaveFolderProblem.empty())
+            settings.SaveFolder = folder;
+    }
     BatchAddressSettings& a = settings.Addresses;
     const std::array<std::pair<const char*, std::string*>, 5> addresses{{
         {"URLStr", &a.URLStr},
@@ -66,6 +145,10 @@ BatchSettings ReadBatchSettings(const std::string& jobText, const std::string& a
 
 BatchJobFile ReadBatchJobs(const std::string& jobText) {
     BatchJobFile file;
+    if (const std::string reference = ForbiddenCharacterReference(jobText); !reference.empty()) {
+        file.Problem = "任务文件含有XML不允许的字符引用" + reference;
+        return file;
+    }
     XmlDocument doc;
     if (!doc.LoadXml(jobText))
         return file;
@@ -85,10 +168,27 @@ BatchJobFile ReadBatchJobs(const std::string& jobText) {
     return file;
 }
 
-bool IsPlainReportFileName(const std::string& name) {
+std::string ReportFileNameProblem(const std::string& name, const std::string& folder) {
+    if (name.empty())
+        return "报告文件名为空";
+    if (HasControlCharacter(name))
+        return "报告文件名含有控制字符：" + ShownName(name);
     // Pos is GBK-aware: a "\" that is the trail byte of a character is no separator.
-    return !name.empty() && name.front() != '/' && Pos("/", name) == 0 && Pos("\\", name) == 0 &&
-           Pos("..", name) == 0 && Pos(":", name) == 0;
+    if (name == "." || name.front() == '/' || Pos("/", name) != 0 || Pos("\\", name) != 0 ||
+        Pos("..", name) != 0 || Pos(":", name) != 0)
+        return "报告文件名不合法（须在保存目录之内）：" + name;
+    // The file system counts the bytes of the name as it stores it (UTF-8).
+    const std::string stored = ToSystemPath(name);
+    const long pathLimit =
+        folder.empty() ? -1 : ::pathconf(ToSystemPath(folder).c_str(), _PC_NAME_MAX);
+    const size_t limit =
+        (pathLimit > 0 ? static_cast<size_t>(pathLimit) : DefaultNameLimit) - TemporaryNameRoom;
+    if (stored.size() > limit)
+        return "报告文件名过长（" + IntToStr(static_cast<long long>(stored.size())) + "字节，最多" +
+               IntToStr(static_cast<long long>(limit)) + "字节）：" + name;
+    if (ToSystemPath(folder).size() + stored.size() + TemporaryNameRoom >= PATH_MAX)
+        return "报告文件的路径过长：" + folder + name;
+    return {};
 }
 
 BatchJobCheck CheckBatchJob(const BatchJob& job, const std::string& saveFolder) {
@@ -105,9 +205,10 @@ BatchJobCheck CheckBatchJob(const BatchJob& job, const std::string& saveFolder) 
         check.Reason = "主题词为空，跳过";
         return check;
     }
-    if (!IsPlainReportFileName(job.ReportFName)) {
+    if (std::string problem = ReportFileNameProblem(job.ReportFName, saveFolder);
+        !problem.empty()) {
         check.Verdict = BatchJobVerdict::Refuse;
-        check.Reason = "报告文件名不合法（须在保存目录之内）：" + job.ReportFName;
+        check.Reason = std::move(problem);
         return check;
     }
     check.Verdict = BatchJobVerdict::Run;
@@ -124,7 +225,9 @@ int64_t BatchJobLimitMs(const std::string& systemIniFile) {
 void LoadBatchSettings() {
     const std::string appPath = AppPath.Get();
     if (!BatchMode) {
-        currentSettings.Set(BatchSettings{appPath, {}});
+        BatchSettings settings;
+        settings.SaveFolder = appPath;
+        currentSettings.Set(settings);
         return;
     }
     currentSettings.Set(ReadBatchSettings(BatchJobText.Get().Text(), appPath));

@@ -12,12 +12,18 @@ namespace korim {
 
 struct BatchSettings {
     std::string SaveFolder; // ends with "/"; the program folder unless the job names one
+    // Why the save folder the job file names cannot take the reports (it does
+    // not exist, is no folder, cannot be written, or its name holds control
+    // characters); "" when it can. No job runs then.
+    std::string SaveFolderProblem;
     BatchAddressSettings Addresses;
 };
 
 // The settings of a job file's text. A setting counts only when exactly one
-// element of its name exists; a save folder that is not an existing folder
-// (or a text that does not load) leaves the program folder.
+// element of its name exists; without such a save folder (or with a text
+// that does not load) the program folder takes the reports. A save folder
+// named but unusable is never replaced by the program folder: its problem is
+// given instead.
 BatchSettings ReadBatchSettings(const std::string& jobText, const std::string& appPath);
 
 struct BatchJob {
@@ -29,11 +35,13 @@ struct BatchJob {
 
 struct BatchJobFile {
     bool Loaded = false; // false: the text is not XML and nothing runs
+    std::string Problem; // why it is not, when it is known
     std::vector<BatchJob> Jobs;
 };
 
 // Every Report element, in document order; missing or empty children take
-// the defaults (numbers 2, texts empty).
+// the defaults (numbers 2, texts empty). A text that refers to a character
+// XML allows nowhere ("&#0;", which would cut a name short) is no job file.
 BatchJobFile ReadBatchJobs(const std::string& jobText);
 
 enum class BatchJobVerdict { Run, Skip, Refuse };
@@ -46,12 +54,16 @@ struct BatchJobCheck {
 };
 
 // Skips jobs of another format, another kind or without a topic; refuses a
-// file name that would leave the save folder.
+// file name that cannot be written in the save folder (ReportFileNameProblem).
 BatchJobCheck CheckBatchJob(const BatchJob& job, const std::string& saveFolder);
 
-// A file name that stays inside its folder: not empty, no path separator,
-// no "..", not absolute.
-bool IsPlainReportFileName(const std::string& name);
+// Why the name cannot be a report file of the folder, for the user; "" when it
+// can: it must stay inside the folder (not empty, not "." or "..", no path
+// separator or drive, no ".."), hold no control character (a NUL would cut
+// it, a line break split the lines that name it) and fit the file system's
+// limit of a name's length (the folder's, else 255 bytes, less the room the
+// writer's temporary file needs) and of a path's.
+std::string ReportFileNameProblem(const std::string& name, const std::string& folder);
 
 // How long one job may run: [Batch] JobTimeLimit of system.ini in seconds;
 // an hour when missing or not above 0.

@@ -7,8 +7,13 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
+#include <string>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace korim {
 
@@ -64,8 +69,29 @@ void DeleteTempReports(const std::string& folder, const std::string& prefix,
         if (!entry.is_regular_file(ec) || entry.is_symlink(ec))
             continue;
         const std::string name = FromSystemPath(entry.path().filename().string());
-        if (ExtractFileExt(name) == extension && name.compare(0, prefix.size(), prefix) == 0)
+        struct stat info {};
+        if (ExtractFileExt(name) == extension && name.compare(0, prefix.size(), prefix) == 0 &&
+            ::lstat(entry.path().c_str(), &info) == 0 && info.st_uid == ::geteuid())
             fs::remove(entry.path(), ec);
+    }
+}
+
+std::string ProcessWorkFolder(const std::string& root) {
+    return root + IntToStr(static_cast<long long>(::getpid())) + "/";
+}
+
+void RemoveEndedProcessFolders(const std::string& root) {
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(ToSystemPath(root), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_symlink(ec) || !entry.is_directory(ec) || name.empty() || name.size() > 9 ||
+            name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(name));
+        // A process of this user that still runs answers; an ended one is gone.
+        if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        fs::remove_all(entry.path(), ec);
     }
 }
 

@@ -28,11 +28,21 @@ WindowSize StartWindowSize(int screenWidth);
 // ring, AllCount the number recorded so far.
 void AddToReportHistory(const std::string& systemIniFile, const std::string& path);
 
-// Deletes the plain files of the folder whose name starts with the prefix and
-// whose extension is exactly the extension (both case-sensitive). Files that
-// cannot be deleted stay.
+// Deletes this user's plain files of the folder whose name starts with the
+// prefix and whose extension is exactly the extension (both case-sensitive).
+// Files of other users (a program folder may be shared) and files that cannot
+// be deleted stay.
 void DeleteTempReports(const std::string& folder, const std::string& prefix,
                        const std::string& extension);
+
+// This process's working folder below root (trailing "/"): root, the process
+// id and "/". What a run of the program leaves there can be told apart from
+// what another run of the same user has in hand.
+std::string ProcessWorkFolder(const std::string& root);
+// Deletes the working folders below root of processes that have ended (a run
+// that was killed left its files there); folders of running processes, links
+// and everything else stay.
+void RemoveEndedProcessFolders(const std::string& root);
 
 // Deletes a folder with everything in it; true when it is gone. Symbolic links
 // inside are removed, never followed.

@@ -45,7 +45,7 @@ QGroupBox* ProxyFields::BuildProxyGroup(QWidget* parent) {
     ProxyUserRzEdt = NamedEdit("ProxyUserRzEdt", group);
     ProxyPasswordRzEdt = NamedEdit("ProxyPasswordRzEdt", group);
     ProxyPasswordRzEdt->setEchoMode(QLineEdit::Password);
-    KeyringNote = new QLabel(ToQString("没有可用的密钥环，密码只保留到程序退出。"), group);
+    KeyringNote = new QLabel(ToQString(ProxyKeyringNote), group);
     KeyringNote->setObjectName(QStringLiteral("KeyringNote"));
     KeyringNote->setStyleSheet(QStringLiteral("color:#a05a00;"));
     KeyringNote->setVisible(!CurrentSecretStore()->Persistent());

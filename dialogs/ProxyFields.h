@@ -1,6 +1,6 @@
 #pragma once
 // The group "代理服务器": the fields of system.ini's [proxy] section, with a
-// note while the secret store keeps the proxy password only for the session.
+// note while no keyring keeps the proxy password (system.ini keeps it then).
 // The network connection dialog and the settings dialog's network page both
 // show it: each derives from ProxyFields, builds the group where it wants it
 // and saves the values its own way.
@@ -22,7 +22,7 @@ public:
     QCheckBox* proxyAuthRzChkBx = nullptr;
     QLineEdit* ProxyUserRzEdt = nullptr;
     QLineEdit* ProxyPasswordRzEdt = nullptr;
-    // Shown when passwords last only for this session (no keyring).
+    // Shown when the password is kept in system.ini (no keyring).
     QLabel* KeyringNote = nullptr;
 
 protected:

@@ -316,6 +316,14 @@ bool WritePrivateFileBytes(std::string_view path, std::string_view bytes) {
     return ReplaceFileBytes(path, bytes, 0600);
 }
 
+bool MakeFilePrivate(std::string_view path) {
+    const std::string target = ToSystemPath(path);
+    struct stat info {};
+    if (path.empty() || ::lstat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    return (info.st_mode & 077) == 0 || ::chmod(target.c_str(), 0600) == 0;
+}
+
 std::string ExtractFilePath(std::string_view path) {
     return std::string(path.substr(0, FileNameStart(path)));
 }

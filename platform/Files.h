@@ -59,6 +59,10 @@ bool WriteFileBytes(std::string_view path, std::string_view bytes);
 // The same for a working file only this user may read (mode 0600, also when
 // the file existed with wider permissions).
 bool WritePrivateFileBytes(std::string_view path, std::string_view bytes);
+// Narrows an existing file of this user to mode 0600 (nothing when it is that
+// already); false when it is missing, not a plain file, or could not be
+// changed. Later writes through WriteFileBytes keep the mode.
+bool MakeFilePrivate(std::string_view path);
 
 // --- path text (no file-system access; "/" and "\" both separate) ---
 // Up to and including the last separator ("" when none).

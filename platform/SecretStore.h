@@ -2,6 +2,7 @@
 // Where the program keeps secrets (passwords) instead of its INI files: the
 // desktop keyring when one answers, otherwise memory for the running session.
 // Secrets are looked up by a short name ("proxyPassword").
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,13 @@ public:
     virtual bool Store(const std::string& name, const std::string& secret) = 0;
     // Forgets the secret; true also when there was none.
     virtual bool Remove(const std::string& name) = 0;
+
+    // True the first time it is asked of this store: whoever keeps a secret
+    // elsewhere because the store does not persist says so once.
+    bool FirstNoteWithoutKeyring() { return !noteTaken_.exchange(true); }
+
+private:
+    std::atomic<bool> noteTaken_{false};
 };
 
 // Secrets in memory only, for the session or for tests. Thread-safe.

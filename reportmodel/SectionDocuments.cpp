@@ -239,13 +239,16 @@ void SectionDocument::FillTermChart(std::string_view code, std::string_view repl
 
 void SectionDocument::Save(const TRptAnalyseGVar& run, const std::string& fileName,
                            std::string_view lineBreak) const {
-    const std::string folder = RunOf(run).WinTmpPath;
+    ReportRun& owner = RunOf(run);
+    const std::string folder = owner.WinTmpPath;
     if (folder.empty())
         throw std::runtime_error("no folder for section documents");
     // A lone CR or LF left in the content still breaks the line.
     TStringList lines;
     lines.SetText(ReplaceAll(text_, "\r\n", lineBreak));
     const std::string path = folder + fileName;
+    // The run's own file from the start: even one written in part goes with it.
+    owner.KeepWorkingFile(path);
     if (!SaveUtf8File(path, lines.Text(), false))
         throw std::runtime_error("section document not written: " + path);
 }

@@ -306,10 +306,13 @@ void TMainForm::DownloadFinished(TThdIndy& thread) {
         Fail("升级失败！升级包下载失败。", "the package download failed: " + thread.Error());
         return;
     }
-    // Checked and run through one descriptor: a file put in its place later
-    // is never the one that runs.
-    const int fd = ::open(ToSystemPath(package).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    const PackageCheck check = CheckPackageDescriptor(fd, facts_);
+    // Copied into a sealed memory file, checked there and run from there:
+    // neither a file put in its place nor one rewritten in place later is
+    // ever what runs.
+    std::string why;
+    const int fd = SealedCopy(package, facts_.onlineSize, why);
+    const PackageCheck check =
+        fd < 0 ? PackageCheck{false, why} : CheckPackageDescriptor(fd, facts_);
     if (!check.ok) {
         if (fd >= 0)
             ::close(fd);
@@ -318,12 +321,6 @@ void TMainForm::DownloadFinished(TThdIndy& thread) {
         return;
     }
     WriteProgressStep(workFolder_ + UpdateConfigFileName, StepPackageDownloaded);
-    if (::fchmod(fd, 0700) != 0) {
-        ::close(fd);
-        dropPackage();
-        Fail(UpdateFailed, "the package cannot be made runnable");
-        return;
-    }
     if (AfterPackageCheck)
         AfterPackageCheck(package);
     TerminateProcessesByExeName(programFolder_ + ClientFileName);

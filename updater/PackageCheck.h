@@ -19,8 +19,15 @@ struct PackageCheck {
 
 PackageCheck CheckPackage(const std::string& fileName, const PackageFacts& facts);
 
-// The same check of a file open on the descriptor, read from its start: the
-// bytes checked are those a run of the descriptor runs.
+// The same check of a file open on the descriptor, read from its start.
 PackageCheck CheckPackageDescriptor(int fd, const PackageFacts& facts);
+
+// A copy of the file in a sealed memory file (memfd_create): no process, its
+// owner included, can write, shorten, lengthen or unseal it, so the bytes
+// checked through the descriptor are the bytes a run of it runs, whatever
+// happens to the file afterwards. The copy takes at most maxBytes + 1 bytes
+// (one more tells that the file is larger). The descriptor (close-on-exec),
+// or -1 with the reason in `why`.
+int SealedCopy(const std::string& fileName, int64_t maxBytes, std::string& why);
 
 } // namespace korim::liveup

@@ -74,7 +74,16 @@ public:
         limitMs_ = BatchJobLimitMs(AppPath.Get() + "system.ini");
         const BatchJobFile file = ReadBatchJobs(BatchJobText.Get().Text());
         if (!file.Loaded) {
-            ReportFailure("批量执行：任务文件不是有效的XML");
+            ReportFailure("批量执行：任务文件不是有效的XML" +
+                          (file.Problem.empty() ? std::string() : "（" + file.Problem + "）"));
+            failed_ = true;
+            Finish();
+            return;
+        }
+        // A save folder that cannot take the reports is refused before any
+        // report runs, never replaced by another folder.
+        if (!settings.SaveFolderProblem.empty()) {
+            ReportFailure("批量执行：" + settings.SaveFolderProblem + "，任务未执行");
             failed_ = true;
             Finish();
             return;
@@ -100,6 +109,9 @@ private:
     // no step runs inside the timer, browser or save handler that ended the
     // one before.
     void Next() {
+        // A job that has ended needs no previews of its sections.
+        if (run_)
+            run_->Run()->RemoveWorkingFiles();
         if (!owner_)
             return;
         auto self = shared_from_this();
@@ -206,14 +218,15 @@ private:
         return "报告未能开始";
     }
 
-    // A kept report that lacks sections or charts is no success: the job
-    // says what is missing, and the process ends with a status of its own.
-    void TellGaps() {
+    // A kept report that lacks sections, charts or (in an archive) pictures
+    // is no success: the job says what is missing, and the process ends with
+    // a status of its own.
+    void TellGaps(const MhtSaveResult& archive = {}) {
         const std::shared_ptr<ReportRun>& run = run_->Run();
         const std::vector<std::string> sections =
             run->GapsRecorded ? run->MissingCodes.Get() : run->FailedLookupCodes();
         const std::vector<std::string> charts = run->FailedCharts.Get();
-        if (sections.empty() && charts.empty())
+        if (sections.empty() && charts.empty() && archive.missing.empty())
             return;
         incomplete_ = true;
         std::string gaps;
@@ -222,8 +235,11 @@ private:
         if (!charts.empty())
             gaps += (gaps.empty() ? "有" : "，有") +
                     IntToStr(static_cast<long long>(charts.size())) + "幅图表未能生成";
+        if (const std::string left = MissingResourcesText(archive); !left.empty())
+            gaps += (gaps.empty() ? "" : "，") + left;
         std::vector<std::string> codes = sections;
         codes.insert(codes.end(), charts.begin(), charts.end());
+        codes.insert(codes.end(), archive.missing.begin(), archive.missing.end());
         ReportFailure(JobName() + " 报告不完整，" + gaps + "：" + Join(codes, "，"));
     }
 
@@ -284,13 +300,13 @@ private:
             return;
         SaveShownPageAsMht(
             *form_->WbMain(), file_,
-            [self = shared_from_this()](bool ok) {
-                if (!ok) {
+            [self = shared_from_this()](const MhtSaveResult& result) {
+                if (!result.saved) {
                     self->JobFailed("MHT保存失败：" + self->file_);
                     return;
                 }
                 TraceLine(self->JobName() + " 已保存：" + self->file_);
-                self->TellGaps();
+                self->TellGaps(result);
                 self->Next();
             },
             limitMs_);
@@ -302,11 +318,10 @@ private:
         QObject::disconnect(pageWatch_);
         prompts_.reset();
         console_ = {};
-        // The run's report pages go as the window's close would take them.
-        if (owner_) {
-            DeleteTempReports(form_->ScratchFolder(), "TempRpt", ".htm");
-            DeleteTempReports(form_->ScratchFolder(), "TempRpt", ".doc");
-        }
+        // The run's report pages and working files go as the window's close
+        // would take them.
+        if (owner_)
+            form_->DeleteWorkingFiles();
         // The timer's handler holds this run; letting go of it ends the run.
         if (poll_) {
             poll_->OnTimer = nullptr;

@@ -15,8 +15,8 @@ class WebBrowser;
 
 // What a batch run needs of the window: a new report tab for each job, the
 // launcher that makes the job's report on it, the tab's run and report file and the
-// shared report browser that shows and saves it, and the scratch folder whose
-// report pages the run's end clears away.
+// shared report browser that shows and saves it, and the working files the
+// run's end clears away.
 class BatchRunnerHost {
 public:
     // The run's timer is its child: the run ends with it.
@@ -26,8 +26,8 @@ public:
     virtual std::string CurrentTabTag() const = 0;
     virtual std::string TabFile(const std::string& tag) const = 0;
     virtual WebBrowser* WbMain() const = 0;
-    // The window's scratch folder, trailing "/".
-    virtual std::string ScratchFolder() const = 0;
+    // Deletes the window's report pages and working files, as its close does.
+    virtual void DeleteWorkingFiles() = 0;
     // The report page's inputs and make handler.
     virtual ReportLauncher& BatchLauncher() = 0;
     // The report tabs, which hold the run each job started.

@@ -1,6 +1,5 @@
 #include "app/reports/PageArchive.h"
 
-#include "common/pages/MhtWriter.h"
 #include "platform/Text.h"
 #include "platform/Thread.h"
 #include "platform/gui/Browser.h"
@@ -25,7 +24,7 @@ namespace {
 struct PendingArchive {
     std::mutex mutex;
     bool ended = false;
-    std::function<void(bool)> done; // UI thread only
+    std::function<void(const MhtSaveResult&)> done; // UI thread only
 
     bool End() {
         std::lock_guard<std::mutex> lock(mutex);
@@ -33,21 +32,27 @@ struct PendingArchive {
     }
 };
 
-void Tell(const std::shared_ptr<PendingArchive>& save, bool ok) {
+void Tell(const std::shared_ptr<PendingArchive>& save, const MhtSaveResult& result) {
     if (auto done = std::exchange(save->done, nullptr))
-        RunGuarded("MHT save", [&] { done(ok); });
+        RunGuarded("MHT save", [&] { done(result); });
+}
+
+MhtSaveResult NotSaved(std::string why) {
+    MhtSaveResult result;
+    result.error = std::move(why);
+    return result;
 }
 
 } // namespace
 
 void SaveShownPageAsMht(WebBrowser& browser, const std::string& fileName,
-                        std::function<void(bool)> done, int64_t limitMs) {
+                        std::function<void(const MhtSaveResult&)> done, int64_t limitMs) {
     // A local page is read from its file.
     const QUrl shown = browser.url();
     const std::string location =
         shown.isLocalFile() ? FromQString(shown.toLocalFile()) : browser.LocationURL();
     if (shown.isEmpty() || Trim(location).empty() || StartsText("about:", location)) {
-        RunGuarded("MHT save", [&] { done(false); });
+        RunGuarded("MHT save", [&] { done(NotSaved("The browser shows no document.")); });
         return;
     }
     auto save = std::make_shared<PendingArchive>();
@@ -59,7 +64,7 @@ void SaveShownPageAsMht(WebBrowser& browser, const std::string& fileName,
         limit->SetEnabled(false);
         limit->deleteLater();
         if (save->End())
-            Tell(save, false);
+            Tell(save, NotSaved("The save did not end in time."));
     };
     limit->SetEnabled(true);
 
@@ -71,12 +76,19 @@ void SaveShownPageAsMht(WebBrowser& browser, const std::string& fileName,
             return endedHere;
         });
         if (endedHere || save->End())
-            UiQueue([save, timer, ok = result.saved] {
+            UiQueue([save, timer, result] {
                 if (timer)
                     timer->deleteLater();
-                Tell(save, ok);
+                Tell(save, result);
             });
     }).detach();
+}
+
+std::string MissingResourcesText(const MhtSaveResult& result) {
+    if (result.missing.empty())
+        return {};
+    return "有" + IntToStr(static_cast<long long>(result.missing.size())) +
+           "个图片或资源未能取得，未存入档案";
 }
 
 } // namespace korim

@@ -3,6 +3,8 @@
 // archive holds the page and every picture, style sheet and frame it
 // references, read again from where the page has them, so that it opens
 // complete offline.
+#include "common/pages/MhtWriter.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -12,12 +14,15 @@ namespace korim {
 class WebBrowser;
 
 // Saves the page the browser shows into fileName without holding up the
-// window: done runs later on the UI thread, done(true) once the archive is
-// written, done(false) when the browser shows no page, the page could not be
-// read or the file not written, or the save did not end within limitMs of
-// clock time. The file is replaced only by a complete archive, and never after
-// done(false).
+// window: done runs later on the UI thread with `saved` once the archive is
+// written (`missing` lists what it had to leave out), not saved when the
+// browser shows no page, the page could not be read or the file not written,
+// or the save did not end within limitMs of clock time. The file is replaced
+// only by a complete archive, and never after a save that is not saved.
 void SaveShownPageAsMht(WebBrowser& browser, const std::string& fileName,
-                        std::function<void(bool ok)> done, int64_t limitMs);
+                        std::function<void(const MhtSaveResult& result)> done, int64_t limitMs);
+
+// The user's words for what an archive left out: "" when nothing.
+std::string MissingResourcesText(const MhtSaveResult& result);
 
 } // namespace korim

@@ -137,14 +137,14 @@ bool ReportSaving::RW_SaveBtnClick() {
         QWidget* tab = tabs->widget(index);
         SaveShownPageAsMht(
             *form_.WbMain(), file,
-            [this, tab, tag, file](bool ok) {
+            [this, tab, tag, file](const MhtSaveResult& result) {
                 saving_ = false;
                 auto next = std::exchange(afterSave_, {});
-                if (!ok || !FileExists(file)) {
+                if (!result.saved || !FileExists(file)) {
                     Box(PromptIcon::Error, "保存失败", "无法写入文件：" + file);
                     return;
                 }
-                SaveDone(tab, tag, file);
+                SaveDone(tab, tag, file, MissingResourcesText(result));
                 if (next)
                     next();
             },
@@ -160,8 +160,15 @@ void ReportSaving::WhenSaved(std::function<void()> next) {
         afterSave_ = std::move(next);
 }
 
-void ReportSaving::SaveDone(QWidget* tab, const std::string& tag, const std::string& file) {
-    ShowInfoBox("报告已保存至" + file);
+void ReportSaving::SaveDone(QWidget* tab, const std::string& tag, const std::string& file,
+                            const std::string& missing) {
+    // An archive saved without some of its pictures says so where the user
+    // looks, not only in the box that goes away.
+    if (!missing.empty()) {
+        if (auto core = CurrentMainWindow())
+            core->ShowCompletionHint(missing + "：" + file);
+    }
+    ShowInfoBox("报告已保存至" + file + (missing.empty() ? "" : "\r\n" + missing));
     // Saved reports are listed in the home page's history like Word reports.
     AddToReportHistory(AppPath.Get() + "system.ini", file);
     if (auto core = CurrentMainWindow())

@@ -54,7 +54,9 @@ public:
 
 private:
     std::string ProposedName(const std::string& caption) const;
-    void SaveDone(QWidget* tab, const std::string& tag, const std::string& file);
+    // missing: what an archive left out, in the user's words ("" : nothing).
+    void SaveDone(QWidget* tab, const std::string& tag, const std::string& file,
+                  const std::string& missing = {});
 
     ReportSavingHost& form_;
     bool saving_ = false;

@@ -213,6 +213,7 @@ public:
     QObject* RunOwner() override { return this; }
     ReportLauncher& BatchLauncher() override { return *Launcher; }
     ReportTabs& BatchTabs() override { return *Tabs; }
+    void DeleteWorkingFiles() override;
     // --- what the start-up does with the window (MainFormStartup.cpp) ---
     HomePanels* HomePage() const override { return HomePanelsBox; }
     void ShowHelpAndNews() override;
@@ -354,6 +355,8 @@ private:
     void ConnectControls();
     bool FormCloseQuery();
     void FinishClose();
+    // This user's report pages of the program's page folder.
+    void DeleteWorkingReports();
     void ShowGlyphPicture(int picture);
     void AppendInfoLine(const std::string& text);
     void SelectPageButton(int page);
@@ -381,6 +384,8 @@ private:
     // service answers again or another run starts.
     std::string serviceTrouble_;
     bool initialised_ = false;
+    // This process's working folder, which the close deletes ("" : none).
+    std::string processWorkFolder_;
     bool closing_ = false;
     // A forced close waits for the stopped runs to end, as long as this.
     static constexpr uint64_t RunsEndLimitMs = 30000;

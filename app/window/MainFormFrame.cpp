@@ -82,10 +82,18 @@ void TMainForm::FormCreate() {
     ExePath = ExecutableFolder();
     TempPath = ExePath + "projtemp/";
     core_->ModelPath.Set(ExePath + "projmodel/");
-    // Section documents and other working files: this user's alone.
-    const std::string winTmp = CacheTmpFolder();
-    if (!MakePrivateFolder(CacheRootFolder()) || !MakePrivateFolder(winTmp))
+    // Section documents and other working files: this user's alone, in a
+    // folder of this process. What a run that was killed left behind goes
+    // now: its folder, and this user's report pages of the program folder
+    // (only one korim of a user runs at a time).
+    const std::string workRoot = CacheTmpFolder();
+    const std::string winTmp = ProcessWorkFolder(workRoot);
+    if (MakePrivateFolder(CacheRootFolder()) && MakePrivateFolder(workRoot))
+        RemoveEndedProcessFolders(workRoot);
+    if (!MakePrivateFolder(winTmp))
         ReportFailure("无法建立私有工作文件夹：" + winTmp);
+    processWorkFolder_ = winTmp;
+    DeleteWorkingReports();
     core_->WinTmpPath.Set(winTmp);
     if (!FileExists(winTmp + "KorimChart.swf") && FileExists(TempPath + "KorimChart.swf")) {
         if (const auto movie = ReadFileBytes(TempPath + "KorimChart.swf"))
@@ -251,10 +259,20 @@ bool TMainForm::FormCloseQuery() {
     return true;
 }
 
-void TMainForm::FinishClose() {
-    Novelty->ClearNoveltyCookies();
+void TMainForm::DeleteWorkingReports() {
     DeleteTempReports(TempPath, "TempRpt", ".htm");
     DeleteTempReports(TempPath, "TempRpt", ".doc");
+}
+
+void TMainForm::DeleteWorkingFiles() {
+    DeleteWorkingReports();
+    if (!processWorkFolder_.empty())
+        DeleteFolderTree(processWorkFolder_);
+}
+
+void TMainForm::FinishClose() {
+    Novelty->ClearNoveltyCookies();
+    DeleteWorkingFiles();
     if (initialised_)
         PostUsageLog(UsageSignOff, SysUserInfoRec.Get(), UsageDelivery::Quick);
     FreeWindowLists();

@@ -2,8 +2,10 @@
 
 #include "common/mainwindow/MainWindow.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "platform/StatusSink.h"
 
+#include <unistd.h>
 #include <utility>
 
 namespace korim {
@@ -43,7 +45,27 @@ ReportRunBase::ReportRunBase(ReportRunStart start)
       TabTag(std::move(start.TabTag)), id_(NextRunId()), window_(WindowOf(start)),
       service_(MakeServiceWatch(window_)) {}
 
-ReportRunBase::~ReportRunBase() = default;
+ReportRunBase::~ReportRunBase() {
+    RemoveWorkingFiles();
+}
+
+void ReportRunBase::KeepWorkingFile(const std::string& path) {
+    // Kept as the file system names it: a run released at the program's end
+    // deletes its files with nothing but the system's own call.
+    std::string systemPath = ToSystemPath(path);
+    std::lock_guard<std::mutex> lock(workingFilesMutex_);
+    workingFiles_.push_back(std::move(systemPath));
+}
+
+void ReportRunBase::RemoveWorkingFiles() {
+    std::vector<std::string> files;
+    {
+        std::lock_guard<std::mutex> lock(workingFilesMutex_);
+        files.swap(workingFiles_);
+    }
+    for (const std::string& file : files)
+        ::unlink(file.c_str());
+}
 
 void ReportRunBase::RequestStop() {
     service_->Mute();

@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace korim {
 
@@ -105,7 +106,17 @@ public:
     // name once ready. Touched only on the user-interface thread.
     TStringList PreviewFileList;
 
+    // --- working files ---
+    // The run's own working files (its section documents, full paths), kept
+    // for the previews of its grid while it is the tab's run. They are deleted
+    // when the run is released, or earlier by RemoveWorkingFiles (a batch job
+    // that has ended needs no previews). Thread-safe.
+    void KeepWorkingFile(const std::string& path);
+    void RemoveWorkingFiles();
+
 private:
+    std::mutex workingFilesMutex_;
+    std::vector<std::string> workingFiles_; // system paths
     const uint64_t id_;
     const std::shared_ptr<MainWindow> window_;
     const std::shared_ptr<ServiceWatch> service_;

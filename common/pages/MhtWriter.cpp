@@ -21,10 +21,11 @@ namespace {
 // deep; a page that nests further (or endlessly) is saved down to that depth.
 constexpr int MaxNesting = 8;
 
-// A local page and its files are saved under addresses of this base, not as
-// file addresses: browsers do not use the parts of an archive that carry file
-// addresses. ".invalid" names no server anywhere.
-constexpr std::string_view LocalFileBase = "http://localfile.invalid";
+// A local page's folder is saved under this base, its files under their paths
+// below that folder: browsers do not use the parts of an archive that carry
+// file addresses, and the archive names no folder of the machine. ".invalid"
+// names no server anywhere.
+constexpr std::string_view LocalFileBase = "http://localfile.invalid/";
 
 std::string PercentEncodePath(std::string_view path) {
     // A backslash would be a slash to a browser.
@@ -38,42 +39,80 @@ bool IsFileUrl(const std::string& url) {
     return LowerCase(url.substr(0, url.find(':'))) == "file";
 }
 
-bool IsLocalUrl(std::string_view url) {
-    return url.size() > LocalFileBase.size() &&
-           url.substr(0, LocalFileBase.size()) == LocalFileBase && url[LocalFileBase.size()] == '/';
+bool IsHttpUrl(const std::string& url) {
+    const std::string scheme = LowerCase(url.substr(0, url.find(':')));
+    return scheme == "http" || scheme == "https";
 }
 
-// The address of a local file (program-text path), its path spelt in UTF-8
-// as the file system has it.
-std::string LocalPathToUrl(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(ToSystemPath(path), error);
-    return std::string(LocalFileBase) +
-           PercentEncodePath(error ? ToSystemPath(path) : absolute.string());
+// The file address of a local path (system path, absolute).
+std::string FileUrlOf(const std::filesystem::path& path) {
+    return "file://" + PercentEncodePath(path.string());
 }
 
-// "file:///dir/x" or "file://localhost/dir/x" as an address of the local base.
-std::string FileUrlToLocalUrl(std::string_view url) {
+// The system path a file address names on this machine: "file:///dir/x" or
+// "file://localhost/dir/x", decoded. Nothing for another host or a path with
+// a NUL byte.
+std::optional<std::string> FileUrlPath(std::string_view url) {
     std::string_view rest = url.substr(5); // after "file:"
     if (rest.substr(0, 2) == "//") {
         const size_t slash = rest.find('/', 2);
+        const std::string host(
+            rest.substr(2, slash == std::string_view::npos ? rest.npos : slash - 2));
+        if (!host.empty() && LowerCase(host) != "localhost")
+            return std::nullopt;
         rest = slash == std::string_view::npos ? std::string_view("/") : rest.substr(slash);
     }
-    return std::string(LocalFileBase) + std::string(rest);
+    rest = rest.substr(0, rest.find('?'));
+    const std::string path = PercentDecode(rest);
+    if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos)
+        return std::nullopt;
+    return path;
 }
 
-// The program-text path of an address of the local base.
-std::string LocalUrlToPath(std::string_view url) {
-    std::string_view path = url.substr(LocalFileBase.size());
-    path = path.substr(0, path.find('?'));
-    return FromSystemPath(PercentDecode(path));
+// The local files a page may take into its archive: the regular files inside
+// the page's own folder, symbolic links resolved, never a way out of it.
+class PageFolder {
+public:
+    explicit PageFolder(const std::filesystem::path& page) {
+        std::error_code error;
+        const std::filesystem::path real = std::filesystem::canonical(page, error);
+        if (!error)
+            folder_ = real.parent_path();
+    }
+
+    // The path below the folder of the file the address names (UTF-8, "/"
+    // between steps); nothing when it is not a regular file inside it.
+    std::optional<std::string> Inside(const std::string& fileUrl) const {
+        const std::optional<std::string> path = FileUrlPath(fileUrl);
+        if (!path || folder_.empty())
+            return std::nullopt;
+        for (const auto& step : std::filesystem::path(*path))
+            if (step == "..")
+                return std::nullopt;
+        std::error_code error;
+        const std::filesystem::path real = std::filesystem::canonical(*path, error);
+        if (error || !std::filesystem::is_regular_file(real, error) || error)
+            return std::nullopt;
+        const std::filesystem::path below = real.lexically_relative(folder_);
+        if (below.empty() || *below.begin() == ".." || below.is_absolute())
+            return std::nullopt;
+        return below.generic_string();
+    }
+
+    std::filesystem::path File(const std::string& below) const { return folder_ / below; }
+
+private:
+    std::filesystem::path folder_;
+};
+
+// The archive address of a file below the page's folder.
+std::string LocalPartUrl(const std::string& below) {
+    return std::string(LocalFileBase) + PercentEncodePath(below);
 }
 
-std::optional<std::string> Fetch(const std::string& url) {
-    if (IsLocalUrl(url))
-        return ReadFileBytes(LocalUrlToPath(url));
-    if (IsFileUrl(url))
-        return std::nullopt; // never read directly: only through the local base
+std::optional<std::string> FetchRemote(const std::string& url) {
+    if (!IsHttpUrl(url))
+        return std::nullopt;
     try {
         HttpClient client;
         PrepareDownloadClient(client);
@@ -83,8 +122,10 @@ std::optional<std::string> Fetch(const std::string& url) {
     }
 }
 
-// The type of a picture by its first bytes, else by the extension of its address.
-std::string PictureType(std::string_view bytes, const std::string& url) {
+// The type of a picture by its first bytes; "" when they are no picture's. The
+// name of the address proves nothing: an error page or junk served under a
+// picture's name never goes into the archive as that picture.
+std::string PictureType(std::string_view bytes) {
     using namespace std::string_view_literals;
     static const std::pair<std::string_view, const char*> signatures[] = {
         {"\x89PNG\r\n\x1A\n"sv, "image/png"},
@@ -94,22 +135,27 @@ std::string PictureType(std::string_view bytes, const std::string& url) {
         {"BM"sv, "image/bmp"},
         {"\0\0\1\0"sv, "image/x-icon"}};
     for (const auto& [signature, type] : signatures) {
-        if (bytes.substr(0, signature.size()) == signature)
+        if (bytes.size() > signature.size() && bytes.substr(0, signature.size()) == signature)
             return type;
     }
-    if (bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "WEBP")
+    if (bytes.size() > 12 && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "WEBP")
         return "image/webp";
-    std::string path = url.substr(0, url.find('?'));
-    const std::string ext = LowerCase(ExtractFileExt(path.substr(path.rfind('/') + 1)));
-    static const std::pair<std::string_view, const char*> extensions[] = {
-        {".png", "image/png"},     {".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"},
-        {".gif", "image/gif"},     {".bmp", "image/bmp"},  {".ico", "image/x-icon"},
-        {".svg", "image/svg+xml"}, {".webp", "image/webp"}};
-    for (const auto& [extension, type] : extensions) {
-        if (ext == extension)
-            return type;
+    // A drawing in SVG: XML whose first element is <svg>.
+    std::string_view text = bytes.substr(0, 1024);
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first != std::string_view::npos && text.substr(first, 1) == "<") {
+        size_t tag = first;
+        while (tag != std::string_view::npos &&
+               (text.substr(tag, 2) == "<?" || text.substr(tag, 2) == "<!")) {
+            const size_t close = text.find('>', tag);
+            tag = close == std::string_view::npos ? close : text.find('<', close);
+        }
+        if (tag != std::string_view::npos && text.substr(tag, 4) == "<svg")
+            return "image/svg+xml";
     }
-    return "application/octet-stream";
+    return {};
 }
 
 struct Part {
@@ -163,39 +209,74 @@ MhtSaveResult SaveBrowserAsMht(const std::string& location, const std::string& f
         result.error = "The browser shows no document.";
         return result;
     }
+    // A local page: its folder is all the archive may take of this machine.
+    std::optional<PageFolder> folder;
     std::string pageUrl = ResolveUrl("", trimmed);
-    if (pageUrl.empty())
-        pageUrl = LocalPathToUrl(trimmed);
-    else if (IsFileUrl(pageUrl))
-        pageUrl = FileUrlToLocalUrl(pageUrl);
+    std::string pageSource; // the address the page's references are resolved against
+    if (pageUrl.empty() || IsFileUrl(pageUrl)) {
+        std::optional<std::string> path = pageUrl.empty()
+                                              ? std::optional<std::string>(ToSystemPath(trimmed))
+                                              : FileUrlPath(pageUrl);
+        std::error_code error;
+        const std::filesystem::path absolute =
+            path ? std::filesystem::absolute(*path, error) : std::filesystem::path();
+        if (!path || error) {
+            result.error = "Cannot read the page " + trimmed;
+            return result;
+        }
+        folder.emplace(absolute);
+        pageSource = FileUrlOf(absolute);
+        pageUrl = LocalPartUrl(absolute.filename().string());
+    } else {
+        pageSource = pageUrl;
+    }
 
     struct Pending {
         PageResourceKind kind;
-        std::string url;
+        std::string url;    // the part's address in the archive
+        std::string source; // where it is read from: a file or a web address
         int depth;
         PageCharset charset; // a style sheet's, unless it names its own
     };
-    std::deque<Pending> queue{{PageResourceKind::Frame, pageUrl, 0, PageCharset::Gbk}};
-    std::set<std::string> seen{pageUrl};
+    std::deque<Pending> queue{{PageResourceKind::Frame, pageUrl, pageSource, 0, PageCharset::Gbk}};
+    std::set<std::string> seen{pageUrl}; // parts, by their archive address
+    // References left out, each listed once.
+    std::set<std::string> refused;
+    const auto refuse = [&](std::string source) {
+        if (refused.insert(source).second)
+            result.missing.push_back(std::move(source));
+    };
     std::vector<Part> parts;
     while (!queue.empty()) {
         const Pending item = std::move(queue.front());
         queue.pop_front();
-        std::optional<std::string> bytes = Fetch(item.url);
+        const bool local = IsFileUrl(item.source);
+        std::optional<std::string> bytes;
+        if (!local)
+            bytes = FetchRemote(item.source);
+        else if (parts.empty())
+            bytes = ReadFileBytes(FromSystemPath(*FileUrlPath(item.source)));
+        else if (const std::optional<std::string> below = folder->Inside(item.source))
+            bytes = ReadFileBytes(FromSystemPath(folder->File(*below).string()));
+        if (bytes && item.kind == PageResourceKind::Picture && PictureType(*bytes).empty())
+            bytes.reset();
         if (!bytes) {
             if (parts.empty()) {
-                result.error = "Cannot read the page " + item.url;
+                result.error = "Cannot read the page " + trimmed;
                 return result;
             }
-            result.missing.push_back(item.url);
+            refuse(item.source);
             continue;
         }
-        const bool local = IsLocalUrl(item.url);
-        // A local page's file addresses name local files: they go under the
-        // local base, in the page's text as well, so that the text and the
-        // parts agree.
-        const ReferenceRewrite localAddress = [local](const std::string& url) {
-            return local && IsFileUrl(url) ? FileUrlToLocalUrl(url) : std::string();
+        // A local page's references to its own files go under the archive's
+        // addresses, in the page's text as well, so that the text and the
+        // parts agree; any other local reference stays as written and is
+        // left out.
+        const ReferenceRewrite localAddress = [&](const std::string& url) {
+            if (!local || !IsFileUrl(url))
+                return std::string();
+            const std::optional<std::string> below = folder->Inside(url);
+            return below ? LocalPartUrl(*below) : std::string();
         };
         Part part{item.url, {}, std::move(*bytes)};
         std::vector<PageReference> references;
@@ -206,38 +287,46 @@ MhtSaveResult SaveBrowserAsMht(const std::string& location, const std::string& f
             part.contentType =
                 declared.empty() ? "text/html" : "text/html; charset=\"" + declared + "\"";
             charset = HtmlPageCharset(part.bytes);
-            references = FindHtmlReferences(part.bytes, item.url);
+            references = FindHtmlReferences(part.bytes, item.source);
             if (local)
-                part.bytes = RewriteHtmlReferences(part.bytes, item.url, localAddress);
+                part.bytes = RewriteHtmlReferences(part.bytes, item.source, localAddress);
             break;
         }
         case PageResourceKind::StyleSheet:
             part.contentType = "text/css";
             charset = CssSheetCharset(part.bytes, item.charset);
-            references = FindCssReferences(part.bytes, item.url, charset);
+            references = FindCssReferences(part.bytes, item.source, charset);
             if (local)
-                part.bytes = RewriteCssReferences(part.bytes, item.url, charset, localAddress);
+                part.bytes = RewriteCssReferences(part.bytes, item.source, charset, localAddress);
             break;
         case PageResourceKind::Picture:
-            part.contentType = PictureType(part.bytes, item.url);
+            part.contentType = PictureType(part.bytes);
             break;
         }
         if (item.depth < MaxNesting) {
             for (PageReference& reference : references) {
-                std::string url = std::move(reference.url);
-                if (IsFileUrl(url) || IsLocalUrl(url)) {
-                    // A served page may not pull local files into the archive,
-                    // as a browser never shows them to it.
-                    if (!local) {
-                        if (seen.insert(url).second)
-                            result.missing.push_back(std::move(url));
+                std::string source = std::move(reference.url);
+                std::string url = source;
+                if (IsFileUrl(source)) {
+                    // Only a local page's own folder: a served page may not
+                    // pull local files into the archive, as a browser never
+                    // shows them to it.
+                    const std::optional<std::string> below =
+                        local ? folder->Inside(source) : std::nullopt;
+                    if (!below) {
+                        refuse(std::move(source));
                         continue;
                     }
-                    if (IsFileUrl(url))
-                        url = FileUrlToLocalUrl(url);
+                    url = LocalPartUrl(*below);
+                } else if (!IsHttpUrl(source) || StartsText(LocalFileBase, source)) {
+                    // Nothing to fetch: another scheme, or an address that
+                    // would pass for a part of the local folder.
+                    refuse(std::move(source));
+                    continue;
                 }
                 if (seen.insert(url).second)
-                    queue.push_back({reference.kind, std::move(url), item.depth + 1, charset});
+                    queue.push_back({reference.kind, std::move(url), std::move(source),
+                                     item.depth + 1, charset});
             }
         }
         parts.push_back(std::move(part));

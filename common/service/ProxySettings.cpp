@@ -2,6 +2,7 @@
 
 #include "common/settings/IniValues.h"
 #include "common/settings/Settings.h"
+#include "platform/Files.h"
 #include "platform/Http.h"
 #include "platform/SecretStore.h"
 #include "platform/StatusSink.h"
@@ -20,14 +21,37 @@ std::string SystemIniFile() {
     return AppPath.Get() + "system.ini";
 }
 
-// A password still found in the file goes to the secret store, and the file
-// forgets it; the store's value is the password.
+// Without a keyring that outlives the session a password stays in the file.
+// The file that holds (or is about to hold) it is its owner's alone, from
+// before the password is in it; the trace says once why it is there.
+void KeepSecretInFile(SecretStore& store, const std::string& iniFile) {
+    if (store.FirstNoteWithoutKeyring())
+        ReportStatus(StatusKind::Trace,
+                     "没有可用的密钥环：代理密码保留在" + iniFile + "中，仅本用户可读");
+    if (!FileExists(iniFile))
+        WritePrivateFileBytes(iniFile, "");
+    if (!MakeFilePrivate(iniFile))
+        ReportFailure("无法把" + iniFile + "设为仅本用户可读");
+}
+
+// A password still found in the file goes to a keyring, and the file forgets
+// it; without a keyring it stays in the file. The store's value is the
+// password once it holds it.
 std::string ProxyPasswordOf(const std::string& iniFile) {
     const std::shared_ptr<SecretStore> store = CurrentSecretStore();
     const std::string inFile = ReadIniValue(iniFile, ProxySection, "proxyPassword");
-    if (!inFile.empty() && store->Store(ProxyPasswordSecret, inFile))
+    if (!store->Persistent()) {
+        if (inFile.empty())
+            return store->Lookup(ProxyPasswordSecret).value_or("");
+        KeepSecretInFile(*store, iniFile);
+        return inFile;
+    }
+    if (inFile.empty())
+        return store->Lookup(ProxyPasswordSecret).value_or("");
+    // Blanked only once a keyring that persists holds it.
+    if (store->Store(ProxyPasswordSecret, inFile) && store->Persistent())
         WriteIniValue(iniFile, ProxySection, "proxyPassword", "");
-    return store->Lookup(ProxyPasswordSecret).value_or(inFile);
+    return inFile;
 }
 
 // The process proxy once SetProcessProxy ran; before, the environment's.
@@ -117,16 +141,33 @@ std::vector<std::pair<const char*, std::string>> ProxyIniValues(const ProxyValue
 
 ProxyPasswordStatus SaveProxyPassword(const std::string& password) {
     const std::shared_ptr<SecretStore> store = CurrentSecretStore();
-    const bool stored = password.empty() ? store->Remove(ProxyPasswordSecret)
-                                         : store->Store(ProxyPasswordSecret, password);
     const std::string file = SystemIniFile();
-    // The file never keeps a password in the clear, whatever the store did.
+    ProxyPasswordStatus status;
+    bool stored = false;
+    if (store->Persistent()) {
+        stored = password.empty() ? store->Remove(ProxyPasswordSecret)
+                                  : store->Store(ProxyPasswordSecret, password);
+    }
+    // No keyring (or one that stopped answering just now): the file keeps
+    // what the user typed, as nothing typed may be lost at the program's end.
+    if (!store->Persistent()) {
+        store->Remove(ProxyPasswordSecret);
+        if (!password.empty())
+            KeepSecretInFile(*store, file);
+        status.Saved = WriteIniValue(file, ProxySection, "proxyPassword", password);
+        status.Persistent = status.Saved;
+        if (!status.Saved) {
+            status.Message = "代理密码无法保存到" + file;
+            ReportFailure(status.Message);
+        }
+        return status;
+    }
+    // A keyring: the file never keeps a password in the clear, whatever the
+    // keyring did.
     const bool fileClean = ReadIniValue(file, ProxySection, "proxyPassword").empty() ||
                            WriteIniValue(file, ProxySection, "proxyPassword", "");
-
-    ProxyPasswordStatus status;
     status.Saved = stored && fileClean;
-    status.Persistent = status.Saved && store->Persistent();
+    status.Persistent = status.Saved;
     if (!stored)
         status.Message = "代理密码无法保存到密钥环";
     if (!fileClean)

@@ -5,8 +5,10 @@
 // https_proxy (no_proxy "*" meaning none) and SetProcessProxy replaces it.
 //
 // [proxy] keys: useProxy, proxyServer, proxyPort, BasicAuthention, proxyUser,
-// proxyPassword. The password lives in the secret store (SecretStore.h), never
-// in the file: a value found under proxyPassword is moved there and blanked.
+// proxyPassword. The password lives in the secret store (SecretStore.h) when
+// that is a keyring, never in the file: a value found under proxyPassword is
+// moved there and blanked. Without a keyring the password stays under
+// proxyPassword, and the file is made readable by its owner alone.
 #include <functional>
 #include <string>
 #include <utility>
@@ -18,12 +20,15 @@ class HttpClient;
 
 // Name of the proxy password in the secret store.
 inline constexpr const char* ProxyPasswordSecret = "proxyPassword";
+// What the places where the password is typed say without a keyring.
+inline constexpr const char* ProxyKeyringNote =
+    "没有可用的密钥环，代理密码保存在system.ini中，仅本用户可读。";
 
 // Fills the proxy globals from AppPath's system.ini.
 void LoadProxySettings();
 
 // The [proxy] settings as the places that edit them show them: the port as
-// typed (loaded, the decimal number), the password the secret store's.
+// typed (loaded, the decimal number), the password as kept.
 struct ProxyValues {
     bool use = false;
     std::string server;
@@ -44,19 +49,19 @@ std::vector<std::pair<const char*, std::string>> ProxyIniValues(const ProxyValue
 
 // What became of a saved proxy password.
 struct ProxyPasswordStatus {
-    // The store kept the password (an empty one: forgot it) and system.ini
-    // holds none.
+    // Kept (an empty one: forgotten): by the keyring, and system.ini holds
+    // none; or, without a keyring, by system.ini.
     bool Saved = false;
-    // It outlives the session (a keyring). When it is saved but not
-    // persistent, the place where it was entered tells the user.
+    // It outlives the session.
     bool Persistent = false;
     // What went wrong, for the user; "" when it was saved.
     std::string Message;
 };
 
-// Keeps the proxy password in the secret store (an empty one removes it) and
-// blanks [proxy] proxyPassword in AppPath's system.ini, also when the store
-// failed. A failure of either is also reported to the status sink.
+// Keeps the proxy password in the keyring (an empty one removes it) and
+// blanks [proxy] proxyPassword in AppPath's system.ini, also when the keyring
+// failed. Without a keyring the password goes to proxyPassword, the file
+// readable by its owner alone. A failure is also reported to the status sink.
 ProxyPasswordStatus SaveProxyPassword(const std::string& password);
 
 // Puts the proxy on the client when ProxyEnabled is on, the server is not

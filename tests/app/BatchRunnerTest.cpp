@@ -5,7 +5,9 @@
 #include "app/batch/BatchRunner.h"
 #include "app/startup/Startup.h"
 #include "app/window/MainForm.h"
+#include "client/MainFrame.h"
 #include "common/mainwindow/MainWindow.h"
+#include "common/pages/MimeEncoding.h"
 #include "common/settings/Settings.h"
 #include "platform/Files.h"
 #include "platform/StatusSink.h"
@@ -15,6 +17,7 @@
 #include "platform/gui/Browser.h"
 #include "platform/gui/QtText.h"
 #include "tests/app/AppFixture.h"
+#include "testservice/HostileAnswers.h"
 #include "tests/support/NamedCases.h"
 #include "tests/support/gui/QtTestSupport.h"
 #include "testservice/ClassicReplies.h"
@@ -30,10 +33,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace korim {
 namespace {
@@ -72,11 +80,13 @@ protected:
     // Starts korim with "QR" and the job file (program text, as the file
     // holds it) and pumps until the runner ends the process; `during` runs at
     // every turn of the wait.
-    std::optional<int> RunBatch(const std::string& jobs, const std::function<void()>& during = {}) {
+    std::optional<int> RunBatch(const std::string& jobs, const std::function<void()>& during = {},
+                                const std::optional<std::string>& savepath = std::nullopt) {
         const std::string jobFile = dir.path() + "jobs.xml";
         EXPECT_TRUE(WriteFileBytes(jobFile, "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<Jobs>"
                                             "<Savepath>" +
-                                                out + "</Savepath>" + jobs + "</Jobs>"));
+                                                savepath.value_or(out) + "</Savepath>" + jobs +
+                                                "</Jobs>"));
         StartupOptions options;
         options.args = {" qr ", jobFile};
         form_ = StartWindow(options);
@@ -420,6 +430,192 @@ TEST_P(BatchFaultTest, EndsWithTheStatusAndLineOfItsFault) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, BatchFaultTest, ::testing::ValuesIn(BatchFaultCases),
                          test::CaseName());
+
+// Names and folders the job file gives are checked before any report runs:
+// each bad one is refused with its reason, and the good job still runs.
+TEST_F(BatchRunnerTest, BadFileNamesAreRefusedBeforeTheirReportRuns) {
+    const std::string data = "/es/DataFactory.ashx";
+    std::optional<size_t> asked;
+    const auto code =
+        RunBatch(ReportXml(".", "2", "2", "储能") + ReportXml("a&#10;b.doc", "2", "2", "储能") +
+                     ReportXml(std::string(300, 'n') + ".mht", "1", "2", "储能") +
+                     ReportXml("ok.doc", "2", "2", "储能"),
+                 [&] {
+                     if (!asked && Traced("批量执行：4_4"))
+                         asked = service.requestsTo(data).size();
+                 });
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, BatchJobFailedStatus);
+    EXPECT_EQ(asked, std::optional<size_t>(0)) << "no report ran for a refused name";
+    EXPECT_TRUE(Failed("批量执行：4_1 失败：报告文件名不合法（须在保存目录之内）：."));
+    EXPECT_TRUE(Failed("批量执行：4_2 失败：报告文件名含有控制字符：a\\x0Ab.doc"));
+    EXPECT_TRUE(Failed("批量执行：4_3 失败：报告文件名过长（304字节，"));
+    EXPECT_FALSE(Failed("批量执行：4_4 "));
+    EXPECT_TRUE(FileExists(out + "ok.doc"));
+    for (const std::string& line : trace.Texts(StatusKind::Failure))
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+}
+
+// A save folder that is not there is refused before any report runs, and the
+// reports never go to the program folder instead.
+TEST_F(BatchRunnerTest, AMissingSaveFolderIsRefusedAndNotReplaced) {
+    const std::string missing = dir.path() + "nowhere/";
+    const auto code = RunBatch(ReportXml("a.doc", "2", "2", "储能"), {}, missing);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, BatchJobFailedStatus);
+    EXPECT_TRUE(Failed("批量执行：保存目录不存在：" + missing));
+    EXPECT_TRUE(service.requestsTo("/es/DataFactory.ashx").empty());
+    EXPECT_FALSE(FileExists(dir.path() + "a.doc"));
+    EXPECT_FALSE(FileExists(missing + "a.doc"));
+    EXPECT_FALSE(Traced("批量执行：1_1"));
+}
+
+// A job file that refers to a NUL is no job file: no name is cut short.
+TEST_F(BatchRunnerTest, AJobFileWithANulReferenceRunsNothing) {
+    const auto code = RunBatch(ReportXml("a&#0;b.doc", "2", "2", "储能"));
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, BatchJobFailedStatus);
+    EXPECT_TRUE(Failed("批量执行：任务文件不是有效的XML（任务文件含有XML不允许的字符引用&#0;）"));
+    EXPECT_FALSE(FileExists(out + "a"));
+    EXPECT_TRUE(service.requestsTo("/es/DataFactory.ashx").empty());
+}
+
+// Answers that name local files (the user's private file, system files, the
+// program folder's system.ini) put none of them into the archive or the Word
+// document: the archive leaves them out and says so, and its parts name no
+// folder of the machine.
+TEST_F(BatchRunnerTest, HostileAnswersPutNoLocalFileIntoTheReports) {
+    const std::string secret = "the user's private key material";
+    const std::string privateFile = ToSystemPath(dir.path()) + "private.png";
+    ASSERT_TRUE(WriteFileBytes(dir.path() + "private.png", "\x89PNG\r\n\x1A\n" + secret));
+    ASSERT_EQ(::chmod(privateFile.c_str(), 0600), 0);
+    WriteSystemIni("[Batch]\r\nJobTimeLimit=" + IntToStr(120 * ClockSpeed) +
+                   "\r\n[Marker]\r\nsecret=ini-secret\r\n");
+    standin::ServeHostileAnswers(service, {privateFile});
+
+    const auto code = RunBatch(ReportXml("hostile.mht", "1", "2", "储能") +
+                               ReportXml("hostile.doc", "2", "2", "储能"));
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, BatchReportIncompleteStatus) << "the archive left references out";
+    EXPECT_TRUE(Failed("批量执行：2_1 报告不完整，有"));
+    EXPECT_TRUE(Failed("个图片或资源未能取得，未存入档案"));
+    EXPECT_TRUE(Failed("file:///etc/passwd"));
+    EXPECT_FALSE(Failed("批量执行：2_2 报告不完整"));
+    const std::string mht = ReadFileBytes(out + "hostile.mht").value_or("");
+    const std::string doc = ReadFileBytes(out + "hostile.doc").value_or("");
+    ASSERT_FALSE(mht.empty());
+    ASSERT_FALSE(doc.empty());
+    EXPECT_NE(mht.find("Content-Location: http://localfile.invalid/TempRpt"), std::string::npos);
+    for (size_t at = mht.find("Content-Location: "); at != std::string::npos;
+         at = mht.find("Content-Location: ", at + 1)) {
+        const std::string location = mht.substr(at, mht.find("\r\n", at) - at);
+        EXPECT_EQ(location.find(ToSystemPath(dir.path())), std::string::npos) << location;
+        EXPECT_EQ(location.find("file:"), std::string::npos) << location;
+    }
+    // The archive's text parts decoded and its pictures as they are.
+    const std::string shown = MhtPageText(out + "hostile.mht");
+    std::vector<std::string> leaks{secret, "ini-secret", "root:x:0:", "PRETTY_NAME"};
+    if (const auto host = ReadFileBytes("/etc/hostname"); host && Trim(*host).size() >= 6)
+        leaks.push_back(Trim(*host));
+    for (const std::string& leak : leaks) {
+        EXPECT_EQ(mht.find(leak), std::string::npos) << leak;
+        EXPECT_EQ(mht.find(Base64Encode(leak).substr(0, 8)), std::string::npos) << leak;
+        EXPECT_EQ(doc.find(leak), std::string::npos) << leak;
+        EXPECT_EQ(shown.find(leak), std::string::npos) << leak;
+    }
+    // Names keep their markup as text or as harmless markup, never lost.
+    EXPECT_NE(Pos("张", shown), 0u);
+}
+
+// Chart pictures are fetched again when the archive is saved: a picture that
+// fails or is no picture is counted, and the archive never holds such bytes
+// as a picture.
+TEST_F(BatchRunnerTest, AnArchiveWithoutItsChartPicturesSaysSoAndHoldsNoFalsePicture) {
+    int charts = 0;
+    service.handle("/makepng/ChartTelerikXml.aspx", [&](const ServiceRequest& request) {
+        const std::string picture =
+            "/makepng/KorimPng/" + request.field("fvKorimID") + "/" + request.field("fvFileName");
+        // Each chart a fault of the table in turn: none served (404), an
+        // error page, nothing, junk.
+        switch (charts++ % 4) {
+        case 0:
+            break;
+        case 1:
+            service.serveBytes(picture, "<html><body>Server Error</body></html>", "image/png");
+            break;
+        case 2:
+            service.serveBytes(picture, "", "image/png");
+            break;
+        default:
+            service.serveBytes(picture, std::string(300000, '\x07'), "image/png");
+        }
+        ServiceReply reply;
+        reply.body = picture;
+        return reply;
+    });
+    const auto code = RunBatch(ReportXml("charts.mht", "1", "2", "储能"));
+    ASSERT_TRUE(code.has_value());
+    ASSERT_GT(charts, 0);
+    EXPECT_EQ(*code, BatchReportIncompleteStatus);
+    const std::string told = "有" + IntToStr(charts) + "个图片或资源未能取得，未存入档案";
+    EXPECT_TRUE(Failed("批量执行：1_1 报告不完整，" + told)) << told;
+    const std::string mht = ReadFileBytes(out + "charts.mht").value_or("");
+    ASSERT_FALSE(mht.empty());
+    EXPECT_EQ(mht.find("Content-Type: image/"), std::string::npos);
+}
+
+// A job's section documents go when the job ends; what a run that was killed
+// left (its working folder, the report pages of this user) goes at the next
+// start; the run's own working folder goes at its end.
+TEST_F(BatchRunnerTest, WorkingFilesGoWithTheirJobAndAKilledRunsLeftoversAtTheStart) {
+    test::TempDir cache;
+    struct ScopedCacheHome {
+        explicit ScopedCacheHome(const std::string& folder) {
+            if (const char* value = std::getenv("XDG_CACHE_HOME"))
+                saved = value;
+            ::setenv("XDG_CACHE_HOME", ToSystemPath(folder).c_str(), 1);
+        }
+        ~ScopedCacheHome() {
+            if (saved)
+                ::setenv("XDG_CACHE_HOME", saved->c_str(), 1);
+            else
+                ::unsetenv("XDG_CACHE_HOME");
+        }
+        std::optional<std::string> saved;
+    } cacheHome(cache.path());
+    const pid_t killed = ::fork();
+    if (killed == 0)
+        ::_exit(0);
+    ASSERT_GT(killed, 0);
+    ASSERT_EQ(::waitpid(killed, nullptr, 0), killed);
+    const std::string workRoot = CacheTmpFolder();
+    const std::string left = workRoot + std::to_string(killed) + "/";
+    ASSERT_TRUE(ForceDirectories(left));
+    ASSERT_TRUE(WriteFileBytes(left + "完成主题简介内容下载_1_2.doc", "left behind"));
+    const std::string page = dir.path() + "projtemp/TempRpt20240101_1_1.htm";
+    ASSERT_TRUE(ForceDirectories(dir.path() + "projtemp/"));
+    ASSERT_TRUE(WriteFileBytes(page, "report content left behind"));
+
+    bool leftoversGoneAtStart = false;
+    bool sectionsWritten = false;
+    const auto code = RunBatch(
+        ReportXml("one.doc", "2", "2", "储能") + ReportXml("two.doc", "2", "2", "光伏"), [&] {
+            if (Traced("批量执行：2_1"))
+                leftoversGoneAtStart |= !DirectoryExists(left) && !FileExists(page);
+            for (const auto& entry :
+                 std::filesystem::directory_iterator(ToSystemPath(SectionFolder())))
+                sectionsWritten |= entry.path().extension() == ".doc";
+        });
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0);
+    EXPECT_TRUE(leftoversGoneAtStart);
+    EXPECT_TRUE(sectionsWritten);
+    EXPECT_TRUE(FileExists(out + "one.doc"));
+    EXPECT_TRUE(FileExists(out + "two.doc"));
+    for (const auto& entry : std::filesystem::directory_iterator(ToSystemPath(SectionFolder())))
+        ADD_FAILURE() << "left: " << entry.path();
+    EXPECT_FALSE(DirectoryExists(ProcessWorkFolder(workRoot)));
+}
 
 } // namespace
 } // namespace korim

@@ -39,7 +39,7 @@ TEST_F(PageArchiveTest, TheSaveEndsLaterOnTheUiThreadWithTheArchiveWritten) {
     ASSERT_TRUE(Show(browser, dir.path() + "page.htm"));
     std::optional<bool> saved;
     SaveShownPageAsMht(
-        browser, target, [&](bool ok) { saved = ok; }, 60000);
+        browser, target, [&](const MhtSaveResult& result) { saved = result.saved; }, 60000);
     EXPECT_FALSE(saved.has_value()) << "the window is not held up by the save";
     ASSERT_TRUE(PumpQtUntil([&] { return saved.has_value(); }));
     EXPECT_TRUE(*saved);
@@ -49,7 +49,8 @@ TEST_F(PageArchiveTest, TheSaveEndsLaterOnTheUiThreadWithTheArchiveWritten) {
     WebBrowser empty;
     std::optional<bool> emptySaved;
     SaveShownPageAsMht(
-        empty, dir.path() + "empty.mht", [&](bool ok) { emptySaved = ok; }, 60000);
+        empty, dir.path() + "empty.mht",
+        [&](const MhtSaveResult& result) { emptySaved = result.saved; }, 60000);
     EXPECT_EQ(emptySaved, std::optional<bool>(false));
     EXPECT_FALSE(FileExists(dir.path() + "empty.mht"));
 }
@@ -87,9 +88,9 @@ TEST_F(PageArchiveTest, ASaveBeyondItsLimitFailsAndLeavesTheEarlierArchive) {
     std::optional<bool> saved;
     SaveShownPageAsMht(
         browser, target,
-        [&](bool ok) {
+        [&](const MhtSaveResult& result) {
             ++ends;
-            saved = ok;
+            saved = result.saved;
         },
         200);
     ASSERT_TRUE(PumpQtUntil([&] { return saved.has_value(); }));

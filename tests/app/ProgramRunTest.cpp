@@ -7,6 +7,7 @@
 // test's own.
 #include "app/startup/Startup.h"
 #include "client/SplashSteps.h"
+#include "platform/Clock.h"
 #include "client/StartupState.h"
 #include "common/files/FileVersion.h"
 #include "common/settings/IniValues.h"
@@ -18,6 +19,7 @@
 #include "platform/gui/SingleInstance.h"
 #include "tests/support/OfficeProgram.h"
 #include "tests/support/ProgramFolderCopy.h"
+#include <csignal>
 #include "tests/support/ScopedSettings.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/TestSupport.h"
@@ -34,6 +36,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace korim {
@@ -116,12 +119,17 @@ protected:
         ASSERT_TRUE(WriteFileBytes(copy_->SystemIni(), ini + extra));
     }
 
-    std::string JobFile(const std::string& reports) {
+    // A job file of a topic report saved as MHT and one as a Word document,
+    // or of the Word document only.
+    std::string JobFile(const std::string& reports, bool wordOnly = false) {
         const std::string file = dir_.path() + "jobs.xml";
         const std::string job = [&] {
             std::string text = "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<Jobs><Savepath>" +
                                reports + "</Savepath>";
-            for (const auto& [name, format] : {std::pair{"topic.mht", "1"}, {"topic.doc", "2"}})
+            std::vector<std::pair<const char*, const char*>> reportsOf{{"topic.doc", "2"}};
+            if (!wordOnly)
+                reportsOf.insert(reportsOf.begin(), {"topic.mht", "1"});
+            for (const auto& [name, format] : reportsOf)
                 text += std::string("<Report><ReportFName>") + name +
                         "</ReportFName><ReportFormat>" + format +
                         "</ReportFormat><ReportClass>2</ReportClass><ZT>储能</ZT><JJ></JJ>"
@@ -346,6 +354,47 @@ TEST_F(ProgramRunTest, AFrozenServiceEndsABatchStartWithinItsBound) {
         << run.output;
     EXPECT_LT(took, std::chrono::seconds(40));
     EXPECT_FALSE(FileExists(reports_ + "topic.doc"));
+}
+
+// A run killed in the middle of a Word report leaves its section documents
+// and report pages; the next start of the program takes them away, and that
+// run leaves nothing of its own behind.
+TEST_F(ProgramRunTest, TheNextStartRemovesWhatAKilledRunLeft) {
+    // The cluster answers never come: the first run stays in its report.
+    service.setFault("/es/RMSClusterFactory.ashx", ServiceFault::Delay(120000));
+    const std::string jobs = JobFile(reports_, true);
+    const std::string work = Cache() + "/tmp/";
+    std::optional<Run> killed;
+    std::thread first([&] { killed = RunKorim({"QR", jobs}, ReportBudget); });
+    // Kill it once it has written section documents: its working folder is
+    // named by its process id.
+    std::string left;
+    const auto deadline = std::chrono::steady_clock::now() + ReportBudget;
+    while (left.empty() && std::chrono::steady_clock::now() < deadline) {
+        std::error_code none;
+        for (const auto& folder : fs::directory_iterator(ToSystemPath(work), none))
+            for (const auto& file : fs::directory_iterator(folder.path(), none))
+                if (file.path().extension() == ".doc")
+                    left = folder.path().string();
+        Sleep(100);
+    }
+    ASSERT_FALSE(left.empty()) << "no section document was written";
+    ::kill(std::stoi(fs::path(left).filename().string()), SIGKILL);
+    first.join();
+    ASSERT_TRUE(killed);
+    EXPECT_EQ(killed->status, -1) << killed->output;
+    ASSERT_TRUE(fs::exists(left));
+    const std::set<std::string> pages = TempReports(copy_->path() + "projtemp/");
+
+    service.clearFault("/es/RMSClusterFactory.ashx");
+    const Run next = RunKorim({"QR", jobs}, ReportBudget);
+    EXPECT_EQ(next.status, 0) << next.output;
+    EXPECT_TRUE(FileExists(reports_ + "topic.doc"));
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(TempReports(copy_->path() + "projtemp/").empty()) << pages.size();
+    std::error_code none;
+    for (const auto& entry : fs::directory_iterator(ToSystemPath(work), none))
+        ADD_FAILURE() << "left: " << entry.path();
 }
 
 } // namespace

@@ -1,16 +1,19 @@
 // The network connection dialog: [proxy] of system.ini round trip, with the
-// password in the keyring and never in the file, and the splash's offer of
-// the desktop's proxy.
+// password in the keyring and never in the file (without a keyring in the
+// file, for the user alone), and the splash's offer of the desktop's proxy.
 #include "dialogs/ProxyDialog.h"
 #include "app/startup/Splash.h"
 #include "app/startup/Startup.h"
 #include "common/service/ProxySettings.h"
 #include "common/settings/IniValues.h"
+#include "common/settings/Settings.h"
+#include "platform/Files.h"
 #include "platform/SecretStore.h"
 #include "platform/UserPrompts.h"
 #include "platform/gui/QtText.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/LoginDialogDriver.h"
+#include "tests/support/PlatformOverrides.h"
 #include "tests/support/gui/QtTestSupport.h"
 
 #include <QCheckBox>
@@ -22,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 
 namespace korim {
 namespace {
@@ -45,6 +49,7 @@ protected:
 };
 
 TEST_F(ProxyDialogTest, SavedSettingsComeBackAndThePasswordStaysOutOfTheFile) {
+    test::ScopedSecretStore keyring(test::ScopedSecretStore::Kind::Keyring);
     {
         TFrmProxy dialog;
         EXPECT_EQ(dialog.windowTitle(), ToQString("网络连接设置"));
@@ -76,8 +81,7 @@ TEST_F(ProxyDialogTest, SavedSettingsComeBackAndThePasswordStaysOutOfTheFile) {
     EXPECT_TRUE(again.proxyAuthRzChkBx->isChecked());
     EXPECT_EQ(FromQString(again.ProxyUserRzEdt->text()), "alice");
     EXPECT_EQ(FromQString(again.ProxyPasswordRzEdt->text()), "pa55 word");
-    // The fixture's keyring keeps nothing past the session, and says so.
-    EXPECT_FALSE(again.KeyringNote->isHidden());
+    EXPECT_TRUE(again.KeyringNote->isHidden());
 
     // Cancel writes nothing.
     Fill(again, false, "other", "1", false, "bob", "x");
@@ -86,6 +90,31 @@ TEST_F(ProxyDialogTest, SavedSettingsComeBackAndThePasswordStaysOutOfTheFile) {
     EXPECT_EQ(Ini("proxyServer"), "proxy.local");
     EXPECT_EQ(CurrentSecretStore()->Lookup(ProxyPasswordSecret).value_or(""), "pa55 word");
     EXPECT_TRUE(prompts.Messages().empty());
+}
+
+// Without a keyring the password the user typed is kept in system.ini, which
+// only the user may read, and the dialog says so; the next start has it.
+TEST_F(ProxyDialogTest, WithoutAKeyringThePasswordIsKeptInTheFileForTheUserAlone) {
+    test::ScopedSecretStore session(test::ScopedSecretStore::Kind::SessionOnly);
+    {
+        TFrmProxy dialog;
+        EXPECT_FALSE(dialog.KeyringNote->isHidden());
+        EXPECT_EQ(FromQString(dialog.KeyringNote->text()), ProxyKeyringNote);
+        Fill(dialog, true, "proxy.local", "3128", true, "alice", "pa55 word");
+        dialog.SaveBtn->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(Ini("proxyPassword"), "pa55 word");
+    struct stat info {};
+    ASSERT_EQ(::stat(ToSystemPath(dir.path() + "system.ini").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(ProxyPassword.Get(), "pa55 word");
+    EXPECT_TRUE(prompts.Messages().empty());
+
+    // The next run's store knows nothing of it; the file does.
+    test::ScopedSecretStore nextRun(test::ScopedSecretStore::Kind::SessionOnly);
+    TFrmProxy again;
+    EXPECT_EQ(FromQString(again.ProxyPasswordRzEdt->text()), "pa55 word");
 }
 
 TEST_F(ProxyDialogTest, AProxyWithoutAServerOrPortIsStoredButNotUsed) {

@@ -16,6 +16,7 @@
 #include "client/ReportFigures.h"
 #include "client/SavedReports.h"
 #include "common/mainwindow/MainWindow.h"
+#include "common/pages/MimeEncoding.h"
 #include "common/settings/InputPrompts.h"
 #include "common/settings/Settings.h"
 #include "platform/Files.h"
@@ -33,6 +34,7 @@
 #include "tests/app/AppFixture.h"
 #include "tests/support/PlatformOverrides.h"
 #include "tests/support/gui/QtTestSupport.h"
+#include "testservice/HostileAnswers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -211,6 +213,47 @@ TEST_F(ReportSavingTest, FinishedReportSavedAsHtmlAndMhtIsInTheHistory) {
     form->Repor_list->Repor_listDblClickCell(htmlRow, 1);
     ASSERT_EQ(opened.Requests().size(), 1u);
     EXPECT_EQ(FromSystemPath(opened.Requests()[0].target), html);
+}
+
+// A report page whose service fragments name local files, saved as an
+// archive by the window: no local file goes in, and the user reads that the
+// archive lacks what it could not take.
+TEST_F(ReportSavingTest, AnArchiveOfAHostilePageHoldsNoLocalFileAndSaysWhatItLacks) {
+    const std::string secret = "the user's private key material";
+    const std::string privateFile = ToSystemPath(out_.path()) + "private.png";
+    ASSERT_TRUE(WriteFileBytes(out_.path() + "private.png", "\x89PNG\r\n\x1A\n" + secret));
+    const std::string page = form->TempPath + "TempRpt20240101_1_1.htm";
+    ASSERT_TRUE(WriteFileBytes(page, "<html><head><meta charset=\"gb2312\"></head><body>"
+                                     "<h2>代表性文献</h2><ul>" +
+                                         standin::HostileHtmlItems({privateFile}) +
+                                         "</ul></body></html>"));
+    ShowAsFinished(page);
+    test::ScopedClockScale realTime{1};
+    ASSERT_TRUE(PumpQtUntil([&] {
+        return !form->WbMain()->Loading() &&
+               form->WbMain()->LocationURL().find("TempRpt20240101_1_1") != std::string::npos;
+    }));
+    const std::string mht = out_.path() + "hostile.mht";
+    prompts.QueueFileName(mht);
+    ASSERT_TRUE(form->Saver->RW_SaveBtnClick());
+    ASSERT_TRUE(PumpQtUntil([&] { return !form->Saver->Saving(); }, std::chrono::seconds(60)));
+
+    const std::string text = prompts.Messages().back().Text;
+    EXPECT_EQ(text.rfind("报告已保存至" + mht + "\r\n有", 0), 0u) << text;
+    EXPECT_NE(Pos("个图片或资源未能取得，未存入档案", text), 0u) << text;
+    // The hint says it first, before the file's name that may be cut.
+    const std::string hint = FromQString(form->CompletionHintText->text());
+    EXPECT_EQ(hint.rfind("有", 0), 0u) << hint;
+    EXPECT_NE(Pos("个图片或资源", hint), 0u) << hint;
+    const std::string archive = ReadFileBytes(mht).value_or("");
+    ASSERT_NE(archive.find("MIME-Version"), std::string::npos);
+    EXPECT_EQ(archive.find(ToSystemPath(dir.path())), std::string::npos);
+    for (const std::string& leak :
+         {secret, std::string("root:x:0:"), std::string("PRETTY_NAME"), std::string("maxErrCount")})
+        EXPECT_EQ(archive.find(Base64Encode(leak).substr(0, 8)) == std::string::npos &&
+                      archive.find(leak) == std::string::npos,
+                  true)
+            << leak;
 }
 
 TEST_F(ReportSavingTest, SaveRefusesARunningTabAndReportsAFailedCopy) {

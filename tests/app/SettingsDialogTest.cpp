@@ -6,6 +6,7 @@
 #include "client/Account.h"
 #include "client/LoginSteps.h"
 #include "client/StartupState.h"
+#include "common/service/ProxySettings.h"
 #include "common/settings/IniValues.h"
 #include "common/settings/Settings.h"
 #include "dialogs/ProxyDialog.h"
@@ -276,6 +277,7 @@ TEST_F(SettingsDialogTest, AMissingReportFolderIsCreatedOnlyWhenTheUserAgrees) {
 }
 
 TEST_F(SettingsDialogTest, TurningTheProxyOffGoesDirectAtOnceAndKeepsThePasswordOutOfTheFile) {
+    test::ScopedSecretStore keyring(test::ScopedSecretStore::Kind::Keyring);
     WriteSystemIni("[proxy]\r\nuseProxy=1\r\nproxyServer=px.local\r\nproxyPort=3128\r\n");
     SetProcessProxy("px.local:3128");
     {
@@ -293,8 +295,7 @@ TEST_F(SettingsDialogTest, TurningTheProxyOffGoesDirectAtOnceAndKeepsThePassword
 
 // The network page shows the fields of the network connection dialog: the
 // same names, labels and password echo, in the group "代理服务器", with the
-// same note while the keyring keeps passwords only for the session (as the
-// fixture's does).
+// same note while no keyring keeps the password (as in the fixture).
 TEST_F(SettingsDialogTest, TheNetworkPageShowsTheFieldsOfTheNetworkConnectionDialog) {
     TIPConfigForm settings;
     TFrmProxy dialog;
@@ -330,7 +331,7 @@ TEST_F(SettingsDialogTest, TheNetworkPageShowsTheFieldsOfTheNetworkConnectionDia
         const auto* note = group->findChild<QLabel*>(QStringLiteral("KeyringNote"));
         ASSERT_NE(note, nullptr);
         EXPECT_FALSE(note->isHidden());
-        EXPECT_EQ(FromQString(note->text()), "没有可用的密钥环，密码只保留到程序退出。");
+        EXPECT_EQ(FromQString(note->text()), ProxyKeyringNote);
     }
 }
 

@@ -37,18 +37,29 @@ TEST_F(BatchSettingsTest, SaveFolderCountsOnlyOnceAndOnlyAsAnExistingFolder) {
         const char* name;
         std::string body;
         std::string folder;
+        std::string problem; // the start of the reason; "" : none
     } cases[] = {
-        {"once", "<Savepath> " + out + " </Savepath>", out},
-        {"without its trailing slash", "<Savepath>" + noSlash + "</Savepath>", out},
-        {"nested anywhere", "<a><b><Savepath>" + out + "</Savepath></b></a>", out},
-        {"twice", "<Savepath>" + out + "</Savepath><x><Savepath>" + out + "</Savepath></x>", app},
-        {"a file", "<Savepath>" + dir.path() + "plain.txt</Savepath>", app},
-        {"missing folder", "<Savepath>" + dir.path() + "nowhere/</Savepath>", app},
-        {"empty", "<Savepath></Savepath>", app},
-        {"absent", "<Report/>", app},
+        {"once", "<Savepath> " + out + " </Savepath>", out, ""},
+        {"without its trailing slash", "<Savepath>" + noSlash + "</Savepath>", out, ""},
+        {"nested anywhere", "<a><b><Savepath>" + out + "</Savepath></b></a>", out, ""},
+        {"twice", "<Savepath>" + out + "</Savepath><x><Savepath>" + out + "</Savepath></x>", app,
+         ""},
+        {"empty", "<Savepath></Savepath>", app, ""},
+        {"absent", "<Report/>", app, ""},
+        // Named but unusable: refused, never the program folder in its place.
+        {"a file", "<Savepath>" + dir.path() + "plain.txt</Savepath>", app, "保存目录不是文件夹："},
+        {"missing folder", "<Savepath>" + dir.path() + "nowhere/</Savepath>", app,
+         "保存目录不存在：" + dir.path() + "nowhere/"},
+        {"a line break in its name", "<Savepath>" + out + "&#10;x</Savepath>", app,
+         "保存目录含有控制字符：" + out + "\\x0Ax/"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ReadBatchSettings(Job(c.body), app).SaveFolder, c.folder) << c.name;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BatchSettings settings = ReadBatchSettings(Job(c.body), app);
+        EXPECT_EQ(settings.SaveFolder, c.folder);
+        EXPECT_EQ(settings.SaveFolderProblem.rfind(c.problem, 0), 0u) << settings.SaveFolderProblem;
+        EXPECT_EQ(settings.SaveFolderProblem.empty(), c.problem.empty());
+    }
     EXPECT_EQ(ReadBatchSettings("<Jobs><Savepath>" + out, app).SaveFolder, app) << "not XML";
 }
 
@@ -140,6 +151,79 @@ TEST(BatchJobsTest, SkippedRefusedAndRunJobs) {
             EXPECT_EQ(check.File, folder + c.job.ReportFName) << label;
         else
             EXPECT_FALSE(check.Reason.empty()) << label;
+    }
+}
+
+// Names the job file gives, read through the job file reader (entities
+// decoded as the reader decodes them): each bad one is refused before its
+// report runs, with a reason that names the fault on one line.
+TEST_F(BatchSettingsTest, BadReportFileNamesAreRefusedWithTheirReason) {
+    const std::string longAscii(256, 'n');
+    std::string longChinese; // 90 characters: 180 bytes here, 270 bytes on disk
+    for (int i = 0; i < 90; ++i)
+        longChinese += "报";
+    std::string fits; // 77 characters: 231 bytes on disk, the room of the temporary file left
+    for (int i = 0; i < 77; ++i)
+        fits += "报";
+    const struct {
+        const char* name;
+        std::string written; // as the job file writes it
+        std::string reason;  // the start of the reason; "" : the job runs
+    } cases[] = {
+        {"the folder itself", ".", "报告文件名不合法（须在保存目录之内）：."},
+        {"the folder above", "..", "报告文件名不合法"},
+        {"dots", "...", "报告文件名不合法"},
+        {"a line break", "a&#10;b.doc", "报告文件名含有控制字符：a\\x0Ab.doc"},
+        {"a carriage return", "a&#13;b.doc", "报告文件名含有控制字符：a\\x0Db.doc"},
+        {"a tab", "a&#9;b.doc", "报告文件名含有控制字符："},
+        {"DEL", "a&#127;b.doc", "报告文件名含有控制字符："},
+        {"a path", "sub/a.doc", "报告文件名不合法"},
+        {"longer than the file system allows", longAscii + ".doc",
+         "报告文件名过长（260字节，最多231字节）"},
+        {"too long for the writer's temporary file", std::string(228, 'n') + ".doc",
+         "报告文件名过长（232字节，"},
+        {"long only as stored", longChinese, "报告文件名过长（270字节，"},
+        {"blanks only", "  ", "报告文件名为空"},
+        {"just fits", fits, ""},
+        {"a dot inside", "a.b.doc", ""},
+        {"an ampersand", "R&amp;D.doc", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BatchJobFile file = ReadBatchJobs(
+            Job("<Report><ReportFName>" + c.written + "</ReportFName><ZT>储能</ZT></Report>"));
+        ASSERT_EQ(file.Jobs.size(), 1u);
+        const BatchJobCheck check = CheckBatchJob(file.Jobs[0], out);
+        if (c.reason.empty()) {
+            EXPECT_EQ(check.Verdict, BatchJobVerdict::Run) << check.Reason;
+            EXPECT_EQ(check.File, out + file.Jobs[0].ReportFName);
+            // It can be written.
+            EXPECT_TRUE(WriteFileBytes(check.File, "x")) << check.File;
+            continue;
+        }
+        EXPECT_EQ(check.Verdict, BatchJobVerdict::Refuse);
+        EXPECT_EQ(check.Reason.rfind(c.reason, 0), 0u) << check.Reason;
+        EXPECT_EQ(check.Reason.find_first_of(std::string("\0\r\n", 3)), std::string::npos);
+    }
+}
+
+// A reference to a character XML allows nowhere makes the file no job file:
+// a reader would cut "a&#0;b.doc" short to "a".
+TEST(BatchJobsTest, AReferenceToAForbiddenCharacterRefusesTheFile) {
+    for (const char* reference : {"&#0;", "&#x0;", "&#X00;", "&#1;", "&#xD800;", "&#1114112;"}) {
+        SCOPED_TRACE(reference);
+        const BatchJobFile file = ReadBatchJobs(Job(std::string("<Report><ReportFName>a") +
+                                                    reference + "b.doc</ReportFName></Report>"));
+        EXPECT_FALSE(file.Loaded);
+        EXPECT_TRUE(file.Jobs.empty());
+        EXPECT_EQ(file.Problem, std::string("任务文件含有XML不允许的字符引用") + reference);
+    }
+    for (const char* allowed :
+         {"&#9;", "&#32;", "&#x4E2D;", "&#65533;", "&#x10FFFF;", "&#;", "&#xZ;", "&amp;#0;"}) {
+        SCOPED_TRACE(allowed);
+        const BatchJobFile file = ReadBatchJobs(
+            Job(std::string("<Report><ReportFName>a") + allowed + "b</ReportFName></Report>"));
+        EXPECT_TRUE(file.Problem.empty()) << file.Problem;
     }
 }
 

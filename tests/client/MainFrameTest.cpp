@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -74,6 +76,55 @@ TEST(MainFrame, OnlyTemporaryReportsAreDeleted) {
     for (const std::string& name : kept)
         EXPECT_TRUE(FileExists(dir.path() + name)) << name;
     EXPECT_TRUE(DirectoryExists(dir.path() + "TempRptFolder.htm"));
+}
+
+// A program folder may be shared: the clean-up takes this user's files only.
+TEST(MainFrame, TemporaryReportsOfAnotherUserStay) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    test::TempDir dir;
+    ASSERT_TRUE(WriteFileBytes(dir.path() + "TempRpt_1_1.htm", "theirs"));
+    ASSERT_TRUE(WriteFileBytes(dir.path() + "TempRpt_2_1.htm", "ours"));
+    ASSERT_EQ(::chown(ToSystemPath(dir.path() + "TempRpt_1_1.htm").c_str(), 4242, 4242), 0);
+    DeleteTempReports(dir.path(), "TempRpt", ".htm");
+    EXPECT_TRUE(FileExists(dir.path() + "TempRpt_1_1.htm"));
+    EXPECT_FALSE(FileExists(dir.path() + "TempRpt_2_1.htm"));
+}
+
+// What a killed run left in its process's working folder goes at the next
+// start; the folders of processes that still run, and anything else, stay.
+TEST(MainFrame, WorkingFoldersOfEndedProcessesAreRemoved) {
+    test::TempDir dir;
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string ended = dir.path() + std::to_string(child) + "/";
+    const std::string ours = ProcessWorkFolder(dir.path());
+    EXPECT_EQ(ours, dir.path() + std::to_string(::getpid()) + "/");
+    ASSERT_TRUE(ForceDirectories(ended + "sub/"));
+    ASSERT_TRUE(WriteFileBytes(ended + "完成主题简介内容下载_12_3.doc", "left"));
+    ASSERT_TRUE(WriteFileBytes(ended + "sub/x.htm", "left"));
+    ASSERT_TRUE(ForceDirectories(ours));
+    ASSERT_TRUE(WriteFileBytes(ours + "mine.doc", "in use"));
+    ASSERT_TRUE(ForceDirectories(dir.path() + "notes/"));
+    ASSERT_TRUE(WriteFileBytes(dir.path() + "Report.xlsx", "export"));
+    // A link named like an ended process leads elsewhere: it is not followed.
+    const std::string elsewhere = dir.path() + "notes/";
+    ASSERT_TRUE(WriteFileBytes(elsewhere + "keep.txt", "x"));
+    const std::string linkName = dir.path() + std::to_string(child + 1000000);
+    ASSERT_EQ(::symlink(ToSystemPath(elsewhere).c_str(), ToSystemPath(linkName).c_str()), 0);
+
+    RemoveEndedProcessFolders(dir.path());
+
+    EXPECT_FALSE(DirectoryExists(ended));
+    EXPECT_TRUE(FileExists(ours + "mine.doc"));
+    EXPECT_TRUE(FileExists(dir.path() + "Report.xlsx"));
+    EXPECT_TRUE(FileExists(elsewhere + "keep.txt"));
+    EXPECT_TRUE(std::filesystem::is_symlink(ToSystemPath(linkName)));
+    RemoveEndedProcessFolders(dir.path() + "missing/");
 }
 
 TEST(MainFrame, AFolderTreeGoesButNotWhatItsLinksPointAt) {

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace korim {
@@ -431,24 +434,25 @@ TEST_F(MhtSaveTest, FramesAndStylePicturesAreSavedAndMissingOnesListed) {
     EXPECT_EQ(service.requestsTo("/rpt/pic/chart.png").size(), 1u);
 }
 
-TEST_F(MhtSaveTest, ALocalPageIsSavedUnderAnHttpBaseWithItsFiles) {
+TEST_F(MhtSaveTest, ALocalPageIsSavedWithItsOwnFilesUnderNamesBelowItsFolder) {
     const std::string local = PictureBytes("\x89PNG\r\n\x1A\n", 9);
     const std::string logo = PictureBytes("GIF89a", 4);
     const std::string remote = PictureBytes("\xFF\xD8\xFF\xE0", 5);
     service.serveBytes("/makepng/KorimPng/7/c.jpg", remote);
-    const std::string folder = ToSystemPath(dir.path());
-    // A file address in the page and one in its style sheet.
-    const std::string css = "td{background:url(file://" + folder + "projmodel/logo.gif)}";
+    const std::string folder = ToSystemPath(dir.path()) + "projtemp/";
+    // A file address in the page and one in its style sheet, both of files
+    // inside the page's folder.
+    const std::string css = "td{background:url(file://" + folder + "css/logo.gif)}";
     const std::string page =
         "<html><head><meta charset=gb2312><link rel=stylesheet href=\"file://" + folder +
-        "projmodel/r.css\"></head><body><img src=\"img/本地.png\"><img src=\"" +
+        "css/r.css\"></head><body><img src=\"img/本地.png\"><img src=\"" +
         url("/makepng/KorimPng/7/c.jpg") + "\"></body></html>";
     ASSERT_TRUE(ForceDirectories(dir.path() + "projtemp/img"));
-    ASSERT_TRUE(ForceDirectories(dir.path() + "projmodel"));
+    ASSERT_TRUE(ForceDirectories(dir.path() + "projtemp/css"));
     ASSERT_TRUE(WriteFileBytes(dir.path() + "projtemp/报告.htm", page));
     ASSERT_TRUE(WriteFileBytes(dir.path() + "projtemp/img/本地.png", local));
-    ASSERT_TRUE(WriteFileBytes(dir.path() + "projmodel/r.css", css));
-    ASSERT_TRUE(WriteFileBytes(dir.path() + "projmodel/logo.gif", logo));
+    ASSERT_TRUE(WriteFileBytes(dir.path() + "projtemp/css/r.css", css));
+    ASSERT_TRUE(WriteFileBytes(dir.path() + "projtemp/css/logo.gif", logo));
 
     const MhtSaveResult result = SaveBrowserAsMht(dir.path() + "projtemp/报告.htm", target);
 
@@ -457,24 +461,151 @@ TEST_F(MhtSaveTest, ALocalPageIsSavedUnderAnHttpBaseWithItsFiles) {
     const Archive archive = ReadArchive(Saved());
     ASSERT_EQ(archive.parts.size(), 5u);
     // Browsers take no part labelled with a file address: local files go
-    // under an http base, their paths spelt in UTF-8 as browsers send them.
-    const std::string base = "http://localfile.invalid" + folder;
-    const std::string pageUrl = base + "projtemp/%E6%8A%A5%E5%91%8A.htm";
+    // under an http base that stands for the page's folder, their names spelt
+    // in UTF-8 as browsers send them. No folder of the machine is named.
+    const std::string base = "http://localfile.invalid/";
+    const std::string pageUrl = base + "%E6%8A%A5%E5%91%8A.htm";
     EXPECT_EQ(archive.parts[0].headers.at("content-location"), pageUrl);
     EXPECT_EQ(archive.headers.at("snapshot-content-location"), pageUrl);
+    EXPECT_EQ(Saved().find(ToSystemPath(dir.path())), std::string::npos);
     // The page's own file address is rewritten to the base; the rest stays.
     EXPECT_EQ(archive.parts[0].bytes,
-              ReplaceAll(page, "file://" + folder, "http://localfile.invalid" + folder));
-    const MimePart* picture = PartAt(archive, base + "projtemp/img/%E6%9C%AC%E5%9C%B0.png");
+              ReplaceAll(ReplaceAll(page, "file://" + folder, base), "\"img/本地.png\"",
+                         "\"" + base + "img/%E6%9C%AC%E5%9C%B0.png\""));
+    const MimePart* picture = PartAt(archive, base + "img/%E6%9C%AC%E5%9C%B0.png");
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->bytes, local);
-    const MimePart* sheet = PartAt(archive, base + "projmodel/r.css");
+    const MimePart* sheet = PartAt(archive, base + "css/r.css");
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->bytes, "td{background:url(\"" + base + "projmodel/logo.gif\")}");
-    ASSERT_NE(PartAt(archive, base + "projmodel/logo.gif"), nullptr);
-    EXPECT_EQ(PartAt(archive, base + "projmodel/logo.gif")->bytes, logo);
+    EXPECT_EQ(sheet->bytes, "td{background:url(\"" + base + "css/logo.gif\")}");
+    ASSERT_NE(PartAt(archive, base + "css/logo.gif"), nullptr);
+    EXPECT_EQ(PartAt(archive, base + "css/logo.gif")->bytes, logo);
     ASSERT_NE(PartAt(archive, url("/makepng/KorimPng/7/c.jpg")), nullptr);
     EXPECT_EQ(PartAt(archive, url("/makepng/KorimPng/7/c.jpg"))->bytes, remote);
+}
+
+// Service fragments go into a local report page as sent: whatever local file
+// they name outside the page's folder stays out of the archive and is listed.
+TEST_F(MhtSaveTest, ALocalPageTakesNoFileFromOutsideItsFolder) {
+    const std::string secret = "private key material";
+    const std::string root = ToSystemPath(dir.path());
+    ASSERT_TRUE(ForceDirectories(dir.path() + "projtemp/sub"));
+    ASSERT_TRUE(ForceDirectories(dir.path() + "projmodel"));
+    ASSERT_TRUE(WriteFileBytes(dir.path() + "secret.png", "\x89PNG\r\n\x1A\n" + secret));
+    ASSERT_TRUE(WriteFileBytes(dir.path() + "projmodel/r.css", "p{color:red}/*" + secret + "*/"));
+    ASSERT_TRUE(WriteFileBytes(dir.path() + "plain.png", "\x89PNG\r\n\x1A\n" + secret));
+    ASSERT_EQ(::chmod((root + "secret.png").c_str(), 0600), 0);
+    // A link inside the folder that leads out of it, and one to a folder.
+    ASSERT_EQ(::symlink((root + "secret.png").c_str(), (root + "projtemp/link.png").c_str()), 0);
+    ASSERT_EQ(::symlink(root.c_str(), (root + "projtemp/up").c_str()), 0);
+    const std::string own = PictureBytes("\x89PNG\r\n\x1A\n", 2);
+    ASSERT_TRUE(WriteFileBytes(dir.path() + "projtemp/sub/own.png", own));
+    ASSERT_TRUE(WriteFileBytes(dir.path() + "projtemp/fake.png", "<html>not a picture</html>"));
+    const struct {
+        const char* name;
+        std::string reference; // as the fragment writes it
+        std::string missing;   // as the save lists it; "" : the same
+    } cases[] = {
+        {"absolute file address", "file://" + root + "secret.png", ""},
+        {"system file", "file:///etc/hostname", ""},
+        {"another host", "file://server/share/x.png", ""},
+        {"parent step", "../plain.png", "file://" + root + "plain.png"},
+        {"parent step through a sub-folder", "sub/../../projmodel/r.css",
+         "file://" + root + "projmodel/r.css"},
+        {"encoded parent step", "%2e%2e/secret.png",
+         "file://" + root + "projtemp/%2e%2e/secret.png"},
+        {"link out of the folder", "link.png", "file://" + root + "projtemp/link.png"},
+        {"through a linked folder", "up/secret.png", "file://" + root + "projtemp/up/secret.png"},
+        {"the folder itself", "sub/", "file://" + root + "projtemp/sub/"},
+        {"no picture under a picture's name", "fake.png", "file://" + root + "projtemp/fake.png"},
+        {"the local base", "http://localfile.invalid/sub/own.png", ""},
+    };
+    std::string body;
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        body += "<img src=\"" + c.reference + "\">";
+        expected.push_back(c.missing.empty() ? c.reference : c.missing);
+    }
+    body +=
+        "<link rel=stylesheet href=\"file:///etc/os-release\"><iframe src=\"file:///etc/passwd\">"
+        "</iframe><img src=\"sub/own.png\">";
+    expected.push_back("file:///etc/os-release");
+    expected.push_back("file:///etc/passwd");
+    ASSERT_TRUE(
+        WriteFileBytes(dir.path() + "projtemp/r.htm", "<html><body>" + body + "</body></html>"));
+
+    const MhtSaveResult result = SaveBrowserAsMht(dir.path() + "projtemp/r.htm", target);
+
+    ASSERT_TRUE(result.saved) << result.error;
+    // Those refused on sight first, those refused once read after them.
+    std::vector<std::string> missing = result.missing;
+    std::sort(missing.begin(), missing.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(missing, expected);
+    const Archive archive = ReadArchive(Saved());
+    std::vector<std::string> locations;
+    for (const MimePart& part : archive.parts)
+        locations.push_back(part.headers.at("content-location"));
+    EXPECT_EQ(locations, (std::vector<std::string>{"http://localfile.invalid/r.htm",
+                                                   "http://localfile.invalid/sub/own.png"}));
+    const MimePart* ownPart = PartAt(archive, "http://localfile.invalid/sub/own.png");
+    ASSERT_NE(ownPart, nullptr);
+    EXPECT_EQ(ownPart->bytes, own);
+    std::vector<std::string> leaks{secret, "PRETTY_NAME", "root:x:0:0"};
+    if (const auto host = ReadFileBytes("/etc/hostname"); host && !Trim(*host).empty())
+        leaks.push_back(Trim(*host));
+    for (const std::string& leaked : leaks)
+        for (const MimePart& part : archive.parts)
+            EXPECT_EQ(part.bytes.find(leaked), std::string::npos) << leaked;
+}
+
+// Pictures are fetched again at save time: an answer that fails or is no
+// picture is listed and never stored under a picture's type.
+TEST_F(MhtSaveTest, PicturesThatFailOrAreNoPicturesAreListedAndLeftOut) {
+    const std::string chart = PictureBytes("\x89PNG\r\n\x1A\n", 8);
+    const struct {
+        const char* path;
+        std::string bytes;
+        bool kept;
+    } pictures[] = {
+        {"/c/png.png", chart, true},
+        {"/c/gif.png", PictureBytes("GIF87a", 3), true},
+        {"/c/empty.png", "", false},
+        {"/c/html.png", "<html><body>Server Error</body></html>", false},
+        {"/c/junk.png", std::string(200000, '\x07'), false},
+        {"/c/signature-only.png", "\x89PNG\r\n\x1A\n", false},
+        {"/c/svg-named-png.png", "<?xml version=\"1.0\"?><svg xmlns=\"x\"></svg>", true},
+        {"/c/gone.png", "", false},
+    };
+    std::string page = "<html><body>";
+    for (const auto& p : pictures) {
+        page += "<img src=\"" + std::string(p.path) + "\">";
+        if (std::string_view(p.path) != "/c/gone.png")
+            service.serveBytes(p.path, p.bytes, "image/png");
+    }
+    service.setFault("/c/gone.png", ServiceFault::HttpStatus(404));
+    service.serveBytes("/rpt/page.htm", page + "</body></html>", "text/html");
+
+    const MhtSaveResult result = SaveBrowserAsMht(url("/rpt/page.htm"), target);
+
+    ASSERT_TRUE(result.saved) << result.error;
+    const Archive archive = ReadArchive(Saved());
+    std::vector<std::string> missing;
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.path);
+        const MimePart* part = PartAt(archive, url(p.path));
+        EXPECT_EQ(part != nullptr, p.kept);
+        if (!p.kept)
+            missing.push_back(url(p.path));
+    }
+    EXPECT_EQ(result.missing, missing);
+    for (const auto& [path, type] : {std::pair{"/c/png.png", "image/png"},
+                                     {"/c/gif.png", "image/gif"},
+                                     {"/c/svg-named-png.png", "image/svg+xml"}}) {
+        const MimePart* part = PartAt(archive, url(path));
+        ASSERT_NE(part, nullptr) << path;
+        EXPECT_EQ(part->headers.at("content-type"), type) << path;
+    }
 }
 
 TEST_F(MhtSaveTest, AServedPageAsksForChineseFileNamesInUtf8) {

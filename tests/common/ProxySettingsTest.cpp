@@ -3,10 +3,12 @@
 #include "common/service/ServicePoster.h"
 #include "common/settings/IniValues.h"
 #include "common/settings/Settings.h"
+#include "platform/Files.h"
 #include "platform/SecretStore.h"
 #include "platform/StatusSink.h"
 #include "platform/StringList.h"
 #include "platform/Text.h"
+#include "tests/support/PlatformOverrides.h"
 #include "tests/support/ScopedSettings.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/TestSupport.h"
@@ -21,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace korim {
@@ -61,21 +64,21 @@ private:
 
 using IniLines = std::vector<std::pair<std::string, std::string>>;
 
-// Each test has its own program folder, an in-memory secret store, a clean
-// proxy environment and the proxy globals put back afterwards.
+// Each test has its own program folder, a keyring of its own, a clean proxy
+// environment and the proxy globals put back afterwards.
 class ProxySettingsTest : public test::ServiceFixture {
 protected:
     void SetUp() override {
         ServiceFixture::SetUp();
         AppPath.Set(dir_.path());
-        store = std::shared_ptr<SecretStore>(MakeMemorySecretStore());
-        savedStore_ = SetSecretStore(store);
+        keyring_.emplace(test::ScopedSecretStore::Kind::Keyring);
+        store = keyring_->shared();
         ResetProcessProxy();
     }
     void TearDown() override {
         ResetProcessProxy();
         SetProcessProxyListener(nullptr);
-        SetSecretStore(savedStore_);
+        keyring_.reset();
         ServiceFixture::TearDown();
     }
 
@@ -108,7 +111,7 @@ protected:
 private:
     test::ScopedSettings settings_;
     test::TempDir dir_;
-    std::shared_ptr<SecretStore> savedStore_;
+    std::optional<test::ScopedSecretStore> keyring_;
 };
 
 TEST_F(ProxySettingsTest, LoadFillsTheGlobalsFromTheProxySection) {
@@ -241,19 +244,75 @@ TEST_F(ProxySettingsTest, ThePasswordMovesFromTheFileToTheSecretStore) {
     LoadProxySettings();
     EXPECT_EQ(ProxyPassword.Get(), "密码");
 
-    // Saving a new one keeps it out of the file; the memory store says it is
-    // kept for the session only.
+    // Saving a new one keeps it out of the file.
     WriteIniValue(IniFile(), "proxy", "proxyPassword", "old");
     StatusCapture capture;
     const ProxyPasswordStatus saved = SaveProxyPassword("new");
     EXPECT_TRUE(saved.Saved);
-    EXPECT_FALSE(saved.Persistent);
+    EXPECT_TRUE(saved.Persistent);
     EXPECT_EQ(saved.Message, "");
     EXPECT_EQ(ReadIniValue(IniFile(), "proxy", "proxyPassword"), "");
     EXPECT_EQ(store->Lookup(ProxyPasswordSecret), std::optional<std::string>("new"));
     EXPECT_TRUE(SaveProxyPassword("").Saved);
     EXPECT_EQ(store->Lookup(ProxyPasswordSecret), std::nullopt);
     EXPECT_TRUE(capture.Lines().empty());
+}
+
+// Where no keyring answers (an unattended machine without a desktop session)
+// the password stays in system.ini, which only its owner may read from then
+// on: every later run of the program still has it. The trace says once why.
+TEST_F(ProxySettingsTest, WithoutAKeyringThePasswordStaysInTheFileForItsOwnerAlone) {
+    auto mode = [this] {
+        struct stat info {};
+        EXPECT_EQ(::stat(ToSystemPath(IniFile()).c_str(), &info), 0);
+        return info.st_mode & 0777;
+    };
+    const IniLines proxy = {{"useProxy", "1"},     {"proxyServer", "p.example"},
+                            {"proxyPort", "8080"}, {"BasicAuthention", "1"},
+                            {"proxyUser", "u"},    {"proxyPassword", "密码"}};
+    WriteProxySection(proxy);
+    ASSERT_EQ(::chmod(ToSystemPath(IniFile()).c_str(), 0644), 0);
+    StatusCapture capture;
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        // Each run of the program starts with an empty session store.
+        test::ScopedSecretStore session(test::ScopedSecretStore::Kind::SessionOnly);
+        ProxyPassword.Set("");
+        LoadProxySettings();
+        EXPECT_EQ(ProxyPassword.Get(), "密码");
+        EXPECT_EQ(ReadIniValue(IniFile(), "proxy", "proxyPassword"), "密码");
+        EXPECT_EQ(mode(), 0600u);
+        LoadProxySettings();
+    }
+    const auto notes = [&] {
+        size_t count = 0;
+        for (const std::string& line : capture.Texts(StatusKind::Trace))
+            count += Pos("没有可用的密钥环", line) != 0 ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(notes(), 3u) << "once per run";
+    EXPECT_TRUE(capture.Texts(StatusKind::Failure).empty());
+
+    // A password saved where it is typed goes to the file as well.
+    test::ScopedSecretStore session(test::ScopedSecretStore::Kind::SessionOnly);
+    const ProxyPasswordStatus saved = SaveProxyPassword("新的 pw");
+    EXPECT_TRUE(saved.Saved);
+    EXPECT_TRUE(saved.Persistent);
+    EXPECT_EQ(saved.Message, "");
+    EXPECT_EQ(ReadIniValue(IniFile(), "proxy", "proxyPassword"), "新的 pw");
+    EXPECT_EQ(session->Lookup(ProxyPasswordSecret), std::nullopt);
+    LoadProxySettings();
+    EXPECT_EQ(ProxyPassword.Get(), "新的 pw");
+    EXPECT_EQ(notes(), 4u);
+    EXPECT_TRUE(SaveProxyPassword("").Saved);
+    EXPECT_EQ(ReadIniValue(IniFile(), "proxy", "proxyPassword"), "");
+
+    // A file that does not exist yet is never readable by others.
+    ASSERT_TRUE(DeleteFile(IniFile()));
+    EXPECT_TRUE(SaveProxyPassword("x").Saved);
+    EXPECT_EQ(ReadIniValue(IniFile(), "proxy", "proxyPassword"), "x");
+    EXPECT_EQ(mode(), 0600u);
+    EXPECT_TRUE(capture.Texts(StatusKind::Failure).empty());
 }
 
 // A keyring that answers but keeps nothing.

@@ -239,23 +239,23 @@ protected:
     }
 
     // The report page in the program's page folder: its picture and style
-    // sheet beside it, the logo in the template folder by its file address,
-    // the chart on the chart host.
+    // sheet beside it, the logo in a folder of its own inside it by its file
+    // address, the chart on the chart host.
     void WriteLocalReport() {
         service.serveBytes("/makepng/KorimPng/7/chart.png", chart, "image/png");
         const std::string folder = dir.path() + "projtemp/";
         ASSERT_TRUE(ForceDirectories(folder + "css"));
         ASSERT_TRUE(ForceDirectories(folder + "pic"));
-        ASSERT_TRUE(ForceDirectories(dir.path() + "projmodel"));
-        // The logo by its file address, as a page may name a file of the program.
+        ASSERT_TRUE(ForceDirectories(folder + "标志"));
+        // The logo by its file address, as a page may name a file of its own.
         const std::string logoUrl =
-            "file://" + FromSystemPath(ToSystemPath(dir.path())) + "projmodel/标志.png";
+            "file://" + FromSystemPath(ToSystemPath(folder)) + "标志/标志.png";
         ASSERT_TRUE(WriteFileBytes(LocalReport(),
                                    ReportPage(url("/makepng/KorimPng/7/chart.png"), logoUrl)));
         ASSERT_TRUE(WriteFileBytes(folder + "css/报表.css", StyleSheet));
         ASSERT_TRUE(WriteFileBytes(folder + "pic/图表.png", picture));
         ASSERT_TRUE(WriteFileBytes(folder + "pic/背景.png", background));
-        ASSERT_TRUE(WriteFileBytes(dir.path() + "projmodel/标志.png", logo));
+        ASSERT_TRUE(WriteFileBytes(folder + "标志/标志.png", logo));
     }
     std::string LocalReport() const { return dir.path() + "projtemp/报告.htm"; }
 
@@ -296,8 +296,8 @@ protected:
         bool ok = false;
         SaveShownPageAsMht(
             browser, archive,
-            [&](bool done) {
-                ok = done;
+            [&](const MhtSaveResult& result) {
+                ok = result.saved && result.missing.empty();
                 saved.Finish();
             },
             DeadlineMs);

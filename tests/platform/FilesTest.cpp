@@ -186,6 +186,15 @@ TEST_F(FilesTest, PrivateFilesAndFoldersAreThisUsersAlone) {
     ASSERT_TRUE(WritePrivateFileBytes(dump, "new"));
     EXPECT_EQ(ReadFileBytes(dump), "new");
     EXPECT_EQ(mode(dump), 0600u);
+    // A file that comes to hold a secret is narrowed, and stays so when
+    // written again the usual way; a link is not followed.
+    ASSERT_TRUE(MakeFilePrivate(usual));
+    EXPECT_EQ(mode(usual), 0600u);
+    ASSERT_TRUE(WriteFileBytes(usual, "rewritten"));
+    EXPECT_EQ(mode(usual), 0600u);
+    std::filesystem::create_symlink(dump, dir_.path() + "dump-link");
+    EXPECT_FALSE(MakeFilePrivate(dir_.path() + "dump-link"));
+    EXPECT_FALSE(MakeFilePrivate(dir_.path() + "missing.ini"));
 
     // A missing folder and its missing parents are made private; a wide one
     // is tightened.

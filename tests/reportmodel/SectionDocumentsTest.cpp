@@ -194,6 +194,33 @@ TEST_F(SectionDocumentsTest, ExtraEntriesShareOneSuffixInTableOrder) {
     EXPECT_EQ(RptModelGVar().CurrentSection(), "k9.3");
 }
 
+// A run's section documents are its own: they stay for its previews while the
+// run is held, and go when it is released (the next run took its place) or
+// told to let them go; other files of the folder stay.
+TEST_F(SectionDocumentsTest, ARunsDocumentsGoWithTheRun) {
+    ASSERT_TRUE(WriteFileBytes(dir_.path() + "KorimChart.swf", "movie"));
+    ASSERT_TRUE(WriteFileBytes(dir_.path() + "other run.doc", "kept"));
+    for (const bool release : {true, false}) {
+        SCOPED_TRACE(release ? "released" : "told");
+        auto run = Start(release ? "3" : "5");
+        for (const char* code : {"k9.1", "k9.2", "k9.3", "k1.1"})
+            run->State().AppendContent(code, std::string("<li>") + code);
+        RenderSectionDocuments(*run, "k9.1");
+        RenderSectionDocuments(*run, "k1.1");
+        ASSERT_GT(Files().size(), 2u);
+        if (release) {
+            // The next run takes the window, and nothing holds this one.
+            run = Start("3");
+        } else {
+            run->RemoveWorkingFiles();
+        }
+        const std::vector<WrittenFile> files = Files();
+        ASSERT_EQ(files.size(), 2u);
+        EXPECT_EQ(files[0].name, "KorimChart.swf");
+        EXPECT_EQ(files[1].name, "other run.doc");
+    }
+}
+
 TEST_F(SectionDocumentsTest, CodesWithoutDocumentsWriteAndMarkNothing) {
     struct Case {
         const char* format;

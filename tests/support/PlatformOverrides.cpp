@@ -1,6 +1,7 @@
 #include "tests/support/PlatformOverrides.h"
 
 #include "platform/Files.h"
+#include "platform/SecretStore.h"
 
 #include <chrono>
 
@@ -59,6 +60,36 @@ ScopedExecutableFolder::ScopedExecutableFolder(std::string folder) {
 
 ScopedExecutableFolder::~ScopedExecutableFolder() {
     OverrideExecutableFolder("");
+}
+
+namespace {
+
+// A memory store that says it persists.
+class KeyringStandIn : public SecretStore {
+public:
+    bool Persistent() const override { return true; }
+    std::optional<std::string> Lookup(const std::string& name) override {
+        return memory_->Lookup(name);
+    }
+    bool Store(const std::string& name, const std::string& secret) override {
+        return memory_->Store(name, secret);
+    }
+    bool Remove(const std::string& name) override { return memory_->Remove(name); }
+
+private:
+    std::unique_ptr<SecretStore> memory_ = MakeMemorySecretStore();
+};
+
+} // namespace
+
+ScopedSecretStore::ScopedSecretStore(Kind kind)
+    : store_(kind == Kind::Keyring
+                 ? std::shared_ptr<SecretStore>(std::make_shared<KeyringStandIn>())
+                 : std::shared_ptr<SecretStore>(MakeMemorySecretStore())),
+      before_(SetSecretStore(store_)) {}
+
+ScopedSecretStore::~ScopedSecretStore() {
+    SetSecretStore(before_);
 }
 
 } // namespace korim::test

@@ -4,8 +4,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
+
+namespace korim {
+class SecretStore;
+}
 
 namespace korim::test {
 
@@ -80,6 +85,26 @@ public:
     ~ScopedExecutableFolder();
     ScopedExecutableFolder(const ScopedExecutableFolder&) = delete;
     ScopedExecutableFolder& operator=(const ScopedExecutableFolder&) = delete;
+};
+
+// Installs the process's secret store while it lives: a keyring stand-in
+// (secrets in memory, but it says they persist, as a desktop keyring's do) or
+// a store that keeps them for the session only, as where no keyring answers.
+class ScopedSecretStore {
+public:
+    enum class Kind { Keyring, SessionOnly };
+    explicit ScopedSecretStore(Kind kind);
+    ~ScopedSecretStore();
+    ScopedSecretStore(const ScopedSecretStore&) = delete;
+    ScopedSecretStore& operator=(const ScopedSecretStore&) = delete;
+
+    SecretStore& operator*() const { return *store_; }
+    SecretStore* operator->() const { return store_.get(); }
+    const std::shared_ptr<SecretStore>& shared() const { return store_; }
+
+private:
+    std::shared_ptr<SecretStore> store_;
+    std::shared_ptr<SecretStore> before_;
 };
 
 } // namespace korim::test

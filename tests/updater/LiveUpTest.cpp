@@ -43,12 +43,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace korim::liveup {
@@ -593,6 +595,32 @@ TEST_F(LiveUpTest, ALaterStartBringsTheRunningWindowUpAndShowsNothing) {
     EXPECT_FALSE(second.instance);
     EXPECT_TRUE(PumpQtUntil([&] { return !Form().isMinimized(); }, std::chrono::seconds(30)));
     EXPECT_TRUE(Form().isVisible());
+}
+
+// The same process rewrites the package in place instead, after its check:
+// still the checked bytes run, never the rewritten ones.
+TEST_F(LiveUpTest, APackageRewrittenInPlaceAfterItsCheckIsNeverRun) {
+    ServeNewerVersion();
+    const std::string marker = dir.path() + "rewritten.ran";
+    bool rewritten = false;
+    ASSERT_TRUE(RunUpdater([&](TMainForm& form) {
+        form.AfterPackageCheck = [&](const std::string& package) {
+            // Same file, same size: only the bytes differ.
+            std::string evil =
+                "#!/bin/sh\necho EVIL > korimUpdate.installed\ntouch '" + marker + "'\n";
+            ASSERT_LE(evil.size(), standin::UpdatePackage().size());
+            evil.resize(standin::UpdatePackage().size(), '#');
+            const int fd = ::open(ToSystemPath(package).c_str(), O_WRONLY);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::pwrite(fd, evil.data(), evil.size(), 0), static_cast<ssize_t>(evil.size()));
+            ::close(fd);
+            rewritten = true;
+        };
+    }));
+    ASSERT_TRUE(rewritten) << "the package was never checked";
+    EXPECT_EQ(Form().Status(), "升级完毕！");
+    EXPECT_EQ(FileLines(Installed()), std::vector<std::string>{"installed"});
+    EXPECT_FALSE(FileExists(marker));
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -69,6 +71,61 @@ TEST(PackageCheckTest, APackageIsTakenOnlyWithTheAnnouncedSizeAndDigest) {
         if (fd >= 0)
             ::close(fd);
     }
+}
+
+// The copy holds the file's bytes as they were, and nothing can change them:
+// not a write, a cut, a growth, a new mapping for writing or a lifted seal.
+TEST(PackageCheckTest, ASealedCopyKeepsTheBytesItWasMadeOf) {
+    test::TempDir dir;
+    const std::string package = dir.path() + PackageFileName;
+    const std::string bytes = "#!/bin/sh\necho checked\n" + std::string(100000, '#') + "\n";
+    ASSERT_TRUE(WriteFileBytes(package, bytes));
+    std::string why;
+    const int fd = SealedCopy(package, static_cast<int64_t>(bytes.size()), why);
+    ASSERT_GE(fd, 0) << why;
+    // The file itself rewritten in place, then replaced.
+    {
+        const int file = ::open(package.c_str(), O_WRONLY);
+        ASSERT_GE(file, 0);
+        const std::string evil(bytes.size(), 'E');
+        ASSERT_EQ(::pwrite(file, evil.data(), evil.size(), 0), static_cast<ssize_t>(evil.size()));
+        ::close(file);
+    }
+    std::string read(bytes.size() + 10, '\0');
+    EXPECT_EQ(::pread(fd, read.data(), read.size(), 0), static_cast<ssize_t>(bytes.size()));
+    read.resize(bytes.size());
+    EXPECT_EQ(read, bytes);
+    EXPECT_EQ(::fcntl(fd, F_GET_SEALS), F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL);
+    EXPECT_EQ(::pwrite(fd, "EVIL", 4, 0), -1);
+    EXPECT_EQ(::ftruncate(fd, 3), -1);
+    EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(bytes.size()) + 1), -1);
+    EXPECT_EQ(::fcntl(fd, F_ADD_SEALS, 0), -1);
+    EXPECT_EQ(::mmap(nullptr, bytes.size(), PROT_WRITE, MAP_SHARED, fd, 0), MAP_FAILED);
+    // Opened again by its name in /proc, it is still sealed.
+    const std::string again = "/proc/self/fd/" + std::to_string(fd);
+    const int writer = ::open(again.c_str(), O_WRONLY);
+    if (writer >= 0) {
+        EXPECT_EQ(::write(writer, "EVIL", 4), -1);
+        ::close(writer);
+    }
+    EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+    ::close(fd);
+
+    // A larger file is copied one chunk beyond the bound, so its check fails.
+    ASSERT_TRUE(WriteFileBytes(package, std::string(300000, 'x')));
+    const int larger = SealedCopy(package, 10, why);
+    ASSERT_GE(larger, 0) << why;
+    struct stat info {};
+    ASSERT_EQ(::fstat(larger, &info), 0);
+    EXPECT_GT(info.st_size, 10);
+    EXPECT_LT(info.st_size, 300000);
+    ::close(larger);
+
+    EXPECT_EQ(SealedCopy(dir.path() + "missing", 3, why), -1);
+    EXPECT_FALSE(why.empty());
+    // A link in the package's place is not followed.
+    ASSERT_EQ(::symlink("/etc/hostname", (dir.path() + "link").c_str()), 0);
+    EXPECT_EQ(SealedCopy(dir.path() + "link", 3, why), -1);
 }
 
 } // namespace
