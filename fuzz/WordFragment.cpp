@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string safe = SafeWordFragment(input.Text());
     const std::string document =
         "<w:wordDocument xmlns:w=\"http://schemas.microsoft.com/office/word/2003/wordml\" "
-        "xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:w10=\"urn:schemas-microsoft-com:office:word\" "
+        "xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+        "xmlns:w10=\"urn:schemas-microsoft-com:office:word\" "
         "xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
         "xmlns:wx=\"http://schemas.microsoft.com/office/word/2003/auxHint\"><w:body>" +
         safe + "</w:body></w:wordDocument>";

@@ -21,8 +21,8 @@ constexpr const char* FragmentHead =
     "xmlns:wx=\"http://schemas.microsoft.com/office/word/2003/auxHint\">";
 constexpr const char* FragmentTail = "</fragment>";
 // The elements whose content is text.
-constexpr std::string_view TextElements[] = {"w:t",          "w:instrText", "w:delText",
-                                             "w:delInstrText", "w:binData", "w:fldData"};
+constexpr std::string_view TextElements[] = {
+    "w:t", "w:instrText", "w:delText", "w:delInstrText", "w:binData", "w:fldData"};
 constexpr std::string_view PredefinedEntities[] = {"amp", "lt", "gt", "quot", "apos"};
 constexpr size_t LongestReference = 12; // "&#x10FFFF;" and a little room
 
@@ -220,8 +220,8 @@ std::optional<Tag> ReadTag(std::string_view s, size_t at) {
         const size_t close = s.find(s[i], i + 1);
         if (close == std::string_view::npos)
             return std::nullopt;
-        tag.markup += " " + attribute + "=\"" + EscapedAttribute(s.substr(i + 1, close - i - 1)) +
-                      "\"";
+        tag.markup +=
+            " " + attribute + "=\"" + EscapedAttribute(s.substr(i + 1, close - i - 1)) + "\"";
         attributes.push_back(std::move(attribute));
         i = close + 1;
     }
@@ -279,8 +279,8 @@ private:
             const size_t end = s.find("]]>", at + 9);
             if (end != std::string_view::npos) {
                 const std::string_view body = s.substr(at + 9, end - at - 9);
-                pending_ += InText() ? "<![CDATA[" + WithoutBannedBytes(body) + "]]>"
-                                     : EscapedText(body);
+                pending_ +=
+                    InText() ? "<![CDATA[" + WithoutBannedBytes(body) + "]]>" : EscapedText(body);
                 return end + 3;
             }
         } else if (std::optional<Tag> tag = ReadTag(s, at)) {
@@ -328,11 +328,8 @@ private:
 
 std::string DecodedEntities(std::string_view s) {
     std::string text(s);
-    for (const auto& [from, to] : {std::pair{"&lt;", "<"},
-                                   {"&gt;", ">"},
-                                   {"&quot;", "\""},
-                                   {"&apos;", "'"},
-                                   {"&amp;", "&"}})
+    for (const auto& [from, to] :
+         {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}})
         text = ReplaceAll(text, from, to);
     return text;
 }
@@ -353,9 +350,9 @@ std::string PlainParagraphs(std::string_view s) {
                 continue;
             }
         }
-        const bool tagLike = s[i] == '<' && i + 1 < s.size() &&
-                             (IsNameStart(s[i + 1]) || s[i + 1] == '/' || s[i + 1] == '!' ||
-                              s[i + 1] == '?');
+        const bool tagLike =
+            s[i] == '<' && i + 1 < s.size() &&
+            (IsNameStart(s[i + 1]) || s[i + 1] == '/' || s[i + 1] == '!' || s[i + 1] == '?');
         if (!tagLike) {
             text += s[i++];
             continue;

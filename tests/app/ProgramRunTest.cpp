@@ -7,11 +7,11 @@
 // test's own.
 #include "app/startup/Startup.h"
 #include "client/SplashSteps.h"
-#include "platform/Clock.h"
 #include "client/StartupState.h"
 #include "common/files/FileVersion.h"
 #include "common/settings/IniValues.h"
 #include "common/settings/Settings.h"
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
@@ -19,11 +19,11 @@
 #include "platform/gui/SingleInstance.h"
 #include "tests/support/OfficeProgram.h"
 #include "tests/support/ProgramFolderCopy.h"
-#include <csignal>
 #include "tests/support/ScopedSettings.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/TestSupport.h"
 #include "testservice/ConfigFiles.h"
+#include <csignal>
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "app/reports/ReportLaunch.h"
 #include "app/reports/ReportTabs.h"
 #include "app/window/Artwork.h"
+#include "app/window/CompletionBar.h"
 #include "app/window/MainForm.h"
 #include "common/mainwindow/MainWindow.h"
 #include "common/service/ServiceWatch.h"
@@ -170,7 +171,7 @@ TEST_F(ServiceTroubleTest, ADeadServiceIsToldAtOnceAndEndsTheRunWithItsGaps) {
     // The hint line is cut to its panel; it starts to count the sections.
     EXPECT_NE(FromQString(form->CompletionHintText->text()).find("个部分"), std::string::npos)
         << FromQString(form->CompletionHintText->text());
-    EXPECT_GT(thread->Run()->MissingSections.load(), 0);
+    EXPECT_GT(thread->Run()->SectionsWithoutResult.load(), 0);
     EXPECT_GT(RowsWithoutData(), 0);
     EXPECT_TRUE(status.Has(StatusKind::Failure, "秒没有应答"));
     EXPECT_TRUE(TroubleShown()) << "the reason stays in the status bar";

@@ -8,9 +8,9 @@
 #include "tests/support/gui/QtTestSupport.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>

@@ -354,7 +354,10 @@ TEST_F(HtmlReportTest, AnEmptyAnswerIsAResult) {
     EXPECT_EQ(thread->Run()->State().Content("k10.1"), "");
     EXPECT_TRUE(thread->Run()->MissingCodes.Get().empty());
     EXPECT_TRUE(thread->Run()->FailedSections().empty());
-    EXPECT_TRUE(ui_.completionHints.empty());
+    // Only the finished line, without any gap.
+    ASSERT_EQ(ui_.completionHints.size(), 1u);
+    EXPECT_EQ(ui_.completionHints[0].find("报告["), 0u) << ui_.completionHints[0];
+    EXPECT_EQ(ui_.completionHints[0].find("没有"), std::string::npos) << ui_.completionHints[0];
     EXPECT_TRUE(status.Texts(StatusKind::Failure).empty());
     const TProcessGrid& grid = window_->AdvStringGrid1;
     for (int row = 1; row < grid.RowCount(); ++row)

@@ -26,24 +26,27 @@ const std::string Link = "<w:hlink w:dest=\"http://s.example/R.aspx?src=1&amp;q=
 
 const FragmentCase FragmentCases[] = {
     {"WordMlStaysAsItIs",
-     "<w:p>" + Link + "<w:r><w:t>储能系统</w:t></w:r></w:hlink><w:r><w:t> 张三</w:t></w:r></w:p>\r\n"
-                      "<w:p><w:r><w:t><![CDATA[a < b]]></w:t></w:r></w:p>",
-     "<w:p>" + Link + "<w:r><w:t>储能系统</w:t></w:r></w:hlink><w:r><w:t> 张三</w:t></w:r></w:p>\r\n"
-                      "<w:p><w:r><w:t><![CDATA[a < b]]></w:t></w:r></w:p>"},
+     "<w:p>" + Link +
+         "<w:r><w:t>储能系统</w:t></w:r></w:hlink><w:r><w:t> 张三</w:t></w:r></w:p>\r\n"
+         "<w:p><w:r><w:t><![CDATA[a < b]]></w:t></w:r></w:p>",
+     "<w:p>" + Link +
+         "<w:r><w:t>储能系统</w:t></w:r></w:hlink><w:r><w:t> 张三</w:t></w:r></w:p>\r\n"
+         "<w:p><w:r><w:t><![CDATA[a < b]]></w:t></w:r></w:p>"},
     {"CommentsPlaceholdersAndReferencesStay",
      "<w:p><!--RptType--><w:r><w:t>{#t.1} &amp; &#20320; &#x4F60;</w:t></w:r></w:p>",
      "<w:p><!--RptType--><w:r><w:t>{#t.1} &amp; &#20320; &#x4F60;</w:t></w:r></w:p>"},
     {"PicturesStay",
      "<w:p><w:r><w:pict><w:binData w:name=\"wordml://1.png\">iVBORw0=</w:binData>"
-     "<v:shape style=\"width:1pt\"><v:imagedata src=\"wordml://1.png\"/></v:shape></w:pict></w:r></w:p>",
+     "<v:shape style=\"width:1pt\"><v:imagedata "
+     "src=\"wordml://1.png\"/></v:shape></w:pict></w:r></w:p>",
      "<w:p><w:r><w:pict><w:binData w:name=\"wordml://1.png\">iVBORw0=</w:binData>"
-     "<v:shape style=\"width:1pt\"><v:imagedata src=\"wordml://1.png\"/></v:shape></w:pict></w:r></w:p>"},
+     "<v:shape style=\"width:1pt\"><v:imagedata "
+     "src=\"wordml://1.png\"/></v:shape></w:pict></w:r></w:p>"},
     {"LessThanInAName", "<w:p><w:r><w:t>张<三></w:t></w:r></w:p>",
      "<w:p><w:r><w:t>张&lt;三></w:t></w:r></w:p>"},
     {"BareAmpersandAndUnknownEntity", "<w:p><w:r><w:t>A & B &nbsp;</w:t></w:r></w:p>",
      "<w:p><w:r><w:t>A &amp; B &amp;nbsp;</w:t></w:r></w:p>"},
-    {"ScriptBesideTheParagraphs",
-     "<w:p><w:r><w:t>院士</w:t></w:r></w:p><script>alert(1)</script>",
+    {"ScriptBesideTheParagraphs", "<w:p><w:r><w:t>院士</w:t></w:r></w:p><script>alert(1)</script>",
      "<w:p><w:r><w:t>院士</w:t></w:r></w:p>"
      "<w:p><w:r><w:t>&lt;script>alert(1)&lt;/script></w:t></w:r></w:p>"},
     {"ScriptInsideAText", "<w:p><w:r><w:t><script>alert(1)</script></w:t></w:r></w:p>",
@@ -53,7 +56,9 @@ const FragmentCase FragmentCases[] = {
     {"HtmlTagsBecomeText", "<li>张三</li>", "<w:p><w:r><w:t>&lt;li>张三&lt;/li></w:t></w:r></w:p>"},
     {"AttributeValuesEscaped", "<w:p><w:r><w:t w:x='a<b&c\"d'>x</w:t></w:r></w:p>",
      "<w:p><w:r><w:t w:x=\"a&lt;b&amp;c&quot;d\">x</w:t></w:r></w:p>"},
-    {"ControlCharactersDropped", "<w:p><w:r><w:t>a\x01\x1F" "b\tc</w:t></w:r></w:p>",
+    {"ControlCharactersDropped",
+     "<w:p><w:r><w:t>a\x01\x1F"
+     "b\tc</w:t></w:r></w:p>",
      "<w:p><w:r><w:t>ab\tc</w:t></w:r></w:p>"},
     // Markup that cannot be kept gives its text, a paragraph per paragraph.
     {"UnclosedTags", "<w:p><w:r><w:t>张三 & 李四</w:t></w:r></w:p><w:p><w:r><w:t>王五",
@@ -64,8 +69,7 @@ const FragmentCase FragmentCases[] = {
      "<w:p><w:r><w:t>x</w:t></w:r></w:p>"},
     {"AnAttributeTwice", "<w:p><w:r><w:t w:a=\"1\" w:a=\"2\">x</w:t></w:r></w:p>",
      "<w:p><w:r><w:t>x</w:t></w:r></w:p>"},
-    {"TextInATable", "<w:tbl>loose<w:tr></w:tr></w:tbl>",
-     "<w:p><w:r><w:t>loose</w:t></w:r></w:p>"},
+    {"TextInATable", "<w:tbl>loose<w:tr></w:tr></w:tbl>", "<w:p><w:r><w:t>loose</w:t></w:r></w:p>"},
     {"NothingLeft", "<w:p></w:p", ""},
     {"Empty", "", ""},
 };
