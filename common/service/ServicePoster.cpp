@@ -1,5 +1,4 @@
 #include "common/service/ServicePoster.h"
-#include "common/service/ServiceWatch.h"
 
 #include "common/service/DbCodes.h"
 #include "common/service/ProxySettings.h"
@@ -408,10 +407,6 @@ std::string ReportedAnswer(const PostOutcome& outcome) {
     if (!outcome.Succeeded && !outcome.Stopped) {
         NoteRequestGaveUp();
         ReportFailure(outcome.Failure);
-    } else if (!outcome.Succeeded && ThreadRequestsGivenUp()) {
-        // Ended at once because the run gave up on the service: a failure
-        // all the same, told once by whoever ends the run.
-        NoteRequestGaveUp();
     }
     return outcome.Answer;
 }
