@@ -50,6 +50,8 @@ function(korim_add_suite_tests name prefix executable)
   if(KORIM_SANITIZER STREQUAL "thread")
     set(environment
       "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp:second_deadlock_stack=1")
+  elseif(KORIM_SANITIZER STREQUAL "address")
+    set(environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
   endif()
   file(GENERATE OUTPUT ${script} CONTENT
 "set(korim_test_executable [==[${executable}]==])
