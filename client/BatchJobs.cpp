@@ -5,7 +5,7 @@
 #include "common/settings/Settings.h"
 #include "common/text/TextHelpers.h"
 #include "platform/Files.h"
-#include "platform/Guarded.h"
+#include "platform/SettingsRegistry.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
 
@@ -21,7 +21,7 @@ constexpr int FormatWordDoc = 2;
 constexpr int TopicClass = 2;
 constexpr int64_t DefaultJobLimitSeconds = 3600;
 
-Guarded<BatchSettings> currentSettings;
+GuardedSetting<BatchSettings> currentSettings;
 
 // The trimmed text of the only element of that name; "" when there are none
 // or several.

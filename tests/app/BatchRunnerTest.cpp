@@ -15,7 +15,6 @@
 #include "platform/gui/QtText.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/gui/QtTestSupport.h"
-#include "wordreports/WordBatchAddresses.h"
 #include "wordreports/WordReportBuilders.h"
 
 #include <QTabWidget>
@@ -57,7 +56,6 @@ protected:
     }
 
     void TearDown() override {
-        SetBatchAddresses(std::nullopt);
         ResetBatchOnce();
         ReportWindowFixture::TearDown();
     }
