@@ -101,7 +101,7 @@ int PostUsage(int kind, const TSysUserInfoRec& record) {
 } // namespace
 
 std::atomic<int> TPostLog::alive_{0};
-std::atomic<int> QuickPostTimeoutMs{3000};
+AtomicSetting<int> QuickPostTimeoutMs{3000};
 
 void ClearUserInfo() {
     TSysUserInfoRec cleared;

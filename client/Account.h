@@ -4,6 +4,7 @@
 // go to the account endpoint and never raise; a service that cannot be reached
 // gives the empty answer's results (0).
 #include "common/settings/UserInfo.h"
+#include "platform/SettingsRegistry.h"
 #include "platform/Thread.h"
 
 #include <atomic>
@@ -41,7 +42,7 @@ int PostOffline(const TSysUserInfoRec& record);
 // waits long for a service that does not answer).
 enum class UsageDelivery { Poster, Quick };
 // The quick delivery's time-out for connecting and for each read, in ms (3000).
-extern std::atomic<int> QuickPostTimeoutMs;
+extern AtomicSetting<int> QuickPostTimeoutMs;
 
 // Posts one usage event on its own thread with its own copy of the account.
 class TPostLog : public TThread {

@@ -5,7 +5,7 @@
 #include "common/settings/Settings.h"
 #include "common/text/TextHelpers.h"
 #include "platform/Files.h"
-#include "platform/Guarded.h"
+#include "platform/SettingsRegistry.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
 
@@ -32,7 +32,7 @@ constexpr size_t DefaultNameLimit = 255;
 // id, "-" and a counter), so a report's name leaves that room.
 constexpr size_t TemporaryNameRoom = 24;
 
-Guarded<BatchSettings> currentSettings;
+GuardedSetting<BatchSettings> currentSettings;
 
 // The trimmed text of the only element of that name; "" when there are none
 // or several.

@@ -19,7 +19,7 @@ namespace korim {
 
 namespace fs = std::filesystem;
 
-Guarded<AgencyInfo> KjcxAgency;
+GuardedSetting<AgencyInfo> KjcxAgency;
 
 WindowSize StartWindowSize(int screenWidth) {
     WindowSize size;

@@ -2,7 +2,7 @@
 // The main window's frame as plain functions: start size, settings, report
 // history, temporary reports, the report folder and the novelty agency block.
 #include "common/settings/UserInfo.h"
-#include "platform/Guarded.h"
+#include "platform/SettingsRegistry.h"
 
 #include <string>
 
@@ -71,7 +71,7 @@ struct AgencyInfo {
 // From the file when it exists (each value trimmed, also an empty one);
 // otherwise from the account.
 AgencyInfo ReadAgencyInfo(const std::string& chaxinIniFile, const TSysUserInfoRec& account);
-extern Guarded<AgencyInfo> KjcxAgency;
+extern GuardedSetting<AgencyInfo> KjcxAgency;
 
 // Status text of mode 0: "当前版本：V" + the program's version text.
 std::string VersionStatusText();

@@ -15,7 +15,7 @@
 
 namespace korim {
 
-std::atomic<int> SpeedProbeReadTimeout{600000};
+AtomicSetting<int> SpeedProbeReadTimeout{600000};
 
 namespace {
 

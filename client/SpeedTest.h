@@ -3,6 +3,7 @@
 // the configuration server, in a thread of its own, and reports the rate with
 // the account's ids to the service web site. The user sees nothing of a test
 // that worked; one that failed sends nothing and is told on the status sink.
+#include "platform/SettingsRegistry.h"
 #include "platform/Thread.h"
 
 #include <atomic>
@@ -24,7 +25,7 @@ inline constexpr int SpeedProbePauseMs = 1000;
 inline constexpr double SpeedProbeFigure = 2208.0;
 
 // Longest wait without a byte of the probe arriving, ms; settable for tests.
-extern std::atomic<int> SpeedProbeReadTimeout; // 600000
+extern AtomicSetting<int> SpeedProbeReadTimeout; // 600000
 
 // The probe's address by [IsShow] loadType: "korimt" and ".htm", ".cab" or
 // ".ini" in the configuration folder; "" for any other load type.

@@ -2,13 +2,13 @@
 
 namespace korim {
 
-std::atomic<bool> BatchMode{false};
-Guarded<std::string> BatchCommandText;
-Guarded<std::string> BatchJobPath;
-Guarded<TStringList> BatchJobText;
-std::atomic<bool> SignedIn{false};
-std::atomic<int> AutoLoginValue{0};
-std::atomic<bool> HelpNewsLoaded{false};
-std::atomic<int> AccountLookupResult{0};
+AtomicSetting<bool> BatchMode{false};
+GuardedSetting<std::string> BatchCommandText;
+GuardedSetting<std::string> BatchJobPath;
+GuardedSetting<TStringList> BatchJobText;
+AtomicSetting<bool> SignedIn{false};
+AtomicSetting<int> AutoLoginValue{0};
+AtomicSetting<bool> HelpNewsLoaded{false};
+AtomicSetting<int> AccountLookupResult{0};
 
 } // namespace korim

@@ -1,10 +1,9 @@
 #pragma once
 // What the start-up sequence finds out and the rest of the client reads:
 // batch mode and its job, the sign-in, the account look-up.
-#include "platform/Guarded.h"
+#include "platform/SettingsRegistry.h"
 #include "platform/StringList.h"
 
-#include <atomic>
 #include <string>
 
 namespace korim {
@@ -14,13 +13,13 @@ inline constexpr const char* ProductName = "Velmora";
 // The name of the single-instance lock.
 inline constexpr const char* InstanceLockName = "korim5.0";
 
-extern std::atomic<bool> BatchMode;
-extern Guarded<std::string> BatchCommandText; // first argument, trimmed, upper case
-extern Guarded<std::string> BatchJobPath;     // second argument, trimmed
-extern Guarded<TStringList> BatchJobText;     // the job file's lines (batch mode only)
-extern std::atomic<bool> SignedIn;
-extern std::atomic<int> AutoLoginValue;      // [IsShow] autoLogin; 2 in batch mode
-extern std::atomic<bool> HelpNewsLoaded;     // the help and news lists are loaded
-extern std::atomic<int> AccountLookupResult; // the user id, or below 1: no account
+extern AtomicSetting<bool> BatchMode;
+extern GuardedSetting<std::string> BatchCommandText; // first argument, trimmed, upper case
+extern GuardedSetting<std::string> BatchJobPath;     // second argument, trimmed
+extern GuardedSetting<TStringList> BatchJobText;     // the job file's lines (batch mode only)
+extern AtomicSetting<bool> SignedIn;
+extern AtomicSetting<int> AutoLoginValue;      // [IsShow] autoLogin; 2 in batch mode
+extern AtomicSetting<bool> HelpNewsLoaded;     // the help and news lists are loaded
+extern AtomicSetting<int> AccountLookupResult; // the user id, or below 1: no account
 
 } // namespace korim

@@ -11,7 +11,7 @@
 
 namespace korim::check {
 
-std::atomic<int> CheckReadTimeoutMs{DefaultCheckReadTimeoutMs};
+AtomicSetting<int> CheckReadTimeoutMs{DefaultCheckReadTimeoutMs};
 
 namespace {
 

@@ -2,8 +2,8 @@
 // The self-check tool's requests: its own form poster to the service's web
 // site, and the reachability fetches of files on that site.
 #include "platform/Http.h"
+#include "platform/SettingsRegistry.h"
 
-#include <atomic>
 #include <string>
 
 namespace korim {
@@ -20,7 +20,7 @@ std::string CheckServicePath(int kind);
 // the settings' as for every request.
 inline constexpr int CheckServiceAttempts = 6;
 inline constexpr int DefaultCheckReadTimeoutMs = 60000;
-extern std::atomic<int> CheckReadTimeoutMs;
+extern AtomicSetting<int> CheckReadTimeoutMs;
 
 // Posts the lines as form fields (values encoded, otherwise unchanged) to the
 // kind's endpoint on SiteHost, with the proxy settings. For kind 4 an empty

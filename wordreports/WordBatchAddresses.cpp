@@ -1,7 +1,7 @@
 #include "wordreports/WordBatchAddresses.h"
 
 #include "common/settings/Settings.h"
-#include "platform/Guarded.h"
+#include "platform/SettingsRegistry.h"
 #include "wordreports/WordReportTemplate.h"
 
 #include <vector>
@@ -10,10 +10,8 @@ namespace korim {
 
 namespace {
 
-Guarded<std::optional<BatchAddressSettings>>& Settings() {
-    static Guarded<std::optional<BatchAddressSettings>> settings;
-    return settings;
-}
+// A batch job's addresses, for its run.
+GuardedSetting<std::optional<BatchAddressSettings>> batchAddresses;
 
 // "host:port" without its port.
 std::string HostName(const std::string& hostAndPort) {
@@ -23,11 +21,11 @@ std::string HostName(const std::string& hostAndPort) {
 } // namespace
 
 void SetBatchAddresses(std::optional<BatchAddressSettings> settings) {
-    Settings().Set(std::move(settings));
+    batchAddresses.Set(std::move(settings));
 }
 
 std::optional<BatchAddressSettings> BatchAddresses() {
-    return Settings().Get();
+    return batchAddresses.Get();
 }
 
 std::array<std::string, 5> DefaultServiceAddresses() {

@@ -16,7 +16,7 @@
 
 namespace korim {
 
-std::atomic<bool> AccountModified{false};
+AtomicSetting<bool> AccountModified{false};
 
 namespace {
 

@@ -3,10 +3,10 @@
 // signed-in account, edited in a two-column grid and saved to the service.
 // The account in memory changes only once the service took the change.
 #include "common/settings/UserInfo.h"
+#include "platform/SettingsRegistry.h"
 
 #include <QDialog>
 
-#include <atomic>
 #include <functional>
 #include <string>
 
@@ -17,7 +17,7 @@ namespace korim {
 
 // Set by any edit of an account dialog's grid; cleared by its close button
 // and by a save the service took. One for the process.
-extern std::atomic<bool> AccountModified;
+extern AtomicSetting<bool> AccountModified;
 
 // The rows of the grid, in order; the last one cannot be edited.
 inline constexpr int AccountRowCount = 7;

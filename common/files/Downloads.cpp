@@ -10,7 +10,7 @@
 
 namespace korim {
 
-std::atomic<int> DownloadReadTimeout{60000};
+AtomicSetting<int> DownloadReadTimeout{60000};
 
 void PrepareDownloadClient(HttpClient& client) {
     PrepareDownloadClient(client, ServiceRequestBudget());

@@ -2,8 +2,8 @@
 // Downloads of files and pages: the configuration files at start-up, the
 // update's files, the speed probe and report.
 #include "platform/Http.h"
+#include "platform/SettingsRegistry.h"
 
-#include <atomic>
 #include <string>
 
 namespace korim {
@@ -11,7 +11,7 @@ namespace korim {
 // Longest wait, in ms, without a byte arriving before a download or a page
 // fetch gives up (0: no limit); 60 s, so a stalled server cannot hang the
 // start-up for ever.
-extern std::atomic<int> DownloadReadTimeout;
+extern AtomicSetting<int> DownloadReadTimeout;
 
 // Prepares a client for a download: DownloadReadTimeout, the connect time-out
 // and reply size limit of the settings, the proxy settings and the budget (by

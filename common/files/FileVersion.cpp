@@ -14,7 +14,7 @@
 
 namespace korim {
 
-Guarded<std::string> FileVersionText;
+GuardedSetting<std::string> FileVersionText;
 
 bool GetFileVersionParts(const std::string& fileName, int& major, int& minor, int& release,
                          int& build) {

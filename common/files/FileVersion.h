@@ -1,7 +1,7 @@
 #pragma once
 // File versions of our programs (read from their compiled-in version stamps)
 // and the start-up replacement of the updater by a newer copy.
-#include "platform/Guarded.h"
+#include "platform/SettingsRegistry.h"
 
 #include <array>
 #include <string>
@@ -11,7 +11,7 @@ namespace korim {
 
 // The version of the file last compared by CompareFileVersion, its four parts
 // joined by "."; the about box, the status bar and the version check show it.
-extern Guarded<std::string> FileVersionText;
+extern GuardedSetting<std::string> FileVersionText;
 
 // The four parts of the file's version, most significant first. False, and the
 // outputs untouched, when the file is missing or carries no version.

@@ -17,7 +17,7 @@
 
 namespace korim {
 
-std::atomic<int> MailTimeoutMs{DefaultMailTimeoutMs};
+AtomicSetting<int> MailTimeoutMs{DefaultMailTimeoutMs};
 
 namespace {
 

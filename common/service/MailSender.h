@@ -7,7 +7,8 @@
 // the mailbox [Service] MailBox, the password the secret store's
 // "mailPassword". Each falls back to the stand-in mail service's account, so
 // a fresh install mails to the local stand-in until a real one is set.
-#include <atomic>
+#include "platform/SettingsRegistry.h"
+
 #include <string>
 
 namespace korim {
@@ -37,7 +38,7 @@ struct MailOutcome {
 // Longest time one exchange may take, in ms, connection included; a value
 // <= 0 takes the default. Real time, as every network time-out.
 inline constexpr int DefaultMailTimeoutMs = 60000;
-extern std::atomic<int> MailTimeoutMs;
+extern AtomicSetting<int> MailTimeoutMs;
 
 // Sends the mail. Never throws. A message the server accepted counts as sent
 // even when the goodbye afterwards fails.

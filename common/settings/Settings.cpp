@@ -16,59 +16,59 @@ std::string StandInMailServer() {
     return std::string(StandInAddress) + ":" + IntToStr(StandInMailPort);
 }
 
-Guarded<std::string> AppPath;
-Guarded<std::string> UpdateTempDir;
-std::atomic<int> MaxErrCount{10};
+GuardedSetting<std::string> AppPath;
+GuardedSetting<std::string> UpdateTempDir;
+AtomicSetting<int> MaxErrCount{10};
 
-std::atomic<bool> ProxyEnabled{false};
-Guarded<std::string> ProxyServer;
-std::atomic<int> ProxyPort{0};
-std::atomic<bool> ProxyBasicAuth{false};
-Guarded<std::string> ProxyUser;
-Guarded<std::string> ProxyPassword;
+AtomicSetting<bool> ProxyEnabled{false};
+GuardedSetting<std::string> ProxyServer;
+AtomicSetting<int> ProxyPort{0};
+AtomicSetting<bool> ProxyBasicAuth{false};
+GuardedSetting<std::string> ProxyUser;
+GuardedSetting<std::string> ProxyPassword;
 
-std::atomic<int> DisplayNum{20};
-std::atomic<int> LoadTrace{0};
-Guarded<std::string> StopWordFilter{DefaultStopWordFilter};
-std::atomic<int> AutoKeyExt{1};
-std::atomic<int> AutoEnPersonExtInt{1};
-std::atomic<int> BestTop{2};
-Guarded<std::string> ZtSearchFld;
-Guarded<std::string> SearchLinkBase;
+AtomicSetting<int> DisplayNum{20};
+AtomicSetting<int> LoadTrace{0};
+GuardedSetting<std::string> StopWordFilter{DefaultStopWordFilter};
+AtomicSetting<int> AutoKeyExt{1};
+AtomicSetting<int> AutoEnPersonExtInt{1};
+AtomicSetting<int> BestTop{2};
+GuardedSetting<std::string> ZtSearchFld;
+GuardedSetting<std::string> SearchLinkBase;
 
-std::atomic<int> AutoOrgExt{2};
-std::atomic<int> AutoEnDictExt{1};
-std::atomic<int> AutoEnOrgExt{1};
-std::atomic<int> AutoRwOrgExt{1};
-std::atomic<int> ReportType{2};
+AtomicSetting<int> AutoOrgExt{2};
+AtomicSetting<int> AutoEnDictExt{1};
+AtomicSetting<int> AutoEnOrgExt{1};
+AtomicSetting<int> AutoRwOrgExt{1};
+AtomicSetting<int> ReportType{2};
 
-Guarded<std::string> ServiceHost{StandInServiceHost()};
-Guarded<std::string> SecondServiceHost{StandInServiceHost()};
-Guarded<std::string> ChartHost{StandInServiceHost()};
-Guarded<std::string> PictureHost{StandInServiceHost()};
-Guarded<std::string> NetworkHost{StandInServiceHost()};
-Guarded<std::string> SiteHost{StandInServiceHost()};
-Guarded<std::string> NewsHost{StandInServiceHost()};
-Guarded<std::string> ConfigServer{StandInServiceHost()};
-Guarded<std::string> UpdateServer{StandInServiceHost()};
-Guarded<std::string> MailServer{StandInMailServer()};
-Guarded<std::string> AcademicHost;
+GuardedSetting<std::string> ServiceHost{StandInServiceHost()};
+GuardedSetting<std::string> SecondServiceHost{StandInServiceHost()};
+GuardedSetting<std::string> ChartHost{StandInServiceHost()};
+GuardedSetting<std::string> PictureHost{StandInServiceHost()};
+GuardedSetting<std::string> NetworkHost{StandInServiceHost()};
+GuardedSetting<std::string> SiteHost{StandInServiceHost()};
+GuardedSetting<std::string> NewsHost{StandInServiceHost()};
+GuardedSetting<std::string> ConfigServer{StandInServiceHost()};
+GuardedSetting<std::string> UpdateServer{StandInServiceHost()};
+GuardedSetting<std::string> MailServer{StandInMailServer()};
+GuardedSetting<std::string> AcademicHost;
 
-std::atomic<int> SearchMode{-1};
-Guarded<std::string> CurOrgQuery;
-Guarded<std::string> CurPersonQuery;
-Guarded<std::string> CurTopicQuery;
-Guarded<std::string> CurFundQuery;
-Guarded<std::string> CurDisciplineText;
-Guarded<std::string> CurOrgNames;
-Guarded<std::string> DataSourceNoteHtml;
-Guarded<std::string> DataSourceNoteWordXml;
-Guarded<std::string> WatchType;
-Guarded<std::string> WatchKeywords;
-std::atomic<bool> AddWatchAfterReport{false};
-std::atomic<int> ThreadBatchSize{10};
+AtomicSetting<int> SearchMode{-1};
+GuardedSetting<std::string> CurOrgQuery;
+GuardedSetting<std::string> CurPersonQuery;
+GuardedSetting<std::string> CurTopicQuery;
+GuardedSetting<std::string> CurFundQuery;
+GuardedSetting<std::string> CurDisciplineText;
+GuardedSetting<std::string> CurOrgNames;
+GuardedSetting<std::string> DataSourceNoteHtml;
+GuardedSetting<std::string> DataSourceNoteWordXml;
+GuardedSetting<std::string> WatchType;
+GuardedSetting<std::string> WatchKeywords;
+AtomicSetting<bool> AddWatchAfterReport{false};
+AtomicSetting<int> ThreadBatchSize{10};
 
-Guarded<TStringList> FilterWordList;
+GuardedSetting<TStringList> FilterWordList;
 
 int ScaleToFormDpi(int size, const FormDpi* form) {
     if (form == nullptr || !form->scaled || form->pixelsPerInch <= DesignPixelsPerInch)
@@ -144,8 +144,8 @@ void LoadSystemSettings(const std::string& systemIniFile) {
     AcademicHost.Set(ReadIniValue(systemIniFile, "Service", "AcademicHost"));
 }
 
-std::atomic<int> ConnectTimeout{DefaultConnectTimeoutMs};
-std::atomic<int> RequestDeadline{DefaultRequestDeadlineMs};
-std::atomic<int> MaxReplySize{DefaultMaxReplySize};
+AtomicSetting<int> ConnectTimeout{DefaultConnectTimeoutMs};
+AtomicSetting<int> RequestDeadline{DefaultRequestDeadlineMs};
+AtomicSetting<int> MaxReplySize{DefaultMaxReplySize};
 
 } // namespace korim

@@ -3,42 +3,41 @@
 // user-interface thread. Settings are written at start-up and when a settings
 // dialog saves, while report threads may be reading them: integers and flags are
 // atomic, texts are Guarded (readers get a copy).
-#include "platform/Guarded.h"
+#include "platform/SettingsRegistry.h"
 #include "platform/StringList.h"
 
-#include <atomic>
 #include <string>
 
 namespace korim {
 
 // --- settings, filled from system.ini (a missing key keeps the default) ---
-extern Guarded<std::string> AppPath;       // program folder with a trailing "/"
-extern Guarded<std::string> UpdateTempDir; // AppPath + "updatetemp/"
-extern std::atomic<int> MaxErrCount;       // [IsShow] maxErrCount, 10
+extern GuardedSetting<std::string> AppPath;       // program folder with a trailing "/"
+extern GuardedSetting<std::string> UpdateTempDir; // AppPath + "updatetemp/"
+extern AtomicSetting<int> MaxErrCount;            // [IsShow] maxErrCount, 10
 
 // [proxy], filled by the proxy loader.
-extern std::atomic<bool> ProxyEnabled;
-extern Guarded<std::string> ProxyServer;
-extern std::atomic<int> ProxyPort;
-extern std::atomic<bool> ProxyBasicAuth;
-extern Guarded<std::string> ProxyUser;
-extern Guarded<std::string> ProxyPassword;
+extern AtomicSetting<bool> ProxyEnabled;
+extern GuardedSetting<std::string> ProxyServer;
+extern AtomicSetting<int> ProxyPort;
+extern AtomicSetting<bool> ProxyBasicAuth;
+extern GuardedSetting<std::string> ProxyUser;
+extern GuardedSetting<std::string> ProxyPassword;
 
-extern std::atomic<int> DisplayNum;         // [DisplayPara] DisplayNum, 20
-extern std::atomic<int> LoadTrace;          // [IsShow] loadTrace, 0
-extern Guarded<std::string> StopWordFilter; // [DisplayPara] filter, "+"-separated
-extern std::atomic<int> AutoKeyExt;         // [IsShow] autoKeyExt, 1
-extern std::atomic<int> AutoEnPersonExtInt; // [IsShow] autoEnPersonExtInt, 1
-extern std::atomic<int> BestTop;            // [IsShow] bestTop, 2
-extern Guarded<std::string> ZtSearchFld;    // [IsShow] ztSearchFld, ""
-extern Guarded<std::string> SearchLinkBase; // "http://" site "/s/R.aspx?src=" id "&c="
+extern AtomicSetting<int> DisplayNum;              // [DisplayPara] DisplayNum, 20
+extern AtomicSetting<int> LoadTrace;               // [IsShow] loadTrace, 0
+extern GuardedSetting<std::string> StopWordFilter; // [DisplayPara] filter, "+"-separated
+extern AtomicSetting<int> AutoKeyExt;              // [IsShow] autoKeyExt, 1
+extern AtomicSetting<int> AutoEnPersonExtInt;      // [IsShow] autoEnPersonExtInt, 1
+extern AtomicSetting<int> BestTop;                 // [IsShow] bestTop, 2
+extern GuardedSetting<std::string> ZtSearchFld;    // [IsShow] ztSearchFld, ""
+extern GuardedSetting<std::string> SearchLinkBase; // "http://" site "/s/R.aspx?src=" id "&c="
 
 // [IsShow] keys that only the application shell reads.
-extern std::atomic<int> AutoOrgExt;    // autoOrgExt, 2
-extern std::atomic<int> AutoEnDictExt; // autoEnDictExt, 1
-extern std::atomic<int> AutoEnOrgExt;  // autoEnOrgExt, 1
-extern std::atomic<int> AutoRwOrgExt;  // autoRwOrgExt, 1
-extern std::atomic<int> ReportType;    // ReportType, 2
+extern AtomicSetting<int> AutoOrgExt;    // autoOrgExt, 2
+extern AtomicSetting<int> AutoEnDictExt; // autoEnDictExt, 1
+extern AtomicSetting<int> AutoEnOrgExt;  // autoEnOrgExt, 1
+extern AtomicSetting<int> AutoRwOrgExt;  // autoRwOrgExt, 1
+extern AtomicSetting<int> ReportType;    // ReportType, 2
 
 // The stop list used when [DisplayPara] filter is empty.
 extern const char* const DefaultStopWordFilter;
@@ -55,40 +54,40 @@ inline constexpr int StandInMailPort = 8725;    // SMTP
 std::string StandInServiceHost();               // "127.0.0.1:8731"
 std::string StandInMailServer();                // "127.0.0.1:8725"
 
-extern Guarded<std::string> ServiceHost;       // ServiceHost: the report web service
-extern Guarded<std::string> SecondServiceHost; // SecondServiceHost: service 5
-extern Guarded<std::string> ChartHost;         // ChartHost: draws chart pictures
-extern Guarded<std::string> PictureHost;       // PictureHost: serves them to HTML reports
-extern Guarded<std::string> NetworkHost;       // NetworkHost: co-operation network pages
-extern Guarded<std::string> SiteHost;          // SiteHost: the service web site
-extern Guarded<std::string> NewsHost;          // NewsHost: news list and mini portal pages
-extern Guarded<std::string> ConfigServer;      // ConfigServer: holds "/ini3.0/"
-extern Guarded<std::string> UpdateServer;      // UpdateServer: update configuration, package
-extern Guarded<std::string> MailServer;        // MailServer: SMTP for feedback and self-check
+extern GuardedSetting<std::string> ServiceHost;       // ServiceHost: the report web service
+extern GuardedSetting<std::string> SecondServiceHost; // SecondServiceHost: service 5
+extern GuardedSetting<std::string> ChartHost;         // ChartHost: draws chart pictures
+extern GuardedSetting<std::string> PictureHost;       // PictureHost: serves them to HTML reports
+extern GuardedSetting<std::string> NetworkHost;       // NetworkHost: co-operation network pages
+extern GuardedSetting<std::string> SiteHost;          // SiteHost: the service web site
+extern GuardedSetting<std::string> NewsHost;          // NewsHost: news list and mini portal pages
+extern GuardedSetting<std::string> ConfigServer;      // ConfigServer: holds "/ini3.0/"
+extern GuardedSetting<std::string> UpdateServer;      // UpdateServer: update configuration, package
+extern GuardedSetting<std::string> MailServer; // MailServer: SMTP for feedback and self-check
 // AcademicHost: the academic-search server. Empty (the key missing or empty)
 // means the service web site's host on port 804, where the service keeps it.
-extern Guarded<std::string> AcademicHost;
+extern GuardedSetting<std::string> AcademicHost;
 
 // --- what the main window sets for the report the user starts ---
 // A report run keeps its own state (counters, scratch tables, preview list,
 // the Word report's journal expression) in its ReportRun; these are the
 // window's values that the runs and their builders read.
-extern std::atomic<int> SearchMode;         // -1, then report kind 0..5, 6 novelty search
-extern Guarded<std::string> CurOrgQuery;    // "(" organisation ")"
-extern Guarded<std::string> CurPersonQuery; // "(" person ")"
-extern Guarded<std::string> CurTopicQuery;  // "(" subject words ")"
-extern Guarded<std::string> CurFundQuery;   // "(" fund ")"
-extern Guarded<std::string> CurDisciplineText;
-extern Guarded<std::string> CurOrgNames;           // joined by "+"
-extern Guarded<std::string> DataSourceNoteHtml;    // "czlym.htm"
-extern Guarded<std::string> DataSourceNoteWordXml; // "czlymWORDXML.htm"
-extern Guarded<std::string> WatchType; // "2" org, "1" person, "5" subject, "3" discipline
-extern Guarded<std::string> WatchKeywords;
-extern std::atomic<bool> AddWatchAfterReport; // false
-extern std::atomic<int> ThreadBatchSize;      // Word builders wait after this many workers: 10
+extern AtomicSetting<int> SearchMode;              // -1, then report kind 0..5, 6 novelty search
+extern GuardedSetting<std::string> CurOrgQuery;    // "(" organisation ")"
+extern GuardedSetting<std::string> CurPersonQuery; // "(" person ")"
+extern GuardedSetting<std::string> CurTopicQuery;  // "(" subject words ")"
+extern GuardedSetting<std::string> CurFundQuery;   // "(" fund ")"
+extern GuardedSetting<std::string> CurDisciplineText;
+extern GuardedSetting<std::string> CurOrgNames;           // joined by "+"
+extern GuardedSetting<std::string> DataSourceNoteHtml;    // "czlym.htm"
+extern GuardedSetting<std::string> DataSourceNoteWordXml; // "czlymWORDXML.htm"
+extern GuardedSetting<std::string> WatchType; // "2" org, "1" person, "5" subject, "3" discipline
+extern GuardedSetting<std::string> WatchKeywords;
+extern AtomicSetting<bool> AddWatchAfterReport; // false
+extern AtomicSetting<int> ThreadBatchSize;      // Word builders wait after this many workers: 10
 
 // Lines of "filter.cab".
-extern Guarded<TStringList> FilterWordList;
+extern GuardedSetting<TStringList> FilterWordList;
 
 // The pixel density the forms were laid out at.
 inline constexpr int DesignPixelsPerInch = 96;
@@ -115,8 +114,8 @@ inline constexpr int DefaultConnectTimeoutMs = 30000;
 // slow but live answer still arrives; a stalled server costs no more.
 inline constexpr int DefaultRequestDeadlineMs = 600000;
 inline constexpr int DefaultMaxReplySize = 64 * 1024 * 1024;
-extern std::atomic<int> ConnectTimeout;  // connectTimeout: wait for a connection, ms
-extern std::atomic<int> RequestDeadline; // requestDeadline: one request, all attempts, ms
-extern std::atomic<int> MaxReplySize;    // maxReplySize: largest reply taken, bytes
+extern AtomicSetting<int> ConnectTimeout;  // connectTimeout: wait for a connection, ms
+extern AtomicSetting<int> RequestDeadline; // requestDeadline: one request, all attempts, ms
+extern AtomicSetting<int> MaxReplySize;    // maxReplySize: largest reply taken, bytes
 
 } // namespace korim

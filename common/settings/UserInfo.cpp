@@ -2,6 +2,6 @@
 
 namespace korim {
 
-Guarded<TSysUserInfoRec> SysUserInfoRec;
+GuardedSetting<TSysUserInfoRec> SysUserInfoRec;
 
 } // namespace korim

@@ -2,7 +2,7 @@
 // The signed-in account: one process-wide record, reset at start-up, filled
 // when the account is established and changed by the account dialog, while
 // report threads read the user id. Texts are program text.
-#include "platform/Guarded.h"
+#include "platform/SettingsRegistry.h"
 
 #include <cstdint>
 #include <string>
@@ -26,6 +26,6 @@ struct TSysUserInfoRec {
     int32_t state = 0;
 };
 
-extern Guarded<TSysUserInfoRec> SysUserInfoRec;
+extern GuardedSetting<TSysUserInfoRec> SysUserInfoRec;
 
 } // namespace korim

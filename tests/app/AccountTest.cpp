@@ -164,7 +164,7 @@ TEST_F(AccountTest, UsageEventsArePostedOnAThreadThatIsGoneAfterwards) {
 // The service's answer would take half a minute: a post that ends in a tenth
 // of it was cut by its own time-out, however loaded the machine.
 TEST_F(AccountTest, AQuickPostTriesOnceAndGivesUpSoon) {
-    settings_->Keep(QuickPostTimeoutMs) = 200;
+    QuickPostTimeoutMs = 200;
     MaxErrCount = 10;
     service.setFault(AccountPath, ServiceFault::Delay(30000));
     TSysUserInfoRec account;

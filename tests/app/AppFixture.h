@@ -61,7 +61,6 @@ protected:
         ASSERT_TRUE(WriteFileBytes(dir.path() + "CategoryResource.xml", *tree));
         InstallReportModel();
         RegisterHtmlReportBuilders();
-        savedReportType_ = ReportType.load();
     }
 
     void TearDown() override {
@@ -70,7 +69,6 @@ protected:
             PumpQtUntil([] { return CurrentMainWindow()->RunningReports() == 0; });
         }
         outcome_ = StartupOutcome();
-        ReportType = savedReportType_;
         AppFixture::TearDown();
     }
 
@@ -93,7 +91,6 @@ protected:
 private:
     StartupOutcome outcome_;
     TempDir sections_;
-    int savedReportType_ = 2;
 };
 
 } // namespace korim::test

@@ -72,7 +72,6 @@ protected:
     }
 
     void TearDown() override {
-        SetBatchAddresses(std::nullopt);
         ResetBatchOnce();
         ReportWindowFixture::TearDown();
     }

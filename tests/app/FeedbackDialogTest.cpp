@@ -43,7 +43,6 @@ protected:
         MailTimeoutMs = 5000;
     }
     void TearDown() override {
-        MailTimeoutMs = DefaultMailTimeoutMs;
         sink.stop();
         SignedInTest::TearDown();
     }

@@ -53,9 +53,7 @@ class HomePageTest : public test::AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        savedWatch_ = AddWatchAfterReport.exchange(false);
-        savedType_ = WatchType.Get();
-        savedKeywords_ = WatchKeywords.Get();
+        AddWatchAfterReport = false;
         StartupOptions options;
         options.instanceFolder = InstanceFolder();
         outcome_ = StartKorim(options);
@@ -66,9 +64,6 @@ protected:
 
     void TearDown() override {
         outcome_ = StartupOutcome();
-        AddWatchAfterReport = savedWatch_;
-        WatchType.Set(savedType_);
-        WatchKeywords.Set(savedKeywords_);
         AppFixture::TearDown();
     }
 
@@ -89,9 +84,6 @@ protected:
 
 private:
     StartupOutcome outcome_;
-    bool savedWatch_ = false;
-    std::string savedType_;
-    std::string savedKeywords_;
 };
 
 TEST_F(HomePageTest, TheFirstDisplayFillsTheHomeGridsOnce) {

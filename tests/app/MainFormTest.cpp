@@ -137,7 +137,7 @@ TEST_F(MainFormTest, ClosingWhileAReportRunsAsksFirst) {
 // The service's answer would take half a minute: a close that ends in a
 // tenth of it did not wait for the answer, however loaded the machine.
 TEST_F(MainFormTest, ClosingNeverWaitsLongForADeadService) {
-    settings_->Keep(QuickPostTimeoutMs) = 200;
+    QuickPostTimeoutMs = 200;
     MaxErrCount = 10;
     service.setFault(test::AccountPath, ServiceFault::Delay(30000));
     QElapsedTimer real;

@@ -69,7 +69,7 @@ class ReportLaunchTest : public test::ReportWindowFixture {
 protected:
     void SetUp() override {
         ReportWindowFixture::SetUp();
-        savedWatch_ = AddWatchAfterReport.exchange(false);
+        AddWatchAfterReport = false;
         form = StartWindow({});
         ASSERT_TRUE(form);
         ASSERT_TRUE(PumpQtUntil([&] { return form->Initialised(); }));
@@ -84,7 +84,6 @@ protected:
         ReportWindowFixture::TearDown();
         RegisterReportBuilder("TMyFunRptMain3Key", nullptr);
         RegisterReportBuilder("TMyFunRptMain3Org", nullptr);
-        AddWatchAfterReport = savedWatch_;
     }
 
     // Types the text into the field key by key, as a person would.
@@ -189,7 +188,6 @@ protected:
     std::shared_ptr<MainWindow> core;
 
 private:
-    bool savedWatch_ = false;
     std::mutex gate_;
     std::condition_variable gateOpened_;
     bool open_ = false;

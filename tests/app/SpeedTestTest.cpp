@@ -57,15 +57,10 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         ConfigServer.Set(service.hostAndPort());
-        previousAccount_ = SysUserInfoRec.Get();
-        TSysUserInfoRec account = previousAccount_;
-        account.regid = 12;
-        account.uid = 34;
-        SysUserInfoRec.Set(account);
-    }
-    void TearDown() override {
-        SysUserInfoRec.Set(previousAccount_);
-        AppFixture::TearDown();
+        SysUserInfoRec.Update([](TSysUserInfoRec& account) {
+            account.regid = 12;
+            account.uid = 34;
+        });
     }
 
     // Runs one test to its end.
@@ -85,9 +80,6 @@ protected:
             dir.path() + "system.ini",
             ReplaceAll(ini, "[IsShow]\r\n", "[IsShow]\r\nloadType=" + loadType + "\r\n")));
     }
-
-private:
-    TSysUserInfoRec previousAccount_;
 };
 
 TEST_F(SpeedTestTest, ADownloadOfFourSecondsAndThePauseReportsItsRate) {

@@ -50,9 +50,6 @@ protected:
         ResetProcessProxy();
         folder_.reset();
         settings_.reset();
-        BatchMode = false;
-        SignedIn = false;
-        HelpNewsLoaded = false;
         ServiceFixture::TearDown();
     }
 

@@ -150,7 +150,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SimilarPaperTiersTest, ::testing::ValuesIn(TierC
 class SimilarPaperExpressionTest : public ::testing::Test {
 protected:
     void SetUp() override { SearchMode = -1; }
-    void TearDown() override { SearchMode = -1; }
+
+private:
+    test::ScopedSettings settings_;
 };
 
 TEST_F(SimilarPaperExpressionTest, EachTierOrsItsCombinationsAndAndsTheClasses) {

@@ -54,7 +54,6 @@ class FaultMatrixFixture : public test::SearchServiceFixture {
 protected:
     void SetUp() override {
         SearchServiceFixture::SetUp();
-        saved_ = {RequestDeadline.load(), MaxReplySize.load(), DownloadReadTimeout.load()};
         MaxErrCount = 1;
         RequestDeadline = RoomyDeadlineMs;
         MaxReplySize = TestMaxReplySize;
@@ -63,11 +62,6 @@ protected:
         // Two pages of search records, so the paging walks its loop too.
         FixHits(2 * PageSize - 1);
         ASSERT_TRUE(WriteFileBytes(target(), OldFileContent));
-    }
-    void TearDown() override {
-        std::tie(RequestDeadline, MaxReplySize, DownloadReadTimeout) =
-            std::tuple(std::get<0>(saved_), std::get<1>(saved_), std::get<2>(saved_));
-        SearchServiceFixture::TearDown();
     }
 
     bool FolderHoldsOnlyTheTarget() const {
@@ -79,9 +73,6 @@ protected:
 
     test::TempDir dir;
     std::string target() const { return dir.path() + "korim.ini"; }
-
-private:
-    std::tuple<int, int, int> saved_;
 };
 
 // What an entry point gave: whether its result says it failed, and its text.

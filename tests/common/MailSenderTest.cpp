@@ -40,10 +40,7 @@ protected:
         MailServer.Set(sink.hostAndPort());
         MailTimeoutMs = 5000;
     }
-    void TearDown() override {
-        MailTimeoutMs = DefaultMailTimeoutMs;
-        SetSecretStore(previousStore);
-    }
+    void TearDown() override { SetSecretStore(previousStore); }
 
     HtmlMail Mail() const {
         return {"<b>报告</b><br>第二行", "desk@example.org", "user@example.org",

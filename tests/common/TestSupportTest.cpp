@@ -20,6 +20,9 @@ TEST(ScopedSettingsTest, PutsBackEveryKindOfSetting) {
     const int uid = SysUserInfoRec.Get().uid;
     const int timeout = DownloadReadTimeout;
     const int filterLines = FilterWordList.Get().Count();
+    const std::string watchType = WatchType.Get();
+    const std::string orgQuery = CurOrgQuery.Get();
+    const bool addWatch = AddWatchAfterReport;
     {
         const test::ScopedSettings settings;
         ServiceHost.Set("changed.example:1");
@@ -28,6 +31,10 @@ TEST(ScopedSettingsTest, PutsBackEveryKindOfSetting) {
         SysUserInfoRec.Update([&](TSysUserInfoRec& user) { user.uid = uid + 1; });
         DownloadReadTimeout = timeout + 1;
         FilterWordList.Update([](TStringList& list) { list.Add("changed"); });
+        // What the window sets for a report.
+        WatchType.Set(watchType + "9");
+        CurOrgQuery.Set(orgQuery + "(changed)");
+        AddWatchAfterReport = !addWatch;
     }
     EXPECT_EQ(ServiceHost.Get(), host);
     EXPECT_EQ(MaxErrCount, maxErrCount);
@@ -35,6 +42,9 @@ TEST(ScopedSettingsTest, PutsBackEveryKindOfSetting) {
     EXPECT_EQ(SysUserInfoRec.Get().uid, uid);
     EXPECT_EQ(DownloadReadTimeout, timeout);
     EXPECT_EQ(FilterWordList.Get().Count(), filterLines);
+    EXPECT_EQ(WatchType.Get(), watchType);
+    EXPECT_EQ(CurOrgQuery.Get(), orgQuery);
+    EXPECT_EQ(AddWatchAfterReport, addWatch);
 }
 
 TEST(FixturesTest, ReadsFixturesAsProgramTextAndFailsOnAMissingOne) {

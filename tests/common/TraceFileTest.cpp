@@ -6,6 +6,7 @@
 #include "platform/Files.h"
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
+#include "tests/support/ScopedSettings.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,14 +21,8 @@ namespace {
 
 class TraceFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        savedTrace_ = LoadTrace.load();
-        SetFixedNow({2024, 3, 9, 14, 5, 7, 21});
-    }
-    void TearDown() override {
-        ClearFixedNow();
-        LoadTrace.store(savedTrace_);
-    }
+    void SetUp() override { SetFixedNow({2024, 3, 9, 14, 5, 7, 21}); }
+    void TearDown() override { ClearFixedNow(); }
 
     static mode_t ModeOf(const std::string& path) {
         struct stat info {};
@@ -40,7 +35,7 @@ protected:
     const std::string file = folder + "korim-20240309.log";
 
 private:
-    int savedTrace_ = 0;
+    test::ScopedSettings settings_;
 };
 
 TEST_F(TraceFileTest, TraceLinesReachTheSinkAsTraceLines) {

@@ -22,12 +22,8 @@ class ClassicHelpersTest : public test::SectionThreadTest {
 protected:
     void SetUp() override {
         SectionThreadTest::SetUp();
-        savedDisplayNum_ = DisplayNum.exchange(20);
+        DisplayNum = 20;
         run_ = Start(ReportKind::Organisation, "2");
-    }
-    void TearDown() override {
-        DisplayNum = savedDisplayNum_;
-        SectionThreadTest::TearDown();
     }
 
     // Every search answers this many hits, with the total in a CDATA section.
@@ -42,9 +38,6 @@ protected:
     }
 
     std::shared_ptr<ReportRun> run_;
-
-private:
-    int savedDisplayNum_ = 20;
 };
 
 TEST(ClassicTotals, BothFormsOfTheTotalAreRead) {

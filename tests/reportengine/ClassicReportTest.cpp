@@ -48,27 +48,13 @@ class ClassicReportTest : public test::SectionThreadTest {
 protected:
     void SetUp() override {
         SectionThreadTest::SetUp();
-        saved_ = {CurOrgQuery.Get(),  CurPersonQuery.Get(),    CurTopicQuery.Get(),
-                  CurFundQuery.Get(), CurDisciplineText.Get(), DataSourceNoteHtml.Get()};
-        savedBestTop_ = BestTop.exchange(2);
-        savedDisplayNum_ = DisplayNum.exchange(3);
+        BestTop = 2;
+        DisplayNum = 3;
         DataSourceNoteHtml.Set("<p>数据来源说明</p>");
         RegisterClassicReportBuilders();
         window_->TabStateList.Add("1=0");
         ui_.activeTab = "1";
     }
-    void TearDown() override {
-        CurOrgQuery.Set(saved_[0]);
-        CurPersonQuery.Set(saved_[1]);
-        CurTopicQuery.Set(saved_[2]);
-        CurFundQuery.Set(saved_[3]);
-        CurDisciplineText.Set(saved_[4]);
-        DataSourceNoteHtml.Set(saved_[5]);
-        BestTop = savedBestTop_;
-        DisplayNum = savedDisplayNum_;
-        SectionThreadTest::TearDown();
-    }
-
     // As the make handlers do: the given inputs in brackets; an input left
     // empty keeps what an earlier report set.
     void SetWindowTexts() {
@@ -203,11 +189,6 @@ protected:
     std::shared_ptr<TCreatRpt> thread_;
     std::unique_ptr<TRptMainFunction> combined_;
     std::unique_ptr<TRptMainFunOrg> single_;
-
-private:
-    std::vector<std::string> saved_;
-    int savedBestTop_ = 2;
-    int savedDisplayNum_ = 20;
 };
 
 TEST_F(ClassicReportTest, CombinedReportOfAllFiveElementsInBothFormats) {

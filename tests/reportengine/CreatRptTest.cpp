@@ -76,8 +76,6 @@ protected:
         user.uid = 4711;
         user.regid = 815;
         SysUserInfoRec.Set(user);
-        savedDiscipline_ = CurDisciplineText.Get();
-        savedNote_ = DataSourceNoteHtml.Get();
         CurDisciplineText.Set("");
         DataSourceNoteHtml.Set("<p>数据来源说明</p>");
         previousWindow_ = CurrentMainWindow();
@@ -96,8 +94,6 @@ protected:
         window->SetUi(nullptr);
         SetCurrentMainWindow(previousWindow_);
         SetCurrentReportRun(nullptr);
-        CurDisciplineText.Set(savedDiscipline_);
-        DataSourceNoteHtml.Set(savedNote_);
         ServiceSettingsFixture::TearDown();
     }
 
@@ -188,7 +184,6 @@ protected:
 
 private:
     std::shared_ptr<MainWindow> previousWindow_;
-    std::string savedDiscipline_, savedNote_;
 };
 
 TEST_F(CreatRptTest, TopicReportRunsThroughEveryStepToAFinishedTab) {

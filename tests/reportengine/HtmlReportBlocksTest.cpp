@@ -13,6 +13,7 @@
 #include "reportmodel/RptAnalyseGVar.h"
 #include "tests/reportengine/HtmlPageChecks.h"
 #include "tests/support/PlatformOverrides.h"
+#include "tests/support/ScopedSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -158,14 +159,13 @@ TEST(HtmlReportBlocks, ChartsAndTermCharts) {
 
 TEST(HtmlReportBlocks, HeadBlocksOfTheRun) {
     test::ScopedFixedNow now({2024, 3, 7, 10, 0, 0});
-    const std::string savedNote = DataSourceNoteHtml.Get();
+    const test::ScopedSettings settings;
     DataSourceNoteHtml.Set("<H3>参照数据说明：</h3><p>说明</p>");
     TRptAnalyseGVar state;
     state.TopicText = "储能<script>";
     state.AppendContent("k2.1.1", "12");
     THtmlReportTemplate page = TemplateOf({"k0.1", "k0.2", "k0.3", "k2.1.a", "k2.1.b"});
     FillReportBlocks(page, HeadBlocks("k"), state, {}, nullptr);
-    DataSourceNoteHtml.Set(savedNote);
     const std::string text = page.Text();
     const auto bodies = test::BlockBodies(text);
     EXPECT_EQ(bodies.at("k0.1"), "<p class=\"date\">2024-03-07</p>");
@@ -180,7 +180,7 @@ TEST(HtmlReportBlocks, HeadBlocksOfTheRun) {
 // date, title, totals, the document-type chart, the trend charts over empty
 // data and the top-output tables.
 TEST(HtmlReportBlocks, EmptyTopicReportChangesOnlyTheMadeBlocks) {
-    const std::string savedNote = DataSourceNoteHtml.Get();
+    const test::ScopedSettings settings;
     DataSourceNoteHtml.Set("");
     const THtmlReportTemplate original =
         THtmlReportTemplate::Load(test::ProgramFolder() + "projmodel/" + TopicHtmlTemplate);
@@ -188,7 +188,6 @@ TEST(HtmlReportBlocks, EmptyTopicReportChangesOnlyTheMadeBlocks) {
     TRptAnalyseGVar state;
     state.TopicText = "储能";
     FillReportBlocks(page, TopicHtmlReport().blocks, state, {}, nullptr);
-    DataSourceNoteHtml.Set(savedNote);
     const auto before = test::BlockBodies(original.Text());
     const auto after = test::BlockBodies(page.Text());
     std::set<std::string> changed;

@@ -56,16 +56,9 @@ protected:
     void SetUp() override {
         SectionThreadTest::SetUp();
         window_->ModelPath.Set(ProgramFolder() + "projmodel/");
-        savedWatch_ = AddWatchAfterReport.exchange(false);
-        savedLoadTrace_ = LoadTrace.exchange(0);
-        savedNote_ = DataSourceNoteHtml.Get();
+        AddWatchAfterReport = false;
+        LoadTrace = 0;
         DataSourceNoteHtml.Set("<h3>参照数据说明：</h3><p>数据来源说明</p>");
-    }
-    void TearDown() override {
-        AddWatchAfterReport = savedWatch_;
-        LoadTrace = savedLoadTrace_;
-        DataSourceNoteHtml.Set(savedNote_);
-        SectionThreadTest::TearDown();
     }
 
     // Makes the report of a run on a thread of its own; the test thread pumps
@@ -169,11 +162,6 @@ protected:
     }
 
     TempDir reports_;
-
-private:
-    bool savedWatch_ = false;
-    int savedLoadTrace_ = 0;
-    std::string savedNote_;
 };
 
 } // namespace korim::test

@@ -19,15 +19,9 @@ class NoveltyHtmlReportTest : public test::SectionThreadTest {
 protected:
     void SetUp() override {
         SectionThreadTest::SetUp();
-        savedNote_ = DataSourceNoteHtml.Get();
         DataSourceNoteHtml.Set("<p>数据来源说明</p>");
-        savedDisplay_ = DisplayNum.exchange(20);
+        DisplayNum = 20;
         window_->RptFormat.Set("3");
-    }
-    void TearDown() override {
-        DataSourceNoteHtml.Set(savedNote_);
-        DisplayNum = savedDisplay_;
-        SectionThreadTest::TearDown();
     }
 
     // Hits per database code; the record lists come from the stand-in.
@@ -61,10 +55,6 @@ protected:
     std::vector<std::string> shown;
     bool succeeded = false;
     std::string file;
-
-private:
-    std::string savedNote_;
-    int savedDisplay_ = 20;
 };
 
 TEST_F(NoveltyHtmlReportTest, SectionsFollowTheCodeOrderWithCountLines) {

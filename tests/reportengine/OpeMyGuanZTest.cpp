@@ -5,6 +5,7 @@
 #include "common/settings/UserInfo.h"
 #include "platform/Text.h"
 #include "tests/support/FakeMainWindowUi.h"
+#include "tests/support/ScopedSettings.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/UiLoop.h"
 
@@ -21,16 +22,12 @@ class WatchRequestTest : public test::ServiceFixture {
 protected:
     void SetUp() override {
         ServiceFixture::SetUp();
-        savedHost_ = ServiceHost.Get();
         ServiceHost.Set(service.hostAndPort());
-        savedUser_ = SysUserInfoRec.Get();
         SysUserInfoRec.Update([](TSysUserInfoRec& user) { user.uid = 4711; });
         window->SetUi(&ui);
     }
     void TearDown() override {
         window->SetUi(nullptr);
-        SysUserInfoRec.Set(savedUser_);
-        ServiceHost.Set(savedHost_);
         ServiceFixture::TearDown();
     }
 
@@ -47,8 +44,7 @@ protected:
     std::shared_ptr<MainWindow> window = std::make_shared<MainWindow>();
 
 private:
-    std::string savedHost_;
-    TSysUserInfoRec savedUser_;
+    test::ScopedSettings settings_;
 };
 
 TEST_F(WatchRequestTest, SendsTheFieldsInOrderAsUtf8) {

@@ -11,6 +11,7 @@
 #include "tests/reportengine/TrendTestData.h"
 #include "tests/reportmodel/WordTableReader.h"
 #include "tests/support/PlatformOverrides.h"
+#include "tests/support/ScopedSettings.h"
 #include "testservice/SearchReplies.h"
 #include "testservice/SectionThreadReplies.h"
 
@@ -31,13 +32,10 @@ using Row = std::vector<std::string>;
 // Sets SearchLinkBase for a test and puts it back.
 class ScopedLinkBase {
 public:
-    explicit ScopedLinkBase(const std::string& base) : saved_(SearchLinkBase.Get()) {
-        SearchLinkBase.Set(base);
-    }
-    ~ScopedLinkBase() { SearchLinkBase.Set(saved_); }
+    explicit ScopedLinkBase(const std::string& base) { SearchLinkBase.Set(base); }
 
 private:
-    std::string saved_;
+    test::ScopedSettings settings_;
 };
 
 TEST(TrendTables, RunningTotalsAndGrowth) {

@@ -7,6 +7,7 @@
 #include "platform/Thread.h"
 #include "reportengine/HtmlReportTables.h"
 #include "reportmodel/RptAnalyseGVar.h"
+#include "tests/support/ScopedSettings.h"
 #include "tests/support/ServiceFixture.h"
 
 #include <gtest/gtest.h>
@@ -96,14 +97,8 @@ class SectionLauncherTest : public test::ServiceFixture {
 protected:
     void SetUp() override {
         ServiceFixture::SetUp();
-        savedHost_ = ServiceHost.Get();
         ServiceHost.Set(service.hostAndPort());
-        savedDisplayNum_ = DisplayNum.exchange(7);
-    }
-    void TearDown() override {
-        ServiceHost.Set(savedHost_);
-        DisplayNum = savedDisplayNum_;
-        ServiceFixture::TearDown();
+        DisplayNum = 7;
     }
 
     SectionStarter Recorder() {
@@ -121,8 +116,7 @@ protected:
     const TFiveElement inputs{"清华大学", "", "储能", "", ""};
 
 private:
-    std::string savedHost_;
-    int savedDisplayNum_ = 0;
+    test::ScopedSettings settings_;
 };
 
 TEST_F(SectionLauncherTest, StartsTheRowsInOrderWithTheirFields) {

@@ -3,6 +3,7 @@
 #include "common/settings/Settings.h"
 #include "platform/Text.h"
 #include "tests/support/PlatformOverrides.h"
+#include "tests/support/ScopedSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,7 @@ constexpr const char* kLinkBase = "http://site.test/s/R.aspx?src=C1&c=";
 // afterwards.
 class FiveYearData : public ::testing::Test {
 protected:
-    FiveYearData() : linkBase_(SearchLinkBase.Get()) { SearchLinkBase.Set(kLinkBase); }
-    ~FiveYearData() override { SearchLinkBase.Set(linkBase_); }
+    FiveYearData() { SearchLinkBase.Set(kLinkBase); }
 
     FiveYearTables tables_;
 
@@ -48,7 +48,7 @@ protected:
     }
 
 private:
-    std::string linkBase_;
+    test::ScopedSettings settings_;
 };
 
 TEST_F(FiveYearData, EntriesAreFoundByNameInAnyCaseAndReadInCalendarOrder) {

@@ -315,11 +315,6 @@ protected:
 
     void SetUp() override {
         ServiceFixture::SetUp();
-        savedChartHost_ = ChartHost.Get();
-        savedPictureHost_ = PictureHost.Get();
-        savedUser_ = SysUserInfoRec.Get();
-        savedMaxErrCount_ = MaxErrCount;
-        savedProxy_ = ProxyEnabled;
         ChartHost.Set(service.hostAndPort());
         PictureHost.Set("pictures.example");
         SysUserInfoRec.Update([](TSysUserInfoRec& user) { user.uid = 4711; });
@@ -335,15 +330,6 @@ protected:
         chart.fvPlotLeft = "100";
         chart.fvFileName = "4711k3.1.420110506140309.png";
     }
-    void TearDown() override {
-        ChartHost.Set(savedChartHost_);
-        PictureHost.Set(savedPictureHost_);
-        SysUserInfoRec.Set(savedUser_);
-        MaxErrCount = savedMaxErrCount_;
-        ProxyEnabled = savedProxy_;
-        ServiceFixture::TearDown();
-    }
-
     void ExpectChartRequest() {
         const std::vector<ServiceRequest> requests = service.requestsTo(ChartPath);
         ASSERT_EQ(requests.size(), 1u);
@@ -368,11 +354,7 @@ protected:
     TChartParams chart;
 
 private:
-    std::string savedChartHost_;
-    std::string savedPictureHost_;
-    TSysUserInfoRec savedUser_;
-    int savedMaxErrCount_ = 0;
-    bool savedProxy_ = false;
+    test::ScopedSettings settings_;
 };
 
 TEST_F(PictureChartTest, HtmlPictureIsDrawnAndNamed) {
@@ -429,8 +411,6 @@ TEST_F(PictureChartTest, WordPictureEmbedsTheDrawnPicture) {
 TEST_F(PictureChartTest, WordPictureIsFetchedThroughTheProxy) {
     TestProxy proxy;
     proxy.start();
-    const std::string savedServer = ProxyServer.Get();
-    const int savedPort = ProxyPort;
     ProxyEnabled = true;
     ProxyServer.Set("127.0.0.1");
     ProxyPort = proxy.port();
@@ -440,8 +420,6 @@ TEST_F(PictureChartTest, WordPictureIsFetchedThroughTheProxy) {
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const TestProxy::Seen& s) {
         return s.method == "GET" && s.target == picture;
     }));
-    ProxyServer.Set(savedServer);
-    ProxyPort = savedPort;
 }
 
 TEST_F(PictureChartTest, WordPictureHeightIsRoundedHalfToEven) {

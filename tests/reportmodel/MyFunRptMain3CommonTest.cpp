@@ -3,6 +3,7 @@
 #include "common/settings/Settings.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
+#include "tests/support/ScopedSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -135,14 +136,10 @@ TEST(ReportFragments, SubjectOutputTableWordHasAHeaderAndOneRowPerClass) {
 
 class TitleBlocks : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = CurOrgNames.Get();
-        CurOrgNames.Set("甲大学+乙研究所");
-    }
-    void TearDown() override { CurOrgNames.Set(saved_); }
+    void SetUp() override { CurOrgNames.Set("甲大学+乙研究所"); }
 
 private:
-    std::string saved_;
+    test::ScopedSettings settings_;
 };
 
 TEST_F(TitleBlocks, HtmlHasOneLinePerGivenElement) {

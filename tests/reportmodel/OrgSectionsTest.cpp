@@ -25,12 +25,7 @@ class OrgSectionsTest : public test::OrgPersonSectionsTest {
 protected:
     void SetUp() override {
         OrgPersonSectionsTest::SetUp();
-        savedOrgNames_ = CurOrgNames.Get();
         CurOrgNames.Set("甲大学");
-    }
-    void TearDown() override {
-        CurOrgNames.Set(savedOrgNames_);
-        OrgPersonSectionsTest::TearDown();
     }
     void Begin(const std::string& format) {
         SectionRenderTest::Begin(ReportKind::Organisation, format, {"甲大学", "", "", "", ""});
@@ -113,8 +108,6 @@ protected:
             StoreRankings(std::string("r") + rms + ".1", rms, q);
         Probe("o10.1", Utf8Encode(RankTopOutput(PersonRankings(Run())).at(0).Name));
     }
-
-    std::string savedOrgNames_;
 
     void StoreSearchedProfile() {
         const std::string reply = Search("11", "1", "11", OrgQuery);

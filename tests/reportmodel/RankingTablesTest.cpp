@@ -6,6 +6,7 @@
 #include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "tests/reportmodel/WordTableReader.h"
+#include "tests/support/ScopedSettings.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -27,21 +28,14 @@ constexpr const char* kLinkBase = "http://site.test/s/R.aspx?src=C1&c=";
 class RankingTables : public ::testing::Test {
 protected:
     RankingTables()
-        : previousWindow_(CurrentMainWindow()), window_(std::make_shared<MainWindow>()),
-          previousDisplayNum_(DisplayNum.load()), previousLinkBase_(SearchLinkBase.Get()),
-          previousAppPath_(AppPath.Get()) {
+        : previousWindow_(CurrentMainWindow()), window_(std::make_shared<MainWindow>()) {
         SetCurrentMainWindow(window_);
         SetFormat("3");
         DisplayNum = 20;
         SearchLinkBase.Set(kLinkBase);
         AppPath.Set(folder_.path());
     }
-    ~RankingTables() override {
-        SetCurrentMainWindow(previousWindow_);
-        DisplayNum = previousDisplayNum_;
-        SearchLinkBase.Set(previousLinkBase_);
-        AppPath.Set(previousAppPath_);
-    }
+    ~RankingTables() override { SetCurrentMainWindow(previousWindow_); }
 
     void SetFormat(const std::string& format) { format_ = format; }
     const std::string& Format() const { return format_; }
@@ -80,9 +74,7 @@ private:
     std::string format_;
     std::shared_ptr<MainWindow> previousWindow_;
     std::shared_ptr<MainWindow> window_;
-    int previousDisplayNum_;
-    std::string previousLinkBase_;
-    std::string previousAppPath_;
+    test::ScopedSettings settings_;
 };
 
 TEST_F(RankingTables, OrganisationsAndPersonsComeFromTheirOwnBlocks) {

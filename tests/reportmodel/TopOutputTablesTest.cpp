@@ -7,6 +7,7 @@
 #include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "tests/reportmodel/WordTableReader.h"
+#include "tests/support/ScopedSettings.h"
 #include "tests/support/ServiceFixture.h"
 #include "testservice/SearchReplies.h"
 
@@ -98,21 +99,6 @@ std::string WordLink(const std::string& query) {
     return SearchLinkBase.Get() + "100&q=" + FormEncode(Utf8Encode(query));
 }
 
-// Puts a global text back when the test ends.
-class ScopedText {
-public:
-    ScopedText(Guarded<std::string>& text, std::string value) : text_(text), old_(text.Get()) {
-        text_.Set(std::move(value));
-    }
-    ~ScopedText() { text_.Set(old_); }
-    ScopedText(const ScopedText&) = delete;
-    ScopedText& operator=(const ScopedText&) = delete;
-
-private:
-    Guarded<std::string>& text_;
-    std::string old_;
-};
-
 TEST(TopOutputRanking, MergesWeightedCountsOfTheSixColumns) {
     struct Case {
         const char* what;
@@ -194,7 +180,8 @@ TEST(TopOutputLinks, QueryRules) {
 }
 
 TEST(TopOutputHtml, TableFromTheFixtureRankings) {
-    ScopedText link(SearchLinkBase, "http://site.example/s/R.aspx?src=K1&c=");
+    const test::ScopedSettings settings;
+    SearchLinkBase.Set("http://site.example/s/R.aspx?src=K1&c=");
     const TopOutputLists lists = RankingFixture("terms/org-rankings.txt");
     const TFiveElement elements{"", "", "储能+蓄能", "", ""};
     const std::string html = TopOutputTableHtml(lists, elements);
@@ -278,14 +265,8 @@ class TopOutputWord : public test::ServiceFixture {
 protected:
     void SetUp() override {
         ServiceFixture::SetUp();
-        host_ = std::make_unique<ScopedText>(ServiceHost, service.hostAndPort());
-        link_ =
-            std::make_unique<ScopedText>(SearchLinkBase, "http://site.example/s/R.aspx?src=K&1&c=");
-    }
-    void TearDown() override {
-        link_.reset();
-        host_.reset();
-        ServiceFixture::TearDown();
+        ServiceHost.Set(service.hostAndPort());
+        SearchLinkBase.Set("http://site.example/s/R.aspx?src=K&1&c=");
     }
 
     // Count summaries answered from the fixture by the name inside the query.
@@ -313,7 +294,8 @@ protected:
         return queries;
     }
 
-    std::unique_ptr<ScopedText> host_, link_;
+private:
+    test::ScopedSettings settings_;
 };
 
 TEST_F(TopOutputWord, OrganisationTableFromFixtureReplies) {

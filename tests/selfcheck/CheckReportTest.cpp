@@ -231,7 +231,7 @@ TEST_F(CheckReportTest, CheckRequestsAreBoundedInAttemptsAndTime) {
     // An answer that would take half a minute: the attempts, each cut by the
     // read time-out, end in a fraction of it.
     service.setFault(CheckDataPath, ServiceFault::Delay(30000));
-    settings_->Keep(CheckReadTimeoutMs) = 200;
+    CheckReadTimeoutMs = 200;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(PostToCheckService(1, lines), "");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));

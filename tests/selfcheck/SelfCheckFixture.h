@@ -46,7 +46,6 @@ protected:
     void TearDown() override {
         prompts.reset();
         SetSecretStore(previousStore_);
-        MailTimeoutMs = DefaultMailTimeoutMs;
         sink.stop();
         settings_.reset();
         ServiceFixture::TearDown();

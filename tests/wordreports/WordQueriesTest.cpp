@@ -2,6 +2,7 @@
 #include "wordreports/WordQueries.h"
 #include "common/settings/Settings.h"
 #include "platform/Text.h"
+#include "tests/support/ScopedSettings.h"
 #include "wordreports/WordBatchAddresses.h"
 #include "wordreports/WordReportTables.h"
 #include "wordreports/WordReportTemplate.h"
@@ -59,16 +60,9 @@ TEST(WordQueries, FirstSeriesOfATwoSeriesChart) {
 class BatchAddressTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = {SiteHost.Get(), ConfigServer.Get(), ServiceHost.Get()};
         SiteHost.Set("site.example:80");
         ConfigServer.Set("config.example:81");
         ServiceHost.Set("service.example:8090");
-    }
-    void TearDown() override {
-        SetBatchAddresses(std::nullopt);
-        SiteHost.Set(saved_[0]);
-        ConfigServer.Set(saved_[1]);
-        ServiceHost.Set(saved_[2]);
     }
 
     static std::string AllAddresses() {
@@ -79,7 +73,7 @@ protected:
     }
 
 private:
-    std::array<std::string, 3> saved_;
+    test::ScopedSettings settings_;
 };
 
 TEST_F(BatchAddressTest, JobSettingsReplaceTheDefaultsThatTheySet) {

@@ -40,16 +40,8 @@ protected:
     void SetUp() override {
         SectionThreadTest::SetUp();
         window_->ModelPath.Set(WordProgramFolder() + "projmodel/");
-        savedWatch_ = AddWatchAfterReport.exchange(false);
-        savedNote_ = DataSourceNoteWordXml.Get();
-        savedOrgNames_ = CurOrgNames.Get();
+        AddWatchAfterReport = false;
         DataSourceNoteWordXml.Set("<w:p><w:r><w:t>数据来源说明</w:t></w:r></w:p>");
-    }
-    void TearDown() override {
-        AddWatchAfterReport = savedWatch_;
-        DataSourceNoteWordXml.Set(savedNote_);
-        CurOrgNames.Set(savedOrgNames_);
-        SectionThreadTest::TearDown();
     }
 
     // Makes the report of a run into a Word file on a thread of its own; the
@@ -117,11 +109,6 @@ protected:
 
     TempDir reports_;
     std::vector<std::string> missing_;
-
-private:
-    bool savedWatch_ = false;
-    std::string savedNote_;
-    std::string savedOrgNames_;
 };
 
 } // namespace korim::test

@@ -4,6 +4,7 @@
 #include "common/text/TextHelpers.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "tests/support/ScopedSettings.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +18,10 @@ constexpr const char* LinkBase = "http://site.example/s/R.aspx?src=C77&c=";
 
 class WordReportTemplateTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = SearchLinkBase.Get();
-        SearchLinkBase.Set(LinkBase);
-    }
-    void TearDown() override { SearchLinkBase.Set(saved_); }
+    void SetUp() override { SearchLinkBase.Set(LinkBase); }
 
 private:
-    std::string saved_;
+    test::ScopedSettings settings_;
 };
 
 TEST_F(WordReportTemplateTest, EveryOccurrenceIsFilledAndUnknownKeysStay) {

@@ -170,11 +170,12 @@ TEST_F(WordReportTest, DebugDumpsWithLoadTrace) {
     const char* old = std::getenv("XDG_CACHE_HOME");
     const std::string saved = old ? old : "";
     ::setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
-    const int savedTrace = LoadTrace.exchange(1);
+    LoadTrace = 1;
     inputs_ = {"", "", "储能", "", ""};
     const auto run = Start(ReportKind::Topic, "5");
     Make<TMyFunRptMain3KeyWord>(run, reports_.path() + "topic.doc");
-    LoadTrace = savedTrace;
+    // No dump once the cache folder is the user's again.
+    LoadTrace = 0;
     if (old)
         ::setenv("XDG_CACHE_HOME", saved.c_str(), 1);
     else
