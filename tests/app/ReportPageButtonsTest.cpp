@@ -65,12 +65,15 @@ protected:
     // gate is shut.
     void InstallOfflineBuilder() {
         RegisterReportBuilder("TMyFunRptMain3OrgWord", [this](const ReportBuildCall& call) {
+            // Asked of the window's thread before the lock, which that thread
+            // takes to see whether the builder has been entered.
+            const std::string state = core->TabState(call.TabTag);
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 organisation_ = call.Inputs.OrgText;
                 wordFile_ = call.WordReportFile;
                 format_ = call.Format;
-                stateMeanwhile_ = core->TabState(call.TabTag);
+                stateMeanwhile_ = state;
                 entered_ = true;
                 gateChanged_.wait(lock, [&] { return open_; });
             }
