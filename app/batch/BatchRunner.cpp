@@ -249,7 +249,9 @@ private:
     // the end of some load tells which page is there. The runner loads the
     // file itself, under an address of this load alone, and saves once that
     // load has succeeded. A load the browser stopped or failed is tried again
-    // a few times: the file is there.
+    // a few times: the file is there. So is one that another load ended
+    // before it did: the browser drops a load that a later one replaces
+    // without a word, and the run's own last load can come after this one.
     void ShowFinishedReport(int attempt = 1) {
         const std::string shown = form_->TabFile(form_->CurrentTabTag());
         if (shown.empty()) {
@@ -265,9 +267,13 @@ private:
         pageWatch_ = QObject::connect(
             browser->page(), &QWebEnginePage::loadingChanged, poll_.data(),
             SafeSlot("batch report page", [self, load, attempt](const QWebEngineLoadingInfo& info) {
-                if (info.url().query() != load ||
-                    info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+                if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
                     return;
+                if (info.url().query() != load) {
+                    if (attempt < PageLoadAttempts)
+                        self->ShowFinishedReport(attempt + 1);
+                    return;
+                }
                 if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
                     self->EndPageWait();
                     self->SaveMht();
