@@ -1,4 +1,5 @@
 #include "common/service/MyFunIISBase.h"
+#include "common/service/ServiceWatch.h"
 
 #include "common/mainwindow/MainWindow.h"
 #include "common/service/DbCodes.h"
@@ -152,7 +153,7 @@ std::string TMyFunIISBase::SearchData(const std::string& type, const std::string
     } catch (const std::exception& e) {
         TraceLine(std::string("异常出错：") + e.what());
         TraceLine("异常出错：" + lines.Text());
-        if (Trim(answer).empty() && !budget.Stopped())
+        if (Trim(answer).empty() && (!budget.Stopped() || ThreadRequestsGivenUp()))
             NoteRequestGaveUp();
         return answer;
     }
@@ -162,7 +163,11 @@ std::string TMyFunIISBase::SearchData(const std::string& type, const std::string
         InfoLine(caption + "数据检索完成");
     } else {
         InfoLine(caption + "数据检索失败，" + IntToStr(failures) + "次重试后放弃连接");
-        if (!budget.Stopped()) {
+        if (ThreadRequestsGivenUp()) {
+            // Ended at once because the run gave up on the service: a failure
+            // all the same, told once by whoever ends the run.
+            NoteRequestGaveUp();
+        } else if (!budget.Stopped()) {
             NoteRequestGaveUp();
             ReportFailure(caption + "数据检索失败，" + IntToStr(failures) + "次重试后放弃连接：" +
                           (budget.Spent() ? budget.SpentReason() : reason));
@@ -191,6 +196,8 @@ std::string TMyFunIISBase::ClusterData(const std::string& rmsName, const std::st
         if (!outcome.Succeeded && !outcome.Stopped && !IsEmptyClusterAnswer(answer)) {
             NoteRequestGaveUp();
             ReportFailure(caption + "数据聚类失败：" + outcome.Failure);
+        } else if (!outcome.Succeeded && ThreadRequestsGivenUp()) {
+            NoteRequestGaveUp();
         }
     } catch (const std::exception& e) {
         TraceLine(std::string("异常出错：") + e.what());

@@ -1,4 +1,5 @@
 #include "common/service/ServicePoster.h"
+#include "common/service/ServiceWatch.h"
 
 #include "common/service/DbCodes.h"
 #include "common/service/ProxySettings.h"
@@ -407,6 +408,10 @@ std::string ReportedAnswer(const PostOutcome& outcome) {
     if (!outcome.Succeeded && !outcome.Stopped) {
         NoteRequestGaveUp();
         ReportFailure(outcome.Failure);
+    } else if (!outcome.Succeeded && ThreadRequestsGivenUp()) {
+        // Ended at once because the run gave up on the service: a failure
+        // all the same, told once by whoever ends the run.
+        NoteRequestGaveUp();
     }
     return outcome.Answer;
 }

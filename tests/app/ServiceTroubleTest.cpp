@@ -152,11 +152,12 @@ TEST_F(ServiceTroubleTest, ADeadServiceIsToldAtOnceAndEndsTheRunWithItsGaps) {
     EXPECT_EQ(manual_->Advanced(), failedAt);
 
     // The run goes on until a minute of silence gives the rest up; while it
-    // goes on, no section whose requests failed is shown as done.
+    // goes on, no section whose requests failed is shown as done. (Its end
+    // links the previews of the sections that had nothing to ask.)
     int shownDone = 0;
     ASSERT_TRUE(StepUntil(
         [&] {
-            if (!thread->Finished())
+            if (core->RptFinished.load() == 0)
                 shownDone = std::max(shownDone, RowsShownDone());
             return thread->Finished();
         },
@@ -172,7 +173,8 @@ TEST_F(ServiceTroubleTest, ADeadServiceIsToldAtOnceAndEndsTheRunWithItsGaps) {
     EXPECT_NE(FromQString(form->CompletionHintText->text()).find("个部分"), std::string::npos)
         << FromQString(form->CompletionHintText->text());
     EXPECT_GT(thread->Run()->SectionsWithoutResult.load(), 0);
-    EXPECT_GT(RowsWithoutData(), 0);
+    // Every section that asked the dead service is without its data.
+    EXPECT_GE(RowsWithoutData(), 40);
     EXPECT_TRUE(status.Has(StatusKind::Failure, "秒没有应答"));
     EXPECT_TRUE(TroubleShown()) << "the reason stays in the status bar";
 }
