@@ -407,7 +407,10 @@ TEST_F(NoveltyInWindowTest, TheReportTellsItsEndOnItsOwnPage) {
     ASSERT_GT(form->Repor_list->rowCount(), 0);
     EXPECT_EQ(FromQString(form->Repor_list->item(0, 1)->text()), doc);
 
-    // The next report starts without the line of the one before.
+    // The next report starts without the line of the one before. (Its
+    // thread tells its end before it has finished: until then the page
+    // refuses another report.)
+    ASSERT_TRUE(test::PumpQtUntil([&] { return !page_->ReportRunning(); }));
     prompts.QueueFileName(std::nullopt);
     page_->makeqReportBtn->click();
     EXPECT_TRUE(page_->ReportEndBar->isVisible()) << "a cancelled report changes nothing";
