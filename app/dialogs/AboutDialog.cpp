@@ -1,6 +1,6 @@
 #include "app/dialogs/AboutDialog.h"
 
-#include "app/window/DialogWidgets.h"
+#include "app/widgets/DialogWidgets.h"
 #include "client/Chrome.h"
 #include "common/files/FileVersion.h"
 #include "platform/gui/DesktopOpen.h"

@@ -1,6 +1,6 @@
 #include "app/dialogs/AccountDialog.h"
 
-#include "app/window/DialogWidgets.h"
+#include "app/widgets/DialogWidgets.h"
 #include "client/Account.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"

@@ -1,6 +1,6 @@
 #include "app/dialogs/FeedbackDialog.h"
 
-#include "app/window/DialogWidgets.h"
+#include "app/widgets/DialogWidgets.h"
 #include "client/Chrome.h"
 #include "common/settings/Settings.h"
 #include "platform/StatusSink.h"

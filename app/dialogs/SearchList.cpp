@@ -1,6 +1,6 @@
 #include "app/dialogs/SearchList.h"
 
-#include "app/window/DialogWidgets.h"
+#include "app/widgets/DialogWidgets.h"
 #include "common/settings/Settings.h"
 #include "platform/gui/ExceptionSafe.h"
 #include "platform/gui/QtText.h"

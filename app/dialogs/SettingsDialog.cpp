@@ -1,6 +1,6 @@
 #include "app/dialogs/SettingsDialog.h"
 
-#include "app/window/DialogWidgets.h"
+#include "app/widgets/DialogWidgets.h"
 #include "common/settings/Settings.h"
 #include "platform/Files.h"
 #include "platform/StatusSink.h"

@@ -1,6 +1,6 @@
 #include "app/home/HomePanels.h"
 
-#include "app/window/DialogWidgets.h"
+#include "app/widgets/DialogWidgets.h"
 #include "client/Chrome.h"
 #include "client/HomeLists.h"
 #include "common/settings/Settings.h"

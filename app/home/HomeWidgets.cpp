@@ -1,6 +1,6 @@
 #include "app/home/HomeWidgets.h"
 
-#include "app/window/DialogWidgets.h"
+#include "app/widgets/DialogWidgets.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
 #include "platform/gui/ExceptionSafe.h"

@@ -1,6 +1,6 @@
 #include "app/home/MiniPortal.h"
 
-#include "app/window/DialogWidgets.h"
+#include "app/widgets/DialogWidgets.h"
 #include "client/Chrome.h"
 #include "common/settings/UserInfo.h"
 #include "common/text/TextHelpers.h"

@@ -2,7 +2,7 @@
 
 #include "app/home/HomeWidgets.h"
 #include "app/home/ReportViewer.h"
-#include "app/window/DialogWidgets.h"
+#include "app/widgets/DialogWidgets.h"
 #include "common/settings/UserInfo.h"
 #include "platform/gui/ExceptionSafe.h"
 #include "platform/gui/QtText.h"

@@ -1,8 +1,8 @@
 #include "app/novelty/NoveltyWizardPage.h"
 
 #include "app/dialogs/SettingsDialog.h"
-#include "app/window/CompletionBar.h"
-#include "app/window/DialogWidgets.h"
+#include "app/widgets/CompletionBar.h"
+#include "app/widgets/DialogWidgets.h"
 #include "client/Chrome.h"
 #include "client/GuidanceRequests.h"
 #include "client/MainFrame.h"

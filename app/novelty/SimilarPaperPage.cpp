@@ -1,6 +1,6 @@
 #include "app/novelty/SimilarPaperPage.h"
 
-#include "app/window/DialogWidgets.h"
+#include "app/widgets/DialogWidgets.h"
 #include "common/mainwindow/MainWindow.h"
 #include "common/settings/InputPrompts.h"
 #include "platform/Files.h"

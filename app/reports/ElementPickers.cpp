@@ -1,7 +1,7 @@
 #include "app/reports/ElementPickers.h"
 
 #include "app/reports/ReportInputPanel.h"
-#include "app/window/DialogWidgets.h"
+#include "app/widgets/DialogWidgets.h"
 #include "client/GuidanceRequests.h"
 #include "common/service/Replies.h"
 #include "common/settings/Settings.h"

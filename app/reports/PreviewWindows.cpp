@@ -1,6 +1,6 @@
 #include "app/reports/PreviewWindows.h"
 
-#include "app/window/DialogWidgets.h"
+#include "app/widgets/DialogWidgets.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"

@@ -1,6 +1,6 @@
 #include "app/reports/ReportTypeMenu.h"
 
-#include "app/window/Artwork.h"
+#include "app/widgets/Artwork.h"
 #include "common/mainwindow/ReportInputs.h"
 #include "common/settings/IniValues.h"
 #include "common/settings/Settings.h"

@@ -1,7 +1,7 @@
 #include "app/startup/Splash.h"
 
 #include "app/home/HomePanels.h"
-#include "app/window/Artwork.h"
+#include "app/widgets/Artwork.h"
 #include "common/files/FileVersion.h"
 #include "common/settings/Settings.h"
 #include "dialogs/ProxyDialog.h"

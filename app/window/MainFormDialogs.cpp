@@ -8,7 +8,7 @@
 #include "app/home/ReportViewer.h"
 #include "app/reports/ReportInputPanel.h"
 #include "app/reports/ReportLaunch.h"
-#include "app/window/DialogWidgets.h"
+#include "app/widgets/DialogWidgets.h"
 #include "app/window/MainForm.h"
 #include "client/Chrome.h"
 #include "client/MainFrame.h"

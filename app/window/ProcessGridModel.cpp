@@ -1,6 +1,6 @@
 #include "app/window/ProcessGridModel.h"
 
-#include "app/window/Artwork.h"
+#include "app/widgets/Artwork.h"
 #include "common/mainwindow/ProcessGrid.h"
 #include "platform/gui/QtText.h"
 

@@ -6,7 +6,7 @@
 #include "app/reports/ReportLaunch.h"
 #include "app/reports/ReportSaving.h"
 #include "app/startup/Startup.h"
-#include "app/window/CompletionBar.h"
+#include "app/widgets/CompletionBar.h"
 #include "client/Account.h"
 #include "client/Chrome.h"
 #include "common/settings/IniValues.h"

@@ -5,7 +5,7 @@
 #include "app/home/ReportHistory.h"
 #include "app/reports/ReportSaving.h"
 #include "app/startup/Startup.h"
-#include "app/window/CompletionBar.h"
+#include "app/widgets/CompletionBar.h"
 #include "app/window/MainForm.h"
 #include "platform/gui/ClockTimer.h"
 

@@ -12,7 +12,7 @@
 #include "app/reports/ReportInputPanel.h"
 #include "app/reports/SimilarOrgDialog.h"
 #include "app/startup/Startup.h"
-#include "app/window/CompletionBar.h"
+#include "app/widgets/CompletionBar.h"
 #include "app/window/MainForm.h"
 #include "client/GuidanceRequests.h"
 #include "common/mainwindow/MainWindow.h"

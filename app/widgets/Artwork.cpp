@@ -1,4 +1,4 @@
-#include "app/window/Artwork.h"
+#include "app/widgets/Artwork.h"
 
 #include "client/Chrome.h"
 #include "common/mainwindow/ProcessGrid.h"

@@ -1,6 +1,6 @@
-#include "app/window/CompletionBar.h"
+#include "app/widgets/CompletionBar.h"
 
-#include "app/window/DialogWidgets.h"
+#include "app/widgets/DialogWidgets.h"
 #include "platform/Files.h"
 #include "platform/gui/DesktopOpen.h"
 #include "platform/gui/ExceptionSafe.h"

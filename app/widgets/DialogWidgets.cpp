@@ -1,4 +1,4 @@
-#include "app/window/DialogWidgets.h"
+#include "app/widgets/DialogWidgets.h"
 
 #include "platform/gui/Browser.h"
 #include "platform/gui/QtText.h"
