@@ -13,6 +13,21 @@
 
 namespace korim {
 
+// The pages of the settings dialog, in the order an opener may choose them
+// by.
+enum SettingsPage {
+    PageParameters = 0, // "参数"
+    PageSave,           // "保存"
+    PageOrgExtension,   // "机构扩展"
+    PageLogin,          // "登录"
+    PageProxy,          // "代理"
+    PageTopicExtension, // "主题词扩展"
+    PageAgency,         // "查新机构"
+    PagePersonExtension,
+    PageAccount, // "帐户管理"
+    SettingsPageCount
+};
+
 // The items of the topic search fields; 0 ("全部字段") stands for all of them.
 inline constexpr int SearchFieldCount = 4;
 

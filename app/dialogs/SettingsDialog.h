@@ -24,20 +24,6 @@ class QTreeWidgetItem;
 
 namespace korim {
 
-// The pages, in the order an opener may choose them by.
-enum SettingsPage {
-    PageParameters = 0, // "参数"
-    PageSave,           // "保存"
-    PageOrgExtension,   // "机构扩展"
-    PageLogin,          // "登录"
-    PageProxy,          // "代理"
-    PageTopicExtension, // "主题词扩展"
-    PageAgency,         // "查新机构"
-    PagePersonExtension,
-    PageAccount, // "帐户管理"
-    SettingsPageCount
-};
-
 // Asks for a folder ("请指定文件夹"); nothing when cancelled. Tests install
 // their own answer.
 using FolderChooser =

@@ -1,11 +1,11 @@
 #include "app/novelty/NoveltyWizardPage.h"
 
-#include "app/dialogs/SettingsDialog.h"
 #include "app/widgets/CompletionBar.h"
 #include "app/widgets/DialogWidgets.h"
 #include "client/Chrome.h"
 #include "client/GuidanceRequests.h"
 #include "client/MainFrame.h"
+#include "client/SettingsModel.h"
 #include "client/SimilarPapers.h"
 #include "common/expr/RptFunction.h"
 #include "common/mainwindow/MainWindow.h"

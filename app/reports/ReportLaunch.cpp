@@ -1,7 +1,6 @@
 // The format choice, the make handlers and StartReport.
 #include "app/reports/ReportLaunch.h"
 
-#include "app/dialogs/SettingsDialog.h"
 #include "app/reports/ElementPickers.h"
 #include "app/reports/ReportAutoSave.h"
 #include "app/reports/ReportSaving.h"
@@ -9,6 +8,7 @@
 #include "app/reports/SimilarOrgDialog.h"
 #include "client/MainFrame.h"
 #include "client/SearchLog.h"
+#include "client/SettingsModel.h"
 #include "client/StartupState.h"
 #include "common/mainwindow/MainWindow.h"
 #include "common/settings/IniValues.h"
