@@ -71,6 +71,12 @@ std::vector<std::string> AskFileNames(const FilePrompt& prompt) {
     return {};
 }
 
+std::optional<std::string> AskFolder(const FolderPrompt& prompt) {
+    if (const std::shared_ptr<UserPrompts> prompts = CurrentPrompts())
+        return prompts->AskFolder(prompt);
+    return std::nullopt;
+}
+
 void ShowInfoBox(std::string_view text) {
     ShowMessage({PromptIcon::Information, PromptButtons::Ok, "", std::string(text)});
 }
@@ -114,6 +120,12 @@ std::vector<std::string> ConsolePrompts::AskFileNames(const FilePrompt& prompt) 
     return {};
 }
 
+std::optional<std::string> ConsolePrompts::AskFolder(const FolderPrompt& prompt) {
+    SayOnConsole((prompt.Title.empty() ? std::string("选择文件夹") : prompt.Title) + ": " +
+                 prompt.Folder);
+    return std::nullopt;
+}
+
 ScopedConsolePrompts::ScopedConsolePrompts()
     : previous_(SetUserPrompts(std::make_shared<ConsolePrompts>())) {}
 
@@ -149,13 +161,24 @@ struct PromptScript::Script : UserPrompts {
         fileNames.pop_front();
         return names;
     }
+    std::optional<std::string> AskFolder(const FolderPrompt& prompt) override {
+        std::lock_guard lock(mutex);
+        folderDialogs.push_back(prompt);
+        if (folders.empty())
+            return std::nullopt;
+        std::optional<std::string> folder = std::move(folders.front());
+        folders.pop_front();
+        return folder;
+    }
 
     mutable std::mutex mutex;
     std::deque<PromptAnswer> answers;
     // One entry per dialog; empty: cancelled.
     std::deque<std::vector<std::string>> fileNames;
+    std::deque<std::optional<std::string>> folders;
     std::vector<MessagePrompt> messages;
     std::vector<FilePrompt> fileDialogs;
+    std::vector<FolderPrompt> folderDialogs;
 };
 
 PromptScript::PromptScript()
@@ -182,6 +205,11 @@ void PromptScript::QueueFileNames(std::vector<std::string> fileNames) {
     script_->fileNames.push_back(std::move(fileNames));
 }
 
+void PromptScript::QueueFolder(std::optional<std::string> folder) {
+    std::lock_guard lock(script_->mutex);
+    script_->folders.push_back(std::move(folder));
+}
+
 std::vector<MessagePrompt> PromptScript::Messages() const {
     std::lock_guard lock(script_->mutex);
     return script_->messages;
@@ -190,6 +218,11 @@ std::vector<MessagePrompt> PromptScript::Messages() const {
 std::vector<FilePrompt> PromptScript::FileDialogs() const {
     std::lock_guard lock(script_->mutex);
     return script_->fileDialogs;
+}
+
+std::vector<FolderPrompt> PromptScript::FolderDialogs() const {
+    std::lock_guard lock(script_->mutex);
+    return script_->folderDialogs;
 }
 
 } // namespace korim

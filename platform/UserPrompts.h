@@ -1,6 +1,6 @@
 #pragma once
-// Every question the program puts to the person at the screen: message boxes
-// and file dialogs. Code below the windows asks through here and never opens
+// Every question the program puts to the person at the screen: message boxes,
+// file and folder dialogs. Code below the windows asks through here and never opens
 // a box itself. The programs install the real boxes (which run them on the
 // user-interface thread and block the caller until answered); batch mode and
 // tests install answers of their own (PromptScript).
@@ -36,6 +36,13 @@ struct FilePrompt {
     bool operator==(const FilePrompt&) const = default;
 };
 
+// A dialog that asks for a folder; names are program text.
+struct FolderPrompt {
+    std::string Title;
+    std::string Folder; // where the dialog starts; "" : where it last was
+    bool operator==(const FolderPrompt&) const = default;
+};
+
 class UserPrompts {
 public:
     virtual ~UserPrompts() = default;
@@ -45,6 +52,8 @@ public:
     // An open dialog in which several files can be chosen at once; the chosen
     // files in the dialog's order, none when the person cancelled.
     virtual std::vector<std::string> AskFileNames(const FilePrompt& prompt) = 0;
+    // The chosen folder, or nothing when the person cancelled.
+    virtual std::optional<std::string> AskFolder(const FolderPrompt& prompt) = 0;
 };
 
 // Installs the process's prompts (nullptr: none); returns the ones before.
@@ -63,6 +72,8 @@ std::optional<std::string> AskFileName(const FilePrompt& prompt);
 // An open dialog for several files (prompt.Save is not looked at). Without
 // prompts installed: none, as if cancelled.
 std::vector<std::string> AskFileNames(const FilePrompt& prompt);
+// Without prompts installed: nothing, as if cancelled.
+std::optional<std::string> AskFolder(const FolderPrompt& prompt);
 
 // The information box: the application's title, an OK button and the
 // information icon; returns when it is closed.
@@ -70,13 +81,14 @@ void ShowInfoBox(std::string_view text);
 
 // The prompts of a run nobody watches (batch mode): no box is shown and none
 // waits. Each box's title and text go to standard error as one line and to
-// the trace, and the answer is CautiousAnswer; a file dialog is said the same
-// way and cancelled.
+// the trace, and the answer is CautiousAnswer; a file or folder dialog is said
+// the same way and cancelled.
 class ConsolePrompts : public UserPrompts {
 public:
     PromptAnswer AskMessage(const MessagePrompt& prompt) override;
     std::optional<std::string> AskFileName(const FilePrompt& prompt) override;
     std::vector<std::string> AskFileNames(const FilePrompt& prompt) override;
+    std::optional<std::string> AskFolder(const FolderPrompt& prompt) override;
 };
 
 // A question a page's script put that the program answered itself: the line
@@ -101,8 +113,8 @@ private:
 
 // Answers every box and dialog while it lives, from answers queued in advance,
 // and records what was asked; the prompts installed before come back when it
-// dies. A box without a queued answer gets CautiousAnswer, a file dialog
-// nothing. For tests and for runs without a person.
+// dies. A box without a queued answer gets CautiousAnswer, a file or folder
+// dialog nothing. For tests and for runs without a person.
 class PromptScript {
 public:
     PromptScript();
@@ -118,10 +130,14 @@ public:
     // chosen (none: cancelled). Single and several answers share one queue,
     // in the order the dialogs come up.
     void QueueFileNames(std::vector<std::string> fileNames);
+    // The answer of the next folder dialog (nothing: cancelled).
+    void QueueFolder(std::optional<std::string> folder);
 
     std::vector<MessagePrompt> Messages() const;
     // Every file dialog asked, of either kind, in order.
     std::vector<FilePrompt> FileDialogs() const;
+    // Every folder dialog asked, in order.
+    std::vector<FolderPrompt> FolderDialogs() const;
 
 private:
     struct Script;

@@ -11,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,8 +23,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <mutex>
-
 namespace korim {
 
 namespace {
@@ -33,24 +30,6 @@ namespace {
 constexpr int ClientWidth = 690;
 constexpr int ClientHeight = 415;
 constexpr int PageRole = Qt::UserRole + 1;
-
-std::mutex folderChooserMutex;
-FolderChooser installedFolderChooser;
-
-std::optional<std::string> AskFolder(const std::string& caption, const std::string& start) {
-    FolderChooser chooser;
-    {
-        std::lock_guard<std::mutex> lock(folderChooserMutex);
-        chooser = installedFolderChooser;
-    }
-    if (chooser)
-        return chooser(caption, start);
-    const QString folder =
-        QFileDialog::getExistingDirectory(nullptr, ToQString(caption), ToQString(start));
-    if (folder.isEmpty())
-        return std::nullopt;
-    return FromQString(folder);
-}
 
 std::string Text(const QLineEdit* edit) {
     return FromQString(edit->text());
@@ -92,12 +71,6 @@ constexpr AgencyEditInfo AgencyEditFields[8] = {
 };
 
 } // namespace
-
-FolderChooser SetFolderChooser(FolderChooser chooser) {
-    std::lock_guard<std::mutex> lock(folderChooserMutex);
-    std::swap(installedFolderChooser, chooser);
-    return chooser;
-}
 
 TIPConfigForm::TIPConfigForm(QWidget* parent, std::function<void()> onSaved)
     : QDialog(parent), onSaved_(std::move(onSaved)) {
@@ -500,7 +473,7 @@ void TIPConfigForm::SpeedButton1Click() {
 }
 
 void TIPConfigForm::ChooseFolderClick() {
-    const std::optional<std::string> folder = AskFolder("请指定文件夹", Text(Edit5));
+    const std::optional<std::string> folder = AskFolder({"请指定文件夹", Text(Edit5)});
     if (!folder || folder->empty())
         return;
     std::string path = *folder;

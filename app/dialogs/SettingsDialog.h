@@ -24,12 +24,6 @@ class QTreeWidgetItem;
 
 namespace korim {
 
-// Asks for a folder ("请指定文件夹"); nothing when cancelled. Tests install
-// their own answer.
-using FolderChooser =
-    std::function<std::optional<std::string>(const std::string& caption, const std::string& start)>;
-FolderChooser SetFolderChooser(FolderChooser chooser);
-
 // The network page's fields are those of the network connection dialog.
 class TIPConfigForm : public QDialog, public ProxyFields {
 public:

@@ -131,6 +131,23 @@ std::optional<std::string> RunFileDialog(const FilePrompt& prompt) {
     return FromSystemPath(chosen.front().toUtf8().toStdString());
 }
 
+std::optional<std::string> RunFolderDialog(const FolderPrompt& prompt) {
+    QString start;
+    if (!prompt.Folder.empty())
+        start = QString::fromStdString(ToSystemPath(prompt.Folder));
+    QFileDialog dialog(QApplication::activeWindow(), Title(prompt.Title), start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    FileTypes types;
+    dialog.setIconProvider(&types);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.front().isEmpty())
+        return std::nullopt;
+    return FromSystemPath(chosen.front().toUtf8().toStdString());
+}
+
 std::vector<std::string> RunMultiFileDialog(const FilePrompt& prompt) {
     std::vector<std::string> files;
     for (const QString& file : RunDialog(prompt, QFileDialog::ExistingFiles))
@@ -163,6 +180,11 @@ std::optional<std::string> QtUserPrompts::AskFileName(const FilePrompt& prompt) 
 
 std::vector<std::string> QtUserPrompts::AskFileNames(const FilePrompt& prompt) {
     return OnUiThread<std::vector<std::string>>([&] { return RunMultiFileDialog(prompt); }, {});
+}
+
+std::optional<std::string> QtUserPrompts::AskFolder(const FolderPrompt& prompt) {
+    return OnUiThread<std::optional<std::string>>([&] { return RunFolderDialog(prompt); },
+                                                  std::nullopt);
 }
 
 ScopedQtPrompts::ScopedQtPrompts() : previous_(SetUserPrompts(std::make_shared<QtUserPrompts>())) {}

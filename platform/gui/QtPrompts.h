@@ -1,5 +1,5 @@
 #pragma once
-// The real message boxes and file dialogs behind the prompts hook
+// The real message boxes, file and folder dialogs behind the prompts hook
 // (platform/UserPrompts.h), and the corner pop-up. A question from another
 // thread is put on the UI thread and its caller waits for the answer.
 #include "platform/UserPrompts.h"
@@ -20,6 +20,7 @@ public:
     PromptAnswer AskMessage(const MessagePrompt& prompt) override;
     std::optional<std::string> AskFileName(const FilePrompt& prompt) override;
     std::vector<std::string> AskFileNames(const FilePrompt& prompt) override;
+    std::optional<std::string> AskFolder(const FolderPrompt& prompt) override;
 };
 
 // Installs QtUserPrompts while it lives; the prompts before come back after.

@@ -349,15 +349,19 @@ TEST_F(SettingsDialogTest, CheckingEveryTimeForgetsTheRememberedPassword) {
     EXPECT_FALSE(CurrentSecretStore()->Lookup(LoginPasswordSecret).has_value());
 }
 
-TEST_F(SettingsDialogTest, FolderChooserFillsTheSavePath) {
-    SetFolderChooser([&](const std::string& caption, const std::string&) {
-        EXPECT_EQ(caption, "请指定文件夹");
-        return std::optional<std::string>(dir.path() + "picked");
-    });
+TEST_F(SettingsDialogTest, ScriptedFolderFillsTheSavePath) {
+    prompts.QueueFolder(dir.path() + "picked");
+    prompts.QueueFolder(std::nullopt);
     TIPConfigForm dialog;
+    const std::string start = FromQString(dialog.Edit5->text());
     dialog.FolderBtn->click();
-    SetFolderChooser({});
     EXPECT_EQ(FromQString(dialog.Edit5->text()), dir.path() + "picked/");
+    // Cancelled: the field keeps what it had.
+    dialog.FolderBtn->click();
+    EXPECT_EQ(FromQString(dialog.Edit5->text()), dir.path() + "picked/");
+    EXPECT_EQ(prompts.FolderDialogs(),
+              (std::vector<FolderPrompt>{{"请指定文件夹", start},
+                                         {"请指定文件夹", dir.path() + "picked/"}}));
 }
 
 TEST_F(SettingsDialogTest, ScreenshotOfTheDialog) {

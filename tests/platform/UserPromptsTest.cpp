@@ -73,6 +73,30 @@ TEST(UserPrompts, CautiousAnswersAgreeToNothing) {
     EXPECT_TRUE(AskFileNames({}).empty());
 }
 
+// A folder dialog: the scripted answers in order, then cancelled; without a
+// person (no prompts, or console prompts) it is cancelled and the console says
+// it.
+TEST(UserPrompts, FolderDialogsAnsweredByScriptOrCancelled) {
+    StatusCapture trace;
+    EXPECT_EQ(AskFolder({"请指定文件夹", "/tmp/"}), std::nullopt); // nothing installed
+    {
+        PromptScript script;
+        script.QueueFolder("/tmp/报告");
+        script.QueueFolder(std::nullopt);
+        const FolderPrompt ask{"请指定文件夹", "/tmp/"};
+        EXPECT_EQ(AskFolder(ask), std::optional<std::string>("/tmp/报告"));
+        EXPECT_EQ(AskFolder(ask), std::nullopt); // cancelled
+        EXPECT_EQ(AskFolder(ask), std::nullopt); // nothing queued
+        EXPECT_EQ(script.FolderDialogs(), (std::vector<FolderPrompt>(3, ask)));
+        EXPECT_TRUE(script.FileDialogs().empty());
+    }
+    ScopedConsolePrompts console;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(AskFolder({"请指定文件夹", "/tmp/"}), std::nullopt);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), Utf8Encode("请指定文件夹: /tmp/\n"));
+    EXPECT_EQ(trace.Texts(StatusKind::Trace).size(), 1u);
+}
+
 TEST(UserPrompts, ScriptsNestAndPutBackThePromptsBefore) {
     PromptScript outer;
     {
