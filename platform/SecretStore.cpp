@@ -1,5 +1,7 @@
 #include "platform/SecretStore.h"
 
+#include "platform/Guarded.h"
+
 #include <map>
 #include <mutex>
 
@@ -142,8 +144,7 @@ private:
 
 #endif
 
-std::mutex storeMutex;
-std::shared_ptr<SecretStore> processStore;
+Guarded<std::shared_ptr<SecretStore>> processStore;
 
 } // namespace
 
@@ -161,16 +162,17 @@ std::unique_ptr<SecretStore> OpenDesktopSecretStore() {
 }
 
 std::shared_ptr<SecretStore> CurrentSecretStore() {
-    std::lock_guard lock(storeMutex);
-    if (!processStore)
-        processStore = OpenDesktopSecretStore();
-    return processStore;
+    std::shared_ptr<SecretStore> current;
+    processStore.Update([&](std::shared_ptr<SecretStore>& store) {
+        if (!store)
+            store = OpenDesktopSecretStore();
+        current = store;
+    });
+    return current;
 }
 
 std::shared_ptr<SecretStore> SetSecretStore(std::shared_ptr<SecretStore> store) {
-    std::lock_guard lock(storeMutex);
-    std::swap(processStore, store);
-    return store;
+    return processStore.Exchange(std::move(store));
 }
 
 } // namespace korim

@@ -1,5 +1,7 @@
 #include "platform/Thread.h"
 
+#include "platform/Guarded.h"
+
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
@@ -8,13 +10,8 @@ namespace korim {
 
 namespace {
 
-struct DispatcherSlot {
-    std::mutex mutex;
-    std::shared_ptr<UiDispatcher> current;
-};
-
-DispatcherSlot& Slot() {
-    static DispatcherSlot slot;
+Guarded<std::shared_ptr<UiDispatcher>>& Slot() {
+    static Guarded<std::shared_ptr<UiDispatcher>> slot;
     return slot;
 }
 
@@ -96,16 +93,11 @@ struct SyncTicket {
 } // namespace
 
 std::shared_ptr<UiDispatcher> SetUiDispatcher(std::shared_ptr<UiDispatcher> dispatcher) {
-    DispatcherSlot& slot = Slot();
-    std::lock_guard<std::mutex> lock(slot.mutex);
-    std::swap(slot.current, dispatcher);
-    return dispatcher;
+    return Slot().Exchange(std::move(dispatcher));
 }
 
 std::shared_ptr<UiDispatcher> CurrentUiDispatcher() {
-    DispatcherSlot& slot = Slot();
-    std::lock_guard<std::mutex> lock(slot.mutex);
-    return slot.current;
+    return Slot().Get();
 }
 
 bool IsUiThread() {

@@ -1,5 +1,6 @@
 #include "platform/UserPrompts.h"
 
+#include "platform/Guarded.h"
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
 
@@ -12,29 +13,19 @@ namespace korim {
 
 namespace {
 
-struct Installed {
-    std::mutex mutex;
-    std::shared_ptr<UserPrompts> prompts;
-};
-
-Installed& InstalledPrompts() {
-    static Installed installed;
+Guarded<std::shared_ptr<UserPrompts>>& InstalledPrompts() {
+    static Guarded<std::shared_ptr<UserPrompts>> installed;
     return installed;
 }
 
 std::shared_ptr<UserPrompts> CurrentPrompts() {
-    Installed& installed = InstalledPrompts();
-    std::lock_guard lock(installed.mutex);
-    return installed.prompts;
+    return InstalledPrompts().Get();
 }
 
 } // namespace
 
 std::shared_ptr<UserPrompts> SetUserPrompts(std::shared_ptr<UserPrompts> prompts) {
-    Installed& installed = InstalledPrompts();
-    std::lock_guard lock(installed.mutex);
-    std::swap(installed.prompts, prompts);
-    return prompts;
+    return InstalledPrompts().Exchange(std::move(prompts));
 }
 
 PromptAnswer CautiousAnswer(PromptButtons buttons) {

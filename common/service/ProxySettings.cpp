@@ -3,6 +3,7 @@
 #include "common/settings/IniValues.h"
 #include "common/settings/Settings.h"
 #include "platform/Files.h"
+#include "platform/Guarded.h"
 #include "platform/Http.h"
 #include "platform/SecretStore.h"
 #include "platform/StatusSink.h"
@@ -59,7 +60,7 @@ struct ProcessProxyState {
     std::mutex mutex;
     bool set = false;
     std::string list; // "" : direct access
-    ProcessProxyListener listener;
+    Guarded<ProcessProxyListener> listener;
 };
 
 ProcessProxyState& ProcessProxy() {
@@ -199,17 +200,14 @@ void SetProcessProxy(const std::string& proxyText) {
         std::lock_guard lock(state.mutex);
         state.set = true;
         state.list = Trim(proxyText).empty() ? std::string() : proxyText;
-        listener = state.listener;
+        listener = state.listener.Get();
     }
     if (listener)
         listener();
 }
 
 ProcessProxyListener SetProcessProxyListener(ProcessProxyListener listener) {
-    ProcessProxyState& state = ProcessProxy();
-    std::lock_guard lock(state.mutex);
-    std::swap(state.listener, listener);
-    return listener;
+    return ProcessProxy().listener.Exchange(std::move(listener));
 }
 
 void ResetProcessProxy() {

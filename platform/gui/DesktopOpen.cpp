@@ -1,6 +1,7 @@
 #include "platform/gui/DesktopOpen.h"
 
 #include "platform/Files.h"
+#include "platform/Guarded.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
 
@@ -12,7 +13,6 @@
 #include <QUrl>
 
 #include <array>
-#include <mutex>
 #include <string_view>
 #include <utility>
 
@@ -55,24 +55,17 @@ bool DesktopOpen(const OpenRequest& request) {
     return false;
 }
 
-std::mutex hookMutex;
-OpenHook installedHook;
+Guarded<OpenHook> installedHook;
 
 bool Carry(OpenRequest request) {
-    OpenHook hook;
-    {
-        std::lock_guard<std::mutex> lock(hookMutex);
-        hook = installedHook;
-    }
+    const OpenHook hook = installedHook.Get();
     return hook ? hook(request) : DesktopOpen(request);
 }
 
 } // namespace
 
 OpenHook SetOpenHook(OpenHook hook) {
-    std::lock_guard<std::mutex> lock(hookMutex);
-    std::swap(installedHook, hook);
-    return hook;
+    return installedHook.Exchange(std::move(hook));
 }
 
 bool IsDocumentFile(const std::string& path) {

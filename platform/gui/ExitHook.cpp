@@ -1,32 +1,25 @@
 #include "platform/gui/ExitHook.h"
 
+#include "platform/Guarded.h"
+
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <utility>
 
 namespace korim {
 
 namespace {
 
-std::mutex hookMutex;
-ExitHook installedHook;
+Guarded<ExitHook> installedHook;
 
 } // namespace
 
 ExitHook SetExitHook(ExitHook hook) {
-    std::lock_guard<std::mutex> lock(hookMutex);
-    std::swap(installedHook, hook);
-    return hook;
+    return installedHook.Exchange(std::move(hook));
 }
 
 void ExitProcess(int code) {
-    ExitHook hook;
-    {
-        std::lock_guard<std::mutex> lock(hookMutex);
-        hook = installedHook;
-    }
-    if (hook) {
+    if (const ExitHook hook = installedHook.Get()) {
         hook(code);
         return;
     }
