@@ -1,4 +1,4 @@
-#include "reportengine/OpeMyGuanZ.h"
+#include "reportengine/run/OpeMyGuanZ.h"
 
 #include "common/mainwindow/MainWindow.h"
 #include "common/settings/Settings.h"
