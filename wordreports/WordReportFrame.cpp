@@ -10,7 +10,7 @@
 #include "platform/Thread.h"
 #include "platform/XmlCheck.h"
 #include "reportengine/html/HtmlReportFrame.h"
-#include "reportengine/run/OpeMyGuanZ.h"
+#include "reportengine/sections/OpeMyGuanZ.h"
 #include "reportengine/sections/ThdRptSearchPerson.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/ReportRun.h"

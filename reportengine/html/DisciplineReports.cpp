@@ -1,6 +1,6 @@
 #include "reportengine/html/DisciplineReports.h"
 
-#include "reportengine/html/PictureCharts.h"
+#include "reportengine/html/PictureEdition.h"
 #include "reportengine/sections/ReportPlans.h"
 #include "reportmodel/RptAnalyseGVar.h"
 

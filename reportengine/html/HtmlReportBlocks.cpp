@@ -5,7 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Text.h"
 #include "reportengine/html/HtmlReportTemplate.h"
-#include "reportengine/html/PictureCharts.h"
+#include "reportengine/sections/PictureCharts.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/MyFunRptMain3Common.h"
 #include "reportmodel/RptAnalyseGVar.h"
@@ -22,6 +22,25 @@ constexpr const char* ReplyHeaderMarker = "meta name=";
 
 std::string Changed(ContentChange change, std::string text) {
     return change ? change(text) : text;
+}
+
+// The picture chart of a block: sized by ChartGeometry (by the block's
+// geometry type), named after the block's code, in the picture class.
+HtmlChart PictureChart(std::string_view chartXml, const HtmlReportBlock& block,
+                       const HtmlChartStyle& style) {
+    const TChartGeometry geometry = TMyFunFlash::ChartGeometry(
+        chartXml, block.geometryType.empty() ? block.chartType : block.geometryType, false);
+    TChartParams chart;
+    chart.fvType = block.chartType;
+    chart.fvTitle = block.seriesIds;
+    chart.fvTitleCaption = block.seriesCaption;
+    chart.fvXmlStr = ChartFormData(chartXml, style);
+    chart.fvChartWidth = geometry.Width;
+    chart.fvChartHight = geometry.Height;
+    chart.fvPlotRight = geometry.PlotRight;
+    chart.fvPlotLeft = geometry.PlotLeft;
+    chart.fvFileName = TMyFunFlash::ChartPictureFileName(block.code);
+    return {PictureChartElement(chart), PictureChartClass};
 }
 
 HtmlChart DrawChart(std::string_view chartXml, const HtmlReportBlock& block,

@@ -1,6 +1,6 @@
 #include "reportengine/html/MyFunRptMain3KeyPng.h"
 
-#include "reportengine/html/PictureCharts.h"
+#include "reportengine/html/PictureEdition.h"
 
 namespace korim {
 

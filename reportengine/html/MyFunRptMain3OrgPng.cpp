@@ -1,6 +1,6 @@
 #include "reportengine/html/MyFunRptMain3OrgPng.h"
 
-#include "reportengine/html/PictureCharts.h"
+#include "reportengine/html/PictureEdition.h"
 
 #include <string>
 #include <vector>

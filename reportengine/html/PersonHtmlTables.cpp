@@ -1,6 +1,6 @@
 #include "reportengine/html/MyFunRptMain3Person.h"
 
-#include "reportengine/html/PictureCharts.h"
+#include "reportengine/html/PictureEdition.h"
 #include "reportengine/sections/ReportPlans.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/PersonSections.h"

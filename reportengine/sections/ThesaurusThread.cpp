@@ -4,7 +4,7 @@
 #include "common/settings/ReportCodes.h"
 #include "common/text/TextHelpers.h"
 #include "platform/Text.h"
-#include "reportengine/html/PictureCharts.h"
+#include "reportengine/sections/PictureCharts.h"
 #include "reportengine/sections/ThesaurusSections.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/ReportRun.h"

@@ -1,5 +1,5 @@
 // The picture editions' block tables as made from the Flash editions'.
-#include "reportengine/html/PictureCharts.h"
+#include "reportengine/sections/PictureCharts.h"
 #include "reportengine/html/DisciplineReports.h"
 #include "reportengine/html/HtmlReportFrame.h"
 #include "reportengine/html/MyFunRptMain3KeyPng.h"

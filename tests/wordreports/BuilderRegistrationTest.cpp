@@ -2,7 +2,7 @@
 // builder class the dispatch can name for a kind and format must be among
 // them, or a report of that kind and format would fail as missing.
 #include "common/settings/ReportCodes.h"
-#include "reportengine/html/HtmlReportBuilders.h"
+#include "reportengine/run/HtmlReportBuilders.h"
 #include "reportengine/run/ReportDispatch.h"
 #include "wordreports/WordReportBuilders.h"
 

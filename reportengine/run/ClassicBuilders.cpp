@@ -1,4 +1,4 @@
-#include "reportengine/classic/ClassicBuilders.h"
+#include "reportengine/run/ClassicBuilders.h"
 
 #include "reportengine/classic/ClassicCombined.h"
 #include "reportengine/classic/ClassicSingle.h"

@@ -1,12 +1,12 @@
-#include "reportengine/html/HtmlReportBuilders.h"
+#include "reportengine/run/HtmlReportBuilders.h"
 
-#include "reportengine/classic/ClassicBuilders.h"
 #include "reportengine/html/DisciplineReports.h"
 #include "reportengine/html/MyFunRptMain3Key.h"
 #include "reportengine/html/MyFunRptMain3KeyPng.h"
 #include "reportengine/html/MyFunRptMain3Org.h"
 #include "reportengine/html/MyFunRptMain3OrgPng.h"
 #include "reportengine/html/MyFunRptMain3Person.h"
+#include "reportengine/run/ClassicBuilders.h"
 #include "reportengine/run/ReportDispatch.h"
 
 namespace korim {

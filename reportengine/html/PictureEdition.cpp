@@ -1,35 +1,8 @@
-#include "reportengine/html/PictureCharts.h"
+#include "reportengine/html/PictureEdition.h"
 
-#include "reportmodel/MyFunFlash.h"
+#include "reportengine/sections/PictureCharts.h"
 
 namespace korim {
-
-std::string PictureChartElement(const TChartParams& chart) {
-    bool drawn = false;
-    std::string element = TMyFunFlash::PngChartImg(chart, &drawn);
-    return drawn ? element : MissingChartNote;
-}
-
-bool ShowsMissingChart(std::string_view content) {
-    return content.find(MissingChartNote) != std::string_view::npos;
-}
-
-HtmlChart PictureChart(std::string_view chartXml, const HtmlReportBlock& block,
-                       const HtmlChartStyle& style) {
-    const TChartGeometry geometry = TMyFunFlash::ChartGeometry(
-        chartXml, block.geometryType.empty() ? block.chartType : block.geometryType, false);
-    TChartParams chart;
-    chart.fvType = block.chartType;
-    chart.fvTitle = block.seriesIds;
-    chart.fvTitleCaption = block.seriesCaption;
-    chart.fvXmlStr = ChartFormData(chartXml, style);
-    chart.fvChartWidth = geometry.Width;
-    chart.fvChartHight = geometry.Height;
-    chart.fvPlotRight = geometry.PlotRight;
-    chart.fvPlotLeft = geometry.PlotLeft;
-    chart.fvFileName = TMyFunFlash::ChartPictureFileName(block.code);
-    return {PictureChartElement(chart), PictureChartClass};
-}
 
 std::vector<HtmlReportBlock> PictureEditionBlocks(std::span<const HtmlReportBlock> flashBlocks) {
     std::vector<HtmlReportBlock> blocks(flashBlocks.begin(), flashBlocks.end());
