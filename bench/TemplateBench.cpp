@@ -2,8 +2,8 @@
 // sections the size of a real report's: every block or key of the template
 // filled once, as the report builders do after their sections came in.
 #include "common/settings/ReportCodes.h"
-#include "reportengine/HtmlReportTables.h"
-#include "reportengine/HtmlReportTemplate.h"
+#include "reportengine/html/HtmlReportTables.h"
+#include "reportengine/html/HtmlReportTemplate.h"
 #include "wordreports/WordReportTables.h"
 #include "wordreports/WordReportTemplate.h"
 

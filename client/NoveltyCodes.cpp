@@ -1,6 +1,6 @@
 #include "client/NoveltyCodes.h"
 
-#include "reportengine/NoveltyDatabases.h"
+#include "reportengine/novelty/NoveltyDatabases.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The novelty form page without a window: its scope lists, the inputs it hands
 // the HTML novelty report, and the checks "生成报告" makes before it starts.
-#include "reportengine/NoveltyHtmlReport.h"
+#include "reportengine/novelty/NoveltyHtmlReport.h"
 
 #include <string>
 #include <string_view>

@@ -4,7 +4,7 @@
 #include "client/SimilarPapers.h"
 #include "common/text/TextHelpers.h"
 #include "platform/Text.h"
-#include "reportengine/NoveltyDatabases.h"
+#include "reportengine/novelty/NoveltyDatabases.h"
 #include "wordreports/NoveltyWordReport.h"
 
 namespace korim {

@@ -10,7 +10,7 @@
 #include "platform/Files.h"
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
-#include "reportengine/CreatRpt.h"
+#include "reportengine/run/CreatRpt.h"
 #include "reportmodel/ReportFragments.h"
 
 #include <algorithm>

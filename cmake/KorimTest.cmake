@@ -63,9 +63,16 @@ include([==[${PROJECT_SOURCE_DIR}/cmake/KorimTestSuites.cmake]==])
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
-# Libraries are the .cpp files of one folder (not its subfolders).
+# Libraries are the .cpp files of one folder (not its subfolders), and of the
+# subfolders named after SUBFOLDERS: a library whose folder is laid out by
+# topic stays one library.
 function(add_korim_library name)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SUBFOLDERS")
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(subfolder ${arg_SUBFOLDERS})
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${subfolder}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   if(NOT sources)
     # A folder that has no sources yet still gives a linkable library.
     # Written once: a file rewritten at every configure is compiled again and

@@ -11,7 +11,7 @@
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
 #include "platform/XmlCheck.h"
-#include "reportengine/NoveltyHtmlReport.h"
+#include "reportengine/novelty/NoveltyHtmlReport.h"
 #include "reportmodel/SafeWordFragment.h"
 
 #include <algorithm>

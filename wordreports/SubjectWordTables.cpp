@@ -2,8 +2,8 @@
 
 #include "common/expr/RptFunction.h"
 #include "platform/Text.h"
-#include "reportengine/DisciplineReports.h"
-#include "reportengine/ReportPlans.h"
+#include "reportengine/html/DisciplineReports.h"
+#include "reportengine/sections/ReportPlans.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"

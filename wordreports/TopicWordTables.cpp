@@ -2,8 +2,8 @@
 
 #include "common/text/TextHelpers.h"
 #include "platform/Text.h"
-#include "reportengine/HtmlReportTables.h"
-#include "reportengine/ReportPlans.h"
+#include "reportengine/html/HtmlReportTables.h"
+#include "reportengine/sections/ReportPlans.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/MyFunRptMain3Common.h"
 #include "reportmodel/ReportRun.h"

@@ -2,7 +2,7 @@
 // The queries of the Word reports' plans where they differ from the
 // expressions the expression builder gives.
 #include "common/settings/SharedRecords.h"
-#include "reportengine/SectionPlan.h"
+#include "reportengine/sections/SectionPlan.h"
 
 #include <string>
 #include <string_view>

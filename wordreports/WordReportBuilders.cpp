@@ -1,6 +1,6 @@
 #include "wordreports/WordReportBuilders.h"
 
-#include "reportengine/ReportDispatch.h"
+#include "reportengine/run/ReportDispatch.h"
 #include "wordreports/MyFunRptMain3KeyWord.h"
 #include "wordreports/MyFunRptMain3OrgWord.h"
 #include "wordreports/MyFunRptMain3PersonWord.h"

@@ -5,8 +5,8 @@
 // fills it, how it is filled and how the progress panes move after it.
 #include "common/settings/ReportCodes.h"
 #include "common/settings/SharedRecords.h"
-#include "reportengine/SectionPlan.h"
-#include "reportengine/SectionRefill.h"
+#include "reportengine/sections/SectionPlan.h"
+#include "reportengine/sections/SectionRefill.h"
 #include "reportmodel/SectionDocuments.h"
 #include "reportmodel/SharedSectionFills.h"
 

@@ -22,7 +22,7 @@
 #include "platform/gui/ExitHook.h"
 #include "platform/gui/QtDispatcher.h"
 #include "platform/gui/QtText.h"
-#include "reportengine/CreatRpt.h"
+#include "reportengine/run/CreatRpt.h"
 #include "reportmodel/ReportRun.h"
 
 #include <QLineEdit>

@@ -11,7 +11,7 @@
 #include "platform/gui/QtDispatcher.h"
 #include "platform/gui/QtPrompts.h"
 #include "platform/gui/QtText.h"
-#include "reportengine/HtmlReportBuilders.h"
+#include "reportengine/run/HtmlReportBuilders.h"
 #include "reportmodel/ReportModelSetup.h"
 #include "wordreports/WordReportBuilders.h"
 

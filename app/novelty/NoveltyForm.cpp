@@ -11,7 +11,7 @@
 #include "platform/gui/Browser.h"
 #include "platform/gui/ExceptionSafe.h"
 #include "platform/gui/QtText.h"
-#include "reportengine/NoveltyHtmlReport.h"
+#include "reportengine/novelty/NoveltyHtmlReport.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -18,7 +18,7 @@
 #include "platform/gui/Browser.h"
 #include "platform/gui/ExceptionSafe.h"
 #include "platform/gui/QtText.h"
-#include "reportengine/NoveltyDatabases.h"
+#include "reportengine/novelty/NoveltyDatabases.h"
 #include "wordreports/NoveltyWordReport.h"
 
 #include <QApplication>

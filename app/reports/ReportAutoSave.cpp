@@ -6,7 +6,7 @@
 #include "platform/Text.h"
 #include "platform/gui/Browser.h"
 #include "platform/gui/ClockTimer.h"
-#include "reportengine/CreatRpt.h"
+#include "reportengine/run/CreatRpt.h"
 
 #include <QTabWidget>
 

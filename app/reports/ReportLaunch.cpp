@@ -21,9 +21,9 @@
 #include "platform/UserPrompts.h"
 #include "platform/gui/ExceptionSafe.h"
 #include "platform/gui/QtText.h"
-#include "reportengine/CreatRpt.h"
-#include "reportengine/CreatRptSrv.h"
-#include "reportengine/ReportDispatch.h"
+#include "reportengine/run/CreatRpt.h"
+#include "reportengine/run/CreatRptSrv.h"
+#include "reportengine/run/ReportDispatch.h"
 #include "reportmodel/ReportRun.h"
 
 #include <QBoxLayout>

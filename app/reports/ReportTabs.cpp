@@ -10,7 +10,7 @@
 #include "platform/gui/DesktopOpen.h"
 #include "platform/gui/ExceptionSafe.h"
 #include "platform/gui/QtText.h"
-#include "reportengine/CreatRpt.h"
+#include "reportengine/run/CreatRpt.h"
 #include "reportmodel/ReportRun.h"
 
 #include <QTabBar>

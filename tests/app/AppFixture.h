@@ -12,7 +12,7 @@
 #include "platform/Files.h"
 #include "platform/SecretStore.h"
 #include "platform/gui/QtDispatcher.h"
-#include "reportengine/HtmlReportBuilders.h"
+#include "reportengine/run/HtmlReportBuilders.h"
 #include "reportmodel/ReportModelSetup.h"
 #include "tests/client/ClientFixture.h"
 #include "tests/support/PlatformOverrides.h"

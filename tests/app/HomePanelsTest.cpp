@@ -10,7 +10,7 @@
 #include "platform/gui/Browser.h"
 #include "platform/gui/ClockTimer.h"
 #include "platform/gui/QtText.h"
-#include "reportengine/OpeMyGuanZ.h"
+#include "reportengine/sections/OpeMyGuanZ.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/gui/QtTestSupport.h"
 #include "testservice/HomeEndpoints.h"

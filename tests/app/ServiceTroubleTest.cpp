@@ -17,7 +17,7 @@
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
 #include "platform/gui/QtText.h"
-#include "reportengine/CreatRpt.h"
+#include "reportengine/run/CreatRpt.h"
 #include "reportmodel/ReportRun.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/PlatformOverrides.h"

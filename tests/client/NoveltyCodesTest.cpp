@@ -1,8 +1,8 @@
 #include "client/NoveltyCodes.h"
 #include "client/NoveltyFormChecks.h"
 #include "client/NoveltyWizard.h"
-#include "reportengine/NoveltyDatabases.h"
-#include "reportengine/NoveltyHtmlReport.h"
+#include "reportengine/novelty/NoveltyDatabases.h"
+#include "reportengine/novelty/NoveltyHtmlReport.h"
 
 #include <gtest/gtest.h>
 

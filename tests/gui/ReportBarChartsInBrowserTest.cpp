@@ -3,7 +3,7 @@
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/gui/Browser.h"
-#include "reportengine/CreatRpt.h"
+#include "reportengine/run/CreatRpt.h"
 #include "reportmodel/FiveYearData.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/gui/QtTestSupport.h"

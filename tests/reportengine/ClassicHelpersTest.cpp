@@ -1,11 +1,11 @@
 // The classic generator's small routines: total reading, element joins,
 // captions, the cluster request, the five-year listing, the workers' block
 // writer, the extra sections and the run's result lists.
-#include "reportengine/ClassicHelpers.h"
+#include "reportengine/classic/ClassicHelpers.h"
 #include "common/settings/Settings.h"
 #include "common/text/TextHelpers.h"
 #include "platform/Text.h"
-#include "reportengine/ClassicWorkers.h"
+#include "reportengine/classic/ClassicWorkers.h"
 #include "reportmodel/FiveYearData.h"
 #include "tests/reportengine/SectionThreadFixture.h"
 #include "testservice/ClassicReplies.h"

@@ -1,4 +1,4 @@
-#include "reportengine/ClusterThread.h"
+#include "reportengine/sections/ClusterThread.h"
 
 #include "common/service/MyFunIISBase.h"
 #include "common/text/TextHelpers.h"

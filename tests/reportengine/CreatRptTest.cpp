@@ -1,4 +1,4 @@
-#include "reportengine/CreatRpt.h"
+#include "reportengine/run/CreatRpt.h"
 
 #include "common/mainwindow/MainWindow.h"
 #include "common/settings/Settings.h"
@@ -7,8 +7,8 @@
 #include "platform/Files.h"
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
-#include "reportengine/CreatRptSrv.h"
-#include "reportengine/ReportDispatch.h"
+#include "reportengine/run/CreatRptSrv.h"
+#include "reportengine/run/ReportDispatch.h"
 #include "reportmodel/ReportRun.h"
 #include "reportmodel/RptModelGVar.h"
 #include "tests/common/ServiceSettingsFixture.h"

@@ -1,8 +1,8 @@
 // The discipline report in both editions, whole, against the stand-in.
 #include "common/expr/QueryLanguage.h"
-#include "reportengine/DisciplineReports.h"
-#include "reportengine/OpeMyGuanZ.h"
-#include "reportengine/PictureCharts.h"
+#include "reportengine/html/DisciplineReports.h"
+#include "reportengine/sections/OpeMyGuanZ.h"
+#include "reportengine/sections/PictureCharts.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/SharedSectionFills.h"
 #include "reportmodel/TopOutputTables.h"

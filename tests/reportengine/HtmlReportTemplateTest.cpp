@@ -1,4 +1,4 @@
-#include "reportengine/HtmlReportTemplate.h"
+#include "reportengine/html/HtmlReportTemplate.h"
 
 #include "platform/Files.h"
 #include "tests/support/TestSupport.h"

@@ -1,4 +1,4 @@
-#include "reportengine/NoveltyHtmlReport.h"
+#include "reportengine/novelty/NoveltyHtmlReport.h"
 
 #include "common/expr/RptFunction.h"
 #include "platform/Files.h"

@@ -1,4 +1,4 @@
-#include "reportengine/OpeMyGuanZ.h"
+#include "reportengine/sections/OpeMyGuanZ.h"
 
 #include "common/mainwindow/MainWindow.h"
 #include "common/settings/Settings.h"

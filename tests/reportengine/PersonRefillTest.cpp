@@ -1,7 +1,7 @@
 // The person report's gap filler, without threads: which sections it asks
 // again and which counts it takes from their record lists.
-#include "reportengine/MyFunRptMain3Person.h"
-#include "reportengine/SectionRefill.h"
+#include "reportengine/html/MyFunRptMain3Person.h"
+#include "reportengine/sections/SectionRefill.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The person section thread against the stand-in's author records, and the
 // sections it derives from them.
-#include "reportengine/PersonInfoSections.h"
-#include "reportengine/ThdRptSearchPerson.h"
+#include "reportengine/sections/PersonInfoSections.h"
+#include "reportengine/sections/ThdRptSearchPerson.h"
 
 #include "common/text/TextHelpers.h"
 #include "platform/StatusSink.h"

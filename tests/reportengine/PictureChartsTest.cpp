@@ -1,10 +1,10 @@
 // The picture editions' block tables as made from the Flash editions'.
-#include "reportengine/PictureCharts.h"
-#include "reportengine/DisciplineReports.h"
-#include "reportengine/HtmlReportFrame.h"
-#include "reportengine/MyFunRptMain3KeyPng.h"
-#include "reportengine/MyFunRptMain3OrgPng.h"
-#include "reportengine/MyFunRptMain3Person.h"
+#include "reportengine/sections/PictureCharts.h"
+#include "reportengine/html/DisciplineReports.h"
+#include "reportengine/html/HtmlReportFrame.h"
+#include "reportengine/html/MyFunRptMain3KeyPng.h"
+#include "reportengine/html/MyFunRptMain3OrgPng.h"
+#include "reportengine/html/MyFunRptMain3Person.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "reportengine/SearchThreads.h"
+#include "reportengine/sections/SearchThreads.h"
 
 #include "common/text/TextHelpers.h"
 #include "platform/Xml.h"

@@ -1,11 +1,11 @@
-#include "reportengine/SectionPlan.h"
+#include "reportengine/sections/SectionPlan.h"
 
 #include "common/expr/QueryLanguage.h"
 #include "common/expr/RptFunction.h"
 #include "common/settings/Settings.h"
 #include "platform/Text.h"
 #include "platform/Thread.h"
-#include "reportengine/HtmlReportTables.h"
+#include "reportengine/html/HtmlReportTables.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "tests/support/ScopedSettings.h"
 #include "tests/support/ServiceFixture.h"

@@ -1,7 +1,7 @@
-#include "reportengine/SectionRefill.h"
+#include "reportengine/sections/SectionRefill.h"
 
-#include "reportengine/HtmlReportTables.h"
-#include "reportengine/TrendTables.h"
+#include "reportengine/html/HtmlReportTables.h"
+#include "reportengine/sections/TrendTables.h"
 #include "reportmodel/RptAnalyseGVar.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 // run as a failed section until a restart gets its answer.
 #include "common/text/TextHelpers.h"
 #include "platform/StatusSink.h"
-#include "reportengine/ClusterThread.h"
-#include "reportengine/SearchThreads.h"
-#include "reportengine/ThesaurusThread.h"
+#include "reportengine/sections/ClusterThread.h"
+#include "reportengine/sections/SearchThreads.h"
+#include "reportengine/sections/ThesaurusThread.h"
 #include "tests/reportengine/SectionThreadFixture.h"
 
 #include <functional>

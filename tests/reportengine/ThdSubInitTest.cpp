@@ -1,4 +1,4 @@
-#include "reportengine/ThdSubInit.h"
+#include "reportengine/classic/ThdSubInit.h"
 
 #include "common/mainwindow/ReportRunBase.h"
 

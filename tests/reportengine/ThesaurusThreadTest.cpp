@@ -1,4 +1,4 @@
-#include "reportengine/ThesaurusThread.h"
+#include "reportengine/sections/ThesaurusThread.h"
 
 #include "common/service/MyFunIISBase.h"
 #include "common/text/TextHelpers.h"

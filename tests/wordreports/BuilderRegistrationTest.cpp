@@ -2,8 +2,8 @@
 // builder class the dispatch can name for a kind and format must be among
 // them, or a report of that kind and format would fail as missing.
 #include "common/settings/ReportCodes.h"
-#include "reportengine/HtmlReportBuilders.h"
-#include "reportengine/ReportDispatch.h"
+#include "reportengine/run/HtmlReportBuilders.h"
+#include "reportengine/run/ReportDispatch.h"
 #include "wordreports/WordReportBuilders.h"
 
 #include <gtest/gtest.h>

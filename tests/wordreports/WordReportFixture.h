@@ -7,7 +7,7 @@
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
-#include "reportengine/CreatRpt.h"
+#include "reportengine/run/CreatRpt.h"
 #include "reportmodel/ReportRun.h"
 #include "tests/reportengine/SectionThreadFixture.h"
 #include "tests/support/BuilderThread.h"

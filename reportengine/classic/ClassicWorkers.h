@@ -1,0 +1,112 @@
+#pragma once
+// The nine database workers of one pass of the classic generators, and the
+// run's result lists they fill.
+//
+// A pass is one object (ClassicPass): its elements, its label texts, its
+// query and total slots and its four lists per database. The workers of a
+// pass hold that pass and nothing of another, so a worker can never write
+// into the slots or lists of a later pass. One worker class serves both
+// generators in both variants; ClassicWorkerRules says where they differ.
+#include "common/settings/SharedRecords.h"
+#include "platform/StringList.h"
+#include "platform/Thread.h"
+#include "reportengine/classic/ClassicHelpers.h"
+#include "reportengine/classic/ThdSubInit.h"
+#include "reportmodel/TopOutputTables.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace korim {
+
+class ReportRun;
+
+// The run's result lists: 29 lists, of which 2 to 25 hold, per cluster
+// database, the names and counts of its most productive organisations and
+// persons. Without lists (before InitFunctionRec) the workers skip their
+// cluster step.
+class TRptFunctionRec {
+public:
+    static constexpr int ListCount = 29;
+
+    bool HasLists() const { return lists_.has_value(); }
+    // Creates the lists, or empties them when they exist.
+    void InitFunctionRec();
+    // List 1 to 29; std::out_of_range without lists or for another number.
+    TStringList& List(int number);
+    // The organisation and person rankings in the column order of the top
+    // output tables (empty without lists).
+    TopOutputLists Organisations() const;
+    TopOutputLists Persons() const;
+
+private:
+    TopOutputLists Columns(int offset) const;
+    std::optional<std::array<TStringList, ListCount>> lists_;
+};
+
+// Which generator a worker writes for and in which variant.
+enum class ClassicGenerator { Combined, SingleElement };
+enum class ClassicVariant { Simple, Detailed };
+
+// Database numbers 1 to 9 in database order; totals in report order.
+inline constexpr int ClassicDatabaseCount = 9;
+
+// One pass of a classic generator.
+struct ClassicPass {
+    ClassicGenerator Generator = ClassicGenerator::Combined;
+    ClassicVariant Variant = ClassicVariant::Detailed;
+    std::string Format; // format code of the pass
+    TFiveElement Elements;
+    std::string Subject; // "主题", "学科" or ""
+    std::string Label;   // the pass label of the block titles
+    // Start of every detail block label: the combined report's detailed
+    // prefix, its detail number and the placeholder "9999"; the single
+    // reports' section number and ".1". The merge renumbers it.
+    std::string LabelBase;
+    // Written by worker k only, read once every worker has ended.
+    std::array<std::string, ClassicDatabaseCount> Queries;   // database order
+    std::array<std::int32_t, ClassicDatabaseCount> Totals{}; // report order
+    TThdSubInit Lists;
+};
+
+// The report-order slot of each database number's total.
+int ClassicTotalSlot(int database);
+
+class TClassicDatabaseWorker : public TThread {
+public:
+    int Database() const { return database_; }
+
+protected:
+    TClassicDatabaseWorker(std::shared_ptr<ReportRun> run, std::shared_ptr<ClassicPass> pass,
+                           std::shared_ptr<TRptFunctionRec> results, int database,
+                           ClassicPage page);
+
+private:
+    void Execute() override;
+    void CollectDatabase();
+    // Detail blocks of the detailed variants.
+    void WriteDatabaseDetail(const std::string& expression, const std::string& reply, int total);
+    // Rankings and five-year data of the simple variants.
+    void CollectDatabaseData(const std::string& expression, int total);
+    // The cluster step: both ranking tables; "" tables without result lists.
+    std::pair<std::string, std::string> RankingTables(const std::string& expression);
+
+    std::shared_ptr<ReportRun> run_;
+    std::shared_ptr<ClassicPass> pass_;
+    std::shared_ptr<TRptFunctionRec> results_;
+    const int database_;
+    const ClassicPage page_;
+
+    friend class TThread;
+};
+
+// Starts the nine workers of a pass (each one's end handler bound before it
+// starts), waits until all nine have ended or the run is stopped, polling
+// every 5000 ms of clock time. False when the run was stopped.
+bool RunClassicWorkers(const ClassicPage& page, const std::shared_ptr<ClassicPass>& pass,
+                       const std::shared_ptr<TRptFunctionRec>& results);
+
+} // namespace korim

@@ -1,0 +1,269 @@
+#include "reportengine/html/HtmlReportFrame.h"
+
+#include "common/mainwindow/MainWindow.h"
+#include "common/settings/Settings.h"
+#include "common/text/TraceFile.h"
+#include "platform/Files.h"
+#include "platform/StatusSink.h"
+#include "platform/Text.h"
+#include "platform/Thread.h"
+#include "reportengine/html/HtmlReportTemplate.h"
+#include "reportengine/sections/ClusterThread.h"
+#include "reportengine/sections/OpeMyGuanZ.h"
+#include "reportengine/sections/SearchThreads.h"
+#include "reportengine/sections/ThdRptSearchPerson.h"
+#include "reportengine/sections/ThesaurusThread.h"
+#include "reportmodel/ReportRun.h"
+#include "reportmodel/RptAnalyseGVar.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace korim {
+
+namespace {
+
+constexpr int64_t RestartPollMs = 1000;
+constexpr int64_t ProgressStepMs = 100;
+
+} // namespace
+
+std::shared_ptr<TThread> StartSectionThread(const std::shared_ptr<ReportRun>& run,
+                                            const SectionPlanRow& row, const std::string& query,
+                                            const std::string& requestId) {
+    switch (row.thread) {
+    case PlanThread::Count:
+    case PlanThread::Search:
+        return TSectionThread::Launch<TThdRptSearchEh>(run, row.code, row.type, row.dbType,
+                                                       row.fmtType, query, requestId, row.pageno,
+                                                       row.pagerecno, row.showup);
+    case PlanThread::Cluster:
+        return TSectionThread::Launch<TThdRptCluster>(run, row.code, row.rmsName, query,
+                                                      row.sortBool, row.resultNum, row.cType,
+                                                      requestId, row.clusterKind, row.chart);
+    case PlanThread::Thesaurus:
+        return TSectionThread::Launch<TThdRptSearchKey>(run, row.code, row.type, row.dbType,
+                                                        row.fmtType, query, requestId, row.pageno,
+                                                        row.pagerecno, row.showup);
+    case PlanThread::Person:
+        return TSectionThread::Launch<TThdRptSearchPerson>(
+            run, row.code, row.type, row.dbType, row.fmtType, query, requestId, row.pageno,
+            row.pagerecno, row.showup, false);
+    }
+    return nullptr;
+}
+
+THtmlReportFrame::THtmlReportFrame(std::shared_ptr<ReportRun> run, const HtmlReportKind& kind)
+    : run_(std::move(run)), kind_(kind), inputs_(run_->Inputs) {}
+
+THtmlReportFrame::~THtmlReportFrame() = default;
+
+TSectionLauncher& THtmlReportFrame::Launcher() {
+    if (!launcher_) {
+        launcher_ = std::make_unique<TSectionLauncher>(
+            kind_.plan, run_->Function(), inputs_,
+            [run = run_](const SectionPlanRow& row, const std::string& query,
+                         const std::string& id) {
+                return StartSectionThread(run, row, query, id);
+            });
+    }
+    return *launcher_;
+}
+
+void THtmlReportFrame::StartWatchRequest() {
+    // Asked once: a later report never files the old subject again.
+    if (!AddWatchAfterReport.exchange(false))
+        return;
+    TOpeMyGuanZ::Create(WatchType.Get(), WatchKeywords.Get(), Launcher().Query(PlanQuery::Journal),
+                        run_->WindowPtr());
+}
+
+void THtmlReportFrame::MakeReport(int, const std::string&, const TFiveElement& inputs, TStringList*,
+                                  const std::string& outputFile, const std::string&) {
+    inputs_ = inputs;
+    launcher_.reset();
+    TRptAnalyseGVar& state = run_->State();
+    if (!Launcher().LaunchAll(
+            state, [this] { StartWatchRequest(); }, [this] { return run_->StopRequested(); }))
+        return;
+    if (!WaitForFirstWave())
+        return;
+    RefillEmptySections();
+    if (run_->StopRequested())
+        return;
+    state.SortLists();
+    WriteReport(outputFile);
+    WriteDumps();
+    TellFillGaps();
+}
+
+bool THtmlReportFrame::WaitForFirstWave() {
+    TRptAnalyseGVar& state = run_->State();
+    const FinishedWaitRule rule = FinishedWaitFor(static_cast<int>(kind_.plan.rows.size()));
+    const auto finished = [&state] {
+        state.CountUnreportedSectionEnds();
+        return state.FinishedCount.load();
+    };
+    if (!kind_.progressWhileWaiting)
+        return WaitFinishedSections(rule, finished, [this](int64_t ms) { return run_->Pause(ms); });
+
+    // The same wait, its pauses cut into steps of 100 ms that each move the
+    // bar on by a point (never beyond 100); it ends as soon as all are in.
+    MainWindow& window = run_->Window();
+    TProgressPane& bar = window.rzStatus;
+    UiSynchronize([&bar] {
+        bar.SetPercent(1);
+        if (!bar.Visible())
+            bar.SetVisible(true);
+    });
+    const auto stepped = [&](int64_t ms) {
+        for (int64_t waited = 0; waited < ms; waited += ProgressStepMs) {
+            UiSynchronize([&bar] { bar.SetPercent(std::min(bar.Percent() + 1, 100)); });
+            if (!run_->Pause(ProgressStepMs))
+                return false;
+            if (finished() >= rule.sections)
+                return true;
+        }
+        return true;
+    };
+    const bool waited = WaitFinishedSections(rule, finished, stepped);
+    UiSynchronize([&bar] {
+        bar.SetPercent(100);
+        bar.SetVisible(false);
+    });
+    return waited;
+}
+
+bool THtmlReportFrame::WaitForRestarted() {
+    TRptAnalyseGVar& state = run_->State();
+    const bool ended = run_->PollUntil(
+        [&] {
+            state.CountUnreportedSectionEnds();
+            return std::all_of(
+                restarted_.begin(), restarted_.end(),
+                [](const std::shared_ptr<TThread>& t) { return !t || t->Finished(); });
+        },
+        RestartPollMs);
+    restarted_.clear();
+    return ended;
+}
+
+void THtmlReportFrame::RefillEmptySections() {
+    TRptAnalyseGVar& state = run_->State();
+    // First-wave threads still running lower it as they end, never below 0.
+    state.RunningCount = 0;
+    restarted_.clear();
+    RunRefillPlan(kind_.refill, {[&state](const RefillMember& member) {
+                                     return SectionMeasureValue(state, member);
+                                 },
+                                 [this](const std::string& code) {
+                                     if (!run_->StopRequested())
+                                         restarted_.push_back(Launcher().Restart(code));
+                                 },
+                                 [this] { return WaitForRestarted(); },
+                                 // A count taken from another section's answer
+                                 // is that section's answer.
+                                 [this, &state](const std::string& code, int value) {
+                                     state.AppendContent(code, IntToStr(value));
+                                     run_->MarkSectionAnswered(code);
+                                 }});
+}
+
+std::string THtmlReportFrame::ModelFolder() const {
+    const std::string folder = run_->Window().ModelPath.Get();
+    return folder.empty() ? ExecutableFolder() + "projmodel/"
+                          : IncludeTrailingPathDelimiter(folder);
+}
+
+void THtmlReportFrame::StepProgress() {
+    if (run_->StopRequested())
+        return;
+    UiQueue([window = run_->WindowPtr()] { window->RzProgressStatus.StepIfBelow(100); });
+}
+
+void THtmlReportFrame::WriteReport(const std::string& outputFile) {
+    THtmlReportTemplate page = THtmlReportTemplate::Load(ModelFolder() + kind_.templateName);
+    gaps_ = FillReportBlocks(page, kind_.blocks, run_->State(), kind_.chartStyle,
+                             [this] { StepProgress(); });
+    if (!WriteFileBytes(outputFile, page.Text() + "\r\n"))
+        throw std::runtime_error("report file not written: " + outputFile);
+}
+
+void THtmlReportFrame::TellFillGaps() {
+    // A failed term look-up counts as a section without data.
+    std::vector<std::string> missing;
+    // A section searched without a query (the inputs give none for it) could
+    // not have data and is not counted.
+    for (std::string& code : MissingSectionBlocks(gaps_, kind_.plan, *run_))
+        if (!Trim(Launcher().Query(FindPlanRow(kind_.plan, code)->query)).empty())
+            missing.push_back(std::move(code));
+    for (std::string& code : run_->FailedLookupCodes())
+        missing.push_back(std::move(code));
+    if (!missing.empty())
+        ReportFailure("报告中" + IntToStr(static_cast<long long>(missing.size())) +
+                      "个部分未取得数据：" + Join(missing, "，"));
+    for (const std::string& code : gaps_.failedCharts)
+        run_->MarkChartFailed(code);
+    const std::string hint = FillGapsHint(missing.size(), run_->FailedCharts.Get().size());
+    run_->MissingCodes.Set(std::move(missing));
+    run_->GapsRecorded = true;
+    if (!hint.empty() && !run_->StopRequested())
+        run_->Window().ShowCompletionHint(hint);
+}
+
+std::vector<std::string> MissingSectionBlocks(const HtmlFillGaps& gaps, const SectionPlan& plan,
+                                              const ReportRun& run) {
+    std::vector<std::string> missing;
+    for (const std::string& code : gaps.present) {
+        // Blocks of no section (dates, notes, tables made from several) are
+        // the template's own.
+        if (!FindPlanRow(plan, code))
+            continue;
+        const bool stored = run.State().WithLock([&](const TRptAnalyseGVar::Lists& lists) {
+            return lists.ContentStore.IndexOfName(code) >= 0;
+        });
+        if (!stored || run.SectionFailed(code))
+            missing.push_back(code);
+    }
+    return missing;
+}
+
+std::string WordCompletionHint(const std::string& file, size_t withoutResult, size_t failed,
+                               size_t failedCharts) {
+    std::vector<std::string> gaps;
+    if (withoutResult > 0)
+        gaps.push_back(IntToStr(static_cast<long long>(withoutResult)) + "个部分没有结果");
+    if (failed > 0)
+        gaps.push_back("其中" + IntToStr(static_cast<long long>(failed)) + "个未取得数据");
+    if (failedCharts > 0)
+        gaps.push_back(IntToStr(static_cast<long long>(failedCharts)) + "幅图表未能生成");
+    return "报告[" + file + "]生成完毕!" + (gaps.empty() ? "" : "（" + Join(gaps, "，") + "）");
+}
+
+std::string FillGapsHint(size_t missingSections, size_t failedCharts) {
+    if (missingSections == 0 && failedCharts == 0)
+        return {};
+    std::string hint = "报告生成完毕，但";
+    if (missingSections > 0)
+        hint += "有" + IntToStr(static_cast<long long>(missingSections)) + "个部分未取得数据";
+    if (missingSections > 0 && failedCharts > 0)
+        hint += "，";
+    if (failedCharts > 0)
+        hint += "有" + IntToStr(static_cast<long long>(failedCharts)) + "幅图表未能生成";
+    return hint + "！";
+}
+
+void THtmlReportFrame::WriteDumps() {
+    if (LoadTrace.load() != 1 || !kind_.requestDumpName || !kind_.contentDumpName)
+        return;
+    const auto [requests, contents] = run_->State().WithLock([](const TRptAnalyseGVar::Lists& l) {
+        return std::make_pair(l.RequestList.Text(), l.ContentStore.Text());
+    });
+    // The report is complete by now: a dump that fails is told, not raised.
+    if (!WriteTraceDump(kind_.requestDumpName, requests))
+        ReportFailure(std::string("调试文件无法写入：") + kind_.requestDumpName);
+    if (!WriteTraceDump(kind_.contentDumpName, contents))
+        ReportFailure(std::string("调试文件无法写入：") + kind_.contentDumpName);
+}
+
+} // namespace korim

@@ -1,0 +1,88 @@
+#pragma once
+// The frame of the HTML analysis builders (formats "3" and "4"): start one section
+// thread per row of the report's plan, wait for the first wave, restart the
+// sections that contradict each other, sort the run's lists and fill the
+// report's template block by block into the report file.
+//
+// Everything belongs to the run the frame was made for: its threads, its
+// state, its window's progress bar. Once the run is stopped the frame starts
+// nothing more, ends its waits and writes no report file.
+#include "common/settings/SharedRecords.h"
+#include "reportengine/html/HtmlReportTables.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korim {
+
+class ReportRun;
+class TRptAnalyseGVar;
+class TStringList;
+class TThread;
+
+// Starts the section thread of a plan row for a run (launch protocol).
+std::shared_ptr<TThread> StartSectionThread(const std::shared_ptr<ReportRun>& run,
+                                            const SectionPlanRow& row, const std::string& query,
+                                            const std::string& requestId);
+
+class THtmlReportFrame {
+public:
+    THtmlReportFrame(std::shared_ptr<ReportRun> run, const HtmlReportKind& kind);
+    ~THtmlReportFrame();
+
+    // The entry of the report-run thread: launch (expressions from the five
+    // elements given), watch request, wait, gap filler, sort, report file,
+    // dumps. The kind, format code, page list and tab tag are the run
+    // thread's and not used here. Throws when the template cannot be read or
+    // the report file cannot be written. Returns without a report file when
+    // the run was stopped.
+    void MakeReport(int kind, const std::string& format, const TFiveElement& inputs,
+                    TStringList* pageList, const std::string& outputFile,
+                    const std::string& tabTag);
+    // The gap filler over the report's refill plan; the restarted sections
+    // are waited for apart from the first wave.
+    void RefillEmptySections();
+    // Fills the template into the report file (replacing it). Blocks left
+    // empty and chart pictures that could not be made are told once the
+    // report is done.
+    void WriteReport(const std::string& outputFile);
+    // What the last WriteReport left undone.
+    const HtmlFillGaps& LastFillGaps() const { return gaps_; }
+
+    // The template's folder: the window's ModelPath, else the program
+    // folder's "projmodel/".
+    std::string ModelFolder() const;
+
+private:
+    TSectionLauncher& Launcher();
+    void StartWatchRequest();
+    bool WaitForFirstWave();
+    bool WaitForRestarted();
+    void StepProgress();
+    void WriteDumps();
+    void TellFillGaps();
+
+    const std::shared_ptr<ReportRun> run_;
+    const HtmlReportKind& kind_;
+    TFiveElement inputs_;
+    std::unique_ptr<TSectionLauncher> launcher_;
+    std::vector<std::shared_ptr<TThread>> restarted_;
+    HtmlFillGaps gaps_;
+};
+
+// The sections of a filled report without data: the blocks of the template
+// that belong to a section of the plan whose requests failed or that never
+// stored anything, in table order. A section the service answered without
+// records is complete, however empty its block.
+std::vector<std::string> MissingSectionBlocks(const HtmlFillGaps& gaps, const SectionPlan& plan,
+                                              const ReportRun& run);
+// The completion hint of a report with gaps; "" when nothing is to be told.
+std::string FillGapsHint(size_t missingSections, size_t failedCharts);
+// The completion hint of a written Word report: how many sections have no
+// result (failed or answered without records), how many of them failed, and
+// how many charts could not be drawn.
+std::string WordCompletionHint(const std::string& file, size_t withoutResult, size_t failed,
+                               size_t failedCharts);
+
+} // namespace korim

@@ -1,0 +1,24 @@
+#include "reportengine/html/MyFunRptMain3Person.h"
+
+#include "reportmodel/ReportRun.h"
+
+namespace korim {
+
+TMyFunRptMain3Person::TMyFunRptMain3Person(std::shared_ptr<ReportRun> run)
+    : TMyFunRptMain3Person(std::move(run), PersonHtmlReport()) {}
+
+TMyFunRptMain3Person::TMyFunRptMain3Person(std::shared_ptr<ReportRun> run,
+                                           const HtmlReportKind& kind)
+    : THtmlReportFrame(run, kind), run_(std::move(run)) {}
+
+void TMyFunRptMain3Person::MakeReport(int kind, const std::string& format,
+                                      const TFiveElement& inputs, TStringList* pageList,
+                                      const std::string& outputFile, const std::string& tabTag) {
+    run_->Function().ForeignPerson.Set(inputs.PersonText);
+    THtmlReportFrame::MakeReport(kind, format, inputs, pageList, outputFile, tabTag);
+}
+
+TMyFunRptMain3PersonPng::TMyFunRptMain3PersonPng(std::shared_ptr<ReportRun> run)
+    : TMyFunRptMain3Person(std::move(run), PersonPictureReport()) {}
+
+} // namespace korim

@@ -1,0 +1,97 @@
+#include "reportengine/sections/SectionThread.h"
+
+#include "common/service/RequestFailures.h"
+#include "common/service/ServiceWatch.h"
+#include "platform/StatusSink.h"
+#include "platform/Text.h"
+#include "reportmodel/MyFunRptMain3Common.h"
+#include "reportmodel/ReportRun.h"
+#include "reportmodel/RptAnalyseGVar.h"
+#include "reportmodel/SectionDocuments.h"
+
+namespace korim {
+
+TSectionThread::TSectionThread(std::shared_ptr<ReportRun> run, std::string code,
+                               std::string requestId, const char* unitName)
+    : run_(std::move(run)), code_(std::move(code)), requestId_(std::move(requestId)),
+      unitName_(unitName) {}
+
+void TSectionThread::PrepareLaunch(ReportRun& run) {
+    run.State().IncSearchThreads();
+}
+
+void TSectionThread::StartListed(const std::shared_ptr<TSectionThread>& thread) {
+    thread->SetFreeOnTerminate(true);
+    // Bound before the work starts, so every end is counted, also one whose
+    // work threw.
+    thread->OnTerminate = BindReportProgressTick(thread->run_->CommonPtr());
+    thread->Start();
+    thread->run_->State().AddThread(thread->code_, thread);
+}
+
+void TSectionThread::Execute() {
+    // Only the section's own requests count: whether they failed tells a
+    // failed section from one the service answered without records.
+    const RequestFailureTally failedRequests;
+    bool failed = false;
+    // The section's requests are the run's, and counted for the section.
+    const ScopedRequestWatch watch(std::make_shared<RequestTally>(run_->Service()));
+    try {
+        if (!Stopped())
+            Work();
+    } catch (const std::exception& e) {
+        // The section stays unstored; the builder's gap filler may start it
+        // again, and the failure line says which section it was. What it
+        // stored before (its previews failed, say) is its answer.
+        ReportFailure(requestId_ + unitName_ + ":" + code_ + ": " + e.what());
+        failed = !stored_;
+    }
+    if (Stopped())
+        return;
+    if (failed || failedRequests.Count() > 0)
+        run_->MarkSectionFailed(code_);
+    else
+        run_->MarkSectionAnswered(code_);
+}
+
+bool TSectionThread::Stopped() const {
+    return run_->StopRequested();
+}
+
+const std::string& TSectionThread::Format() const {
+    return run_->Format;
+}
+
+bool TSectionThread::Store(std::string_view code, std::string_view requestLine,
+                           std::string_view content) {
+    return run_->State().WithLock([&](TRptAnalyseGVar::Lists& lists) {
+        if (Stopped())
+            return false;
+        if (!requestLine.empty() && lists.RequestList.IndexOfName(code) < 0)
+            lists.RequestList.Add(requestLine);
+        for (int i = lists.ContentStore.Count() - 1; i >= 0; --i)
+            if (SameText(lists.ContentStore.Names(i), code))
+                lists.ContentStore.Delete(i);
+        std::string line(code);
+        line.append("=").append(content);
+        lists.ContentStore.Add(line);
+        stored_ = true;
+        return true;
+    });
+}
+
+void TSectionThread::RenderDocuments(std::string_view code) {
+    if (!Stopped())
+        RenderSectionDocuments(*run_, code);
+}
+
+std::string SectionRequestLine(std::string_view code, std::string_view key,
+                               std::initializer_list<std::string_view> fields) {
+    std::string line(code);
+    line.append("=").append(key);
+    for (std::string_view field : fields)
+        line.append("##").append(field);
+    return line;
+}
+
+} // namespace korim
