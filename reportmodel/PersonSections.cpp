@@ -143,27 +143,13 @@ std::span<const SectionTriggerRow> PersonSectionTriggers() {
     return kPersonTriggers;
 }
 
-void BuildPersonSectionWord(const TRptAnalyseGVar& run, const std::string& code,
-                            const std::string& fileName) {
-    BuildSectionFromTable(PersonSectionContents(), FormatWord, run, code, fileName);
-}
-
-void BuildPersonSectionHtml(const TRptAnalyseGVar& run, const std::string& code,
-                            const std::string& fileName) {
-    BuildSectionFromTable(PersonSectionContents(), FormatHtmlFlash, run, code, fileName);
-}
-
 std::span<const SectionContentRow> PersonSectionContents() {
     static const std::vector<SectionContentRow> table = MakePersonContents();
     return table;
 }
 
 SectionKindDocuments PersonSectionDocuments() {
-    return {kPersonTriggers, &BuildPersonSectionWord, &BuildPersonSectionHtml};
-}
-
-void InstallPersonSectionDocuments() {
-    InstallSectionDocuments(ReportKind::Person, PersonSectionDocuments());
+    return TableSectionDocuments(kPersonTriggers, &PersonSectionContents);
 }
 
 std::string PersonIntroduction(const TRptAnalyseGVar& run) {
