@@ -581,9 +581,6 @@ std::string HttpClient::Post(const std::string& url, std::string_view body,
 void HttpClient::SetReadTimeout(int ms) {
     impl_->readTimeoutMs = std::max(0, ms);
 }
-int HttpClient::ReadTimeout() const {
-    return impl_->readTimeoutMs;
-}
 void HttpClient::SetConnectTimeout(int ms) {
     impl_->connectTimeoutMs = ms > 0 ? ms : DefaultConnectTimeoutMs;
 }
@@ -595,9 +592,6 @@ void HttpClient::SetBudget(RequestBudget budget) {
 }
 void HttpClient::SetMaxReplySize(int64_t bytes) {
     impl_->maxReplySize = std::max<int64_t>(0, bytes);
-}
-int64_t HttpClient::MaxReplySize() const {
-    return impl_->maxReplySize;
 }
 
 void HttpClient::SetProxy(const std::string& host, int port) {

@@ -139,7 +139,6 @@ public:
 
     // Longest wait without any byte moving once connected, in ms; 0: no limit.
     void SetReadTimeout(int ms);
-    int ReadTimeout() const;
     // Longest wait for the connection to be made, in ms; every client has one
     // (DefaultConnectTimeoutMs unless set; a value <= 0 sets the default).
     static constexpr int DefaultConnectTimeoutMs = 30000;
@@ -153,7 +152,6 @@ public:
     // Largest reply body taken, in bytes (0: no limit). A larger one, announced
     // or arriving, ends the exchange as a failure before more is read.
     void SetMaxReplySize(int64_t bytes);
-    int64_t MaxReplySize() const;
 
     // Sends every request through this HTTP proxy. Without it the client goes
     // direct, whatever the environment's proxy variables say.

@@ -8,8 +8,6 @@
 namespace korim {
 
 struct Regex::Impl {
-    std::string pattern;
-    unsigned options = 0;
     std::string error;
     pcre2_code* code = nullptr;
     int captures = 0;
@@ -152,8 +150,6 @@ Regex::Regex() {
 
 Regex Regex::Compile(std::string_view pattern, unsigned options) {
     auto impl = std::make_shared<Impl>();
-    impl->pattern = pattern;
-    impl->options = options;
     // Byte semantics always: a "(*UTF)" in a pattern must not switch it off.
     uint32_t flags = PCRE2_NEVER_UTF | PCRE2_NEVER_UCP;
     if (options & RegexCaseLess)
@@ -192,12 +188,6 @@ bool Regex::IsValid() const {
 }
 const std::string& Regex::ErrorText() const {
     return impl_->error;
-}
-const std::string& Regex::Pattern() const {
-    return impl_->pattern;
-}
-unsigned Regex::Options() const {
-    return impl_->options;
 }
 int Regex::CaptureCount() const {
     return impl_->captures;
@@ -305,12 +295,6 @@ void PerlRegEx::SetRegEx(std::string_view pattern) {
     match_.reset();
 }
 
-void PerlRegEx::SetOptions(unsigned options) {
-    options_ = options;
-    regex_.reset();
-    match_.reset();
-}
-
 void PerlRegEx::SetSubject(std::string subject) {
     subject_ = std::move(subject);
     match_.reset();
@@ -318,7 +302,7 @@ void PerlRegEx::SetSubject(std::string subject) {
 
 bool PerlRegEx::Compile() {
     if (!regex_)
-        regex_ = Regex::Compile(pattern_, options_);
+        regex_ = Regex::Compile(pattern_);
     error_ = regex_->IsValid() ? std::string() : regex_->ErrorText();
     return error_.empty();
 }

@@ -60,8 +60,6 @@ public:
 
     bool IsValid() const;
     const std::string& ErrorText() const;
-    const std::string& Pattern() const;
-    unsigned Options() const;
     int CaptureCount() const;
 
     // The first match starting at or after `start`. A failing match (invalid
@@ -95,14 +93,11 @@ private:
 // that outside text matches itself (GBK trail bytes such as "\" included).
 std::string QuoteMeta(std::string_view text);
 
-// Pattern, options and subject set one by one, then Match and MatchAgain walk
+// Pattern and subject set one by one, then Match and MatchAgain walk
 // the matches; ReplaceAll rewrites the subject.
 class PerlRegEx {
 public:
     void SetRegEx(std::string_view pattern);
-    const std::string& RegEx() const { return pattern_; }
-    void SetOptions(unsigned options);
-    unsigned Options() const { return options_; }
     void SetSubject(std::string subject);
     const std::string& Subject() const { return subject_; }
 
@@ -136,9 +131,8 @@ private:
     bool Apply(const RegexReplaceResult& result);
 
     std::string pattern_;
-    unsigned options_ = 0;
     std::string subject_;
-    std::optional<Regex> regex_; // compiled form of pattern_ and options_
+    std::optional<Regex> regex_; // compiled form of pattern_
     std::optional<RegexMatch> match_;
     std::string error_;
 };

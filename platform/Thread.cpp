@@ -353,11 +353,6 @@ void TThread::SetFreeOnTerminate(bool on) {
     freeOnTerminate_ = on;
 }
 
-bool TThread::FreeOnTerminate() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return freeOnTerminate_;
-}
-
 std::string TThread::FatalException() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return fatalException_;

@@ -123,7 +123,6 @@ public:
     bool Finished() const;
 
     void SetFreeOnTerminate(bool on);
-    bool FreeOnTerminate() const;
 
     // Runs on the UI thread after Execute (sender: this thread). Set it before
     // Start or inside Execute.

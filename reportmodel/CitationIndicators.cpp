@@ -1,5 +1,6 @@
 #include "reportmodel/CitationIndicators.h"
 
+#include "common/service/Replies.h"
 #include "common/text/TextHelpers.h"
 #include "platform/Text.h"
 #include "reportmodel/ReportFragments.h"
@@ -66,6 +67,19 @@ std::vector<long long> CitationCounts(const CitationList& list) {
     for (const CitationEntry& entry : list)
         counts.push_back(entry.Count);
     return counts;
+}
+
+PersonCitationLists CountPersonCitations(std::string_view citedRecords,
+                                         std::string_view citingRecords, const TStringList& titles,
+                                         std::string_view citingAuthorPieces) {
+    PersonCitationLists lists;
+    CountCitationPieces(lists.citedPapers, FilterRecFieldByList(citedRecords, titles));
+    CountCitationPieces(lists.citedAuthors, CollectRecFieldByList(citingRecords, titles));
+    CountCitationPieces(lists.citingAuthors, citingAuthorPieces);
+    SortCitationList(lists.citedPapers);
+    SortCitationList(lists.citedAuthors);
+    SortCitationList(lists.citingAuthors);
+    return lists;
 }
 
 TStringList PaperTitleList(std::string_view paperReply) {

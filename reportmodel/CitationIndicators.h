@@ -31,6 +31,19 @@ void SortCitationList(CitationList& list);
 // The counts of a list, in its order.
 std::vector<long long> CitationCounts(const CitationList& list);
 
+// A person's three counted lists, each sorted (SortCitationList).
+struct PersonCitationLists {
+    CitationList citedPapers;   // the person's titles among the cited records
+    CitationList citedAuthors;  // the authors of the citing records of those titles
+    CitationList citingAuthors; // the "%"-joined author pieces given
+};
+// Counts the person's titles among the cited records (FilterRecFieldByList),
+// the authors of the citing records (CollectRecFieldByList) and the author
+// pieces the report collects its own way.
+PersonCitationLists CountPersonCitations(std::string_view citedRecords,
+                                         std::string_view citingRecords, const TStringList& titles,
+                                         std::string_view citingAuthorPieces);
+
 // The distinct titles of a person's papers from the stored paper search: the
 // texts of every "中文标题" element behind the reply's count header, with "--"
 // made "-"; sorted, duplicates (ignoring ASCII case) and blank titles dropped.

@@ -124,22 +124,8 @@ std::span<const SectionContentRow> DisciplineSectionContents() {
     return table;
 }
 
-void BuildSubjectSectionWord(const TRptAnalyseGVar& run, const std::string& code,
-                             const std::string& fileName) {
-    BuildSectionFromTable(DisciplineSectionContents(), FormatWord, run, code, fileName);
-}
-
-void BuildSubjectSectionHtml(const TRptAnalyseGVar& run, const std::string& code,
-                             const std::string& fileName) {
-    BuildSectionFromTable(DisciplineSectionContents(), FormatHtmlFlash, run, code, fileName);
-}
-
 SectionKindDocuments DisciplineSectionDocuments() {
-    return {kSubjectTriggers, &BuildSubjectSectionWord, &BuildSubjectSectionHtml};
-}
-
-void InstallDisciplineSectionDocuments() {
-    InstallSectionDocuments(ReportKind::Discipline, DisciplineSectionDocuments());
+    return TableSectionDocuments(kSubjectTriggers, &DisciplineSectionContents);
 }
 
 } // namespace korim

@@ -14,17 +14,9 @@ class TRptAnalyseGVar;
 std::span<const SectionTriggerRow> SubjectSectionTriggers();
 std::span<const SectionContentRow> DisciplineSectionContents();
 
-// The builders of the discipline kind's section documents: write the document
-// of a code as fileName in WinTmpPath; a code without content row writes
-// nothing.
-void BuildSubjectSectionWord(const TRptAnalyseGVar& run, const std::string& code,
-                             const std::string& fileName);
-void BuildSubjectSectionHtml(const TRptAnalyseGVar& run, const std::string& code,
-                             const std::string& fileName);
-
-// The discipline kind's part for the drivers, and its installation as kind 5.
-// Installing again changes nothing.
+// The discipline kind's part for the drivers (installed as kind 5): its
+// builders write the document of a code as fileName in WinTmpPath; a code
+// without content row writes nothing.
 SectionKindDocuments DisciplineSectionDocuments();
-void InstallDisciplineSectionDocuments();
 
 } // namespace korim

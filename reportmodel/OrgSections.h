@@ -15,16 +15,10 @@ class TRptAnalyseGVar;
 std::span<const SectionTriggerRow> OrgSectionTriggers();
 std::span<const SectionContentRow> OrgSectionContents();
 
-// Build and save one document (file name without folder) of an organisation
+// The organisation kind's part for the drivers (installed as kind 1): its
+// builders save one document (file name without folder) of an organisation
 // code; a code without a content row saves nothing. Errors throw (see
 // SectionDocuments.h).
-void BuildOrgSectionWord(const TRptAnalyseGVar& run, const std::string& code,
-                         const std::string& fileName);
-void BuildOrgSectionHtml(const TRptAnalyseGVar& run, const std::string& code,
-                         const std::string& fileName);
-
-// The organisation kind's part for the drivers, and its installation as kind 1.
 SectionKindDocuments OrgSectionDocuments();
-void InstallOrgSectionDocuments();
 
 } // namespace korim

@@ -143,27 +143,13 @@ std::span<const SectionTriggerRow> PersonSectionTriggers() {
     return kPersonTriggers;
 }
 
-void BuildPersonSectionWord(const TRptAnalyseGVar& run, const std::string& code,
-                            const std::string& fileName) {
-    BuildSectionFromTable(PersonSectionContents(), FormatWord, run, code, fileName);
-}
-
-void BuildPersonSectionHtml(const TRptAnalyseGVar& run, const std::string& code,
-                            const std::string& fileName) {
-    BuildSectionFromTable(PersonSectionContents(), FormatHtmlFlash, run, code, fileName);
-}
-
 std::span<const SectionContentRow> PersonSectionContents() {
     static const std::vector<SectionContentRow> table = MakePersonContents();
     return table;
 }
 
 SectionKindDocuments PersonSectionDocuments() {
-    return {kPersonTriggers, &BuildPersonSectionWord, &BuildPersonSectionHtml};
-}
-
-void InstallPersonSectionDocuments() {
-    InstallSectionDocuments(ReportKind::Person, PersonSectionDocuments());
+    return TableSectionDocuments(kPersonTriggers, &PersonSectionContents);
 }
 
 std::string PersonIntroduction(const TRptAnalyseGVar& run) {
@@ -217,13 +203,9 @@ void BuildCitationSections(const TRptAnalyseGVar& run, const std::string& fileNa
     const TStringList titles = PaperTitleList(run.Content("t5.1_J"));
     const std::string citedRecords = StripDbnameCountMeta(run.Content("p11.1"));
     const std::string citingRecords = StripDbnameCountMeta(run.Content("p11.3"));
-    CitationList citedPapers, citedAuthors, citingAuthors;
-    CountCitationPieces(citedPapers, FilterRecFieldByList(citedRecords, titles));
-    CountCitationPieces(citedAuthors, CollectRecFieldByList(citingRecords, titles));
-    CountCitationPieces(citingAuthors, CollectRecFieldNonEmpty(citedRecords, titles));
-    SortCitationList(citedPapers);
-    SortCitationList(citedAuthors);
-    SortCitationList(citingAuthors);
+    const PersonCitationLists lists = CountPersonCitations(
+        citedRecords, citingRecords, titles, CollectRecFieldNonEmpty(citedRecords, titles));
+    const CitationList& citedPapers = lists.citedPapers;
 
     const CitationIndicatorValues values =
         SectionCitationIndicators(run.PersonText, citedPapers, titles.Count(),
@@ -237,10 +219,10 @@ void BuildCitationSections(const TRptAnalyseGVar& run, const std::string& fileNa
                         CitationRankTableWord(citedPapers, "论文题目", "被引次数", 20),
                         owner.CitedPapersDocFile.Get());
     SaveRankingDocument(run, "p11.2",
-                        CitationRankTableWord(citedAuthors, "被引作者", "被引次数", 20),
+                        CitationRankTableWord(lists.citedAuthors, "被引作者", "被引次数", 20),
                         owner.CitedAuthorsDocFile.Get());
     SaveRankingDocument(run, "p11.3",
-                        CitationRankTableWord(citingAuthors, "引用作者", "引用次数", 20),
+                        CitationRankTableWord(lists.citingAuthors, "引用作者", "引用次数", 20),
                         owner.CitingAuthorsDocFile.Get());
 }
 

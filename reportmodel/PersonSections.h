@@ -18,16 +18,11 @@ class TRptAnalyseGVar;
 std::span<const SectionTriggerRow> PersonSectionTriggers();
 std::span<const SectionContentRow> PersonSectionContents();
 
-// Build and save one document (file name without folder) of a person code;
-// a code without a content row (p11.1 to p11.3 among them) only becomes the
-// current section. Building "t5.1_J" in Word is the citation step.
-void BuildPersonSectionWord(const TRptAnalyseGVar& run, const std::string& code,
-                            const std::string& fileName);
-void BuildPersonSectionHtml(const TRptAnalyseGVar& run, const std::string& code,
-                            const std::string& fileName);
-
+// The person kind's part for the drivers (installed as kind 2): its builders
+// save one document (file name without folder) of a person code; a code
+// without a content row (p11.1 to p11.3 among them) only becomes the current
+// section. Building "t5.1_J" in Word is the citation step.
 SectionKindDocuments PersonSectionDocuments();
-void InstallPersonSectionDocuments(); // as kind 2
 
 // The introduction: the stored "p1.1", or "p1.1AA" when the reply's expert
 // count header reads exactly 0.

@@ -10,10 +10,10 @@ namespace korim {
 
 void InstallReportModel() {
     InstallSectionTables();
-    InstallOrgSectionDocuments();
-    InstallPersonSectionDocuments();
-    InstallTopicSectionDocuments();
-    InstallDisciplineSectionDocuments();
+    InstallSectionDocuments(ReportKind::Organisation, OrgSectionDocuments());
+    InstallSectionDocuments(ReportKind::Person, PersonSectionDocuments());
+    InstallSectionDocuments(ReportKind::Topic, TopicSectionDocuments());
+    InstallSectionDocuments(ReportKind::Discipline, DisciplineSectionDocuments());
 }
 
 } // namespace korim

@@ -84,44 +84,13 @@ void SectionDone(const SectionKindDocuments& kind, std::string_view format, Repo
     }
 }
 
-void KeySectionDoneWord(ReportRun& run, std::string_view code) {
-    SectionDone(InstalledSectionDocuments(ReportKind::Topic), FormatWord, run, code);
-}
-void KeySectionDoneHtml(ReportRun& run, std::string_view code) {
-    SectionDone(InstalledSectionDocuments(ReportKind::Topic), FormatHtmlFlash, run, code);
-}
-void PersonSectionDoneWord(ReportRun& run, std::string_view code) {
-    SectionDone(InstalledSectionDocuments(ReportKind::Person), FormatWord, run, code);
-}
-void PersonSectionDoneHtml(ReportRun& run, std::string_view code) {
-    SectionDone(InstalledSectionDocuments(ReportKind::Person), FormatHtmlFlash, run, code);
-}
-void OrgSectionDoneWord(ReportRun& run, std::string_view code) {
-    SectionDone(InstalledSectionDocuments(ReportKind::Organisation), FormatWord, run, code);
-}
-void OrgSectionDoneHtml(ReportRun& run, std::string_view code) {
-    SectionDone(InstalledSectionDocuments(ReportKind::Organisation), FormatHtmlFlash, run, code);
-}
-void SubjectSectionDoneWord(ReportRun& run, std::string_view code) {
-    SectionDone(InstalledSectionDocuments(ReportKind::Discipline), FormatWord, run, code);
-}
-void SubjectSectionDoneHtml(ReportRun& run, std::string_view code) {
-    SectionDone(InstalledSectionDocuments(ReportKind::Discipline), FormatHtmlFlash, run, code);
-}
-
 void RenderSectionDocuments(ReportRun& run, std::string_view code) {
     const std::string& format = run.Format;
-    if (format == FormatWord) {
-        KeySectionDoneWord(run, code);
-        PersonSectionDoneWord(run, code);
-        OrgSectionDoneWord(run, code);
-        SubjectSectionDoneWord(run, code);
-    } else if (format == FormatHtmlFlash) {
-        KeySectionDoneHtml(run, code);
-        PersonSectionDoneHtml(run, code);
-        OrgSectionDoneHtml(run, code);
-        SubjectSectionDoneHtml(run, code);
-    }
+    if (format != FormatWord && format != FormatHtmlFlash)
+        return;
+    for (ReportKind kind :
+         {ReportKind::Topic, ReportKind::Person, ReportKind::Organisation, ReportKind::Discipline})
+        SectionDone(InstalledSectionDocuments(kind), format, run, code);
 }
 
 const std::string& WordDocumentHead() {

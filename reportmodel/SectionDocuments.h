@@ -83,17 +83,8 @@ SectionKindDocuments InstalledSectionDocuments(ReportKind kind);
 void SectionDone(const SectionKindDocuments& kind, std::string_view format, ReportRun& run,
                  std::string_view code);
 
-void KeySectionDoneWord(ReportRun& run, std::string_view code);
-void KeySectionDoneHtml(ReportRun& run, std::string_view code);
-void PersonSectionDoneWord(ReportRun& run, std::string_view code);
-void PersonSectionDoneHtml(ReportRun& run, std::string_view code);
-void OrgSectionDoneWord(ReportRun& run, std::string_view code);
-void OrgSectionDoneHtml(ReportRun& run, std::string_view code);
-void SubjectSectionDoneWord(ReportRun& run, std::string_view code);
-void SubjectSectionDoneHtml(ReportRun& run, std::string_view code);
-
-// What a section thread calls after storing its answer: by the run's format
-// code, the four Word drivers ("5") or the four HTML drivers ("3") in the
+// What a section thread calls after storing its answer: for the run's format
+// code, Word ("5") or HTML ("3"), the driver of each installed kind in the
 // order topic, person, organisation, discipline; none for any other format.
 void RenderSectionDocuments(ReportRun& run, std::string_view code);
 

@@ -148,22 +148,8 @@ std::span<const SectionContentRow> TopicSectionContents() {
     return table;
 }
 
-void BuildKeySectionWord(const TRptAnalyseGVar& run, const std::string& code,
-                         const std::string& fileName) {
-    BuildSectionFromTable(TopicSectionContents(), FormatWord, run, code, fileName);
-}
-
-void BuildKeySectionHtml(const TRptAnalyseGVar& run, const std::string& code,
-                         const std::string& fileName) {
-    BuildSectionFromTable(TopicSectionContents(), FormatHtmlFlash, run, code, fileName);
-}
-
 SectionKindDocuments TopicSectionDocuments() {
-    return {kTopicTriggers, &BuildKeySectionWord, &BuildKeySectionHtml};
-}
-
-void InstallTopicSectionDocuments() {
-    InstallSectionDocuments(ReportKind::Topic, TopicSectionDocuments());
+    return TableSectionDocuments(kTopicTriggers, &TopicSectionContents);
 }
 
 } // namespace korim

@@ -14,16 +14,9 @@ class TRptAnalyseGVar;
 std::span<const SectionTriggerRow> TopicSectionTriggers();
 std::span<const SectionContentRow> TopicSectionContents();
 
-// The builders of the topic kind's section documents: write the document of
-// a code as fileName in WinTmpPath; a code without content row writes nothing.
-void BuildKeySectionWord(const TRptAnalyseGVar& run, const std::string& code,
-                         const std::string& fileName);
-void BuildKeySectionHtml(const TRptAnalyseGVar& run, const std::string& code,
-                         const std::string& fileName);
-
-// The topic kind's part for the drivers, and its installation as kind 3.
-// Installing again changes nothing.
+// The topic kind's part for the drivers (installed as kind 3): its builders
+// write the document of a code as fileName in WinTmpPath; a code without
+// content row writes nothing.
 SectionKindDocuments TopicSectionDocuments();
-void InstallTopicSectionDocuments();
 
 } // namespace korim

@@ -74,13 +74,6 @@ void RegisterConfigFiles(TestService& service) {
 
 } // namespace
 
-std::vector<std::string> ConfigFileNames() {
-    std::vector<std::string> names;
-    for (const ConfigFile& file : ConfigFiles)
-        names.emplace_back(file.name);
-    return names;
-}
-
 std::string ConfigFileBody(std::string_view fileName) {
     for (const ConfigFile& file : ConfigFiles)
         if (fileName == file.name && file.body)

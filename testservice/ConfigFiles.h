@@ -5,15 +5,10 @@
 // as the real server sends it; the client keeps what follows "</html>".
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace korim::standin {
 
 inline constexpr const char* ConfigFolder = "/ini3.0/";
-
-// The names the client saves the files under: system.ini, korimlu.ini,
-// korim.ini, filter.cab, czlys.htm, czlym.htm, czlymWORDXML.htm.
-std::vector<std::string> ConfigFileNames();
 
 // The body offered for a file (program text, as the client keeps it on disk);
 // "" for a name it does not serve and for korimlu.ini, whose page names the

@@ -87,7 +87,7 @@ void SaveSubjectTableDoc(ReportRun& run) {
     // share the file.
     const std::string fileName = SectionFileName(
         "完成机构相关科研产出总体分析_学科科研产出统计表内容下载", SectionFileSuffix(), FormatWord);
-    BuildOrgSectionWord(run.State(), "o2.2", fileName);
+    OrgSectionDocuments().buildWord(run.State(), "o2.2", fileName);
     ShowSectionReady(run, "o2.2", fileName);
 }
 

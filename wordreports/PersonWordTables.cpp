@@ -162,17 +162,13 @@ void CitationSection(TWordReportTemplate& page, const TRptAnalyseGVar& state) {
     const std::string name = Trim(ReplaceAll(state.PersonText, "\"", ""));
 
     const TStringList titles = PersonPaperTitles(papers);
-    CitationList citedTitles, citedAuthors, citingAuthors;
-    CountCitationPieces(citedTitles, FilterRecFieldByList(cited, titles));
-    CountCitationPieces(citedAuthors, CollectRecFieldByList(citing, titles));
-    CountCitationPieces(citingAuthors, CollectRecFieldUnique(cited, name));
-    SortCitationList(citedTitles);
-    SortCitationList(citedAuthors);
-    SortCitationList(citingAuthors);
+    const PersonCitationLists lists =
+        CountPersonCitations(cited, citing, titles, CollectRecFieldUnique(cited, name));
     const CitedPapers perPaper = PaperCitations(papers);
 
-    const PersonCitationFigures figures = PersonWordCitationFigures(
-        CitationCounts(citedTitles), perPaper.counts, titles.Count(), CountOf(citingAuthors, name));
+    const PersonCitationFigures figures =
+        PersonWordCitationFigures(CitationCounts(lists.citedPapers), perPaper.counts,
+                                  titles.Count(), CountOf(lists.citingAuthors, name));
     const std::string values[8] = {name,
                                    IntToStr(figures.h),
                                    IntToStr(figures.total),
@@ -197,8 +193,8 @@ void CitationSection(TWordReportTemplate& page, const TRptAnalyseGVar& state) {
         page.FillSectionContent(key, text);
     };
     table("p11.1", perPaper.papers, "论文题目", "被引次数");
-    table("p11.2", citingAuthors, "被引作者", "被引次数");
-    table("p11.3", citedAuthors, "引用作者", "引用次数");
+    table("p11.2", lists.citingAuthors, "被引作者", "被引次数");
+    table("p11.3", lists.citedAuthors, "引用作者", "引用次数");
 }
 
 std::vector<WordKeyRow> PersonKeys() {

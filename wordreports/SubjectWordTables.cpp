@@ -27,14 +27,9 @@ std::string SubjectWordQuery(TRptFunction& function, std::string_view code, Plan
     return built;
 }
 
-ChartRecipe SubjectChart(const char* geometry, const char* type, const char* caption,
-                         const char* ids) {
-    return WordChart(geometry, type, caption, ids, true);
-}
-
 std::vector<WordKeyRow> SubjectKeys() {
-    const ChartRecipe growth = SubjectChart("1", "1", "年发文量##累积发文量", "1##2");
-    const ChartRecipe pie = SubjectChart("2", "2", "1", "1");
+    const ChartRecipe growth = NarrowWordChart("1", "1", "年发文量##累积发文量", "1##2");
+    const ChartRecipe pie = NarrowWordChart("2", "2", "1", "1");
     const KeyProgress always{0, OverallStep::Always};
 
     // No section stores s5.4: always the empty marker.
@@ -60,23 +55,23 @@ std::vector<WordKeyRow> SubjectKeys() {
         TextKey("s3.2.5", always),
         TextKey("s3.3.1"),
         StoredChartKey("s3.3.2", growth),
-        TermChartKey("s3.3.3", SubjectChart("3", "3", "论文主办单位分布", "1")),
+        TermChartKey("s3.3.3", NarrowWordChart("3", "3", "论文主办单位分布", "1")),
         TextKey("s3.3.4"),
         TextKey("s3.3.5", always),
-        StoredChartKey("s4.1", SubjectChart("1", "1", "年获得量", "1")),
-        TermChartKey("s4.2", SubjectChart("3", "3", "成果地区分布", "1")),
+        StoredChartKey("s4.1", NarrowWordChart("1", "1", "年获得量", "1")),
+        TermChartKey("s4.2", NarrowWordChart("3", "3", "成果地区分布", "1")),
         TermChartKey("s4.3", pie),
         TermChartKey("s4.4", pie),
         TextKey("s4.5"),
         TextKey("s4.6"),
         TextKey("s4.7", always),
-        StoredChartKey("s5.1", SubjectChart("1", "1", "年发布量", "1")),
-        TermChartKey("s5.2", SubjectChart("3", "3", "标准国家分布", "1")),
-        TermChartKey("s5.3", SubjectChart("3", "3", "标准分类", "1")),
-        TermChartKey("s5.5", SubjectChart("3", "3", "标准起草单位", "1")),
+        StoredChartKey("s5.1", NarrowWordChart("1", "1", "年发布量", "1")),
+        TermChartKey("s5.2", NarrowWordChart("3", "3", "标准国家分布", "1")),
+        TermChartKey("s5.3", NarrowWordChart("3", "3", "标准分类", "1")),
+        TermChartKey("s5.5", NarrowWordChart("3", "3", "标准起草单位", "1")),
         TextKey("s5.6"),
-        TermChartKey("s6.1", SubjectChart("3", "3", "期刊分布及发文量", "1")),
-        TermChartKey("s6.2", SubjectChart("3", "3", "基金论文分布期刊", "1"), always),
+        TermChartKey("s6.1", NarrowWordChart("3", "3", "期刊分布及发文量", "1")),
+        TermChartKey("s6.2", NarrowWordChart("3", "3", "基金论文分布期刊", "1"), always),
         MadeKey(
             "s10.1",
             [](const TRptAnalyseGVar& state) {

@@ -43,16 +43,10 @@ const SectionPlan& TopicWordPlan() {
     return plan.Plan();
 }
 
-// Every chart of the topic report is measured narrow.
-ChartRecipe TopicChart(const char* geometry, const char* type, const char* caption,
-                       const char* ids) {
-    return WordChart(geometry, type, caption, ids, true);
-}
-
 std::vector<WordKeyRow> TopicKeys() {
-    const ChartRecipe growth = TopicChart("1", "1", "年发文量##累积发文量", "1##2");
-    const ChartRecipe yearly = TopicChart("1", "1", "年获得量", "1");
-    const ChartRecipe pie = TopicChart("2", "2", "1", "1");
+    const ChartRecipe growth = NarrowWordChart("1", "1", "年发文量##累积发文量", "1##2");
+    const ChartRecipe yearly = NarrowWordChart("1", "1", "年获得量", "1");
+    const ChartRecipe pie = NarrowWordChart("2", "2", "1", "1");
     const KeyProgress always{0, OverallStep::Always};
     const KeyProgress below98{0, OverallStep::Below98};
 
@@ -74,7 +68,7 @@ std::vector<WordKeyRow> TopicKeys() {
             pie, always),
         TextKey("k3.1.1"),
         StoredChartKey("k3.1.2", growth),
-        TermChartKey("k3.1.3", TopicChart("3", "3", "期刊分布及发文量", "1")),
+        TermChartKey("k3.1.3", NarrowWordChart("3", "3", "期刊分布及发文量", "1")),
         TextKey("k3.1.4"),
         TextKey("k3.1.5", always),
         TextKey("k3.1.6", always),
@@ -89,12 +83,12 @@ std::vector<WordKeyRow> TopicKeys() {
         TextKey("k3.2.5", always),
         TextKey("k3.3.1"),
         StoredChartKey("k3.3.2", growth),
-        TermChartKey("k3.3.3", TopicChart("3", "3", "主办单位分布及发文量", "1")),
+        TermChartKey("k3.3.3", NarrowWordChart("3", "3", "主办单位分布及发文量", "1")),
         TextKey("k3.3.4"),
         TextKey("k3.3.5", below98),
         TextKey("k3.4.1"),
         StoredChartKey("k3.4.2", growth),
-        TermChartKey("k3.4.3", TopicChart("3", "3", "期刊分布及发文量", "1")),
+        TermChartKey("k3.4.3", NarrowWordChart("3", "3", "期刊分布及发文量", "1")),
         TextKey("k3.4.4"),
         TextKey("k3.4.5", below98),
         TextKey("k3.5.1"),
@@ -108,14 +102,14 @@ std::vector<WordKeyRow> TopicKeys() {
         TextKey("k4.1.5"),
         TextKey("k4.1.6", below98),
         StoredChartKey("k4.2.1", yearly),
-        TermChartKey("k4.2.2", TopicChart("3", "3", "成果地区分布", "1")),
+        TermChartKey("k4.2.2", NarrowWordChart("3", "3", "成果地区分布", "1")),
         TextKey("k4.2.3"),
         TextKey("k4.2.4"),
         TextKey("k4.2.5", below98),
         TextKey("k5.1"),
         TextKey("k5.2"),
         TextKey("k6.1"),
-        TermChartKey("k7.1", TopicChart("3", "3", "学科分布", "1"), {},
+        TermChartKey("k7.1", NarrowWordChart("3", "3", "学科分布", "1"), {},
                      TMyFunRptMain3Common::ClcCodesToCaptions),
         // The thesaurus thread of k2.2 stores the table of words that occur
         // with the topic under this code.
@@ -128,7 +122,7 @@ std::vector<WordKeyRow> TopicKeys() {
             },
             below98),
         topAuthors,
-        StoredChartKey("k10.1", TopicChart("1", "1", "年发文量", "1")),
+        StoredChartKey("k10.1", NarrowWordChart("1", "1", "年发文量", "1")),
         TextKey("k10.2", below98, EscapeMediaLinks),
         MadeChartKey(
             "k2.2",

@@ -72,6 +72,11 @@ ChartRecipe WordChart(std::string_view geometry, std::string_view type, std::str
     return recipe;
 }
 
+ChartRecipe NarrowWordChart(std::string_view geometry, std::string_view type,
+                            std::string_view caption, std::string_view ids) {
+    return WordChart(geometry, type, caption, ids, true);
+}
+
 std::vector<WordKeyRow> WordHeadKeys(std::string_view prefix, int firstStatus) {
     const std::string x(prefix);
     const auto status = [firstStatus](int n) {

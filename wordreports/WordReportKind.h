@@ -81,6 +81,10 @@ WordKeyRow OwnKey(std::string key,
 // flag, drawn as `type` with the series caption and ids.
 ChartRecipe WordChart(std::string_view geometry, std::string_view type, std::string_view caption,
                       std::string_view ids, bool narrow);
+// The same, measured narrow (the topic and discipline reports measure every
+// chart so).
+ChartRecipe NarrowWordChart(std::string_view geometry, std::string_view type,
+                            std::string_view caption, std::string_view ids);
 // The head every report has (prefix "k", "o", ...): x0.1 the date line, x0.2
 // the data-source note, x0.3 the title block.
 std::vector<WordKeyRow> WordHeadKeys(std::string_view prefix, int firstStatus = 0);

@@ -40,7 +40,6 @@ public:
     void ChooseFolderClick();
 
     SettingsValues EditedValues() const;
-    const SettingsValues& ShownValues() const { return shown_; }
 
     QTreeWidget* GroupBar;
     QStackedWidget* Pages;

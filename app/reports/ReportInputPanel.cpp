@@ -244,7 +244,6 @@ void ReportInputPanel::EnlargeInputFields() {
 
 void ReportInputPanel::ShowReportInputPanel(int kindTab) {
     const int tab = Clip(kindTab);
-    shown_ = tab;
     kindStack_->setCurrentIndex(tab);
     const bool extShown = tab == KindTabCombined ||
                           (tab < KindTabDiscipline && ExtInputsShown[static_cast<size_t>(tab)]);

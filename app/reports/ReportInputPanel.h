@@ -50,7 +50,6 @@ public:
     // fields only take the text size, the discipline kind's field only the
     // height), and the extension buttons take the fields' height.
     void EnlargeInputFields();
-    int ShownKindTab() const { return shown_; }
     // Extension inputs shown, for the organisation, person, topic and fund kinds.
     std::array<bool, 4> ExtInputsShown{};
     void ExtBtnClick(int kindTab);
@@ -82,7 +81,6 @@ private:
     QWidget* extArea_ = nullptr; // CXExtPanel
     QLabel* extLabel_ = nullptr;
     std::array<KindWidgets, KindTabCount> kinds_{};
-    int shown_ = KindTabTopic;
 };
 
 } // namespace korim

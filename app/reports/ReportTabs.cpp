@@ -144,10 +144,6 @@ bool ReportTabs::SaveBeforeReuse(std::function<void()> retry) {
     return OfferSave(std::move(retry)) && core_->TabState(tag) == TabStateSaved;
 }
 
-void ReportTabs::ACloseTabExecute() {
-    PgCtrMainClose(form_.ReportTabWidget()->currentIndex());
-}
-
 void ReportTabs::PgCtrMainClose(int index) {
     QWidget* tab = form_.ReportTabWidget()->widget(index);
     if (!tab)

@@ -47,10 +47,6 @@ public:
     // The passes run so far, in order.
     const std::vector<std::shared_ptr<ClassicPass>>& Passes() const { return passes_; }
     const std::shared_ptr<TRptFunctionRec>& ResultLists() const { return results_; }
-    // The element texts the labels show: the window's current query texts of
-    // the given inputs (the inputs in brackets where the window has none);
-    // empty for an input not given.
-    const TFiveElement& LabelTexts() const { return labels_; }
 
 protected:
     ClassicGeneratorBase(std::shared_ptr<ReportRun> run, ClassicGenerator generator);
@@ -98,6 +94,9 @@ protected:
 
     std::string format_; // the report's format code
     TFiveElement inputs_;
+    // The element texts the labels show: the window's current query texts of
+    // the given inputs (the inputs in brackets where the window has none);
+    // empty for an input not given.
     TFiveElement labels_;
     std::string label_;
 

@@ -47,8 +47,6 @@ public:
     // empty and chart pictures that could not be made are told once the
     // report is done.
     void WriteReport(const std::string& outputFile);
-    // What the last WriteReport left undone.
-    const HtmlFillGaps& LastFillGaps() const { return gaps_; }
 
     // The template's folder: the window's ModelPath, else the program
     // folder's "projmodel/".
@@ -68,7 +66,7 @@ private:
     TFiveElement inputs_;
     std::unique_ptr<TSectionLauncher> launcher_;
     std::vector<std::shared_ptr<TThread>> restarted_;
-    HtmlFillGaps gaps_;
+    HtmlFillGaps gaps_; // what the last WriteReport left undone
 };
 
 // The sections of a filled report without data: the blocks of the template

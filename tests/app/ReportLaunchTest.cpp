@@ -866,7 +866,7 @@ TEST_F(ReportLaunchTest, AutomaticKeywordsAndClassesComeFromTheGuidanceService) 
     EXPECT_EQ(sent[0].field("afiler"), "8");
     EXPECT_EQ(sent[0].field("akeynum"), "5");
     service.setFault("/es/GuidanceFactory.ashx", ServiceFault::HttpStatus(500));
-    EXPECT_EQ(RequestTopicRoot("储能", 100), "");
+    EXPECT_EQ(RequestNaviRoot(3, "储能", 100), "");
 }
 
 } // namespace

@@ -13,8 +13,6 @@
 namespace korim {
 namespace {
 
-using test::SectionBuilderFn;
-
 constexpr const char* ChartPath = "/makepng/ChartTelerikXml.aspx";
 const std::string SubjectQuery = "(CID:\"TP3\")";
 
@@ -68,10 +66,10 @@ protected:
 TEST_F(DisciplineSectionsTest, EveryDocumentOfBothEditionsShowsTheStandInValues) {
     struct Case {
         const char* format;
-        SectionBuilderFn build;
+        SectionBuilder build;
     };
-    const std::vector<Case> cases = {{FormatWord, BuildSubjectSectionWord},
-                                     {FormatHtmlFlash, BuildSubjectSectionHtml}};
+    const std::vector<Case> cases = {{FormatWord, DisciplineSectionDocuments().buildWord},
+                                     {FormatHtmlFlash, DisciplineSectionDocuments().buildHtml}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
         Begin(c.format);
@@ -85,12 +83,12 @@ TEST_F(DisciplineSectionsTest, IntroductionKeepsItsHeaderInHtmlOnly) {
                               "content=\"1\">\n<li>前</li><w:p><w:r><w:t>简介</w:t></w:r></w:p>";
     Begin(FormatHtmlFlash);
     Store("s1.1", reply, "");
-    const std::string html = Render(BuildSubjectSectionHtml, "s1.1");
+    const std::string html = Render(DisciplineSectionDocuments().buildHtml, "s1.1");
     EXPECT_NE(html.find("<div name=\"s1.1\"><meta name=\"TotalHitRec\""), std::string::npos);
 
     Begin(FormatWord);
     Store("s1.1", reply, "");
-    const std::string word = Render(BuildSubjectSectionWord, "s1.1");
+    const std::string word = Render(DisciplineSectionDocuments().buildWord, "s1.1");
     EXPECT_EQ(word.find("TotalHitRec"), std::string::npos);
     EXPECT_EQ(word.find(Utf8Encode("前")), std::string::npos);
     EXPECT_NE(word.find("<w:p><w:r><w:t>" + Utf8Encode("简介")), std::string::npos);
@@ -100,14 +98,14 @@ TEST_F(DisciplineSectionsTest, OrganisersChartIsCaptionedByEdition) {
     const std::string reply = Cluster("303", "530", SubjectQuery);
     Begin(FormatWord);
     Store("s3.3.3", reply, "");
-    Render(BuildSubjectSectionWord, "s3.3.3");
+    Render(DisciplineSectionDocuments().buildWord, "s3.3.3");
     ASSERT_EQ(service.requestsTo(ChartPath).size(), 1u);
     EXPECT_EQ(service.requestsTo(ChartPath).back().field("fvTitleCaption"),
               Utf8Encode("论文主办单位分布"));
 
     Begin(FormatHtmlFlash);
     Store("s3.3.3", reply, "");
-    const std::string html = Render(BuildSubjectSectionHtml, "s3.3.3");
+    const std::string html = Render(DisciplineSectionDocuments().buildHtml, "s3.3.3");
     EXPECT_NE(html.find(Utf8Encode("主办单位分布及发文量")), std::string::npos);
     EXPECT_EQ(html.find(Utf8Encode("论文主办单位分布")), std::string::npos);
 }
@@ -117,7 +115,7 @@ TEST_F(DisciplineSectionsTest, FlashChartDataIsEscapedForQueries) {
     const std::string xml =
         "<?xml version=\"1.0\"?><itemxm><items><item myData=\"3\"/></items></itemxm>";
     Store("s4.1", xml, "");
-    const std::string html = Render(BuildSubjectSectionHtml, "s4.1");
+    const std::string html = Render(DisciplineSectionDocuments().buildHtml, "s4.1");
     // The form encoder keeps "." and "-"; query escaping turns them into %2E, %2D.
     EXPECT_NE(html.find("version%3D%221%2E0%22"), std::string::npos);
     EXPECT_EQ(html.find("version%3D%221.0%22"), std::string::npos);
@@ -127,18 +125,19 @@ TEST_F(DisciplineSectionsTest, DocumentTypeWordChartKeepsItsOwnCode) {
     Begin(FormatWord);
     for (int i = 1; i <= 9; ++i)
         Store("s2.1." + IntToStr(i), IntToStr(i), "");
-    const std::string word = Render(BuildSubjectSectionWord, "s2.1.9");
+    const std::string word = Render(DisciplineSectionDocuments().buildWord, "s2.1.9");
     EXPECT_NE(word.find("wordml://4711s2.1.9"), std::string::npos);
     EXPECT_EQ(word.find("{#s2.1.9}"), std::string::npos);
 }
 
 TEST_F(DisciplineSectionsTest, DriverRendersTheRankingsWithTheJournalChart) {
     const test::ScopedSectionDocuments restore(ReportKind::Discipline);
-    InstallDisciplineSectionDocuments();
+    InstallSectionDocuments(ReportKind::Discipline, DisciplineSectionDocuments());
     Begin(FormatHtmlFlash);
     StoreRankings("s3.1.3", "301", SubjectQuery);
     StoreTermChart("s6.2", Cluster("301", "400", SubjectQuery));
-    SubjectSectionDoneHtml(Report(), "s6.2");
+    SectionDone(InstalledSectionDocuments(ReportKind::Discipline), FormatHtmlFlash, Report(),
+                "s6.2");
     const std::vector<std::string> titles = {
         "完成学科相关发文期刊分析_基金论文主要发文期刊分布内容下载",
         "完成学科研究领域创新实体_研究领域推荐机构内容下载",

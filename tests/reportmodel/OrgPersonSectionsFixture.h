@@ -13,12 +13,9 @@
 
 namespace korim::test {
 
-using SectionDriverFn = void (*)(ReportRun&, std::string_view);
-
 // A driver call and the titles of the files it has to write.
 struct DriverCase {
     const char* format;
-    SectionDriverFn driver;
     const char* code;
     std::vector<std::string> titles;
 };
@@ -53,19 +50,19 @@ protected:
     void ExpectDriverCases(ReportKind kind, const std::vector<DriverCase>& cases) {
         for (const DriverCase& c : cases) {
             SCOPED_TRACE(std::string(c.code) + " " + c.format);
-            ExpectDriverFiles(kind, c.format, c.driver, c.code, c.titles);
+            ExpectDriverFiles(kind, c.format, c.code, c.titles);
         }
     }
 
     // The names of the files one driver call of a fresh run writes, checking
     // that every title has one file and that all of them share one suffix.
-    void ExpectDriverFiles(ReportKind kind, const std::string& format, SectionDriverFn driver,
-                           const std::string& code, const std::vector<std::string>& titles) {
+    void ExpectDriverFiles(ReportKind kind, const std::string& format, const std::string& code,
+                           const std::vector<std::string>& titles) {
         TempDir folder;
         window_->WinTmpPath.Set(folder.path());
         Begin(kind, format, {});
         window_->WinTmpPath.Set(folder_.path());
-        driver(Report(), code);
+        SectionDone(InstalledSectionDocuments(kind), format, Report(), code);
         std::vector<std::string> written;
         for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
             written.push_back(Utf8Decode(entry.path().filename().string()));

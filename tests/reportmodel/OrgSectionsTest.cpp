@@ -17,8 +17,6 @@
 namespace korim {
 namespace {
 
-using test::SectionBuilderFn;
-
 const std::string OrgQuery = "(ORG:甲大学)";
 
 class OrgSectionsTest : public test::OrgPersonSectionsTest {
@@ -118,11 +116,11 @@ protected:
 TEST_F(OrgSectionsTest, EveryDocumentOfBothEditionsShowsTheStandInValues) {
     struct Case {
         const char* format;
-        SectionBuilderFn build;
+        SectionBuilder build;
         size_t documents;
     };
-    const std::vector<Case> cases = {{FormatWord, BuildOrgSectionWord, 49},
-                                     {FormatHtmlFlash, BuildOrgSectionHtml, 50}};
+    const std::vector<Case> cases = {{FormatWord, OrgSectionDocuments().buildWord, 49},
+                                     {FormatHtmlFlash, OrgSectionDocuments().buildHtml, 50}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
         Begin(c.format);
@@ -134,13 +132,14 @@ TEST_F(OrgSectionsTest, EveryDocumentOfBothEditionsShowsTheStandInValues) {
 TEST_F(OrgSectionsTest, ProfileIsCutAtItsFontInHtml) {
     Begin(FormatHtmlFlash);
     StoreSearchedProfile();
-    const std::string html = Render(BuildOrgSectionHtml, "o1.1");
+    const std::string html = Render(OrgSectionDocuments().buildHtml, "o1.1");
     EXPECT_NE(html.find("<div name=\"o1.1\"><font size=4>"), std::string::npos);
     EXPECT_EQ(html.find("TotalHitRec"), std::string::npos);
 
     Begin(FormatHtmlFlash);
     Store("o1.1", "<meta name=\"TotalHitRec\" content=\"1\">\n<li>简介</li>", "");
-    EXPECT_NE(Render(BuildOrgSectionHtml, "o1.1").find("<div name=\"o1.1\"></div name=\"o1.1\">"),
+    EXPECT_NE(Render(OrgSectionDocuments().buildHtml, "o1.1")
+                  .find("<div name=\"o1.1\"></div name=\"o1.1\">"),
               std::string::npos);
 }
 
@@ -149,21 +148,21 @@ TEST_F(OrgSectionsTest, LineBreaksGoOrBecomeBlanksByCode) {
     Begin(FormatHtmlFlash);
     Store("o3.1.1", content, "");
     Store("o3.1.4", content, "");
-    EXPECT_NE(Render(BuildOrgSectionHtml, "o3.1.1").find(Utf8Encode("<li>甲乙</li>")),
+    EXPECT_NE(Render(OrgSectionDocuments().buildHtml, "o3.1.1").find(Utf8Encode("<li>甲乙</li>")),
               std::string::npos);
-    EXPECT_NE(Render(BuildOrgSectionHtml, "o3.1.4").find(Utf8Encode("<li>甲 乙</li>")),
+    EXPECT_NE(Render(OrgSectionDocuments().buildHtml, "o3.1.4").find(Utf8Encode("<li>甲 乙</li>")),
               std::string::npos);
 }
 
 TEST_F(OrgSectionsTest, EmptyTermChartsGiveEmptyBlocksOrTheEmptyMarker) {
     Begin(FormatHtmlFlash);
-    const std::string html = Render(BuildOrgSectionHtml, "o4.2.4");
+    const std::string html = Render(OrgSectionDocuments().buildHtml, "o4.2.4");
     EXPECT_NE(html.find("<div name=\"o4.2.4\" class=\"" + TMyFunFlash::ChartCssClass("", "2") +
                         "\"></div name=\"o4.2.4\">"),
               std::string::npos);
 
     Begin(FormatWord);
-    EXPECT_NE(Render(BuildOrgSectionWord, "o4.2.4").find(Utf8Encode(EmptyWordContent)),
+    EXPECT_NE(Render(OrgSectionDocuments().buildWord, "o4.2.4").find(Utf8Encode(EmptyWordContent)),
               std::string::npos);
     EXPECT_TRUE(service.requestsTo("/makepng/ChartTelerikXml.aspx").empty());
 }
@@ -172,8 +171,8 @@ TEST_F(OrgSectionsTest, PatentTypesAndWordChartsKeepTheirCaptions) {
     Begin(FormatWord);
     Store("o4.1.2", Cluster("305", "专利类型", OrgQuery, "20", "3"), "");
     Store("o3.1.2", TMyFunFlash::TermChartXml(Cluster("301", "十年", OrgQuery, "200", "3")), "");
-    Render(BuildOrgSectionWord, "o4.1.2");
-    Render(BuildOrgSectionWord, "o3.1.2");
+    Render(OrgSectionDocuments().buildWord, "o4.1.2");
+    Render(OrgSectionDocuments().buildWord, "o3.1.2");
     const std::vector<ServiceRequest> charts = service.requestsTo("/makepng/ChartTelerikXml.aspx");
     ASSERT_EQ(charts.size(), 2u);
     // The chart data travels form-encoded.
@@ -186,29 +185,24 @@ TEST_F(OrgSectionsTest, PatentTypesAndWordChartsKeepTheirCaptions) {
 
 TEST_F(OrgSectionsTest, DriversRenderTheTriggerDocuments) {
     const test::ScopedSectionDocuments restore(ReportKind::Organisation);
-    InstallOrgSectionDocuments();
-    ExpectDriverCases(ReportKind::Organisation,
-                      {
-                          {FormatWord,
-                           OrgSectionDoneWord,
-                           "o7.1",
-                           {"完成机构参与起草的国家标准内容下载", "完成机构高产作者分析内容下载"}},
-                          {FormatWord,
-                           OrgSectionDoneWord,
-                           "o2.1.9",
-                           {"完成机构相关科研产出总体分析_文献类型产出总量表内容下载"}},
-                          {FormatHtmlFlash,
-                           OrgSectionDoneHtml,
-                           "o2.1.9",
-                           {"完成机构相关科研产出总体分析_文献类型产出总量表内容下载",
-                            "完成机构相关科研产出总体分析_学科科研产出统计表内容下载"}},
-                          {FormatHtmlFlash,
-                           OrgSectionDoneHtml,
-                           "o5.2",
-                           {"完成科技成果_最新科技成果内容下载", "完成机构科研合作关系内容下载"}},
-                          {FormatHtmlFlash, OrgSectionDoneHtml, "o6.1", {}},
-                          {FormatWord, OrgSectionDoneWord, "AA1.1", {}},
-                      });
+    InstallSectionDocuments(ReportKind::Organisation, OrgSectionDocuments());
+    ExpectDriverCases(
+        ReportKind::Organisation,
+        {
+            {FormatWord,
+             "o7.1",
+             {"完成机构参与起草的国家标准内容下载", "完成机构高产作者分析内容下载"}},
+            {FormatWord, "o2.1.9", {"完成机构相关科研产出总体分析_文献类型产出总量表内容下载"}},
+            {FormatHtmlFlash,
+             "o2.1.9",
+             {"完成机构相关科研产出总体分析_文献类型产出总量表内容下载",
+              "完成机构相关科研产出总体分析_学科科研产出统计表内容下载"}},
+            {FormatHtmlFlash,
+             "o5.2",
+             {"完成科技成果_最新科技成果内容下载", "完成机构科研合作关系内容下载"}},
+            {FormatHtmlFlash, "o6.1", {}},
+            {FormatWord, "AA1.1", {}},
+        });
 }
 
 } // namespace

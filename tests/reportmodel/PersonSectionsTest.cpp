@@ -20,8 +20,6 @@
 namespace korim {
 namespace {
 
-using test::SectionBuilderFn;
-
 const std::string PersonQuery = "(AU:张三)";
 const std::string CitedQuery = "(CITED:张三)";
 const std::string CitingQuery = "(CITING:张三)";
@@ -140,11 +138,11 @@ protected:
 TEST_F(PersonSectionsTest, EveryDocumentOfBothEditionsShowsTheStandInValues) {
     struct Case {
         const char* format;
-        SectionBuilderFn build;
+        SectionBuilder build;
         size_t documents;
     };
-    const std::vector<Case> cases = {{FormatWord, BuildPersonSectionWord, 24},
-                                     {FormatHtmlFlash, BuildPersonSectionHtml, 22}};
+    const std::vector<Case> cases = {{FormatWord, PersonSectionDocuments().buildWord, 24},
+                                     {FormatHtmlFlash, PersonSectionDocuments().buildHtml, 22}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
         Begin(c.format);
@@ -235,7 +233,7 @@ TEST_F(PersonSectionsTest, IntroductionFallsBackWhenNoExpertIsFound) {
                   ",\">\n<li>简介</li>",
               "");
         Store("p1.1AA", "<li>另一简介</li>", "");
-        const std::string html = Render(BuildPersonSectionHtml, "p1.1");
+        const std::string html = Render(PersonSectionDocuments().buildHtml, "p1.1");
         EXPECT_NE(html.find(Utf8Encode(std::string("<li>") + c.shown + "</li>")),
                   std::string::npos);
     }
@@ -270,28 +268,23 @@ TEST_F(PersonSectionsTest, CountCellsLinkEveryCountButZero) {
 
 TEST_F(PersonSectionsTest, DriversRenderTheTriggerDocuments) {
     const test::ScopedSectionDocuments restore(ReportKind::Person);
-    InstallPersonSectionDocuments();
-    ExpectDriverCases(ReportKind::Person,
-                      {
-                          {FormatWord,
-                           PersonSectionDoneWord,
-                           "p10.2",
-                           {"媒体相关报道 近3年媒体报道情况", "人物科研合作关系", "人物学科渗透性",
-                            "人物相关关键词"}},
-                          {FormatWord,
-                           PersonSectionDoneWord,
-                           "p3.5.1",
-                           {"完成外文会议论文_外文会议论文年发文量内容下载",
-                            "完成外文会议论文_所发表的外文会议论文内容下载"}},
-                          {FormatHtmlFlash,
-                           PersonSectionDoneHtml,
-                           "p3.5.1",
-                           {"完成外文会议论文_外文会议论文年发文量内容下载"}},
-                          {FormatHtmlFlash, PersonSectionDoneHtml, "t5.1_J", {}},
-                          {FormatHtmlFlash, PersonSectionDoneHtml, "p2.1.3", {}},
-                      });
+    InstallSectionDocuments(ReportKind::Person, PersonSectionDocuments());
+    ExpectDriverCases(
+        ReportKind::Person,
+        {
+            {FormatWord,
+             "p10.2",
+             {"媒体相关报道 近3年媒体报道情况", "人物科研合作关系", "人物学科渗透性",
+              "人物相关关键词"}},
+            {FormatWord,
+             "p3.5.1",
+             {"完成外文会议论文_外文会议论文年发文量内容下载",
+              "完成外文会议论文_所发表的外文会议论文内容下载"}},
+            {FormatHtmlFlash, "p3.5.1", {"完成外文会议论文_外文会议论文年发文量内容下载"}},
+            {FormatHtmlFlash, "t5.1_J", {}},
+            {FormatHtmlFlash, "p2.1.3", {}},
+        });
     ExpectDriverCases(ReportKind::Person, {{FormatWord,
-                                            PersonSectionDoneWord,
                                             "t5.1_J",
                                             {"完成学术网络_学术引用指标", "学术网络_高被引论文",
                                              "学术引用关系_被引作者", "学术引用关系_引用作者"}}});

@@ -278,7 +278,9 @@ TEST_F(SectionDocumentsTest, AFailedSaveLeavesTheRestOfTheCallUndone) {
                  throw std::runtime_error("no content");
              BuildHtml(r, code, fileName);
          }});
-    EXPECT_THROW(KeySectionDoneHtml(*run, "k9.1"), std::runtime_error);
+    EXPECT_THROW(
+        SectionDone(InstalledSectionDocuments(ReportKind::Topic), FormatHtmlFlash, *run, "k9.1"),
+        std::runtime_error);
     EXPECT_TRUE(RowMarked(GridRow("k9.1", "3")));
     EXPECT_FALSE(RowMarked(GridRow("k9.2", "3")));
     EXPECT_FALSE(RowMarked(GridRow("k9.3", "3")));

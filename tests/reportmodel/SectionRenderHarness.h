@@ -56,8 +56,6 @@ private:
     SectionKindDocuments saved_;
 };
 
-using SectionBuilderFn = void (*)(const TRptAnalyseGVar&, const std::string&, const std::string&);
-
 class SectionRenderTest : public ServiceFixture {
 protected:
     void SetUp() override {
@@ -219,7 +217,7 @@ protected:
 
     std::string FileOf(const std::string& code) const { return code + (Word() ? ".doc" : ".htm"); }
     // Builds a code's document and returns the file's bytes ("" when missing).
-    std::string Render(SectionBuilderFn build, const std::string& code) {
+    std::string Render(const SectionBuilder& build, const std::string& code) {
         build(*run_, code, FileOf(code));
         return ReadDocument(FileOf(code));
     }
@@ -274,7 +272,7 @@ protected:
     // Renders every trigger document of a kind's table in the current format
     // and checks each; returns the codes rendered.
     std::vector<std::string> RenderAll(std::span<const SectionTriggerRow> triggers,
-                                       SectionBuilderFn build) {
+                                       const SectionBuilder& build) {
         std::vector<std::string> rendered;
         const unsigned flag = Word() ? kWordEdition : kHtmlEdition;
         for (const SectionTriggerRow& row : triggers) {

@@ -15,8 +15,6 @@
 namespace korim {
 namespace {
 
-using test::SectionBuilderFn;
-
 constexpr const char* ChartPath = "/makepng/ChartTelerikXml.aspx";
 const std::string TopicQuery = "(KY:石墨烯)";
 
@@ -95,11 +93,11 @@ protected:
 TEST_F(TopicSectionsTest, EveryDocumentOfBothEditionsShowsTheStandInValues) {
     struct Case {
         const char* format;
-        SectionBuilderFn build;
+        SectionBuilder build;
         size_t documents;
     };
-    const std::vector<Case> cases = {{FormatWord, BuildKeySectionWord, 52},
-                                     {FormatHtmlFlash, BuildKeySectionHtml, 47}};
+    const std::vector<Case> cases = {{FormatWord, TopicSectionDocuments().buildWord, 52},
+                                     {FormatHtmlFlash, TopicSectionDocuments().buildHtml, 47}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
         Begin(c.format);
@@ -112,24 +110,25 @@ TEST_F(TopicSectionsTest, HeaderWithoutListShowsNothing) {
     const std::string headerOnly = "<meta name=\"TotalHitRec\" content=\"0\">\n<p>无</p>";
     Begin(FormatWord);
     Store("k1.1", headerOnly, "");
-    const std::string word = Render(BuildKeySectionWord, "k1.1");
+    const std::string word = Render(TopicSectionDocuments().buildWord, "k1.1");
     EXPECT_NE(word.find(Utf8Encode(EmptyWordContent)), std::string::npos);
     EXPECT_EQ(word.find("<p>"), std::string::npos);
 
     Begin(FormatHtmlFlash);
     Store("k1.1", headerOnly, "");
-    EXPECT_NE(Render(BuildKeySectionHtml, "k1.1").find("<div name=\"k1.1\"></div name=\"k1.1\">"),
+    EXPECT_NE(Render(TopicSectionDocuments().buildHtml, "k1.1")
+                  .find("<div name=\"k1.1\"></div name=\"k1.1\">"),
               std::string::npos);
 }
 
 TEST_F(TopicSectionsTest, EmptyYearlyChartAsksForNoPictureInWord) {
     Begin(FormatWord);
-    const std::string word = Render(BuildKeySectionWord, "k10.1");
+    const std::string word = Render(TopicSectionDocuments().buildWord, "k10.1");
     EXPECT_NE(word.find(Utf8Encode(EmptyWordContent)), std::string::npos);
     EXPECT_TRUE(service.requestsTo(ChartPath).empty());
 
     Begin(FormatHtmlFlash);
-    const std::string html = Render(BuildKeySectionHtml, "k10.1");
+    const std::string html = Render(TopicSectionDocuments().buildHtml, "k10.1");
     EXPECT_NE(html.find("<div name=\"k10.1\" class=\"flainx\"><object"), std::string::npos);
     EXPECT_NE(html.find("fvXmlStr=\""), std::string::npos);
 }
@@ -138,13 +137,14 @@ TEST_F(TopicSectionsTest, TermReplyWithoutItemsShowsAnEmptyChart) {
     const std::string noItems = "<RMSCluster><result>0</result><Termset></Termset></RMSCluster>";
     Begin(FormatWord);
     Store("k3.1.3", noItems, "");
-    EXPECT_NE(Render(BuildKeySectionWord, "k3.1.3").find(Utf8Encode(EmptyWordContent)),
-              std::string::npos);
+    EXPECT_NE(
+        Render(TopicSectionDocuments().buildWord, "k3.1.3").find(Utf8Encode(EmptyWordContent)),
+        std::string::npos);
     EXPECT_TRUE(service.requestsTo(ChartPath).empty());
 
     Begin(FormatHtmlFlash);
     Store("k3.1.3", noItems, "");
-    const std::string html = Render(BuildKeySectionHtml, "k3.1.3");
+    const std::string html = Render(TopicSectionDocuments().buildHtml, "k3.1.3");
     EXPECT_NE(html.find("<div name=\"k3.1.3\" class=\"flain1\"><object"), std::string::npos);
     EXPECT_NE(html.find("fvXmlStr=\""), std::string::npos);
 }
@@ -153,7 +153,7 @@ TEST_F(TopicSectionsTest, DocumentTypeSectionsUseTheirBlockCodes) {
     Begin(FormatWord);
     for (int i = 1; i <= 9; ++i)
         Store("k2.1." + IntToStr(i), IntToStr(10 * i), "");
-    const std::string word = Render(BuildKeySectionWord, "k2.1.9");
+    const std::string word = Render(TopicSectionDocuments().buildWord, "k2.1.9");
     EXPECT_NE(word.find("wordml://4711k2.1.b"), std::string::npos);
     ASSERT_FALSE(service.requestsTo(ChartPath).empty());
     EXPECT_EQ(Pos("4711k2.1.b", service.requestsTo(ChartPath).back().field("fvFileName")), 1u);
@@ -161,7 +161,7 @@ TEST_F(TopicSectionsTest, DocumentTypeSectionsUseTheirBlockCodes) {
     Begin(FormatHtmlFlash);
     for (int i = 1; i <= 9; ++i)
         Store("k2.1." + IntToStr(i), IntToStr(10 * i), "");
-    const std::string html = Render(BuildKeySectionHtml, "k2.1.9");
+    const std::string html = Render(TopicSectionDocuments().buildHtml, "k2.1.9");
     const size_t totals = html.find("<div name=\"k2.1.a\">");
     const size_t chart = html.find("<div name=\"k2.1.b\" class=\"flainb\">");
     ASSERT_NE(totals, std::string::npos);
@@ -179,7 +179,7 @@ TEST_F(TopicSectionsTest, MediaLinksAreEscapedForWord) {
           "w:dest=\"http://m.example/a?b=1&c=2\">"
           "<w:r><w:t>报道</w:t></w:r></w:hlink></w:p>",
           "");
-    const std::string word = Render(BuildKeySectionWord, "k10.2");
+    const std::string word = Render(TopicSectionDocuments().buildWord, "k10.2");
     XmlDocument xml;
     EXPECT_TRUE(xml.LoadXmlUtf8(word)) << xml.ErrorText();
     EXPECT_NE(word.find("w:dest=\"http://m.example/a?b=1&amp;c=2\""), std::string::npos);
@@ -195,13 +195,13 @@ TEST_F(TopicSectionsTest, PatentTypesBecomeCaptions) {
 TEST_F(TopicSectionsTest, CodesWithoutDocumentWriteNothing) {
     struct Case {
         const char* format;
-        SectionBuilderFn build;
+        SectionBuilder build;
         const char* code;
     };
-    const std::vector<Case> cases = {{FormatHtmlFlash, BuildKeySectionHtml, "k2.1.3"},
-                                     {FormatWord, BuildKeySectionWord, "k8.1"},
-                                     {FormatHtmlFlash, BuildKeySectionHtml, "k3.1.6"},
-                                     {FormatHtmlFlash, BuildKeySectionHtml, "s1.1"}};
+    const std::vector<Case> cases = {{FormatHtmlFlash, TopicSectionDocuments().buildHtml, "k2.1.3"},
+                                     {FormatWord, TopicSectionDocuments().buildWord, "k8.1"},
+                                     {FormatHtmlFlash, TopicSectionDocuments().buildHtml, "k3.1.6"},
+                                     {FormatHtmlFlash, TopicSectionDocuments().buildHtml, "s1.1"}};
     for (const Case& c : cases) {
         Begin(c.format);
         Store(c.code, "<li>x</li>", "");
@@ -212,10 +212,10 @@ TEST_F(TopicSectionsTest, CodesWithoutDocumentWriteNothing) {
 
 TEST_F(TopicSectionsTest, DriverWritesEveryDocumentOfATriggerAndMarksItsRow) {
     const test::ScopedSectionDocuments restore(ReportKind::Topic);
-    InstallTopicSectionDocuments();
+    InstallSectionDocuments(ReportKind::Topic, TopicSectionDocuments());
     Begin(FormatHtmlFlash);
     StoreSearch("k9.1", "12", "8", "12", TopicQuery);
-    KeySectionDoneHtml(Report(), "k9.1");
+    SectionDone(InstalledSectionDocuments(ReportKind::Topic), FormatHtmlFlash, Report(), "k9.1");
 
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))

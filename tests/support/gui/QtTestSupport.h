@@ -21,7 +21,8 @@ namespace korim::test {
 
 // One application object for all tests of a program, on the offscreen
 // platform, with the browser's sandbox off when running as root (it refuses to
-// start otherwise). A test folder registers it once.
+// start otherwise). A test program registers it by linking
+// korim_gui_test_environment.
 class QtTestEnvironment : public ::testing::Environment {
 public:
     QtTestEnvironment();
