@@ -146,6 +146,27 @@ TEST(QtPrompts, AnOpenDialogGivesEveryFileChosenAtOnce) {
     EXPECT_TRUE(cancel.answered);
 }
 
+TEST(QtPrompts, AFolderDialogGivesTheChosenFolder) {
+    ScopedQtDispatcher dispatcher;
+    ScopedQtPrompts prompts;
+    test::TempDir dir;
+    ASSERT_TRUE(ForceDirectories(dir.path() + "报告目录/"));
+    const FolderPrompt ask{"请指定文件夹", dir.path()};
+
+    FileDialogAnswer choose;
+    choose.names = {ToQString("报告目录")};
+    choose.Arm();
+    EXPECT_EQ(AskFolder(ask), std::optional<std::string>(dir.path() + "报告目录"));
+    ASSERT_TRUE(choose.answered);
+    EXPECT_EQ(choose.seenMode, QFileDialog::Directory);
+    EXPECT_EQ(choose.seenTitle, ToQString("请指定文件夹"));
+
+    FileDialogAnswer cancel;
+    cancel.Arm();
+    EXPECT_EQ(AskFolder(ask), std::nullopt);
+    EXPECT_TRUE(cancel.answered);
+}
+
 TEST(QtPrompts, FileDialogsSpeakChineseDownToTheTypeOfAFolder) {
     ScopedQtDispatcher dispatcher;
     ScopedQtPrompts prompts;
