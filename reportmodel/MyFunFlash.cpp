@@ -18,7 +18,6 @@
 #include "reportmodel/FiveYearData.h"
 #include "reportmodel/MyFunRptMain3Common.h"
 #include "reportmodel/ReportFragments.h"
-#include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 
 #include <array>
@@ -497,11 +496,6 @@ std::string TMyFunFlash::PersonNetworkIframe(std::string_view org, std::string_v
     return Iframe("/zz/FlashIndexNew.aspx",
                   "peopleName=" + FormEncodeUtf8(person) + "&peopleOrg=" + FormEncodeUtf8(org),
                   "width=600 height=460");
-}
-
-std::shared_ptr<TMyFunFlash> MyFunFlash() {
-    const std::shared_ptr<ReportRun> run = CurrentReportRun();
-    return run ? run->FlashPtr() : nullptr;
 }
 
 } // namespace korim

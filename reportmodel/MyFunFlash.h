@@ -95,7 +95,4 @@ public:
     static std::string PersonNetworkIframe(std::string_view org, std::string_view person);
 };
 
-// The instance of the current report run (CurrentReportRun), or null.
-std::shared_ptr<TMyFunFlash> MyFunFlash();
-
 } // namespace korim

@@ -5,7 +5,6 @@
 #include "platform/Text.h"
 #include "platform/Xml.h"
 #include "reportmodel/ReportFragments.h"
-#include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 
 #include <array>
@@ -342,11 +341,6 @@ std::string TMyFunRptMain3Common::ExtractTotalHitRec(std::string_view reply) {
     const size_t start = p1 + marker.size();
     return Copy(reply, static_cast<long long>(start),
                 static_cast<long long>(p2) - static_cast<long long>(start));
-}
-
-std::shared_ptr<TMyFunRptMain3Common> MyFunRptMain3Common() {
-    const std::shared_ptr<ReportRun> run = CurrentReportRun();
-    return run ? run->CommonPtr() : nullptr;
 }
 
 } // namespace korim

@@ -68,7 +68,4 @@ private:
 // run) until it ran.
 std::function<void(TThread&)> BindReportProgressTick(std::shared_ptr<TMyFunRptMain3Common> common);
 
-// The instance of the current report run (CurrentReportRun), or null.
-std::shared_ptr<TMyFunRptMain3Common> MyFunRptMain3Common();
-
 } // namespace korim

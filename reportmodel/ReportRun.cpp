@@ -111,10 +111,27 @@ void SetCurrentReportRun(std::shared_ptr<ReportRun> run) {
     CurrentRun().Set(std::move(run));
 }
 
+std::shared_ptr<TRptAnalyseGVar> RptAnalyseGVar() {
+    const std::shared_ptr<ReportRun> run = CurrentReportRun();
+    return run ? run->StatePtr() : nullptr;
+}
+
+std::shared_ptr<TMyFunRptMain3Common> MyFunRptMain3Common() {
+    const std::shared_ptr<ReportRun> run = CurrentReportRun();
+    return run ? run->CommonPtr() : nullptr;
+}
+
+std::shared_ptr<TMyFunFlash> MyFunFlash() {
+    const std::shared_ptr<ReportRun> run = CurrentReportRun();
+    return run ? run->FlashPtr() : nullptr;
+}
+
 ReportRun& RunOf(const TRptAnalyseGVar& state) {
-    if (!state.Owner())
+    // Only a report run makes a run state its own.
+    auto* const run = dynamic_cast<ReportRun*>(state.Owner());
+    if (!run)
         throw std::logic_error("the run state belongs to no report run");
-    return *state.Owner();
+    return *run;
 }
 
 } // namespace korim

@@ -124,6 +124,13 @@ private:
 std::shared_ptr<ReportRun> CurrentReportRun();
 void SetCurrentReportRun(std::shared_ptr<ReportRun> run);
 
+// The run state and the instances of the current report run
+// (CurrentReportRun), or null. Section threads must not use them: they keep
+// the run that started them.
+std::shared_ptr<TRptAnalyseGVar> RptAnalyseGVar();
+std::shared_ptr<TMyFunRptMain3Common> MyFunRptMain3Common();
+std::shared_ptr<TMyFunFlash> MyFunFlash();
+
 // The run that owns a run state. A run state of its own belongs to no report
 // run: std::logic_error.
 ReportRun& RunOf(const TRptAnalyseGVar& state);

@@ -1,9 +1,9 @@
 #include "reportmodel/RptAnalyseGVar.h"
 
+#include "common/mainwindow/ReportRunBase.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
 #include "platform/Thread.h"
-#include "reportmodel/ReportRun.h"
 
 #include <string>
 
@@ -72,7 +72,7 @@ int TotalHitRecValue(std::string_view reply) {
     return result;
 }
 
-TRptAnalyseGVar::TRptAnalyseGVar(ReportRun* owner) : owner_(owner) {}
+TRptAnalyseGVar::TRptAnalyseGVar(ReportRunBase* owner) : owner_(owner) {}
 TRptAnalyseGVar::~TRptAnalyseGVar() = default;
 
 void TRptAnalyseGVar::ResetAnalyseState() {
@@ -266,11 +266,6 @@ std::string TRptAnalyseGVar::DbQuery(int index) const {
 std::array<std::string, 9> TRptAnalyseGVar::DbQueries() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return dbQueries_;
-}
-
-std::shared_ptr<TRptAnalyseGVar> RptAnalyseGVar() {
-    const std::shared_ptr<ReportRun> run = CurrentReportRun();
-    return run ? run->StatePtr() : nullptr;
 }
 
 } // namespace korim

@@ -19,7 +19,7 @@
 
 namespace korim {
 
-class ReportRun;
+class ReportRunBase;
 class TThread;
 
 // Cluster databases in the order of the ranking lists.
@@ -38,7 +38,7 @@ class TRptAnalyseGVar {
 public:
     // owner: the run this state belongs to (it lives inside it); none for a
     // state of its own, whose waits cannot be stopped.
-    explicit TRptAnalyseGVar(ReportRun* owner = nullptr);
+    explicit TRptAnalyseGVar(ReportRunBase* owner = nullptr);
     ~TRptAnalyseGVar();
     TRptAnalyseGVar(const TRptAnalyseGVar&) = delete;
     TRptAnalyseGVar& operator=(const TRptAnalyseGVar&) = delete;
@@ -78,7 +78,7 @@ public:
         return f(static_cast<const Lists&>(lists_));
     }
 
-    ReportRun* Owner() const { return owner_; }
+    ReportRunBase* Owner() const { return owner_; }
 
     // Counters 0, base year empty, all lists empty; elements and DbQueries kept.
     void ResetAnalyseState();
@@ -144,16 +144,12 @@ private:
     };
     int CountEnd();
 
-    ReportRun* const owner_;
+    ReportRunBase* const owner_;
     mutable std::mutex mutex_;
     Lists lists_;
     std::array<std::string, 9> dbQueries_;
     std::vector<ListedThread> threads_;
 };
-
-// The run state of the current report run (CurrentReportRun), or null.
-// Section threads must not use it: they keep the run that started them.
-std::shared_ptr<TRptAnalyseGVar> RptAnalyseGVar();
 
 // Readers of stored texts, usable on any text (the run state applies them to
 // a section's content). A missing marker gives the reader's default.
