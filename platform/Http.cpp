@@ -312,6 +312,22 @@ struct HttpClient::Impl {
     WorkHandler onWork;
     WorkEndHandler onWorkEnd;
 
+    // What the transfer loop saw when it ended.
+    struct TransferEnd {
+        CURLMcode multiResult = CURLM_OK;
+        CURLcode result = CURLE_OK;
+        std::string budgetSpent;
+        bool readTimedOut = false;
+    };
+    curl_slist* HeaderList(const std::string_view* postBody, const std::string& contentType) const;
+    void SetProxy(CURL* e) const;
+    void SetOptions(CURL* e, const std::string& url, const std::string_view* postBody,
+                    curl_slist* headerList, TransferState& t, char* errorText) const;
+    TransferEnd Transfer(CURLM* multi, CURL* e, const TransferState& t);
+    // Tells the budget how the exchange went; throws when it failed.
+    void Conclude(const std::string& url, TransferState& t, const TransferEnd& end,
+                  const char* errorText);
+
     // postBody null: GET.
     void Perform(const std::string& url, const std::string_view* postBody,
                  const std::string& contentType, const BodySink& sink,
@@ -335,6 +351,148 @@ struct HttpClient::Impl {
     }
 };
 
+curl_slist* HttpClient::Impl::HeaderList(const std::string_view* postBody,
+                                         const std::string& contentType) const {
+    // An empty "Expect:" stops libcurl from pausing larger POSTs for a 100 reply.
+    CurlHandle<curl_slist, FreeList> list{curl_slist_append(nullptr, "Expect:")};
+    for (const auto& [name, value] : headers) {
+        if (postBody && SameText(name, "Content-Type"))
+            continue;
+        list.p = curl_slist_append(list.p, (name + ": " + value).c_str());
+    }
+    if (postBody)
+        list.p = curl_slist_append(list.p, ("Content-Type: " + contentType).c_str());
+    return std::exchange(list.p, nullptr);
+}
+
+void HttpClient::Impl::SetProxy(CURL* e) const {
+    if (proxyHost.empty() || proxyPort <= 0) {
+        curl_easy_setopt(e, CURLOPT_PROXY, ""); // ignore http_proxy and friends
+        return;
+    }
+    curl_easy_setopt(e, CURLOPT_PROXY, proxyHost.c_str());
+    curl_easy_setopt(e, CURLOPT_PROXYPORT, static_cast<long>(proxyPort));
+    curl_easy_setopt(e, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+    curl_easy_setopt(e, CURLOPT_NOPROXY, ""); // no host bypasses the chosen proxy
+    curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    if (proxyBasicAuth) {
+        curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, proxyUser.c_str());
+        curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, proxyPassword.c_str());
+        curl_easy_setopt(e, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+    }
+}
+
+void HttpClient::Impl::SetOptions(CURL* e, const std::string& url, const std::string_view* postBody,
+                                  curl_slist* headerList, TransferState& t, char* errorText) const {
+    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 15L);
+    // A redirect taken from a reply must not reach local files or other schemes.
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList);
+    // The budget is watched in the transfer loop, also while connecting.
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeoutMs));
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeaderLine);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBodyData);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &OnConnected);
+    curl_easy_setopt(e, CURLOPT_PREREQDATA, &t);
+    SetProxy(e);
+    if (postBody) {
+        curl_easy_setopt(e, CURLOPT_POST, 1L);
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postBody->size()));
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, postBody->data());
+    } else {
+        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    }
+}
+
+HttpClient::Impl::TransferEnd HttpClient::Impl::Transfer(CURLM* multi, CURL* e,
+                                                         const TransferState& t) {
+    // The multi loop lets the read time-out be measured as idle time to the
+    // millisecond, and the budget end the exchange wherever it stands.
+    TransferEnd end;
+    curl_multi_add_handle(multi, e);
+    for (int running = 1;;) {
+        end.multiResult = curl_multi_perform(multi, &running);
+        if (end.multiResult != CURLM_OK || !running)
+            break;
+        end.budgetSpent = budget.SpentReason();
+        if (!end.budgetSpent.empty())
+            break;
+        long waitMs = budget.CanStop() ? StopPollMs : 1000;
+        if (const int64_t left = budget.RemainingMs(); left >= 0)
+            waitMs =
+                std::clamp<long>(static_cast<long>(std::min<int64_t>(left, waitMs)), 1, waitMs);
+        if (readTimeoutMs > 0 && t.connected) {
+            const long idleMs =
+                static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      SteadyClock::now() - t.lastActivity)
+                                      .count());
+            if (idleMs >= readTimeoutMs) {
+                end.readTimedOut = true;
+                break;
+            }
+            waitMs = std::min<long>(waitMs, readTimeoutMs - idleMs);
+        }
+        end.multiResult = curl_multi_poll(multi, nullptr, 0, static_cast<int>(waitMs), nullptr);
+        if (end.multiResult != CURLM_OK)
+            break;
+    }
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        if (msg->msg == CURLMSG_DONE)
+            end.result = msg->data.result;
+    }
+    curl_multi_remove_handle(multi, e);
+    return end;
+}
+
+void HttpClient::Impl::Conclude(const std::string& url, TransferState& t, const TransferEnd& end,
+                                const char* errorText) {
+    if (t.began && onWorkEnd)
+        t.Guarded([&] { onWorkEnd(); });
+    // The watch learns whether the far end replied at all: a status line
+    // came, whatever went wrong after it.
+    const auto fail = [&](const std::string& reason) {
+        budget.TellExchange(t.status > 0, true, url, reason);
+    };
+    if (t.failure) {
+        fail("handler failed");
+        std::rethrow_exception(t.failure);
+    }
+    std::string reason;
+    if (!end.budgetSpent.empty())
+        reason = end.budgetSpent;
+    else if (end.readTimedOut)
+        reason = "Read timed out.";
+    else if (t.tooLarge)
+        reason = "Reply larger than " + std::to_string(maxReplySize) + " bytes.";
+    else if (end.multiResult != CURLM_OK)
+        reason = curl_multi_strerror(end.multiResult);
+    else if (t.sinkFailed)
+        reason = "Cannot store the downloaded data.";
+    else if (end.result != CURLE_OK)
+        reason = DescribeCurlError(end.result, errorText);
+    if (!reason.empty()) {
+        fail(reason);
+        throw HttpError(0, reason);
+    }
+    if (t.status >= 400) {
+        fail(t.statusLine);
+        throw HttpError(static_cast<int>(t.status), t.statusLine);
+    }
+    budget.TellExchange(true, false, url, {});
+}
+
 void HttpClient::Impl::Perform(const std::string& url, const std::string_view* postBody,
                                const std::string& contentType, const BodySink& sink,
                                const BodyBegin& onBodyBegin) {
@@ -356,143 +514,10 @@ void HttpClient::Impl::Perform(const std::string& url, const std::string_view* p
     CurlHandle<CURLM, FreeMulti> multi{curl_multi_init()};
     if (!easy.p || !multi.p)
         throw HttpError(0, "Cannot create an HTTP session");
-
-    // An empty "Expect:" stops libcurl from pausing larger POSTs for a 100 reply.
-    CurlHandle<curl_slist, FreeList> headerList{curl_slist_append(nullptr, "Expect:")};
-    for (const auto& [name, value] : headers) {
-        if (postBody && SameText(name, "Content-Type"))
-            continue;
-        headerList.p = curl_slist_append(headerList.p, (name + ": " + value).c_str());
-    }
-    if (postBody)
-        headerList.p = curl_slist_append(headerList.p, ("Content-Type: " + contentType).c_str());
-
-    CURL* e = easy.p;
-    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 15L);
-    // A redirect taken from a reply must not reach local files or other schemes.
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList.p);
-    // The budget is watched in the transfer loop below, also while connecting.
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeoutMs));
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeaderLine);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBodyData);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &OnProgress);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &OnConnected);
-    curl_easy_setopt(e, CURLOPT_PREREQDATA, &t);
-    if (!proxyHost.empty() && proxyPort > 0) {
-        curl_easy_setopt(e, CURLOPT_PROXY, proxyHost.c_str());
-        curl_easy_setopt(e, CURLOPT_PROXYPORT, static_cast<long>(proxyPort));
-        curl_easy_setopt(e, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
-        curl_easy_setopt(e, CURLOPT_NOPROXY, ""); // no host bypasses the chosen proxy
-        curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-        if (proxyBasicAuth) {
-            curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, proxyUser.c_str());
-            curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, proxyPassword.c_str());
-            curl_easy_setopt(e, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
-        }
-    } else {
-        curl_easy_setopt(e, CURLOPT_PROXY, ""); // ignore http_proxy and friends
-    }
-    if (postBody) {
-        curl_easy_setopt(e, CURLOPT_POST, 1L);
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postBody->size()));
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, postBody->data());
-    } else {
-        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-    }
-
-    // The multi loop lets the read time-out be measured as idle time to the
-    // millisecond, and the budget end the exchange wherever it stands.
-    curl_multi_add_handle(multi.p, e);
-    bool readTimedOut = false;
-    std::string budgetSpent;
-    CURLMcode multiResult = CURLM_OK;
-    for (int running = 1;;) {
-        multiResult = curl_multi_perform(multi.p, &running);
-        if (multiResult != CURLM_OK || !running)
-            break;
-        budgetSpent = budget.SpentReason();
-        if (!budgetSpent.empty())
-            break;
-        long waitMs = budget.CanStop() ? StopPollMs : 1000;
-        if (const int64_t left = budget.RemainingMs(); left >= 0)
-            waitMs =
-                std::clamp<long>(static_cast<long>(std::min<int64_t>(left, waitMs)), 1, waitMs);
-        if (readTimeoutMs > 0 && t.connected) {
-            const long idleMs =
-                static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                      SteadyClock::now() - t.lastActivity)
-                                      .count());
-            if (idleMs >= readTimeoutMs) {
-                readTimedOut = true;
-                break;
-            }
-            waitMs = std::min<long>(waitMs, readTimeoutMs - idleMs);
-        }
-        multiResult = curl_multi_poll(multi.p, nullptr, 0, static_cast<int>(waitMs), nullptr);
-        if (multiResult != CURLM_OK)
-            break;
-    }
-    CURLcode result = CURLE_OK;
-    int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi.p, &left)) {
-        if (msg->msg == CURLMSG_DONE)
-            result = msg->data.result;
-    }
-    curl_multi_remove_handle(multi.p, e);
-
-    if (t.began && onWorkEnd)
-        t.Guarded([&] { onWorkEnd(); });
-    // The watch learns whether the far end replied at all: a status line
-    // came, whatever went wrong after it.
-    const auto fail = [&](const std::string& reason) {
-        budget.TellExchange(t.status > 0, true, url, reason);
-    };
-    if (t.failure) {
-        fail("handler failed");
-        std::rethrow_exception(t.failure);
-    }
-    if (!budgetSpent.empty()) {
-        fail(budgetSpent);
-        throw HttpError(0, budgetSpent);
-    }
-    if (readTimedOut) {
-        fail("Read timed out.");
-        throw HttpError(0, "Read timed out.");
-    }
-    if (t.tooLarge) {
-        const std::string reason = "Reply larger than " + std::to_string(maxReplySize) + " bytes.";
-        fail(reason);
-        throw HttpError(0, reason);
-    }
-    if (multiResult != CURLM_OK) {
-        fail(curl_multi_strerror(multiResult));
-        throw HttpError(0, curl_multi_strerror(multiResult));
-    }
-    if (t.sinkFailed) {
-        fail("Cannot store the downloaded data.");
-        throw HttpError(0, "Cannot store the downloaded data.");
-    }
-    if (result != CURLE_OK) {
-        const std::string reason = DescribeCurlError(result, errorText);
-        fail(reason);
-        throw HttpError(0, reason);
-    }
-    if (t.status >= 400) {
-        fail(t.statusLine);
-        throw HttpError(static_cast<int>(t.status), t.statusLine);
-    }
-    budget.TellExchange(true, false, url, {});
+    CurlHandle<curl_slist, FreeList> headerList{HeaderList(postBody, contentType)};
+    SetOptions(easy.p, url, postBody, headerList.p, t, errorText);
+    const TransferEnd end = Transfer(multi.p, easy.p, t);
+    Conclude(url, t, end, errorText);
 }
 
 HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
