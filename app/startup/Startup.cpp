@@ -62,6 +62,96 @@ bool IsBatchCommandLine(const std::vector<std::string>& args) {
     return args.size() == 2 && UpperCase(Trim(args[0])) == "QR";
 }
 
+namespace {
+
+// The single instance: a second start hands over to the running one.
+bool TakeInstance(StartupOutcome& outcome, const StartupOptions& options) {
+    outcome.instance = std::make_unique<SingleInstance>(InstanceLockName, options.instanceFolder);
+    if (outcome.instance->Acquire())
+        return true;
+    outcome.instance->HandOver();
+    MessagePrompt running;
+    running.Title = "提示";
+    running.Text = "KORIM已经运行！";
+    ShowMessage(running);
+    return false;
+}
+
+// Batch mode from the command line; false when a batch command names no
+// readable job file.
+bool ReadBatchCommand(const StartupOptions& options, bool batchCommand) {
+    BatchMode = false;
+    const BatchCommand batch = RecogniseBatchMode(options.args, AppPath.Get());
+    if (options.args.size() == 2) {
+        BatchCommandText.Set(batch.command);
+        BatchJobPath.Set(batch.jobPath);
+    }
+    TStringList job;
+    if (batchCommand && (!batch.batch || !job.LoadFromFile(batch.jobPath))) {
+        // A batch run without its jobs has nothing to do, and no window to
+        // fall back to that anybody would see.
+        ShowMessage({PromptIcon::Error, PromptButtons::Ok, "批量执行",
+                     "任务文件不存在或无法读取：" + Trim(options.args[1])});
+        return false;
+    }
+    if (batch.batch) {
+        BatchMode = true;
+        BatchJobText.Set(job);
+        TraceLine("启动批量执行模式");
+    }
+    return true;
+}
+
+void ResetAccount() {
+    SignedIn = false;
+    HelpNewsLoaded = false;
+    ClearUserInfo();
+    SysUserInfoRec.Update([](TSysUserInfoRec& record) { record.regip = MachineIpAddress(); });
+    QCoreApplication::processEvents();
+    if (BatchMode) {
+        LoadBatchSettings();
+        TraceLine("批量执行初始化");
+    }
+}
+
+// The splash's checks; false when the program ends there.
+bool RunSplash(StartupWindow& form) {
+    SplashResult splash;
+    {
+        TLoadForm splashForm(BatchMode, form.HomePage());
+        splash = splashForm.Run();
+    }
+    if (splash.endProgram)
+        return false;
+    AccountLookupResult = splash.accountLookup;
+    return true;
+}
+
+// The sign-in after the splash's account look-up.
+bool SignInChecked() {
+    if (AccountLookupResult < 1)
+        ShowInfoBox(SignInFailed);
+    else
+        SignIn();
+    return SignedIn;
+}
+
+void OpenMainWindow(StartupWindow& form) {
+    if (!HelpNewsLoaded)
+        form.ShowHelpAndNews();
+    form.SwitchMainPage(PageHome);
+    form.ShowAccountLabels();
+    SearchLinkBase.Set(MakeSearchLinkBase(SiteHost.Get(), SysUserInfoRec.Get().uid));
+    if (BatchMode) {
+        form.StartBatch();
+        TraceLine("开始批量执行");
+    } else {
+        form.StartInteractive();
+    }
+}
+
+} // namespace
+
 StartupOutcome StartKorim(const StartupOptions& options) {
     auto step = [&](const char* name) {
         if (options.onStep)
@@ -81,15 +171,8 @@ StartupOutcome StartKorim(const StartupOptions& options) {
     };
 
     step("single instance");
-    outcome.instance = std::make_unique<SingleInstance>(InstanceLockName, options.instanceFolder);
-    if (!outcome.instance->Acquire()) {
-        outcome.instance->HandOver();
-        MessagePrompt running;
-        running.Title = "提示";
-        running.Text = "KORIM已经运行！";
-        ShowMessage(running);
+    if (!TakeInstance(outcome, options))
         return endEarly(ExitAlreadyRunning);
-    }
 
     step("folders");
     AppPath.Set(GetAppDir());
@@ -99,25 +182,8 @@ StartupOutcome StartKorim(const StartupOptions& options) {
     ReplaceUpdaterIfNewer();
 
     step("batch mode");
-    BatchMode = false;
-    const BatchCommand batch = RecogniseBatchMode(options.args, AppPath.Get());
-    if (options.args.size() == 2) {
-        BatchCommandText.Set(batch.command);
-        BatchJobPath.Set(batch.jobPath);
-    }
-    TStringList job;
-    if (batchCommand && (!batch.batch || !job.LoadFromFile(batch.jobPath))) {
-        // A batch run without its jobs has nothing to do, and no window to
-        // fall back to that anybody would see.
-        ShowMessage({PromptIcon::Error, PromptButtons::Ok, "批量执行",
-                     "任务文件不存在或无法读取：" + Trim(options.args[1])});
+    if (!ReadBatchCommand(options, batchCommand))
         return endEarly(ExitJobFileMissing);
-    }
-    if (batch.batch) {
-        BatchMode = true;
-        BatchJobText.Set(job);
-        TraceLine("启动批量执行模式");
-    }
 
     step("application title");
     QApplication::setApplicationDisplayName(ToQString(ProductName));
@@ -127,46 +193,18 @@ StartupOutcome StartKorim(const StartupOptions& options) {
     StartupWindow& form = StartupSide(*outcome.mainForm);
 
     step("account reset");
-    SignedIn = false;
-    HelpNewsLoaded = false;
-    ClearUserInfo();
-    SysUserInfoRec.Update([](TSysUserInfoRec& record) { record.regip = MachineIpAddress(); });
-    QCoreApplication::processEvents();
-    if (BatchMode) {
-        LoadBatchSettings();
-        TraceLine("批量执行初始化");
-    }
+    ResetAccount();
 
     step("splash");
-    SplashResult splash;
-    {
-        TLoadForm splashForm(BatchMode, form.HomePage());
-        splash = splashForm.Run();
-    }
-    if (splash.endProgram)
+    if (!RunSplash(form))
         return endEarly(ExitStartFailed);
-    AccountLookupResult = splash.accountLookup;
 
     step("sign-in");
-    if (AccountLookupResult < 1)
-        ShowInfoBox(SignInFailed);
-    else
-        SignIn();
-    if (!SignedIn)
+    if (!SignInChecked())
         return endEarly(ExitStartFailed);
 
     step("main window");
-    if (!HelpNewsLoaded)
-        form.ShowHelpAndNews();
-    form.SwitchMainPage(PageHome);
-    form.ShowAccountLabels();
-    SearchLinkBase.Set(MakeSearchLinkBase(SiteHost.Get(), SysUserInfoRec.Get().uid));
-    if (BatchMode) {
-        form.StartBatch();
-        TraceLine("开始批量执行");
-    } else {
-        form.StartInteractive();
-    }
+    OpenMainWindow(form);
     outcome.runLoop = true;
     return outcome;
 }
