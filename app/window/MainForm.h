@@ -347,12 +347,31 @@ protected:
 private:
     void FormCreate();
     void BuildBanner();
+    QFrame* BuildTitleRow();
+    QFrame* BuildTitleLinks();
+    QFrame* BuildWindowButtons();
+    QFrame* BuildPageButtons();
+    QFrame* BuildHintRow();
     void BuildPages();
+    QWidget* BuildHomePage();
+    QFrame* BuildHomeColumn(QWidget* home);
+    void BuildAccountPanel(QWidget* home);
+    QWidget* BuildReportsPage();
     void BuildLowerPane();
     void BuildStatusBar();
     void BuildMenu();
     void BuildTabMenu();
     void ConnectControls();
+    void ConnectPageButtons();
+    void ConnectNoveltyPages();
+    void ConnectWatchList();
+    void ConnectWindowButtons();
+    void ConnectMenu();
+    void ConnectLowerPane();
+    void ConnectTimers();
+    // A click of the button, or the menu item's trigger, runs the handler.
+    void OnClick(QToolButton* button, const char* where, void (TMainForm::*handler)());
+    void OnMenuItem(const char* name, void (TMainForm::*handler)());
     bool FormCloseQuery();
     void FinishClose();
     // This user's report pages of the program's page folder.
