@@ -67,9 +67,7 @@ protected:
         AppFixture::TearDown();
     }
 
-    bool FirstDisplayDone() const {
-        return form->tmrFromShow->Ticks() > 0 && !form->tmrFromShow->Enabled();
-    }
+    bool FirstDisplayDone() const { return test::FirstDisplayDone(*form); }
 
     std::vector<std::string> RequestTypes(const char* path) const {
         std::vector<std::string> types;

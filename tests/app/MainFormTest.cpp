@@ -56,26 +56,8 @@ namespace {
 
 using test::PumpQtUntil;
 
-class MainFormTest : public test::AppFixture {
+class MainFormTest : public test::WindowFixture {
 protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        StartupOptions options;
-        options.instanceFolder = InstanceFolder();
-        outcome = StartKorim(options);
-        ASSERT_TRUE(outcome.runLoop);
-        form = outcome.mainForm.get();
-        // The first display fills the home grids; the tests start after it.
-        ASSERT_TRUE(PumpQtUntil(
-            [&] { return form->tmrFromShow->Ticks() > 0 && !form->tmrFromShow->Enabled(); }));
-        service.clearRequests();
-    }
-
-    void TearDown() override {
-        outcome = StartupOutcome();
-        AppFixture::TearDown();
-    }
-
     // A report is running: the progress bar shows its percent, and the grid
     // lists its sections unless it is one that grows in its page.
     void ReportRunning(int percent, bool listsSections = true) {
@@ -92,10 +74,6 @@ protected:
             grid.SetPreviewRowCount(2);
         }
     }
-
-    PromptScript prompts;
-    StartupOutcome outcome;
-    TMainForm* form = nullptr;
 };
 
 TEST_F(MainFormTest, ClosesCleanlyAndSignsOffOnce) {

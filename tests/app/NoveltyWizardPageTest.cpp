@@ -344,8 +344,7 @@ protected:
         ASSERT_TRUE(outcome_.runLoop);
         form = outcome_.mainForm.get();
         CurrentMainWindow()->ModelPath.Set(std::string(KORIM_PROGRAM_DIR) + "projmodel/");
-        ASSERT_TRUE(test::PumpQtUntil(
-            [&] { return form->tmrFromShow->Ticks() > 0 && !form->tmrFromShow->Enabled(); }));
+        ASSERT_TRUE(test::PumpQtUntil([&] { return test::FirstDisplayDone(*form); }));
         page_ = form->Novelty;
         page_->OnReportEnded = [this,
                                 window = page_->OnReportEnded](const TCreatRPtKjcxWord& report) {

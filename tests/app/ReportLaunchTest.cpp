@@ -70,13 +70,7 @@ protected:
     void SetUp() override {
         ReportWindowFixture::SetUp();
         AddWatchAfterReport = false;
-        form = StartWindow({});
-        ASSERT_TRUE(form);
-        ASSERT_TRUE(PumpQtUntil([&] { return form->Initialised(); }));
-        core = CurrentMainWindow();
-        panel = form->Launcher->Panel();
-        form->ChuangxinTBtn->click();
-        service.clearRequests();
+        StartOnReportsPage();
     }
 
     void TearDown() override {
@@ -183,9 +177,6 @@ protected:
 
     test::ScopedClockScale clock_{1000};
     PromptScript prompts;
-    TMainForm* form = nullptr;
-    ReportInputPanel* panel = nullptr;
-    std::shared_ptr<MainWindow> core;
 
 private:
     std::mutex gate_;

@@ -46,13 +46,7 @@ class ReportPageButtonsTest : public test::ReportWindowFixture {
 protected:
     void SetUp() override {
         ReportWindowFixture::SetUp();
-        form = StartWindow({});
-        ASSERT_TRUE(form);
-        ASSERT_TRUE(PumpQtUntil([&] { return form->Initialised(); }));
-        core = CurrentMainWindow();
-        panel = form->Launcher->Panel();
-        form->ChuangxinTBtn->click();
-        service.clearRequests();
+        StartOnReportsPage();
     }
 
     void TearDown() override {
@@ -98,9 +92,6 @@ protected:
 
     test::ScopedClockScale clock_{1000};
     PromptScript prompts;
-    TMainForm* form = nullptr;
-    ReportInputPanel* panel = nullptr;
-    std::shared_ptr<MainWindow> core;
 
     std::mutex mutex_;
     std::condition_variable gateChanged_;
@@ -265,8 +256,7 @@ TEST_F(ReportPageButtonsTest, TheReportTypeMenuChoosesTheAnalysisFormat) {
 }
 
 TEST_F(ReportPageButtonsTest, TheFirstDisplayEnlargesTheInputFields) {
-    ASSERT_TRUE(PumpQtUntil(
-        [&] { return form->tmrFromShow->Ticks() > 0 && !form->tmrFromShow->Enabled(); }));
+    ASSERT_TRUE(PumpQtUntil([&] { return test::FirstDisplayDone(*form); }));
     for (int tab = 0; tab < KindTabCount; ++tab) {
         for (int e = 0; e < ReportElementCount; ++e) {
             QLineEdit* field = panel->Field(tab, static_cast<E>(e));

@@ -88,11 +88,7 @@ class ReportSavingTest : public test::ReportWindowFixture {
 protected:
     void SetUp() override {
         ReportWindowFixture::SetUp();
-        form = StartWindow({});
-        ASSERT_TRUE(form);
-        ASSERT_TRUE(PumpQtUntil([&] { return form->Initialised(); }));
-        core = CurrentMainWindow();
-        form->ChuangxinTBtn->click();
+        StartOnReportsPage();
         ForceDirectories(out_.path());
     }
 
@@ -105,7 +101,6 @@ protected:
     // A topic report made as a person would: typed, then "分析报告".
     void MakeTopicReport(const std::string& topic = "储能") {
         ReportType = 0;
-        ReportInputPanel* panel = form->Launcher->Panel();
         form->CXClassTab->setCurrentIndex(KindTabTopic);
         QLineEdit* field = panel->Field(KindTabTopic, ReportElement::Topic);
         panel->SetFieldText(field, "");
@@ -153,8 +148,6 @@ protected:
     test::ScopedClockScale clock_{1000};
     PromptScript prompts;
     test::TempDir out_;
-    TMainForm* form = nullptr;
-    std::shared_ptr<MainWindow> core;
 };
 
 TEST_F(ReportSavingTest, FinishedReportSavedAsHtmlAndMhtIsInTheHistory) {
@@ -581,7 +574,6 @@ TEST_F(ReportSavingTest, FinishedTabIsSavedBeforeANewReportTakesIt) {
     const std::string finished = out_.path() + "finished.htm";
     ASSERT_TRUE(WriteFileBytes(finished, ClassicReport("3", 40)));
     ShowAsFinished(finished);
-    ReportInputPanel* panel = form->Launcher->Panel();
     form->CXClassTab->setCurrentIndex(KindTabTopic);
     panel->SetFieldText(panel->Field(KindTabTopic, ReportElement::Topic), "储能");
     ReportType = 0;
@@ -632,7 +624,6 @@ TEST_F(ReportSavingTest, FundAndComprehensiveReportsAreSavedOnceTheirRunHasFinis
         const char* input;
         TTimer* ReportAutoSave::*timer;
     };
-    ReportInputPanel* panel = form->Launcher->Panel();
     for (const Case& c :
          {Case{KindTabFund, ReportElement::Fund, "国家自然科学基金", &ReportAutoSave::tmr_JJ},
           Case{KindTabCombined, ReportElement::Organisation, "清华大学",

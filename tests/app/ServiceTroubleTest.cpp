@@ -57,11 +57,7 @@ protected:
         ReportWindowFixture::SetUp();
         RegisterWordReportBuilders();
         savedWatch_ = AddWatchAfterReport.exchange(false);
-        form = StartWindow({});
-        ASSERT_TRUE(form);
-        ASSERT_TRUE(PumpQtUntil([&] { return form->Initialised(); }));
-        core = CurrentMainWindow();
-        form->ChuangxinTBtn->click();
+        StartOnReportsPage();
         // Each request tries as often as a new installation does.
         MaxErrCount = 10;
     }
@@ -77,7 +73,6 @@ protected:
     std::shared_ptr<TCreatRpt> StartWordReport(const std::string& topic) {
         ReportType = 2;
         form->CXClassTab->setCurrentIndex(KindTabTopic);
-        ReportInputPanel* panel = form->Launcher->Panel();
         panel->SetFieldText(panel->Field(KindTabTopic, ReportElement::Topic), topic);
         prompts.QueueFileName(dir.path() + "topic.doc");
         panel->MakeButton(KindTabTopic)
@@ -126,8 +121,6 @@ protected:
 
     PromptScript prompts;
     StatusCapture status;
-    TMainForm* form = nullptr;
-    std::shared_ptr<MainWindow> core;
     std::optional<test::ScopedManualClock> manual_;
 
 private:

@@ -36,24 +36,8 @@ namespace {
 
 using test::PumpQtUntil;
 
-class WindowLinksTest : public test::AppFixture {
+class WindowLinksTest : public test::WindowFixture {
 protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        StartupOptions options;
-        options.instanceFolder = InstanceFolder();
-        outcome = StartKorim(options);
-        ASSERT_TRUE(outcome.runLoop);
-        form = outcome.mainForm.get();
-        ASSERT_TRUE(PumpQtUntil(
-            [&] { return form->tmrFromShow->Ticks() > 0 && !form->tmrFromShow->Enabled(); }));
-    }
-
-    void TearDown() override {
-        outcome = StartupOutcome();
-        AppFixture::TearDown();
-    }
-
     void DoubleClickGlyph() {
         QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(4, 4), QPointF(4, 4), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
@@ -66,10 +50,6 @@ protected:
         const int all = sizes.value(0) + sizes.value(1);
         return all > 0 ? (sizes.value(0) * 100 + all / 2) / all : -1;
     }
-
-    PromptScript prompts;
-    StartupOutcome outcome;
-    TMainForm* form = nullptr;
 };
 
 TEST_F(WindowLinksTest, DoubleClickOnARunningReportsGlyphOpensTheInformationPane) {
