@@ -101,22 +101,24 @@ protected:
 };
 
 TEST_F(ReportPageButtonsTest, GenerateNowStartsTheAnalysisReportAndFollowsTheWindowButtons) {
-    QToolButton* now = form->RZB_Now_Report;
+    QToolButton* now = test::Control<QToolButton>(*form, "RZB_Now_Report");
     ASSERT_NE(now, nullptr);
     EXPECT_EQ(FromQString(now->text()), "立即生成");
     ASSERT_TRUE(PumpQtUntil([&] { return now->isVisible(); }));
     // Restored: 253 across; maximised: half the report area less 200.
     EXPECT_EQ(now->x(), 253);
-    form->nomalBtn->click();
-    ASSERT_TRUE(PumpQtUntil([&] { return now->x() == form->PgCtrMain->width() / 2 - 200; }))
-        << now->x() << " in " << form->PgCtrMain->width();
+    test::Control<QToolButton>(*form, "nomalBtn")->click();
+    ASSERT_TRUE(PumpQtUntil([&] {
+        return now->x() == test::Control<QTabWidget>(*form, "PgCtrMain")->width() / 2 - 200;
+    })) << now->x()
+        << " in " << test::Control<QTabWidget>(*form, "PgCtrMain")->width();
     EXPECT_GE(now->y(), 0);
-    EXPECT_LE(now->y() + now->height(), form->PgCtrMain->height());
-    form->maxBtn->click();
+    EXPECT_LE(now->y() + now->height(), test::Control<QTabWidget>(*form, "PgCtrMain")->height());
+    test::Control<QToolButton>(*form, "maxBtn")->click();
     ASSERT_TRUE(PumpQtUntil([&] { return now->x() == 253; })) << now->x();
 
     ReportType = 0;
-    form->CXClassTab->setCurrentIndex(KindTabTopic);
+    test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(KindTabTopic);
     panel->Field(KindTabTopic, E::Topic)->setText(ToQString("储能"));
     now->click();
     const auto run = form->Tabs->TabRun(form->CurrentTabTag());
@@ -148,7 +150,7 @@ TEST_F(ReportPageButtonsTest, TheHiddenOfflineButtonRunsAnOrganisationWordReport
     EXPECT_EQ(core->TabState(tag), TabStateOfflineGenerating);
     EXPECT_TRUE(core->ReportBusyFlags[BusyPerson]);
     EXPECT_FALSE(panel->MakeButton(KindTabTopic)->isEnabled());
-    const QList<int> sizes = form->RzSplitter->sizes();
+    const QList<int> sizes = test::Control<QSplitter>(*form, "RzSplitter")->sizes();
     ASSERT_EQ(sizes.size(), 2);
     EXPECT_GT(sizes[0], 0);
     EXPECT_GT(sizes[1], 0);
@@ -185,7 +187,7 @@ TEST_F(ReportPageButtonsTest, ClosingATabWithAnOfflineRunAsksAndStopsIt) {
     const auto run = form->Launcher->OfflineRun();
     ASSERT_NE(run, nullptr);
     ASSERT_TRUE(PumpQtUntil([&] { return Entered(); }));
-    const int index = form->PgCtrMain->currentIndex();
+    const int index = test::Control<QTabWidget>(*form, "PgCtrMain")->currentIndex();
 
     prompts.QueueAnswer(PromptAnswer::Cancel);
     form->Tabs->PgCtrMainClose(index);
@@ -202,7 +204,7 @@ TEST_F(ReportPageButtonsTest, ClosingATabWithAnOfflineRunAsksAndStopsIt) {
 }
 
 TEST_F(ReportPageButtonsTest, TheReportTypeMenuChoosesTheAnalysisFormat) {
-    ReportTypeGlyph* glyph = form->BtnRptType;
+    ReportTypeGlyph* glyph = test::Control<ReportTypeGlyph>(*form, "BtnRptType");
     ASSERT_NE(glyph, nullptr);
     EXPECT_TRUE(glyph->isHidden());
     const std::string systemIni = dir.path() + "system.ini";
