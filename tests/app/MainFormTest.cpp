@@ -183,8 +183,9 @@ TEST_F(MainFormTest, TheReportPageShowsTheKindsTipPage) {
     // A tab that holds a report keeps it.
     CurrentMainWindow()->TabStateList.SetValue(form->CurrentTabTag(), TabStateHtmlFinished);
     test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(4);
-    test::PumpQtFor(std::chrono::milliseconds(200));
-    EXPECT_TRUE(browser->url().path().endsWith(QStringLiteral("/tip/jijin.html")));
+    // The switch asks for a tip page at once, if at all.
+    EXPECT_TRUE(
+        browser->page()->requestedUrl().path().endsWith(QStringLiteral("/tip/jijin.html")));
 }
 
 TEST_F(MainFormTest, AReportGrowingInItsPageIsNotCoveredByAnEmptyGrid) {

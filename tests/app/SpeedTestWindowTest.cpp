@@ -56,7 +56,7 @@ TEST_F(SpeedTestWindowTest, TheTimerRunsOneTestAndStops) {
     ASSERT_TRUE(
         test::PumpQtUntil([&] { return !service.requestsTo(standin::SpeedReportPath).empty(); }));
     EXPECT_FALSE(test::Control<TTimer>(*form_, "TimeTestSpeed")->Enabled());
-    test::PumpQtFor(std::chrono::milliseconds(50));
+    ASSERT_TRUE(test::PumpQtUntil([&] { return !form_->SpeedTester().Running(); }));
     EXPECT_EQ(service.requestsTo("/ini3.0/korimt.htm").size(), 1u);
     EXPECT_EQ(service.requestsTo(standin::SpeedReportPath).size(), 1u);
 }
