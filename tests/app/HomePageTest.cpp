@@ -85,18 +85,17 @@ private:
 };
 
 TEST_F(HomePageTest, TheFirstDisplayFillsTheHomeGridsOnce) {
+    HomePanels* homePanels = test::Control<HomePanels>(*form, "HomePanels");
     ASSERT_TRUE(PumpQtUntil([&] { return FirstDisplayDone(); }));
     EXPECT_EQ(test::Control<TTimer>(*form, "tmrFromShow")->Ticks(), 1);
     EXPECT_EQ(AccountRequestTypes(), std::vector<std::string>{"udinfo"});
     EXPECT_EQ(RequestTypes(WatchPath), std::vector<std::string>{"attkbi"});
     EXPECT_EQ(service.requestsTo(WatchPath)[0].field("uid"), "1001");
     EXPECT_EQ(CurrentMainWindow()->RptFinished.load(), 1);
-    ASSERT_EQ(test::Control<HomePanels>(*form, "HomePanels")->StrGridDB->rowCount(), 4);
-    EXPECT_EQ(test::Control<HomePanels>(*form, "HomePanels")->StrGridDB->item(0, 1)->text(),
-              ToQString("中文期刊库"));
-    ASSERT_EQ(test::Control<HomePanels>(*form, "HomePanels")->MyGuanZReport->rowCount(), 3);
-    EXPECT_EQ(test::Control<HomePanels>(*form, "HomePanels")->MyGuanZReport->item(0, 2)->text(),
-              ToQString("张明"));
+    ASSERT_EQ(homePanels->StrGridDB->rowCount(), 4);
+    EXPECT_EQ(homePanels->StrGridDB->item(0, 1)->text(), ToQString("中文期刊库"));
+    ASSERT_EQ(homePanels->MyGuanZReport->rowCount(), 3);
+    EXPECT_EQ(homePanels->MyGuanZReport->item(0, 2)->text(), ToQString("张明"));
     EXPECT_TRUE(prompts.Messages().empty());
 
     // The greeting names the contact mail; without one it is empty.
@@ -221,6 +220,7 @@ TEST_F(HomePageTest, TheHomeGridsShowRowsAtEverySizeTheWindowAllows) {
 }
 
 TEST_F(HomePageTest, TheReportListShowsTheNewestReportsFirstAndOpensInFull) {
+    ReportHistoryGrid* reportList = test::Control<ReportHistoryGrid>(*form, "Repor_list");
     ASSERT_TRUE(PumpQtUntil([&] { return FirstDisplayDone(); }));
     // Twelve reports made, the oldest first: the ring of ten keeps 3 to 12.
     for (int n = 1; n <= 12; ++n) {
@@ -230,48 +230,43 @@ TEST_F(HomePageTest, TheReportListShowsTheNewestReportsFirstAndOpensInFull) {
     }
     const auto listed = [&] {
         std::vector<std::string> files;
-        for (int row = 0; row < test::Control<ReportHistoryGrid>(*form, "Repor_list")->rowCount();
-             ++row)
-            files.push_back(ExtractFileName(FromQString(
-                test::Control<ReportHistoryGrid>(*form, "Repor_list")->item(row, 1)->text())));
+        for (int row = 0; row < reportList->rowCount(); ++row)
+            files.push_back(ExtractFileName(FromQString(reportList->item(row, 1)->text())));
         return files;
     };
     test::Control<QToolButton>(*form, "HomeTBtn")->click();
     EXPECT_EQ(listed(),
               (std::vector<std::string>{"报告12.doc", "报告11.doc", "报告10.doc", "报告9.doc"}));
-    ASSERT_NE(test::Control<ReportHistoryGrid>(*form, "Repor_list")->rzBmpTN_report, nullptr);
-    EXPECT_TRUE(test::Control<ReportHistoryGrid>(*form, "Repor_list")->rzBmpTN_report->isVisible());
-    test::Control<ReportHistoryGrid>(*form, "Repor_list")->rzBmpTN_report->click();
+    ASSERT_NE(reportList->rzBmpTN_report, nullptr);
+    EXPECT_TRUE(reportList->rzBmpTN_report->isVisible());
+    reportList->rzBmpTN_report->click();
     const std::vector<std::string> all = listed();
     ASSERT_EQ(all.size(), 10u);
     EXPECT_EQ(all.front(), "报告12.doc");
     EXPECT_EQ(all.back(), "报告3.doc");
-    EXPECT_EQ(
-        FromQString(test::Control<ReportHistoryGrid>(*form, "Repor_list")->item(9, 0)->text()),
-        "10");
+    EXPECT_EQ(FromQString(reportList->item(9, 0)->text()), "10");
     // The full list stays for the rest of the run.
     test::Control<QToolButton>(*form, "HomeTBtn")->click();
-    EXPECT_EQ(test::Control<ReportHistoryGrid>(*form, "Repor_list")->rowCount(), 10);
+    EXPECT_EQ(reportList->rowCount(), 10);
 }
 
 TEST_F(HomePageTest, TheHomeButtonReloadsTheWatchGridAndDropsBlankRows) {
+    ReportHistoryGrid* reportList = test::Control<ReportHistoryGrid>(*form, "Repor_list");
     ASSERT_TRUE(PumpQtUntil([&] { return FirstDisplayDone(); }));
     service.clearRequests();
     test::Control<QToolButton>(*form, "ChuangxinTBtn")->click();
     QTableWidget* watch = test::Control<HomePanels>(*form, "HomePanels")->MyGuanZReport;
     watch->setRowCount(0);
-    test::Control<ReportHistoryGrid>(*form, "Repor_list")->insertRow(0);
-    const int history = test::Control<ReportHistoryGrid>(*form, "Repor_list")->rowCount();
+    reportList->insertRow(0);
+    const int history = reportList->rowCount();
 
     test::Control<QToolButton>(*form, "HomeTBtn")->click();
     EXPECT_EQ(form->CurrentPage(), PageHome);
     EXPECT_EQ(RequestTypes(WatchPath), std::vector<std::string>{"attkbi"});
     EXPECT_EQ(watch->rowCount(), 3);
-    EXPECT_LT(test::Control<ReportHistoryGrid>(*form, "Repor_list")->rowCount(), history);
-    for (int row = 0; row < test::Control<ReportHistoryGrid>(*form, "Repor_list")->rowCount();
-         ++row) {
-        const QTableWidgetItem* first =
-            test::Control<ReportHistoryGrid>(*form, "Repor_list")->item(row, 0);
+    EXPECT_LT(reportList->rowCount(), history);
+    for (int row = 0; row < reportList->rowCount(); ++row) {
+        const QTableWidgetItem* first = reportList->item(row, 0);
         EXPECT_TRUE(first && !first->text().trimmed().isEmpty()) << row;
     }
     // The update figures stay as they were: only "more" reloads them.

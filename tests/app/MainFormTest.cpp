@@ -166,26 +166,26 @@ TEST_F(MainFormTest, PageButtonsSwitchPagesAndTheBanner) {
 }
 
 TEST_F(MainFormTest, TheReportPageShowsTheKindsTipPage) {
+    QTabBar* kinds = test::Control<QTabBar>(*form, "CXClassTab");
     WebBrowser* browser = form->WbMain();
     // The page starts on the topic kind.
-    EXPECT_EQ(test::Control<QTabBar>(*form, "CXClassTab")->currentIndex(), 2);
-    test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(0);
+    EXPECT_EQ(kinds->currentIndex(), 2);
+    kinds->setCurrentIndex(0);
     test::Control<QToolButton>(*form, "ChuangxinTBtn")->click();
     ASSERT_TRUE(PumpQtUntil([&] {
         return browser->url().path().endsWith(QStringLiteral("/tip/jigou.html")) &&
                !browser->Loading() && browser->title() == ToQString("机构分析报告");
     }));
-    test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(3);
+    kinds->setCurrentIndex(3);
     ASSERT_TRUE(PumpQtUntil([&] {
         return browser->url().path().endsWith(QStringLiteral("/tip/jijin.html")) &&
                !browser->Loading() && browser->title() == ToQString("基金分析报告");
     }));
     // A tab that holds a report keeps it.
     CurrentMainWindow()->TabStateList.SetValue(form->CurrentTabTag(), TabStateHtmlFinished);
-    test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(4);
+    kinds->setCurrentIndex(4);
     // The switch asks for a tip page at once, if at all.
-    EXPECT_TRUE(
-        browser->page()->requestedUrl().path().endsWith(QStringLiteral("/tip/jijin.html")));
+    EXPECT_TRUE(browser->page()->requestedUrl().path().endsWith(QStringLiteral("/tip/jijin.html")));
 }
 
 TEST_F(MainFormTest, AReportGrowingInItsPageIsNotCoveredByAnEmptyGrid) {
@@ -318,17 +318,16 @@ TEST_F(MainFormTest, TheMenuOffersWhatTheClientCanDo) {
 }
 
 TEST_F(MainFormTest, TheMenuOpensTheNoveltyFormWhoseButtonFollowsTheBusyState) {
+    NoveltyFormPage* noveltyForm = test::Control<NoveltyFormPage>(*form, "TabSheet5");
     form->MenuItem("KjcxForm1")->trigger();
     EXPECT_EQ(form->CurrentPage(), PageNoveltyStart);
-    EXPECT_EQ(test::Control<QStackedWidget>(*form, "RzPageControl")->currentWidget(),
-              test::Control<NoveltyFormPage>(*form, "TabSheet5"));
-    EXPECT_EQ(test::Control<NoveltyFormPage>(*form, "TabSheet5")->ReportFile(),
-              form->TempPath + "TempRptKjcx.htm");
+    EXPECT_EQ(test::Control<QStackedWidget>(*form, "RzPageControl")->currentWidget(), noveltyForm);
+    EXPECT_EQ(noveltyForm->ReportFile(), form->TempPath + "TempRptKjcx.htm");
     MainWindow& core = *CurrentMainWindow();
     core.BeginReportBusy(BusyTopic);
-    EXPECT_FALSE(test::Control<NoveltyFormPage>(*form, "TabSheet5")->CX_MakeBtn->isEnabled());
+    EXPECT_FALSE(noveltyForm->CX_MakeBtn->isEnabled());
     core.EndReportBusy(BusyTopic);
-    EXPECT_TRUE(test::Control<NoveltyFormPage>(*form, "TabSheet5")->CX_MakeBtn->isEnabled());
+    EXPECT_TRUE(noveltyForm->CX_MakeBtn->isEnabled());
 }
 
 TEST_F(MainFormTest, TheUpdateCheckStartsTheUpdaterBesideTheClient) {
@@ -348,17 +347,18 @@ TEST_F(MainFormTest, TheUpdateCheckStartsTheUpdaterBesideTheClient) {
 }
 
 TEST_F(MainFormTest, WindowButtonsMaximiseRestoreAndTheEdgesKeepAWidth) {
+    QToolButton* restoreBtn = test::Control<QToolButton>(*form, "maxBtn");
     const QRect screen = form->screen()->geometry();
     test::Control<QToolButton>(*form, "nomalBtn")->click();
     EXPECT_TRUE(test::Control<QToolButton>(*form, "nomalBtn")->isHidden());
-    EXPECT_FALSE(test::Control<QToolButton>(*form, "maxBtn")->isHidden());
+    EXPECT_FALSE(restoreBtn->isHidden());
     EXPECT_EQ(form->geometry().width(), screen.width());
-    test::Control<QToolButton>(*form, "maxBtn")->click();
+    restoreBtn->click();
     EXPECT_FALSE(test::Control<QToolButton>(*form, "nomalBtn")->isHidden());
-    EXPECT_TRUE(test::Control<QToolButton>(*form, "maxBtn")->isHidden());
+    EXPECT_TRUE(restoreBtn->isHidden());
     EXPECT_EQ(form->geometry(), QRect(180, 100, 1024, 614));
     form->ToggleMaximised();
-    EXPECT_FALSE(test::Control<QToolButton>(*form, "maxBtn")->isHidden());
+    EXPECT_FALSE(restoreBtn->isHidden());
     form->ToggleMaximised();
     EXPECT_EQ(form->geometry(), QRect(180, 100, 1024, 614));
 

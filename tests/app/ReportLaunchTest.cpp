@@ -271,10 +271,9 @@ TEST_F(ReportLaunchTest, TopicTypedAndMadeGivesAFinishedReportInTheTab) {
 }
 
 TEST_F(ReportLaunchTest, ClosingTheTabStopsItsRunningReport) {
+    QTabWidget* reportTabs = test::Control<QTabWidget>(*form, "PgCtrMain");
     HoldSectionSearches();
-    const QString caption =
-        test::Control<QTabWidget>(*form, "PgCtrMain")
-            ->tabText(test::Control<QTabWidget>(*form, "PgCtrMain")->currentIndex());
+    const QString caption = reportTabs->tabText(reportTabs->currentIndex());
     const std::string tag = form->CurrentTabTag();
     const auto run = StartTopicReport("储能");
     ASSERT_NE(run, nullptr);
@@ -284,10 +283,10 @@ TEST_F(ReportLaunchTest, ClosingTheTabStopsItsRunningReport) {
 
     // Cancel keeps the run; OK stops it.
     prompts.QueueAnswer(PromptAnswer::Cancel);
-    form->Tabs->PgCtrMainClose(test::Control<QTabWidget>(*form, "PgCtrMain")->currentIndex());
+    form->Tabs->PgCtrMainClose(reportTabs->currentIndex());
     EXPECT_FALSE(run->Run()->StopRequested());
     prompts.QueueAnswer(PromptAnswer::Ok);
-    form->Tabs->PgCtrMainClose(test::Control<QTabWidget>(*form, "PgCtrMain")->currentIndex());
+    form->Tabs->PgCtrMainClose(reportTabs->currentIndex());
     ASSERT_EQ(prompts.Messages().size(), 2u);
     EXPECT_EQ(prompts.Messages()[1].Text,
               "【" + FromQString(caption) + "】正在生成中，关闭窗口将停止生成，现在关闭？");
@@ -297,7 +296,7 @@ TEST_F(ReportLaunchTest, ClosingTheTabStopsItsRunningReport) {
     ASSERT_TRUE(PumpQtUntil([&] { return AllMakeButtonsEnabled(); }));
     EXPECT_EQ(run->Outcome(), ReportRunOutcome::Stopped);
     // The last report tab stays, empty.
-    EXPECT_EQ(test::Control<QTabWidget>(*form, "PgCtrMain")->count(), 2);
+    EXPECT_EQ(reportTabs->count(), 2);
     EXPECT_EQ(core->TabState(tag), TabStateEmpty);
     EXPECT_FALSE(core->IsReportBusy());
     EXPECT_EQ(core->RunningReports(), 0);
@@ -306,25 +305,24 @@ TEST_F(ReportLaunchTest, ClosingTheTabStopsItsRunningReport) {
 
     // With more report tabs, the closed tab goes; the one chosen then shows
     // its own report, or says its file is gone.
-    auto* newTab = test::Control<QTabWidget>(*form, "PgCtrMain")
-                       ->findChild<QToolButton*>(QStringLiteral("ANewtab"));
+    auto* newTab = reportTabs->findChild<QToolButton*>(QStringLiteral("ANewtab"));
     ASSERT_NE(newTab, nullptr);
     newTab->click();
     newTab->click();
-    ASSERT_EQ(test::Control<QTabWidget>(*form, "PgCtrMain")->count(), 4);
+    ASSERT_EQ(reportTabs->count(), 4);
     const std::string second = form->CurrentTabTag();
     core->SetTabState(second, TabStateHtmlFinished);
     form->TabFileList.SetValue(second, dir.path() + "gone.htm");
-    test::Control<QTabWidget>(*form, "PgCtrMain")->setCurrentIndex(1);
-    test::Control<QTabWidget>(*form, "PgCtrMain")->setCurrentIndex(3);
+    reportTabs->setCurrentIndex(1);
+    reportTabs->setCurrentIndex(3);
     EXPECT_EQ(prompts.Messages().back().Text,
               "文件\"\r\n" + dir.path() + "gone.htm\r\n\"找不到!\r\n请确认文件是否存在!");
     form->Tabs->PgCtrMainClose(3);
-    EXPECT_EQ(test::Control<QTabWidget>(*form, "PgCtrMain")->count(), 3);
+    EXPECT_EQ(reportTabs->count(), 3);
     EXPECT_EQ(core->TabState(second), TabStateWordFinished);
     form->Tabs->PgCtrMainClose(0);
     EXPECT_EQ(prompts.Messages().back().Text, "请选择要关闭的窗口！");
-    EXPECT_EQ(test::Control<QTabWidget>(*form, "PgCtrMain")->count(), 3);
+    EXPECT_EQ(reportTabs->count(), 3);
 }
 
 TEST_F(ReportLaunchTest, ATabClosedRightAfterItsLaunchStaysClosed) {
@@ -546,12 +544,13 @@ TEST_F(ReportLaunchTest, WordFormatAsksForTheFileAndCancelStartsNothing) {
 }
 
 TEST_F(ReportLaunchTest, EveryWordRunWritesTheFileChosenForIt) {
+    QTabBar* kinds = test::Control<QTabBar>(*form, "CXClassTab");
     ReportType = 2;
     const std::string reports = form->Saver->SaveFolder;
     const std::string date = DateDigits(Now());
     // The make button itself, after a fresh start: the Word report, asking
     // for its file, proposed from its own inputs in the report folder.
-    test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(KindTabTopic);
+    kinds->setCurrentIndex(KindTabTopic);
     Type(panel->Field(KindTabTopic, E::Topic), "储能");
     const std::string topicFile = dir.path() + "储能报告.doc";
     prompts.QueueFileName(topicFile);
@@ -570,7 +569,7 @@ TEST_F(ReportLaunchTest, EveryWordRunWritesTheFileChosenForIt) {
     // Another kind asks for its own file; the earlier one is not its business,
     // and the dialog starts in the folder chosen last.
     ASSERT_TRUE(WriteFileBytes(topicFile, "earlier"));
-    test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(KindTabOrganisation);
+    kinds->setCurrentIndex(KindTabOrganisation);
     panel->Field(KindTabOrganisation, E::Organisation)->setText(ToQString("清华大学"));
     prompts.QueueFileName(std::nullopt);
     panel->MakeButton(KindTabOrganisation)->click();
@@ -582,7 +581,7 @@ TEST_F(ReportLaunchTest, EveryWordRunWritesTheFileChosenForIt) {
 
     // The topic again after its stopped run: asked again, and the existing
     // file is replaced only after the question.
-    test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(KindTabTopic);
+    kinds->setCurrentIndex(KindTabTopic);
     prompts.QueueFileName(topicFile);
     prompts.QueueAnswer(PromptAnswer::Cancel);
     panel->MakeButton(KindTabTopic)->click();
@@ -608,7 +607,7 @@ TEST_F(ReportLaunchTest, EveryWordRunWritesTheFileChosenForIt) {
 
     // The fund kind has no analysis report: its button makes the classic one,
     // whatever the report before was, and asks for no file.
-    test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(KindTabFund);
+    kinds->setCurrentIndex(KindTabFund);
     panel->Field(KindTabFund, E::Fund)->setText(ToQString("国家自然科学基金"));
     panel->MakeButton(KindTabFund)->click();
     const auto fund = form->Tabs->TabRun(form->CurrentTabTag());
@@ -622,6 +621,7 @@ TEST_F(ReportLaunchTest, EveryWordRunWritesTheFileChosenForIt) {
 // with the inputs above it, and the bar below says it is finished; the next
 // run starts with a clean bar.
 TEST_F(ReportLaunchTest, ARunEndsWithItsReportInSightAndSaysItIsFinished) {
+    CompletionBar* hint = test::Control<CompletionBar>(*form, "CompletionHint");
     RegisterWordReportBuilders();
     form->setGeometry(40, 40, 1000, 600);
     ReportType = 2;
@@ -659,8 +659,7 @@ TEST_F(ReportLaunchTest, ARunEndsWithItsReportInSightAndSaysItIsFinished) {
         c.make();
         const auto run = form->Tabs->TabRun(tag);
         ASSERT_NE(run, nullptr) << c.name;
-        EXPECT_TRUE(test::Control<CompletionBar>(*form, "CompletionHint")->isHidden())
-            << c.name << ": the last run's line stays";
+        EXPECT_TRUE(hint->isHidden()) << c.name << ": the last run's line stays";
         // A report growing in its page is not hidden behind an empty grid.
         EXPECT_EQ(form->LowerPaneShown(), c.listsSections) << c.name;
         ASSERT_TRUE(PumpQtUntil([&] { return run->Finished(); }, std::chrono::seconds(120)))
@@ -670,13 +669,10 @@ TEST_F(ReportLaunchTest, ARunEndsWithItsReportInSightAndSaysItIsFinished) {
 
         const std::string file = c.listsSections ? wordFile : form->TabFileList.Values(tag);
         EXPECT_EQ(core->LastRptFile.Get(), file) << c.name;
-        EXPECT_TRUE(test::Control<CompletionBar>(*form, "CompletionHint")->isVisible()) << c.name;
+        EXPECT_TRUE(hint->isVisible()) << c.name;
         const std::string finished = "报告[" + file + "]生成完毕!";
-        EXPECT_EQ(test::Control<CompletionBar>(*form, "CompletionHint")
-                      ->FullText()
-                      .substr(0, finished.size()),
-                  finished)
-            << c.name << ": " << test::Control<CompletionBar>(*form, "CompletionHint")->FullText();
+        EXPECT_EQ(hint->FullText().substr(0, finished.size()), finished)
+            << c.name << ": " << hint->FullText();
         // The pages have the room: the inputs and the tab's page show, the
         // pane keeps only its bar; its grid comes back on request.
         EXPECT_TRUE(form->HintBarOnly()) << c.name;
@@ -705,18 +701,19 @@ TEST_F(ReportLaunchTest, ARunEndsWithItsReportInSightAndSaysItIsFinished) {
 // "创新报告日志" lists the reports made, and a double-click puts a report's
 // inputs back on its page.
 TEST_F(ReportLaunchTest, TheReportLogListsTheReportsMadeAndGivesTheirInputsBack) {
+    QTabBar* kinds = test::Control<QTabBar>(*form, "CXClassTab");
     ReportType = 0;
-    test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(KindTabTopic);
+    kinds->setCurrentIndex(KindTabTopic);
     Type(panel->Field(KindTabTopic, E::Topic), "储能");
     panel->Field(KindTabTopic, E::Discipline)->setText(ToQString("TP"));
     panel->MakeButton(KindTabTopic)->click();
     StopRuns();
-    test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(KindTabOrganisation);
+    kinds->setCurrentIndex(KindTabOrganisation);
     panel->Field(KindTabOrganisation, E::Organisation)->setText(ToQString("清华大学"));
     panel->MakeButton(KindTabOrganisation)->click();
     StopRuns();
     // A refused one is no report.
-    test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(KindTabPerson);
+    kinds->setCurrentIndex(KindTabPerson);
     panel->MakeButton(KindTabPerson)->click();
 
     form->MenuItem("N18")->trigger();
@@ -730,11 +727,11 @@ TEST_F(ReportLaunchTest, TheReportLogListsTheReportsMadeAndGivesTheirInputsBack)
 
     // Back on the topic page with its inputs; nothing starts.
     panel->Field(KindTabTopic, E::Topic)->setText(ToQString("别的"));
-    test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(KindTabFund);
+    kinds->setCurrentIndex(KindTabFund);
     log->ListBox1->setCurrentRow(0);
     log->ReissueLoggedSearch();
     EXPECT_FALSE(log->isVisible());
-    EXPECT_EQ(test::Control<QTabBar>(*form, "CXClassTab")->currentIndex(), KindTabTopic);
+    EXPECT_EQ(kinds->currentIndex(), KindTabTopic);
     EXPECT_EQ(FromQString(panel->Field(KindTabTopic, E::Topic)->text()), "储能");
     EXPECT_EQ(FromQString(panel->Field(KindTabTopic, E::Discipline)->text()), "TP");
     EXPECT_EQ(CurTopicQuery.Get(), "(储能)");

@@ -153,12 +153,11 @@ protected:
 };
 
 TEST_F(ReportSavingTest, FinishedReportSavedAsHtmlAndMhtIsInTheHistory) {
+    QTabWidget* reportTabs = test::Control<QTabWidget>(*form, "PgCtrMain");
     MakeTopicReport();
     const std::string tag = form->CurrentTabTag();
     const std::string source = form->TabFileList.Values(tag);
-    const std::string caption =
-        FromQString(test::Control<QTabWidget>(*form, "PgCtrMain")
-                        ->tabText(test::Control<QTabWidget>(*form, "PgCtrMain")->currentIndex()));
+    const std::string caption = FromQString(reportTabs->tabText(reportTabs->currentIndex()));
     const std::string html = out_.path() + "储能报告.htm";
     prompts.QueueFileName(html);
     ASSERT_TRUE(form->Saver->RW_SaveBtnClick());
@@ -167,10 +166,7 @@ TEST_F(ReportSavingTest, FinishedReportSavedAsHtmlAndMhtIsInTheHistory) {
     EXPECT_EQ(prompts.Messages().back().Text, "报告已保存至" + html);
     EXPECT_EQ(core->TabState(tag), TabStateSaved);
     EXPECT_EQ(form->TabFileList.Values(tag), html);
-    EXPECT_EQ(
-        FromQString(test::Control<QTabWidget>(*form, "PgCtrMain")
-                        ->tabText(test::Control<QTabWidget>(*form, "PgCtrMain")->currentIndex())),
-        "储能报告.htm");
+    EXPECT_EQ(FromQString(reportTabs->tabText(reportTabs->currentIndex())), "储能报告.htm");
     EXPECT_NE(source, html);
 
     // The archive: the page the browser shows. The browser's save is timed on

@@ -175,6 +175,7 @@ TEST_F(WindowLinksTest, TheMoreLinksOpenTheNewsPageAndTheOnlineHelp) {
 }
 
 TEST_F(WindowLinksTest, MemosShowAScrollBarFromTheirLineCounts) {
+    NoveltyWizardPage* wizard = test::Control<NoveltyWizardPage>(*form, "TabSheet6");
     const auto lines = [](int n) {
         std::string text;
         for (int i = 1; i <= n; ++i)
@@ -186,10 +187,10 @@ TEST_F(WindowLinksTest, MemosShowAScrollBarFromTheirLineCounts) {
         QPlainTextEdit* memo;
         int from;
     } cases[] = {
-        {"purpose", test::Control<NoveltyWizardPage>(*form, "TabSheet6")->CX_Dest_Edt, 5},
-        {"technical points", test::Control<NoveltyWizardPage>(*form, "TabSheet6")->CX_Tech_Memo, 9},
-        {"novelty points", test::Control<NoveltyWizardPage>(*form, "TabSheet6")->CX_Point_Memo, 4},
-        {"requirements", test::Control<NoveltyWizardPage>(*form, "TabSheet6")->CX_request_Memo, 4},
+        {"purpose", wizard->CX_Dest_Edt, 5},
+        {"technical points", wizard->CX_Tech_Memo, 9},
+        {"novelty points", wizard->CX_Point_Memo, 4},
+        {"requirements", wizard->CX_request_Memo, 4},
         {"similar-paper abstract", test::Control<SimilarPaperPage>(*form, "TabSheet3")->LW_ZY_Memo,
          8},
     };
