@@ -65,7 +65,13 @@ NoveltyFormPage::NoveltyFormPage(QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 6);
     layout->setSpacing(8);
+    layout->addWidget(BuildForm());
+    layout->addWidget(BuildReportPanel(), 1);
+    BuildAutoKeyPanel();
+    ConnectControls();
+}
 
+QWidget* NoveltyFormPage::BuildForm() {
     auto* form = new QWidget(this);
     form->setObjectName(QStringLiteral("CXLRzPanel"));
     form->setFixedWidth(430);
@@ -119,9 +125,11 @@ NoveltyFormPage::NoveltyFormPage(QWidget* parent) : QWidget(parent) {
     addRow("检索字段：", CX_FldScope_BtnEdt);
     grid->addLayout(buttons, row++, 1);
     grid->setRowStretch(row, 1);
-    layout->addWidget(form);
+    return form;
+}
 
-    // Right: the hint until a report is shown, then the report.
+// Right: the hint until a report is shown, then the report.
+QWidget* NoveltyFormPage::BuildReportPanel() {
     CXRRzPanel = new QFrame(this);
     CXRRzPanel->setObjectName(QStringLiteral("CXRRzPanel"));
     rightStack_ = new QStackedLayout(CXRRzPanel);
@@ -137,8 +145,11 @@ NoveltyFormPage::NoveltyFormPage(QWidget* parent) : QWidget(parent) {
     WebKjcx->setObjectName(QStringLiteral("WebKjcx"));
     rightStack_->addWidget(hintPage);
     rightStack_->addWidget(WebKjcx);
-    layout->addWidget(CXRRzPanel, 1);
+    return CXRRzPanel;
+}
 
+// The automatic key words, shown over the form on demand.
+void NoveltyFormPage::BuildAutoKeyPanel() {
     CXAutoKeyRzPanel = new QFrame(this);
     CXAutoKeyRzPanel->setObjectName(QStringLiteral("CXAutoKeyRzPanel"));
     CXAutoKeyRzPanel->setFrameShape(QFrame::StyledPanel);
@@ -151,7 +162,9 @@ NoveltyFormPage::NoveltyFormPage(QWidget* parent) : QWidget(parent) {
     CX_AutoKeyMemo->setPlaceholderText(ToQString(InputPrompt(KjcxAutoKeyTag)));
     autoKey->addWidget(CX_AutoKeyMemo);
     CXAutoKeyRzPanel->hide();
+}
 
+void NoveltyFormPage::ConnectControls() {
     connect(CX_SCH_BtnEdt->actions().value(0), &QAction::triggered, this,
             SafeSlot("CX_SCH_BtnEdt", [this] { CX_SCH_BtnEdtButtonClick(); }));
     connect(CX_DBScope_BtnEdt->actions().value(0), &QAction::triggered, this,

@@ -75,6 +75,11 @@ public:
     bool Running() const { return running_; }
 
 private:
+    // The left column of fields and buttons.
+    QWidget* BuildForm();
+    QWidget* BuildReportPanel();
+    void BuildAutoKeyPanel();
+    void ConnectControls();
     QLineEdit* ButtonEdit(const char* name, int tag, bool withButton, QWidget* parent);
     ScopePicker MakePicker(const char* editName, const char* listName,
                            std::vector<std::string> captions, QWidget* parent);

@@ -123,6 +123,12 @@ QFrame* Panel(const char* name, QWidget* parent) {
     return frame;
 }
 
+WebBrowser* NamedBrowser(const char* name) {
+    auto* browser = new WebBrowser;
+    browser->setObjectName(QLatin1String(name));
+    return browser;
+}
+
 QLabel* TextLabel(const char* name, const std::string& text, QWidget* parent) {
     auto* label = new QLabel(ToQString(text), parent);
     label->setObjectName(QLatin1String(name));
@@ -200,7 +206,14 @@ void TMainForm::BuildBanner() {
     auto* banner = new QVBoxLayout(BannerRzPanel);
     banner->setContentsMargins(0, 0, 0, 0);
     banner->setSpacing(0);
+    banner->addWidget(BuildTitleRow());
+    banner->addWidget(BuildPageButtons());
+    banner->addWidget(BuildHintRow(), 1);
+}
 
+// The title row: logo, caption, version, mail, the links and the window
+// buttons. A drag on its text moves the window.
+QFrame* TMainForm::BuildTitleRow() {
     TopCapRzPanel = Panel("TopCapRzPanel", BannerRzPanel);
     TopCapRzPanel->setFixedHeight(31);
     auto* cap = new QHBoxLayout(TopCapRzPanel);
@@ -213,6 +226,23 @@ void TMainForm::BuildBanner() {
     VersionRzPanel = TextLabel("VersionRzPanel", "V5.0", TopCapRzPanel);
     VersionRzPanel->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     RzPMail = TextLabel("RzPMail", "", TopCapRzPanel);
+    cap->addWidget(logo);
+    cap->addWidget(CaptionRzPanel);
+    cap->addWidget(VersionRzPanel);
+    cap->addWidget(RzPMail, 1);
+    cap->addWidget(BuildTitleLinks());
+    cap->addWidget(BuildWindowButtons());
+
+    for (QWidget* titlePart :
+         {static_cast<QWidget*>(TopCapRzPanel), static_cast<QWidget*>(CaptionRzPanel),
+          static_cast<QWidget*>(VersionRzPanel), static_cast<QWidget*>(RzPMail),
+          static_cast<QWidget*>(logo)})
+        titlePart->installEventFilter(this);
+    return TopCapRzPanel;
+}
+
+// "帮助", "设置" and "反馈" of the title row.
+QFrame* TMainForm::BuildTitleLinks() {
     ExtMemuRzPanel = Panel("ExtMemuRzPanel", TopCapRzPanel);
     auto* links = new QHBoxLayout(ExtMemuRzPanel);
     links->setContentsMargins(0, 0, 8, 0);
@@ -222,6 +252,11 @@ void TMainForm::BuildBanner() {
     feedBackURLLabel = LinkLabel("feedBackURLLabel", "反馈", "#ffffff", ExtMemuRzPanel);
     for (QLabel* link : {HelpRzURLLabel, systemSetRzURLLabel, feedBackURLLabel})
         links->addWidget(link);
+    return ExtMemuRzPanel;
+}
+
+// The menu button and the window's own minimise, maximise, restore and close.
+QFrame* TMainForm::BuildWindowButtons() {
     SysBtnRzPanel = Panel("SysBtnRzPanel", TopCapRzPanel);
     auto* buttons = new QHBoxLayout(SysBtnRzPanel);
     buttons->setContentsMargins(0, 0, 0, 0);
@@ -235,14 +270,11 @@ void TMainForm::BuildBanner() {
         buttons->addWidget(button);
     // The window starts restored.
     maxBtn->hide();
-    cap->addWidget(logo);
-    cap->addWidget(CaptionRzPanel);
-    cap->addWidget(VersionRzPanel);
-    cap->addWidget(RzPMail, 1);
-    cap->addWidget(ExtMemuRzPanel);
-    cap->addWidget(SysBtnRzPanel);
-    banner->addWidget(TopCapRzPanel);
+    return SysBtnRzPanel;
+}
 
+// One button for each main page.
+QFrame* TMainForm::BuildPageButtons() {
     TopTabRzPanel = Panel("TopTabRzPanel", BannerRzPanel);
     TopTabRzPanel->setFixedHeight(75);
     auto* tabs = new QHBoxLayout(TopTabRzPanel);
@@ -259,8 +291,11 @@ void TMainForm::BuildBanner() {
          {HomeTBtn, ChuangxinTBtn, lunwenTBtn, NewsTBtn, ChaxinTBtn, SouSuoTBtn, GuanZhuTbtn})
         tabs->addWidget(button);
     tabs->addStretch(1);
-    banner->addWidget(TopTabRzPanel);
+    return TopTabRzPanel;
+}
 
+// The row under the page buttons, with the preview pane's switch.
+QFrame* TMainForm::BuildHintRow() {
     HintRzPanel = Panel("HintRzPanel", BannerRzPanel);
     auto* hint = new QHBoxLayout(HintRzPanel);
     hint->setContentsMargins(0, 0, 5, 2);
@@ -272,24 +307,49 @@ void TMainForm::BuildBanner() {
     BmpBTN_Cross->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     BmpBTN_Cross->hide();
     hint->addWidget(BmpBTN_Cross, 0, Qt::AlignVCenter);
-    banner->addWidget(HintRzPanel, 1);
-
-    for (QWidget* titlePart :
-         {static_cast<QWidget*>(TopCapRzPanel), static_cast<QWidget*>(CaptionRzPanel),
-          static_cast<QWidget*>(VersionRzPanel), static_cast<QWidget*>(RzPMail),
-          static_cast<QWidget*>(logo)})
-        titlePart->installEventFilter(this);
+    return HintRzPanel;
 }
 
 void TMainForm::BuildPages() {
     RzPageControl = new QStackedWidget(this);
     RzPageControl->setObjectName(QStringLiteral("RzPageControl"));
+    RzPageControl->addWidget(BuildHomePage());
+    RzPageControl->addWidget(BuildReportsPage());
+    SimilarPapers = new SimilarPaperPage;
+    kjdtWebBrowser = NamedBrowser("kjdtWebBrowser");
+    KjcxForm = new NoveltyFormPage;
+    Novelty = new NoveltyWizardPage;
+    wb_academic = NamedBrowser("wb_academic");
+    WatchPage = new WatchList;
+    for (QWidget* page : std::initializer_list<QWidget*>{SimilarPapers, kjdtWebBrowser, KjcxForm,
+                                                         Novelty, wb_academic, WatchPage})
+        RzPageControl->addWidget(page);
+}
 
-    // Home: what the product does, and the signed-in account.
+// Home: what the product does, and the signed-in account.
+QWidget* TMainForm::BuildHomePage() {
     auto* home = new QWidget;
     auto* homeLayout = new QHBoxLayout(home);
     homeLayout->setContentsMargins(8, 8, 8, 6);
     homeLayout->setSpacing(8);
+    QWidget* left = BuildHomeColumn(home);
+    BuildAccountPanel(home);
+    // The grids keep the rows they show; a window too low for all of them
+    // scrolls the column.
+    auto* leftScroll = new QScrollArea(home);
+    leftScroll->setObjectName(QStringLiteral("HomeLeftScroll"));
+    leftScroll->setWidget(left);
+    leftScroll->setWidgetResizable(true);
+    leftScroll->setFrameShape(QFrame::NoFrame);
+    leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    homeLayout->addWidget(leftScroll, 1);
+    homeLayout->addWidget(HomeRightPanel);
+    return home;
+}
+
+// The home page's left column: the descriptions with their buttons to the
+// pages, the report history and the home lists.
+QFrame* TMainForm::BuildHomeColumn(QWidget* home) {
     QFrame* left = Panel("HomeLeftPanel", home);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(18, 16, 18, 16);
@@ -317,7 +377,11 @@ void TMainForm::BuildPages() {
             SafeSlot("toLWRzBtn", [this] { lunwenTBtnClick(); }));
     connect(descBtnRzPanel->toKJRzBtn, &QPushButton::clicked, this,
             SafeSlot("toKJRzBtn", [this] { ChaxinTBtnClick(); }));
+    return left;
+}
 
+// The home page's right column: the account, the news and the help.
+void TMainForm::BuildAccountPanel(QWidget* home) {
     HomeRightPanel = Panel("HomeRightPanel", home);
     HomeRightPanel->setFixedWidth(250);
     auto* rightLayout = new QVBoxLayout(HomeRightPanel);
@@ -334,19 +398,10 @@ void TMainForm::BuildPages() {
         rightLayout->addWidget(label);
     }
     rightLayout->addWidget(HomePanelsBox->NewsAndHelp, 1);
-    // The grids keep the rows they show; a window too low for all of them
-    // scrolls the column.
-    auto* leftScroll = new QScrollArea(home);
-    leftScroll->setObjectName(QStringLiteral("HomeLeftScroll"));
-    leftScroll->setWidget(left);
-    leftScroll->setWidgetResizable(true);
-    leftScroll->setFrameShape(QFrame::NoFrame);
-    leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    homeLayout->addWidget(leftScroll, 1);
-    homeLayout->addWidget(HomeRightPanel);
-    RzPageControl->addWidget(home);
+}
 
-    // Reports: the kind tabs over the report tabs.
+// Reports: the kind tabs over the report tabs.
+QWidget* TMainForm::BuildReportsPage() {
     auto* reports = new QWidget;
     auto* reportsLayout = new QVBoxLayout(reports);
     reportsLayout->setContentsMargins(6, 6, 6, 0);
@@ -366,22 +421,7 @@ void TMainForm::BuildPages() {
     wbMain_->setObjectName(QStringLiteral("WbMain"));
     reportsLayout->addWidget(CXClassTab);
     reportsLayout->addWidget(PgCtrMain, 1);
-    RzPageControl->addWidget(reports);
-
-    SimilarPapers = new SimilarPaperPage;
-    RzPageControl->addWidget(SimilarPapers);
-    kjdtWebBrowser = new WebBrowser;
-    kjdtWebBrowser->setObjectName(QStringLiteral("kjdtWebBrowser"));
-    RzPageControl->addWidget(kjdtWebBrowser);
-    KjcxForm = new NoveltyFormPage;
-    RzPageControl->addWidget(KjcxForm);
-    Novelty = new NoveltyWizardPage;
-    RzPageControl->addWidget(Novelty);
-    wb_academic = new WebBrowser;
-    wb_academic->setObjectName(QStringLiteral("wb_academic"));
-    RzPageControl->addWidget(wb_academic);
-    WatchPage = new WatchList;
-    RzPageControl->addWidget(WatchPage);
+    return reports;
 }
 
 void TMainForm::BuildLowerPane() {
@@ -521,17 +561,42 @@ QAction* TMainForm::MenuItem(const char* name) const {
     return OpPopupMenu->findChild<QAction*>(QLatin1String(name));
 }
 
+void TMainForm::OnClick(QToolButton* button, const char* where, void (TMainForm::*handler)()) {
+    connect(button, &QToolButton::clicked, this,
+            SafeSlot(where, [this, handler] { (this->*handler)(); }));
+}
+
+void TMainForm::OnMenuItem(const char* name, void (TMainForm::*handler)()) {
+    connect(MenuItem(name), &QAction::triggered, this,
+            SafeSlot(name, [this, handler] { (this->*handler)(); }));
+}
+
 void TMainForm::ConnectControls() {
-    auto click = [this](QToolButton* button, const char* where, void (TMainForm::*handler)()) {
-        connect(button, &QToolButton::clicked, this,
-                SafeSlot(where, [this, handler] { (this->*handler)(); }));
-    };
-    click(HomeTBtn, "HomeTBtn", &TMainForm::HomeTBtnClick);
-    click(ChuangxinTBtn, "ChuangxinTBtn", &TMainForm::ChuangxinTBtnClick);
-    click(lunwenTBtn, "lunwenTBtn", &TMainForm::lunwenTBtnClick);
-    click(NewsTBtn, "NewsTBtn", &TMainForm::NewsTBtnClick);
-    click(SouSuoTBtn, "SouSuoTBtn", &TMainForm::act_academicExecute);
-    click(ChaxinTBtn, "ChaxinTBtn", &TMainForm::ChaxinTBtnClick);
+    ConnectPageButtons();
+    ConnectNoveltyPages();
+    ConnectWatchList();
+    ConnectWindowButtons();
+    ConnectMenu();
+    ConnectLowerPane();
+    ConnectTimers();
+}
+
+void TMainForm::ConnectPageButtons() {
+    OnClick(HomeTBtn, "HomeTBtn", &TMainForm::HomeTBtnClick);
+    OnClick(ChuangxinTBtn, "ChuangxinTBtn", &TMainForm::ChuangxinTBtnClick);
+    OnClick(lunwenTBtn, "lunwenTBtn", &TMainForm::lunwenTBtnClick);
+    OnClick(NewsTBtn, "NewsTBtn", &TMainForm::NewsTBtnClick);
+    OnClick(SouSuoTBtn, "SouSuoTBtn", &TMainForm::act_academicExecute);
+    OnClick(ChaxinTBtn, "ChaxinTBtn", &TMainForm::ChaxinTBtnClick);
+    connect(GuanZhuTbtn, &QToolButton::clicked, this, SafeSlot("GuanZhuTbtn", [this] {
+                WatchPage->act_MyReportExecute();
+                SwitchMainPage(PageWatch);
+            }));
+}
+
+// The novelty wizard and form reach the window's settings, lower pane and
+// report history through these.
+void TMainForm::ConnectNoveltyPages() {
     Novelty->OpenSettings = [this](int page) { OpenSettingsDialog(page); };
     Novelty->ShowExpressionPane = [this](bool shown) {
         SetLowerPaneShown(shown);
@@ -551,56 +616,6 @@ void TMainForm::ConnectControls() {
         if (CurrentPage() != PageNoveltyReport)
             ShowPopupMessage("查新报告[" + report.OutputFile() + "]生成完毕!");
     };
-    connect(GuanZhuTbtn, &QToolButton::clicked, this, SafeSlot("GuanZhuTbtn", [this] {
-                WatchPage->act_MyReportExecute();
-                SwitchMainPage(PageWatch);
-            }));
-    WatchPage->ReportViewer = [this] { return ReportViewer(); };
-    HomePanelsBox->SetWatchPageOpener([this](const std::string& caption, const std::string& text) {
-        WatchPage->act_MyReportExecute();
-        SwitchMainPage(PageWatch);
-        if (const WatchKind* kind = WatchKindOfCaption(caption))
-            WatchPage->OpenWatchDetail(caption, text, kind->Digit);
-    });
-    click(minBtn, "minBtn", &TMainForm::minBtnClick);
-    click(closeBtn, "closeBtn", &TMainForm::closeBtnClick);
-    click(nomalBtn, "nomalBtn", &TMainForm::nomalBtnClick);
-    click(maxBtn, "maxBtn", &TMainForm::maxBtnClick);
-    click(menuBtn, "menuBtn", &TMainForm::menuBtnClick);
-    click(BmpBTN_Cross, "BmpBTN_Cross", &TMainForm::BmpBTN_CrossClick);
-    click(hideBtn, "hideBtn", &TMainForm::hideBtnClick);
-
-    auto link = [this](QLabel* label, const char* where, void (TMainForm::*handler)()) {
-        connect(label, &QLabel::linkActivated, this,
-                SafeSlot(where, [this, handler](const QString&) { (this->*handler)(); }));
-    };
-    link(HelpRzURLLabel, "HelpRzURLLabel", &TMainForm::N7Click);
-    connect(systemSetRzURLLabel, &QLabel::linkActivated, this,
-            SafeSlot("systemSetRzURLLabel", [this] { OpenSettingsDialog(); }));
-    connect(feedBackURLLabel, &QLabel::linkActivated, this,
-            SafeSlot("feedBackURLLabel", [this] { OpenFeedbackDialog(); }));
-    connect(BtnFeedback, &QToolButton::clicked, this,
-            SafeSlot("BtnFeedback", [this] { OpenFeedbackDialog(); }));
-
-    auto item = [this](const char* name, void (TMainForm::*handler)()) {
-        connect(MenuItem(name), &QAction::triggered, this,
-                SafeSlot(name, [this, handler] { (this->*handler)(); }));
-    };
-    item("N7", &TMainForm::N7Click);
-    item("U1", &TMainForm::U1Click);
-    item("KORIMW1", &TMainForm::KORIMW1Click);
-    item("C1", &TMainForm::C1Click);
-    item("N13", &TMainForm::N13Click);
-    item("Excel1", &TMainForm::Excel2Click);
-    item("N18", &TMainForm::N18Click);
-    connect(MenuItem("KjcxForm1"), &QAction::triggered, this,
-            SafeSlot("KjcxForm1", [this] { SwitchMainPage(PageNoveltyStart); }));
-    item("N5", &TMainForm::OpenAccountDialog);
-    item("A1", &TMainForm::OpenAboutDialog);
-    connect(MenuItem("N1"), &QAction::triggered, this,
-            SafeSlot("N1", [this] { OpenSettingsDialog(); }));
-    connect(MenuItem("F1"), &QAction::triggered, this,
-            SafeSlot("F1", [this] { OpenFeedbackDialog(); }));
     // A novelty report shows its progress lines in the lower pane, beside the page.
     KjcxForm->ShowInfoPane = [this] {
         if (!LowerPaneShown() || HintBarOnly()) {
@@ -610,12 +625,65 @@ void TMainForm::ConnectControls() {
         }
         LowerStack->setCurrentWidget(InfoMemo);
     };
+}
 
+void TMainForm::ConnectWatchList() {
+    WatchPage->ReportViewer = [this] { return ReportViewer(); };
+    HomePanelsBox->SetWatchPageOpener([this](const std::string& caption, const std::string& text) {
+        WatchPage->act_MyReportExecute();
+        SwitchMainPage(PageWatch);
+        if (const WatchKind* kind = WatchKindOfCaption(caption))
+            WatchPage->OpenWatchDetail(caption, text, kind->Digit);
+    });
+}
+
+// The window buttons, the title row's links and the status bar's feedback.
+void TMainForm::ConnectWindowButtons() {
+    OnClick(minBtn, "minBtn", &TMainForm::minBtnClick);
+    OnClick(closeBtn, "closeBtn", &TMainForm::closeBtnClick);
+    OnClick(nomalBtn, "nomalBtn", &TMainForm::nomalBtnClick);
+    OnClick(maxBtn, "maxBtn", &TMainForm::maxBtnClick);
+    OnClick(menuBtn, "menuBtn", &TMainForm::menuBtnClick);
+    OnClick(BmpBTN_Cross, "BmpBTN_Cross", &TMainForm::BmpBTN_CrossClick);
+
+    connect(HelpRzURLLabel, &QLabel::linkActivated, this,
+            SafeSlot("HelpRzURLLabel", [this](const QString&) { N7Click(); }));
+    connect(systemSetRzURLLabel, &QLabel::linkActivated, this,
+            SafeSlot("systemSetRzURLLabel", [this] { OpenSettingsDialog(); }));
+    connect(feedBackURLLabel, &QLabel::linkActivated, this,
+            SafeSlot("feedBackURLLabel", [this] { OpenFeedbackDialog(); }));
+    connect(BtnFeedback, &QToolButton::clicked, this,
+            SafeSlot("BtnFeedback", [this] { OpenFeedbackDialog(); }));
+}
+
+void TMainForm::ConnectMenu() {
+    OnMenuItem("N7", &TMainForm::N7Click);
+    OnMenuItem("U1", &TMainForm::U1Click);
+    OnMenuItem("KORIMW1", &TMainForm::KORIMW1Click);
+    OnMenuItem("C1", &TMainForm::C1Click);
+    OnMenuItem("N13", &TMainForm::N13Click);
+    OnMenuItem("Excel1", &TMainForm::Excel2Click);
+    OnMenuItem("N18", &TMainForm::N18Click);
+    connect(MenuItem("KjcxForm1"), &QAction::triggered, this,
+            SafeSlot("KjcxForm1", [this] { SwitchMainPage(PageNoveltyStart); }));
+    OnMenuItem("N5", &TMainForm::OpenAccountDialog);
+    OnMenuItem("A1", &TMainForm::OpenAboutDialog);
+    connect(MenuItem("N1"), &QAction::triggered, this,
+            SafeSlot("N1", [this] { OpenSettingsDialog(); }));
+    connect(MenuItem("F1"), &QAction::triggered, this,
+            SafeSlot("F1", [this] { OpenFeedbackDialog(); }));
+}
+
+void TMainForm::ConnectLowerPane() {
+    OnClick(hideBtn, "hideBtn", &TMainForm::hideBtnClick);
     InfoMemo->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(InfoMemo, &QPlainTextEdit::customContextMenuRequested, this,
             SafeSlot("InfoMemo", [this](const QPoint& at) { infoPMenuPopup(at); }));
     connect(CXClassTab, &QTabBar::currentChanged, this,
             SafeSlot("CXClassTab", [this](int kind) { ShowKindTipPage(kind); }));
+}
+
+void TMainForm::ConnectTimers() {
     runsEnded_->OnTimer = [this](TTimer& timer) {
         if (core_->RunningReports() > 0 && GetTickCount() - runsStopped_ < RunsEndLimitMs)
             return;

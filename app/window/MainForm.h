@@ -152,7 +152,6 @@ public:
     void saveInfoNClick();
     // The memo's text in the feedback form, with the report trouble ticked.
     void submitInfoNClick();
-    QMenu* infoPMenu = nullptr;
     // A drag of the window's edge: the new geometry after the sizing rule.
     void DragEdgeTo(DragEdge edge, const QRect& dragged);
 
@@ -181,15 +180,10 @@ public:
     ReportTabs* Tabs = nullptr;
     // Saving the current report tab (the kinds' hidden save buttons).
     std::unique_ptr<ReportSaving> Saver;
-    // The home page's report history.
-    ReportHistoryGrid* Repor_list = nullptr;
     // "报告比较": an empty comparison window, modal.
     void N13Click();
-    // The report tabs' pop-up menu: "新建窗口", "加入对比", "报告比较", "导出Excel".
-    QMenu* TabPopupMenu = nullptr;
     // "加入对比" and the comparison list it fills.
     void N10Click();
-    CompareListPanel* Compare = nullptr;
     // "报告比较" of the tab menu.
     void N11Click() { N13Click(); }
     // "导出Excel": the active saved report tab's figures.
@@ -236,7 +230,35 @@ public:
     void SetPreviewPaneShown(bool shown) override;
     void ShowLowerPaneBesidePages() override;
 
-    // --- controls, by the names the rest of the client knows them by ---
+    // --- the home page and the watch list (MainFormHome.cpp) ---
+    // The first display after sign-in: the window idle, the greeting, the
+    // home grids filled.
+    void tmrFromShowTimer();
+    // Opens the mini portal once; the hidden batch window opens none.
+    void tmrMINITimer();
+    TFMINI* MiniPortal() const;
+    // "加关注": the current kind's subject is added by the reports made next.
+    void RzBmpB_MyreportClick();
+    void PlaceReportButtons();
+    void TimeTestSpeedTimer();
+    SpeedTest& SpeedTester() { return *speedTest_; }
+
+    int GlyphPicture() const { return glyphPicture_; }
+    QAction* MenuItem(const char* name) const;
+    CornerPopup* Popup() const { return popup_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    // --- controls, by the names the rest of the client knows them by; tests
+    // find them by their object names ---
     QFrame* BannerRzPanel;
     QFrame* TopCapRzPanel;
     QLabel* CaptionRzPanel;
@@ -310,49 +332,48 @@ public:
     TTimer* tmrFromShow;
     TTimer* tmr_Tip;
     TTimer* tmrMINI;
-    // --- the home page and the watch list (MainFormHome.cpp) ---
-    // The first display after sign-in: the window idle, the greeting, the
-    // home grids filled.
-    void tmrFromShowTimer();
-    // Opens the mini portal once; the hidden batch window opens none.
-    void tmrMINITimer();
-    TFMINI* MiniPortal() const;
-    // "加关注": the current kind's subject is added by the reports made next.
-    void RzBmpB_MyreportClick();
+    // The home page's report history.
+    ReportHistoryGrid* Repor_list = nullptr;
+    // The report tabs' pop-up menu: "新建窗口", "加入对比", "报告比较", "导出Excel".
+    QMenu* TabPopupMenu = nullptr;
+    CompareListPanel* Compare = nullptr;
+    QMenu* infoPMenu = nullptr;
     QToolButton* RzBmpB_Myreport = nullptr;
     // "立即生成" over the report tabs: the home page's "now" report
     // (act_SaveReport). Its place follows the window buttons: 253 across
     // while restored, half the report area less 200 while maximised.
     QToolButton* RZB_Now_Report = nullptr;
-    void PlaceReportButtons();
     QLabel* lbl1 = nullptr;
     TTimer* runOnDosTimer;
     TTimer* TimeTestSpeed;
-    void TimeTestSpeedTimer();
-    SpeedTest& SpeedTester() { return *speedTest_; }
 
-    int GlyphPicture() const { return glyphPicture_; }
-    QAction* MenuItem(const char* name) const;
-    CornerPopup* Popup() const { return popup_; }
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
     void FormCreate();
     void BuildBanner();
+    QFrame* BuildTitleRow();
+    QFrame* BuildTitleLinks();
+    QFrame* BuildWindowButtons();
+    QFrame* BuildPageButtons();
+    QFrame* BuildHintRow();
     void BuildPages();
+    QWidget* BuildHomePage();
+    QFrame* BuildHomeColumn(QWidget* home);
+    void BuildAccountPanel(QWidget* home);
+    QWidget* BuildReportsPage();
     void BuildLowerPane();
     void BuildStatusBar();
     void BuildMenu();
     void BuildTabMenu();
     void ConnectControls();
+    void ConnectPageButtons();
+    void ConnectNoveltyPages();
+    void ConnectWatchList();
+    void ConnectWindowButtons();
+    void ConnectMenu();
+    void ConnectLowerPane();
+    void ConnectTimers();
+    // A click of the button, or the menu item's trigger, runs the handler.
+    void OnClick(QToolButton* button, const char* where, void (TMainForm::*handler)());
+    void OnMenuItem(const char* name, void (TMainForm::*handler)());
     bool FormCloseQuery();
     void FinishClose();
     // This user's report pages of the program's page folder.

@@ -11,6 +11,8 @@ namespace korim {
 
 TTimer::TTimer(std::string name, int64_t intervalMs, QObject* parent)
     : QObject(parent), name_(std::move(name)), interval_(std::max<int64_t>(intervalMs, 0)) {
+    // Found by its name, as a window's controls are.
+    setObjectName(QString::fromStdString(name_));
     // A coarse timer may fire up to 5 % early; every interval here is a
     // least wait.
     timer_.setTimerType(Qt::PreciseTimer);

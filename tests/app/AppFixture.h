@@ -2,7 +2,9 @@
 // Tests of the korim program: a program folder of their own whose system.ini
 // points every host at a fresh stand-in service, the Qt dispatcher, a fresh
 // main window core, and the process-wide state they change put back.
+#include "app/reports/ReportLaunch.h"
 #include "app/startup/Startup.h"
+#include "app/window/MainForm.h"
 #include "client/LoginSteps.h"
 #include "client/StartupState.h"
 #include "common/mainwindow/MainWindow.h"
@@ -11,6 +13,8 @@
 #include "common/settings/UserInfo.h"
 #include "platform/Files.h"
 #include "platform/SecretStore.h"
+#include "platform/UserPrompts.h"
+#include "platform/gui/ClockTimer.h"
 #include "platform/gui/QtDispatcher.h"
 #include "reportengine/run/HtmlReportBuilders.h"
 #include "reportmodel/ReportModelSetup.h"
@@ -21,6 +25,8 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/gui/QtTestSupport.h"
 #include "testservice/AccountEndpoints.h"
+
+#include <QToolButton>
 
 #include <memory>
 #include <optional>
@@ -45,6 +51,37 @@ protected:
 
 private:
     std::unique_ptr<ScopedQtDispatcher> dispatcher_;
+};
+
+// The window's first display after sign-in has run (it fills the home grids).
+inline bool FirstDisplayDone(const TMainForm& form) {
+    const TTimer* shown = Control<TTimer>(form, "tmrFromShow");
+    return shown->Ticks() > 0 && !shown->Enabled();
+}
+
+// Tests of the window korim's start-up makes in the test's instance folder;
+// they start after its first display, with the service's request log empty.
+class WindowFixture : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        StartupOptions options;
+        options.instanceFolder = InstanceFolder();
+        outcome = StartKorim(options);
+        ASSERT_TRUE(outcome.runLoop);
+        form = outcome.mainForm.get();
+        ASSERT_TRUE(PumpQtUntil([&] { return FirstDisplayDone(*form); }));
+        service.clearRequests();
+    }
+
+    void TearDown() override {
+        outcome = StartupOutcome();
+        AppFixture::TearDown();
+    }
+
+    PromptScript prompts;
+    StartupOutcome outcome;
+    TMainForm* form = nullptr;
 };
 
 // Tests that make reports in the real window: the subject-class tree in the
@@ -85,8 +122,25 @@ protected:
         return outcome_.mainForm.get();
     }
 
+    // Starts korim and opens its reports page: the window, its core and the
+    // page's inputs are then in form, core and panel, and the service's
+    // request log is empty.
+    void StartOnReportsPage() {
+        form = StartWindow({});
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(PumpQtUntil([&] { return form->Initialised(); }));
+        core = CurrentMainWindow();
+        panel = form->Launcher->Panel();
+        Control<QToolButton>(*form, "ChuangxinTBtn")->click();
+        service.clearRequests();
+    }
+
     // The section folder the window's reports write their pieces into.
     std::string SectionFolder() const { return sections_.path(); }
+
+    TMainForm* form = nullptr;
+    std::shared_ptr<MainWindow> core;
+    ReportInputPanel* panel = nullptr;
 
 private:
     StartupOutcome outcome_;

@@ -161,7 +161,7 @@ TEST_F(BatchRunnerTest, JobsRunInTurnSkipAndRefuseAndTheStatusTellsOfTheRefusal)
     EXPECT_NE(Pos("储能", word.Node().Text()), 0u);
 
     // Every job had a tab of its own, after the fixed tab and the first one.
-    EXPECT_EQ(form_->PgCtrMain->count(), 2 + 6);
+    EXPECT_EQ(test::Control<QTabWidget>(*form_, "PgCtrMain")->count(), 2 + 6);
     // The run's report pages are gone with it, as after the window's close.
     for (const auto& entry : std::filesystem::directory_iterator(ToSystemPath(form_->TempPath)))
         EXPECT_NE(entry.path().filename().string().rfind("TempRpt", 0), 0u) << entry.path();

@@ -67,9 +67,7 @@ protected:
         AppFixture::TearDown();
     }
 
-    bool FirstDisplayDone() const {
-        return form->tmrFromShow->Ticks() > 0 && !form->tmrFromShow->Enabled();
-    }
+    bool FirstDisplayDone() const { return test::FirstDisplayDone(*form); }
 
     std::vector<std::string> RequestTypes(const char* path) const {
         std::vector<std::string> types;
@@ -87,16 +85,17 @@ private:
 };
 
 TEST_F(HomePageTest, TheFirstDisplayFillsTheHomeGridsOnce) {
+    HomePanels* homePanels = test::Control<HomePanels>(*form, "HomePanels");
     ASSERT_TRUE(PumpQtUntil([&] { return FirstDisplayDone(); }));
-    EXPECT_EQ(form->tmrFromShow->Ticks(), 1);
+    EXPECT_EQ(test::Control<TTimer>(*form, "tmrFromShow")->Ticks(), 1);
     EXPECT_EQ(AccountRequestTypes(), std::vector<std::string>{"udinfo"});
     EXPECT_EQ(RequestTypes(WatchPath), std::vector<std::string>{"attkbi"});
     EXPECT_EQ(service.requestsTo(WatchPath)[0].field("uid"), "1001");
     EXPECT_EQ(CurrentMainWindow()->RptFinished.load(), 1);
-    ASSERT_EQ(form->HomePanelsBox->StrGridDB->rowCount(), 4);
-    EXPECT_EQ(form->HomePanelsBox->StrGridDB->item(0, 1)->text(), ToQString("中文期刊库"));
-    ASSERT_EQ(form->HomePanelsBox->MyGuanZReport->rowCount(), 3);
-    EXPECT_EQ(form->HomePanelsBox->MyGuanZReport->item(0, 2)->text(), ToQString("张明"));
+    ASSERT_EQ(homePanels->StrGridDB->rowCount(), 4);
+    EXPECT_EQ(homePanels->StrGridDB->item(0, 1)->text(), ToQString("中文期刊库"));
+    ASSERT_EQ(homePanels->MyGuanZReport->rowCount(), 3);
+    EXPECT_EQ(homePanels->MyGuanZReport->item(0, 2)->text(), ToQString("张明"));
     EXPECT_TRUE(prompts.Messages().empty());
 
     // The greeting names the contact mail; without one it is empty.
@@ -104,12 +103,12 @@ TEST_F(HomePageTest, TheFirstDisplayFillsTheHomeGridsOnce) {
         SysUserInfoRec.Update([&](TSysUserInfoRec& user) { user.linkmail = mail; });
         form->tmrFromShowTimer();
         const std::string expected = Trim(mail).empty() ? "" : std::string("你好:") + mail;
-        EXPECT_EQ(FromQString(form->RzPMail->text()), expected) << mail;
+        EXPECT_EQ(FromQString(test::Control<QLabel>(*form, "RzPMail")->text()), expected) << mail;
     }
 
     // The home page with its grids, for people to look at.
     form->setGeometry(40, 40, 1000, 640);
-    form->HomeTBtn->click();
+    test::Control<QToolButton>(*form, "HomeTBtn")->click();
     test::PumpQtFor(std::chrono::milliseconds(500));
     const QPixmap shot = form->grab();
     ASSERT_FALSE(shot.isNull());
@@ -118,9 +117,9 @@ TEST_F(HomePageTest, TheFirstDisplayFillsTheHomeGridsOnce) {
 
 TEST_F(HomePageTest, TheHomeGridsNameTheirColumnsAndShowTheirTextsWhole) {
     ASSERT_TRUE(PumpQtUntil([&] { return FirstDisplayDone(); }));
-    HomePanels* home = form->HomePanelsBox;
-    const std::vector<QTableWidget*> grids = {form->Repor_list, home->StrGridDB,
-                                              home->MyGuanZReport};
+    HomePanels* home = test::Control<HomePanels>(*form, "HomePanels");
+    const std::vector<QTableWidget*> grids = {test::Control<ReportHistoryGrid>(*form, "Repor_list"),
+                                              home->StrGridDB, home->MyGuanZReport};
     // Named from the start, before the history is first listed.
     for (QTableWidget* grid : grids) {
         for (int column = 0; column < grid->columnCount(); ++column) {
@@ -138,7 +137,7 @@ TEST_F(HomePageTest, TheHomeGridsNameTheirColumnsAndShowTheirTextsWhole) {
     ASSERT_TRUE(WriteFileBytes(report, "x"));
     AddToReportHistory(dir.path() + "system.ini", report);
     form->setGeometry(40, 40, 1000, 600);
-    form->HomeTBtn->click();
+    test::Control<QToolButton>(*form, "HomeTBtn")->click();
     // Every column but the grid's one text column (file, keyword), which
     // takes the width left: numbers, types and dates; the database grid's
     // resource names too.
@@ -174,13 +173,14 @@ TEST_F(HomePageTest, TheHomeGridsShowRowsAtEverySizeTheWindowAllows) {
     const std::string report = dir.path() + "主题报告.doc";
     ASSERT_TRUE(WriteFileBytes(report, "x"));
     AddToReportHistory(dir.path() + "system.ini", report);
-    form->HomeTBtn->click();
-    HomePanels* home = form->HomePanelsBox;
+    test::Control<QToolButton>(*form, "HomeTBtn")->click();
+    HomePanels* home = test::Control<HomePanels>(*form, "HomePanels");
     const QSize sizes[] = {QSize(1000, 600), form->minimumSize(), QSize(1280, 800)};
     for (const QSize& size : sizes) {
         form->setGeometry(QRect(QPoint(20, 20), size));
-        const std::vector<QTableWidget*> grids = {form->Repor_list, home->StrGridDB,
-                                                  home->MyGuanZReport};
+        const std::vector<QTableWidget*> grids = {
+            test::Control<ReportHistoryGrid>(*form, "Repor_list"), home->StrGridDB,
+            home->MyGuanZReport};
         PumpQtUntil([&] {
             for (QTableWidget* grid : grids) {
                 const QRect first = grid->visualRect(grid->model()->index(0, 0));
@@ -192,7 +192,8 @@ TEST_F(HomePageTest, TheHomeGridsShowRowsAtEverySizeTheWindowAllows) {
         });
         const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
         for (QTableWidget* grid :
-             std::vector<QTableWidget*>{form->Repor_list, home->StrGridDB, home->MyGuanZReport}) {
+             std::vector<QTableWidget*>{test::Control<ReportHistoryGrid>(*form, "Repor_list"),
+                                        home->StrGridDB, home->MyGuanZReport}) {
             const std::string name = grid->objectName().toStdString() + " at " + at;
             ASSERT_GT(grid->rowCount(), 0) << name;
             EXPECT_TRUE(grid->isVisible()) << name;
@@ -219,6 +220,7 @@ TEST_F(HomePageTest, TheHomeGridsShowRowsAtEverySizeTheWindowAllows) {
 }
 
 TEST_F(HomePageTest, TheReportListShowsTheNewestReportsFirstAndOpensInFull) {
+    ReportHistoryGrid* reportList = test::Control<ReportHistoryGrid>(*form, "Repor_list");
     ASSERT_TRUE(PumpQtUntil([&] { return FirstDisplayDone(); }));
     // Twelve reports made, the oldest first: the ring of ten keeps 3 to 12.
     for (int n = 1; n <= 12; ++n) {
@@ -228,42 +230,43 @@ TEST_F(HomePageTest, TheReportListShowsTheNewestReportsFirstAndOpensInFull) {
     }
     const auto listed = [&] {
         std::vector<std::string> files;
-        for (int row = 0; row < form->Repor_list->rowCount(); ++row)
-            files.push_back(ExtractFileName(FromQString(form->Repor_list->item(row, 1)->text())));
+        for (int row = 0; row < reportList->rowCount(); ++row)
+            files.push_back(ExtractFileName(FromQString(reportList->item(row, 1)->text())));
         return files;
     };
-    form->HomeTBtn->click();
+    test::Control<QToolButton>(*form, "HomeTBtn")->click();
     EXPECT_EQ(listed(),
               (std::vector<std::string>{"报告12.doc", "报告11.doc", "报告10.doc", "报告9.doc"}));
-    ASSERT_NE(form->Repor_list->rzBmpTN_report, nullptr);
-    EXPECT_TRUE(form->Repor_list->rzBmpTN_report->isVisible());
-    form->Repor_list->rzBmpTN_report->click();
+    ASSERT_NE(reportList->rzBmpTN_report, nullptr);
+    EXPECT_TRUE(reportList->rzBmpTN_report->isVisible());
+    reportList->rzBmpTN_report->click();
     const std::vector<std::string> all = listed();
     ASSERT_EQ(all.size(), 10u);
     EXPECT_EQ(all.front(), "报告12.doc");
     EXPECT_EQ(all.back(), "报告3.doc");
-    EXPECT_EQ(FromQString(form->Repor_list->item(9, 0)->text()), "10");
+    EXPECT_EQ(FromQString(reportList->item(9, 0)->text()), "10");
     // The full list stays for the rest of the run.
-    form->HomeTBtn->click();
-    EXPECT_EQ(form->Repor_list->rowCount(), 10);
+    test::Control<QToolButton>(*form, "HomeTBtn")->click();
+    EXPECT_EQ(reportList->rowCount(), 10);
 }
 
 TEST_F(HomePageTest, TheHomeButtonReloadsTheWatchGridAndDropsBlankRows) {
+    ReportHistoryGrid* reportList = test::Control<ReportHistoryGrid>(*form, "Repor_list");
     ASSERT_TRUE(PumpQtUntil([&] { return FirstDisplayDone(); }));
     service.clearRequests();
-    form->ChuangxinTBtn->click();
-    QTableWidget* watch = form->HomePanelsBox->MyGuanZReport;
+    test::Control<QToolButton>(*form, "ChuangxinTBtn")->click();
+    QTableWidget* watch = test::Control<HomePanels>(*form, "HomePanels")->MyGuanZReport;
     watch->setRowCount(0);
-    form->Repor_list->insertRow(0);
-    const int history = form->Repor_list->rowCount();
+    reportList->insertRow(0);
+    const int history = reportList->rowCount();
 
-    form->HomeTBtn->click();
+    test::Control<QToolButton>(*form, "HomeTBtn")->click();
     EXPECT_EQ(form->CurrentPage(), PageHome);
     EXPECT_EQ(RequestTypes(WatchPath), std::vector<std::string>{"attkbi"});
     EXPECT_EQ(watch->rowCount(), 3);
-    EXPECT_LT(form->Repor_list->rowCount(), history);
-    for (int row = 0; row < form->Repor_list->rowCount(); ++row) {
-        const QTableWidgetItem* first = form->Repor_list->item(row, 0);
+    EXPECT_LT(reportList->rowCount(), history);
+    for (int row = 0; row < reportList->rowCount(); ++row) {
+        const QTableWidgetItem* first = reportList->item(row, 0);
         EXPECT_TRUE(first && !first->text().trimmed().isEmpty()) << row;
     }
     // The update figures stay as they were: only "more" reloads them.
@@ -272,7 +275,7 @@ TEST_F(HomePageTest, TheHomeButtonReloadsTheWatchGridAndDropsBlankRows) {
 
 TEST_F(HomePageTest, AttentionPagesOpenAsTabsOfTheWatchPagesOneViewer) {
     ASSERT_TRUE(PumpQtUntil([&] { return FirstDisplayDone(); }));
-    HomePanels* home = form->HomePanelsBox;
+    HomePanels* home = test::Control<HomePanels>(*form, "HomePanels");
     ASSERT_EQ(home->MyGuanZReport->rowCount(), 3);
     // The first two entries, then the first again: one viewer, one tab a title.
     TFMyReport* viewer = form->ReportViewer();
@@ -285,7 +288,8 @@ TEST_F(HomePageTest, AttentionPagesOpenAsTabsOfTheWatchPagesOneViewer) {
     for (QWidget* child : form->findChildren<QWidget*>())
         viewers += dynamic_cast<TFMyReport*>(child) ? 1 : 0;
     EXPECT_EQ(viewers, 1);
-    EXPECT_EQ(viewer->parentWidget(), form->RzPageControl->widget(PageWatch));
+    EXPECT_EQ(viewer->parentWidget(),
+              test::Control<QStackedWidget>(*form, "RzPageControl")->widget(PageWatch));
     EXPECT_TRUE(viewer->isVisible());
     std::vector<std::string> titles;
     for (int tab = 0; tab < viewer->RzPageC_Report->count(); ++tab)
@@ -299,7 +303,7 @@ TEST_F(HomePageTest, AttentionPagesOpenAsTabsOfTheWatchPagesOneViewer) {
 
 TEST_F(HomePageTest, TheMiniPortalOpensOnceAndClosesWithTheWindow) {
     ASSERT_TRUE(PumpQtUntil([&] { return form->MiniPortal() && form->MiniPortal()->isVisible(); }));
-    EXPECT_FALSE(form->tmrMINI->Enabled());
+    EXPECT_FALSE(test::Control<TTimer>(*form, "tmrMINI")->Enabled());
     TFMINI* portal = form->MiniPortal();
     EXPECT_TRUE(portal->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(FromQString(portal->wb1->page()->requestedUrl().toString(QUrl::FullyEncoded)),
@@ -313,7 +317,8 @@ TEST_F(HomePageTest, TheMiniPortalOpensOnceAndClosesWithTheWindow) {
 }
 
 TEST_F(HomePageTest, TheHiddenBatchWindowOpensNoPortalAndLoadsNoGrids) {
-    ASSERT_TRUE(PumpQtUntil([&] { return FirstDisplayDone() && !form->tmrMINI->Enabled(); }));
+    ASSERT_TRUE(PumpQtUntil(
+        [&] { return FirstDisplayDone() && !test::Control<TTimer>(*form, "tmrMINI")->Enabled(); }));
     form->MiniPortal()->close();
     ASSERT_TRUE(PumpQtUntil([&] { return form->MiniPortal() == nullptr; }));
     service.clearRequests();
@@ -340,7 +345,7 @@ TEST_F(HomePageTest, APopupFromAReportThreadClosesOnItsTimer) {
 }
 
 TEST_F(HomePageTest, AddToWatchRecordsTheKindsSubjectForTheNextReports) {
-    form->ChuangxinTBtn->click();
+    test::Control<QToolButton>(*form, "ChuangxinTBtn")->click();
     ReportInputPanel* panel = form->Launcher->Panel();
     const struct {
         int tab;
@@ -360,10 +365,10 @@ TEST_F(HomePageTest, AddToWatchRecordsTheKindsSubjectForTheNextReports) {
         WatchType.Set("");
         WatchKeywords.Set("");
         const size_t told = prompts.Messages().size();
-        form->CXClassTab->setCurrentIndex(c.tab);
+        test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(c.tab);
         panel->MainField(c.tab)->setText(ToQString(c.text));
-        ASSERT_TRUE(form->RzBmpB_Myreport->isEnabled()) << c.tab;
-        form->RzBmpB_Myreport->click();
+        ASSERT_TRUE(test::Control<QToolButton>(*form, "RzBmpB_Myreport")->isEnabled()) << c.tab;
+        test::Control<QToolButton>(*form, "RzBmpB_Myreport")->click();
         EXPECT_EQ(WatchType.Get(), c.type) << c.tab << c.text;
         EXPECT_EQ(AddWatchAfterReport.load(), *c.type != '\0') << c.tab << c.text;
         EXPECT_EQ(WatchKeywords.Get(), *c.type ? Trim(c.text) : "") << c.tab << c.text;
@@ -373,17 +378,17 @@ TEST_F(HomePageTest, AddToWatchRecordsTheKindsSubjectForTheNextReports) {
 
     // The fund and combined kinds cannot be watched.
     for (const int tab : {KindTabFund, KindTabCombined}) {
-        form->CXClassTab->setCurrentIndex(tab);
-        EXPECT_FALSE(form->RzBmpB_Myreport->isEnabled()) << tab;
+        test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(tab);
+        EXPECT_FALSE(test::Control<QToolButton>(*form, "RzBmpB_Myreport")->isEnabled()) << tab;
     }
     // Away from the report page the button does nothing.
-    form->CXClassTab->setCurrentIndex(KindTabTopic);
+    test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(KindTabTopic);
     panel->MainField(KindTabTopic)->setText(ToQString("储能"));
-    form->HomeTBtn->click();
+    test::Control<QToolButton>(*form, "HomeTBtn")->click();
     AddWatchAfterReport = false;
     form->RzBmpB_MyreportClick();
     EXPECT_FALSE(AddWatchAfterReport.load());
-    EXPECT_FALSE(form->lbl1->text().isEmpty());
+    EXPECT_FALSE(test::Control<QLabel>(*form, "lbl1")->text().isEmpty());
 }
 
 } // namespace

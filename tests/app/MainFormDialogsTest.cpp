@@ -46,30 +46,30 @@ protected:
         SignedInFixture::TearDown();
     }
     QAction* Item(const char* name) const {
-        return form->infoPMenu->findChild<QAction*>(QLatin1String(name));
+        return test::Control<QMenu>(*form, "infoPMenu")->findChild<QAction*>(QLatin1String(name));
     }
     StartupOutcome outcome;
     TMainForm* form = nullptr;
 };
 
 TEST_F(MainFormDialogsTest, ItemsWorkOnlyOnAMemoWithText) {
-    form->InfoMemo->clear();
+    test::Control<QPlainTextEdit>(*form, "InfoMemo")->clear();
     form->infoPMenuPopup(QPoint(1, 1));
     for (const char* name : {"clearInfoN", "saveInfoN", "submitInfoN"}) {
         ASSERT_NE(Item(name), nullptr) << name;
         EXPECT_FALSE(Item(name)->isEnabled()) << name;
     }
-    form->infoPMenu->hide();
-    form->InfoMemo->setPlainText(QStringLiteral("line"));
+    test::Control<QMenu>(*form, "infoPMenu")->hide();
+    test::Control<QPlainTextEdit>(*form, "InfoMemo")->setPlainText(QStringLiteral("line"));
     form->infoPMenuPopup(QPoint(1, 1));
     EXPECT_TRUE(Item("submitInfoN")->isEnabled());
-    form->infoPMenu->hide();
+    test::Control<QMenu>(*form, "infoPMenu")->hide();
     Item("clearInfoN")->trigger();
-    EXPECT_TRUE(form->InfoMemo->toPlainText().isEmpty());
+    EXPECT_TRUE(test::Control<QPlainTextEdit>(*form, "InfoMemo")->toPlainText().isEmpty());
 }
 
 TEST_F(MainFormDialogsTest, SavingReplacesAnExistingFileOnlyWithConsent) {
-    form->InfoMemo->setPlainText(ToQString("第一行\n第二行"));
+    test::Control<QPlainTextEdit>(*form, "InfoMemo")->setPlainText(ToQString("第一行\n第二行"));
     const std::string file = dir.path() + "info.txt";
     prompts.QueueFileName(file);
     form->saveInfoNClick();
@@ -77,7 +77,7 @@ TEST_F(MainFormDialogsTest, SavingReplacesAnExistingFileOnlyWithConsent) {
     ASSERT_EQ(prompts.FileDialogs().size(), 1u);
     EXPECT_EQ(prompts.FileDialogs()[0].FileName, "KORIM生成过程信息-" + DateDigits(Now()));
 
-    form->InfoMemo->setPlainText(QStringLiteral("new"));
+    test::Control<QPlainTextEdit>(*form, "InfoMemo")->setPlainText(QStringLiteral("new"));
     prompts.QueueFileName(file);
     prompts.QueueAnswer(PromptAnswer::Cancel);
     form->saveInfoNClick();
@@ -91,7 +91,7 @@ TEST_F(MainFormDialogsTest, SavingReplacesAnExistingFileOnlyWithConsent) {
 }
 
 TEST_F(MainFormDialogsTest, SubmittingFillsTheFeedbackForm) {
-    form->InfoMemo->setPlainText(QStringLiteral("step 3 failed"));
+    test::Control<QPlainTextEdit>(*form, "InfoMemo")->setPlainText(QStringLiteral("step 3 failed"));
     std::string memo;
     bool reportTroubleTicked = false;
     QTimer::singleShot(0, form, [&] {
@@ -122,7 +122,7 @@ TEST_F(MainFormDialogsTest, SearchListPutsTheLoggedInputsIntoTheKindsPanel) {
     ReportInputPanel* panel = form->Launcher->Panel();
     EXPECT_EQ(FromQString(panel->Field(KindTabTopic, ReportElement::Topic)->text()), "石墨烯");
     EXPECT_EQ(FromQString(panel->Field(KindTabTopic, ReportElement::Discipline)->text()), "物理");
-    EXPECT_EQ(form->CXClassTab->currentIndex(), KindTabTopic);
+    EXPECT_EQ(test::Control<QTabBar>(*form, "CXClassTab")->currentIndex(), KindTabTopic);
     EXPECT_EQ(form->CurrentPage(), PageReports);
     EXPECT_EQ(CurTopicQuery.Get(), "(石墨烯)");
     EXPECT_EQ(CurDisciplineText.Get(), "物理学");

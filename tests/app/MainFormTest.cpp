@@ -56,26 +56,8 @@ namespace {
 
 using test::PumpQtUntil;
 
-class MainFormTest : public test::AppFixture {
+class MainFormTest : public test::WindowFixture {
 protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        StartupOptions options;
-        options.instanceFolder = InstanceFolder();
-        outcome = StartKorim(options);
-        ASSERT_TRUE(outcome.runLoop);
-        form = outcome.mainForm.get();
-        // The first display fills the home grids; the tests start after it.
-        ASSERT_TRUE(PumpQtUntil(
-            [&] { return form->tmrFromShow->Ticks() > 0 && !form->tmrFromShow->Enabled(); }));
-        service.clearRequests();
-    }
-
-    void TearDown() override {
-        outcome = StartupOutcome();
-        AppFixture::TearDown();
-    }
-
     // A report is running: the progress bar shows its percent, and the grid
     // lists its sections unless it is one that grows in its page.
     void ReportRunning(int percent, bool listsSections = true) {
@@ -92,10 +74,6 @@ protected:
             grid.SetPreviewRowCount(2);
         }
     }
-
-    PromptScript prompts;
-    StartupOutcome outcome;
-    TMainForm* form = nullptr;
 };
 
 TEST_F(MainFormTest, ClosesCleanlyAndSignsOffOnce) {
@@ -154,82 +132,88 @@ TEST_F(MainFormTest, PageButtonsSwitchPagesAndTheBanner) {
         int banner;
     };
     const std::vector<Case> cases = {
-        {form->ChuangxinTBtn, PageReports, 128},
-        {form->lunwenTBtn, PageSimilarPapers, 110},
-        {form->ChaxinTBtn, PageNoveltyReport, 110},
-        {form->GuanZhuTbtn, PageWatch, 110},
-        {form->HomeTBtn, PageHome, 110},
+        {test::Control<QToolButton>(*form, "ChuangxinTBtn"), PageReports, 128},
+        {test::Control<QToolButton>(*form, "lunwenTBtn"), PageSimilarPapers, 110},
+        {test::Control<QToolButton>(*form, "ChaxinTBtn"), PageNoveltyReport, 110},
+        {test::Control<QToolButton>(*form, "GuanZhuTbtn"), PageWatch, 110},
+        {test::Control<QToolButton>(*form, "HomeTBtn"), PageHome, 110},
     };
     for (const Case& c : cases) {
         c.button->click();
         EXPECT_EQ(form->CurrentPage(), c.page);
         EXPECT_TRUE(c.button->isChecked());
-        EXPECT_EQ(form->BannerRzPanel->height(), c.banner);
-        EXPECT_EQ(form->BmpBTN_Cross->isVisible(), c.page == PageReports);
+        EXPECT_EQ(test::Control<QFrame>(*form, "BannerRzPanel")->height(), c.banner);
+        EXPECT_EQ(test::Control<QToolButton>(*form, "BmpBTN_Cross")->isVisible(),
+                  c.page == PageReports);
     }
     // The novelty start page has no button of its own.
     form->SwitchMainPage(PageNoveltyStart);
-    EXPECT_TRUE(form->ChaxinTBtn->isChecked());
+    EXPECT_TRUE(test::Control<QToolButton>(*form, "ChaxinTBtn")->isChecked());
 
-    form->NewsTBtn->click();
+    test::Control<QToolButton>(*form, "NewsTBtn")->click();
     EXPECT_EQ(form->CurrentPage(), PageNews);
     // The news page comes from the news host, the stand-in here.
-    EXPECT_EQ(form->kjdtWebBrowser->page()->requestedUrl().port(), service.port());
-    form->SouSuoTBtn->click();
+    EXPECT_EQ(test::Control<WebBrowser>(*form, "kjdtWebBrowser")->page()->requestedUrl().port(),
+              service.port());
+    test::Control<QToolButton>(*form, "SouSuoTBtn")->click();
     EXPECT_EQ(form->CurrentPage(), PageAcademic);
-    EXPECT_TRUE(form->wb_academic->page()->requestedUrl().toString().endsWith(
-        QStringLiteral(":804/index2.aspx")));
+    EXPECT_TRUE(test::Control<WebBrowser>(*form, "wb_academic")
+                    ->page()
+                    ->requestedUrl()
+                    .toString()
+                    .endsWith(QStringLiteral(":804/index2.aspx")));
     EXPECT_FALSE(form->LowerPaneShown());
 }
 
 TEST_F(MainFormTest, TheReportPageShowsTheKindsTipPage) {
+    QTabBar* kinds = test::Control<QTabBar>(*form, "CXClassTab");
     WebBrowser* browser = form->WbMain();
     // The page starts on the topic kind.
-    EXPECT_EQ(form->CXClassTab->currentIndex(), 2);
-    form->CXClassTab->setCurrentIndex(0);
-    form->ChuangxinTBtn->click();
+    EXPECT_EQ(kinds->currentIndex(), 2);
+    kinds->setCurrentIndex(0);
+    test::Control<QToolButton>(*form, "ChuangxinTBtn")->click();
     ASSERT_TRUE(PumpQtUntil([&] {
         return browser->url().path().endsWith(QStringLiteral("/tip/jigou.html")) &&
                !browser->Loading() && browser->title() == ToQString("机构分析报告");
     }));
-    form->CXClassTab->setCurrentIndex(3);
+    kinds->setCurrentIndex(3);
     ASSERT_TRUE(PumpQtUntil([&] {
         return browser->url().path().endsWith(QStringLiteral("/tip/jijin.html")) &&
                !browser->Loading() && browser->title() == ToQString("基金分析报告");
     }));
     // A tab that holds a report keeps it.
     CurrentMainWindow()->TabStateList.SetValue(form->CurrentTabTag(), TabStateHtmlFinished);
-    form->CXClassTab->setCurrentIndex(4);
-    test::PumpQtFor(std::chrono::milliseconds(200));
-    EXPECT_TRUE(browser->url().path().endsWith(QStringLiteral("/tip/jijin.html")));
+    kinds->setCurrentIndex(4);
+    // The switch asks for a tip page at once, if at all.
+    EXPECT_TRUE(browser->page()->requestedUrl().path().endsWith(QStringLiteral("/tip/jijin.html")));
 }
 
 TEST_F(MainFormTest, AReportGrowingInItsPageIsNotCoveredByAnEmptyGrid) {
     ReportRunning(35, false);
-    form->ChuangxinTBtn->click();
+    test::Control<QToolButton>(*form, "ChuangxinTBtn")->click();
     EXPECT_FALSE(form->LowerPaneShown());
-    EXPECT_FALSE(form->PgCtrMain->visibleRegion().isEmpty());
+    EXPECT_FALSE(test::Control<QTabWidget>(*form, "PgCtrMain")->visibleRegion().isEmpty());
 }
 
 TEST_F(MainFormTest, TheReportPageOpensTheProcessPaneWhileAReportRuns) {
     EXPECT_FALSE(form->LowerPaneShown());
     ReportRunning(35);
-    form->ChuangxinTBtn->click();
+    test::Control<QToolButton>(*form, "ChuangxinTBtn")->click();
     EXPECT_TRUE(form->LowerPaneShown());
     EXPECT_TRUE(form->PreviewPaneShown);
 
-    form->BmpBTN_Cross->click();
+    test::Control<QToolButton>(*form, "BmpBTN_Cross")->click();
     EXPECT_FALSE(form->LowerPaneShown());
-    form->BmpBTN_Cross->click();
+    test::Control<QToolButton>(*form, "BmpBTN_Cross")->click();
     EXPECT_TRUE(form->LowerPaneShown());
-    form->hideBtn->click();
+    test::Control<QToolButton>(*form, "hideBtn")->click();
     EXPECT_FALSE(form->LowerPaneShown());
     EXPECT_EQ(form->GlyphPicture(), 0);
 }
 
 TEST_F(MainFormTest, TheProcessGridsTitleColumnTakesTheRoomTheOthersLeave) {
     form->setGeometry(40, 40, 1000, 600);
-    QTableView* grid = form->ScrollB_Process;
+    QTableView* grid = test::Control<QTableView>(*form, "ScrollB_Process");
     const auto titlesWide = [&] {
         const int width = grid->viewport()->width();
         return grid->isVisible() && grid->columnWidth(0) >= width - 2 * 100 - 30 &&
@@ -244,7 +228,7 @@ TEST_F(MainFormTest, TheProcessGridsTitleColumnTakesTheRoomTheOthersLeave) {
     // after.
     form->FitProcessGridTitleColumn();
     ReportRunning(35);
-    form->ChuangxinTBtn->click();
+    test::Control<QToolButton>(*form, "ChuangxinTBtn")->click();
     EXPECT_TRUE(PumpQtUntil(titlesWide)) << "shown after the fill: " << widths();
     // Fitted again and reloaded at every change of the run.
     for (int fit = 0; fit < 3; ++fit) {
@@ -259,39 +243,42 @@ TEST_F(MainFormTest, TheReportPageShowsItsInputsAtTheFirstVisit) {
     // At start-up the novelty result browsers load their blank pages, which
     // moves the status bar's progress and hides it again with its percent
     // left over: no report runs.
-    emit form->Novelty->chaxinqWebBrowser->loadProgress(40);
-    emit form->Novelty->chaxinqWebBrowser->loadProgress(100);
-    ASSERT_TRUE(form->RzProgressStatus->isHidden());
-    form->ChuangxinTBtn->click();
+    emit test::Control<NoveltyWizardPage>(*form, "TabSheet6")->chaxinqWebBrowser->loadProgress(40);
+    emit test::Control<NoveltyWizardPage>(*form, "TabSheet6")->chaxinqWebBrowser->loadProgress(100);
+    ASSERT_TRUE(test::Control<QProgressBar>(*form, "RzProgressStatus")->isHidden());
+    test::Control<QToolButton>(*form, "ChuangxinTBtn")->click();
     ReportInputPanel* panel = form->Launcher->Panel();
     EXPECT_TRUE(PumpQtUntil([&] { return !panel->visibleRegion().isEmpty(); }));
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_FALSE(form->PgCtrMain->visibleRegion().isEmpty());
+    EXPECT_FALSE(test::Control<QTabWidget>(*form, "PgCtrMain")->visibleRegion().isEmpty());
     EXPECT_FALSE(form->LowerPaneShown());
-    EXPECT_FALSE(form->ScrollB_Process->isVisible());
+    EXPECT_FALSE(test::Control<QTableView>(*form, "ScrollB_Process")->isVisible());
 }
 
 TEST_F(MainFormTest, TheNoveltyPageDoesNotOpenOnAnEarlierReportsGrid) {
     form->setGeometry(40, 40, 1000, 600);
     ReportRunning(35);
-    form->ChuangxinTBtn->click();
-    ASSERT_TRUE(form->ScrollB_Process->isVisible());
+    test::Control<QToolButton>(*form, "ChuangxinTBtn")->click();
+    ASSERT_TRUE(test::Control<QTableView>(*form, "ScrollB_Process")->isVisible());
     ReportRunning(0);
     CurrentMainWindow()->RzProgressStatus.SetVisible(false);
-    form->ChaxinTBtn->click();
-    EXPECT_TRUE(PumpQtUntil([&] { return !form->Novelty->visibleRegion().isEmpty(); }));
+    test::Control<QToolButton>(*form, "ChaxinTBtn")->click();
+    EXPECT_TRUE(PumpQtUntil([&] {
+        return !test::Control<NoveltyWizardPage>(*form, "TabSheet6")->visibleRegion().isEmpty();
+    }));
     EXPECT_EQ(form->CurrentPage(), PageNoveltyReport);
-    EXPECT_FALSE(form->ScrollB_Process->isVisible());
+    EXPECT_FALSE(test::Control<QTableView>(*form, "ScrollB_Process")->isVisible());
     // Back on the report page, the inputs show again.
-    form->ChuangxinTBtn->click();
+    test::Control<QToolButton>(*form, "ChuangxinTBtn")->click();
     EXPECT_TRUE(PumpQtUntil([&] { return !form->Launcher->Panel()->visibleRegion().isEmpty(); }));
 }
 
 TEST_F(MainFormTest, TheMenuOffersWhatTheClientCanDo) {
     test::OpenRecorder opened;
-    form->menuBtn->click();
-    ASSERT_TRUE(PumpQtUntil([&] { return form->OpPopupMenu->isVisible(); }));
-    form->OpPopupMenu->hide();
+    test::Control<QToolButton>(*form, "menuBtn")->click();
+    ASSERT_TRUE(
+        PumpQtUntil([&] { return test::Control<QMenu>(*form, "OpPopupMenu")->isVisible(); }));
+    test::Control<QMenu>(*form, "OpPopupMenu")->hide();
     struct Item {
         const char* name;
         const char* caption;
@@ -331,15 +318,16 @@ TEST_F(MainFormTest, TheMenuOffersWhatTheClientCanDo) {
 }
 
 TEST_F(MainFormTest, TheMenuOpensTheNoveltyFormWhoseButtonFollowsTheBusyState) {
+    NoveltyFormPage* noveltyForm = test::Control<NoveltyFormPage>(*form, "TabSheet5");
     form->MenuItem("KjcxForm1")->trigger();
     EXPECT_EQ(form->CurrentPage(), PageNoveltyStart);
-    EXPECT_EQ(form->RzPageControl->currentWidget(), form->KjcxForm);
-    EXPECT_EQ(form->KjcxForm->ReportFile(), form->TempPath + "TempRptKjcx.htm");
+    EXPECT_EQ(test::Control<QStackedWidget>(*form, "RzPageControl")->currentWidget(), noveltyForm);
+    EXPECT_EQ(noveltyForm->ReportFile(), form->TempPath + "TempRptKjcx.htm");
     MainWindow& core = *CurrentMainWindow();
     core.BeginReportBusy(BusyTopic);
-    EXPECT_FALSE(form->KjcxForm->CX_MakeBtn->isEnabled());
+    EXPECT_FALSE(noveltyForm->CX_MakeBtn->isEnabled());
     core.EndReportBusy(BusyTopic);
-    EXPECT_TRUE(form->KjcxForm->CX_MakeBtn->isEnabled());
+    EXPECT_TRUE(noveltyForm->CX_MakeBtn->isEnabled());
 }
 
 TEST_F(MainFormTest, TheUpdateCheckStartsTheUpdaterBesideTheClient) {
@@ -359,17 +347,18 @@ TEST_F(MainFormTest, TheUpdateCheckStartsTheUpdaterBesideTheClient) {
 }
 
 TEST_F(MainFormTest, WindowButtonsMaximiseRestoreAndTheEdgesKeepAWidth) {
+    QToolButton* restoreBtn = test::Control<QToolButton>(*form, "maxBtn");
     const QRect screen = form->screen()->geometry();
-    form->nomalBtn->click();
-    EXPECT_TRUE(form->nomalBtn->isHidden());
-    EXPECT_FALSE(form->maxBtn->isHidden());
+    test::Control<QToolButton>(*form, "nomalBtn")->click();
+    EXPECT_TRUE(test::Control<QToolButton>(*form, "nomalBtn")->isHidden());
+    EXPECT_FALSE(restoreBtn->isHidden());
     EXPECT_EQ(form->geometry().width(), screen.width());
-    form->maxBtn->click();
-    EXPECT_FALSE(form->nomalBtn->isHidden());
-    EXPECT_TRUE(form->maxBtn->isHidden());
+    restoreBtn->click();
+    EXPECT_FALSE(test::Control<QToolButton>(*form, "nomalBtn")->isHidden());
+    EXPECT_TRUE(restoreBtn->isHidden());
     EXPECT_EQ(form->geometry(), QRect(180, 100, 1024, 614));
     form->ToggleMaximised();
-    EXPECT_FALSE(form->maxBtn->isHidden());
+    EXPECT_FALSE(restoreBtn->isHidden());
     form->ToggleMaximised();
     EXPECT_EQ(form->geometry(), QRect(180, 100, 1024, 614));
 
@@ -387,14 +376,15 @@ TEST_F(MainFormTest, TheWindowMovesOnlyWhileTheLeftButtonIsHeldFromAPressOnTheBa
     form->move(200, 150);
     const QPoint start = form->pos();
     // Screen positions taken once: the window moves under the pointer.
-    const QPoint origin = form->CaptionRzPanel->mapToGlobal(QPoint(10, 10));
+    const QPoint origin =
+        test::Control<QLabel>(*form, "CaptionRzPanel")->mapToGlobal(QPoint(10, 10));
     const auto mouse = [](QWidget* target, QEvent::Type type, QPoint global, Qt::MouseButton button,
                           Qt::MouseButtons held) {
         QMouseEvent event(type, QPointF(target->mapFromGlobal(global)), QPointF(global), button,
                           held, Qt::NoModifier);
         QApplication::sendEvent(target, &event);
     };
-    QWidget* caption = form->CaptionRzPanel;
+    QWidget* caption = test::Control<QLabel>(*form, "CaptionRzPanel");
 
     // The pointer passing over the banner and the window moves nothing.
     for (QWidget* target : {caption, static_cast<QWidget*>(form)})
@@ -428,11 +418,21 @@ TEST_F(MainFormTest, TheCompletionHintsLinksOpenTheLastReportThroughTheDesktop) 
     core.LastRptFile.Set(report);
     const std::string text = "报告已生成：" + report + std::string(300, 'x');
     core.ShowCompletionHint(text);
-    EXPECT_FALSE(form->CompletionHint->isHidden());
-    EXPECT_TRUE(form->CompletionHintText->text().startsWith(ToQString("报告已生成：")));
+    EXPECT_FALSE(test::Control<CompletionBar>(*form, "CompletionHint")->isHidden());
+    EXPECT_TRUE(test::Control<QLabel>(*test::Control<CompletionBar>(*form, "CompletionHint"),
+                                      "CompletionHintText")
+                    ->text()
+                    .startsWith(ToQString("报告已生成：")));
     // Cut to its room; the tooltip keeps the whole text.
-    EXPECT_TRUE(form->CompletionHintText->text().endsWith(QChar(0x2026)));
-    EXPECT_EQ(FromQString(form->CompletionHintText->toolTip()), text);
+    EXPECT_TRUE(test::Control<QLabel>(*test::Control<CompletionBar>(*form, "CompletionHint"),
+                                      "CompletionHintText")
+                    ->text()
+                    .endsWith(QChar(0x2026)));
+    EXPECT_EQ(
+        FromQString(test::Control<QLabel>(*test::Control<CompletionBar>(*form, "CompletionHint"),
+                                          "CompletionHintText")
+                        ->toolTip()),
+        text);
     form->RzURLLabel3Click();
     form->RzURLLabel4Click();
     EXPECT_TRUE(opened.Requests().empty()); // no file yet
@@ -446,7 +446,7 @@ TEST_F(MainFormTest, TheCompletionHintsLinksOpenTheLastReportThroughTheDesktop) 
     EXPECT_EQ(requests[1].target, ToSystemPath(report));
     EXPECT_TRUE(prompts.Messages().empty());
     form->RzURLLabel5Click();
-    EXPECT_TRUE(form->CompletionHint->isHidden());
+    EXPECT_TRUE(test::Control<CompletionBar>(*form, "CompletionHint")->isHidden());
 }
 
 TEST_F(MainFormTest, SaveDialogsStartInTheReportFolderOrTheOneChosenLast) {
@@ -454,22 +454,23 @@ TEST_F(MainFormTest, SaveDialogsStartInTheReportFolderOrTheOneChosenLast) {
     const std::string reports = form->Saver->SaveFolder;
     EXPECT_TRUE(EndsText("Report/", reports)) << reports;
     EXPECT_TRUE(DirectoryExists(reports));
-    ASSERT_TRUE(WriteFileBytes(form->SimilarPapers->ReportFile, "<html></html>"));
+    ASSERT_TRUE(WriteFileBytes(test::Control<SimilarPaperPage>(*form, "TabSheet3")->ReportFile,
+                               "<html></html>"));
     const std::string elsewhere = dir.path() + "其他/";
     ASSERT_TRUE(ForceDirectories(elsewhere));
     prompts.QueueFileName(elsewhere + "相似论文");
-    form->SimilarPapers->LW_SaveBtnClick();
+    test::Control<SimilarPaperPage>(*form, "TabSheet3")->LW_SaveBtnClick();
     EXPECT_TRUE(FileExists(elsewhere + "相似论文.htm"));
     prompts.QueueFileName(std::nullopt);
-    form->SimilarPapers->LW_SaveBtnClick();
+    test::Control<SimilarPaperPage>(*form, "TabSheet3")->LW_SaveBtnClick();
     const std::vector<FilePrompt> dialogs = prompts.FileDialogs();
     ASSERT_EQ(dialogs.size(), 2u);
     EXPECT_EQ(dialogs[0].Folder, reports);
     EXPECT_EQ(dialogs[1].Folder, elsewhere);
     // The other save dialogs start there too.
     EXPECT_EQ(form->Saver->SaveFolder, elsewhere);
-    EXPECT_EQ(*form->KjcxForm->SaveFolder, elsewhere);
-    EXPECT_EQ(*form->Novelty->SaveFolder, elsewhere);
+    EXPECT_EQ(*test::Control<NoveltyFormPage>(*form, "TabSheet5")->SaveFolder, elsewhere);
+    EXPECT_EQ(*test::Control<NoveltyWizardPage>(*form, "TabSheet6")->SaveFolder, elsewhere);
 }
 
 TEST_F(MainFormTest, OpenSaysSoWhenNoProgramOpensTheReport) {
@@ -489,7 +490,9 @@ TEST_F(MainFormTest, OpenSaysSoWhenNoProgramOpensTheReport) {
         core.LastRptFile.Set(report);
         core.ShowCompletionHint("报告[" + report + "]生成完毕!");
         const size_t before = prompts.Messages().size();
-        emit form->RzURLLabel3->linkActivated(QStringLiteral("#"));
+        emit test::Control<QLabel>(*test::Control<CompletionBar>(*form, "CompletionHint"),
+                                   "RzURLLabel3")
+            ->linkActivated(QStringLiteral("#"));
         ASSERT_EQ(prompts.Messages().size(), before + 1) << c.file;
         EXPECT_EQ(prompts.Messages().back().Text, c.told);
         EXPECT_EQ(nothingOpens.Requests().back().target, ToSystemPath(report));
@@ -550,14 +553,19 @@ TEST_F(MainFormTest, InformationLinesOfAnyThreadReachTheMemo) {
     std::thread worker([] { ReportStatus(StatusKind::Info, "检索式：主题=石墨烯"); });
     worker.join();
     ReportStatus(StatusKind::Trace, "only for the trace");
-    ASSERT_TRUE(PumpQtUntil(
-        [&] { return form->InfoMemo->toPlainText() == ToQString("检索式：主题=石墨烯"); }));
+    ASSERT_TRUE(PumpQtUntil([&] {
+        return test::Control<QPlainTextEdit>(*form, "InfoMemo")->toPlainText() ==
+               ToQString("检索式：主题=石墨烯");
+    }));
     // No report is busy: the status bar keeps the version.
-    EXPECT_TRUE(form->RzStatusPane->text().startsWith(ToQString("当前版本：V")));
+    EXPECT_TRUE(
+        test::Control<QLabel>(*form, "RzStatusPane")->text().startsWith(ToQString("当前版本：V")));
 
     CurrentMainWindow()->ReportBusyFlags[BusyTopic] = true;
     ReportStatus(StatusKind::Info, "第二行");
-    ASSERT_TRUE(PumpQtUntil([&] { return form->RzStatusPane->text() == ToQString("第二行"); }));
+    ASSERT_TRUE(PumpQtUntil([&] {
+        return test::Control<QLabel>(*form, "RzStatusPane")->text() == ToQString("第二行");
+    }));
     EXPECT_EQ(form->GlyphPicture(), 1);
     CurrentMainWindow()->ReportBusyFlags[BusyTopic] = false;
 }
@@ -569,9 +577,13 @@ TEST_F(MainFormTest, FailureLinesReachTheMemoMarked) {
     worker.join();
     ReportStatus(StatusKind::Trace, "only for the trace");
     ReportStatus(StatusKind::Info, "检索式：主题=石墨烯");
-    const auto lines = [&] { return form->InfoMemo->toPlainText().split(QStringLiteral("\n")); };
+    const auto lines = [&] {
+        return test::Control<QPlainTextEdit>(*form, "InfoMemo")
+            ->toPlainText()
+            .split(QStringLiteral("\n"));
+    };
     ASSERT_TRUE(PumpQtUntil([&] { return lines().size() == 2; }))
-        << FromQString(form->InfoMemo->toPlainText());
+        << FromQString(test::Control<QPlainTextEdit>(*form, "InfoMemo")->toPlainText());
     EXPECT_TRUE(lines().contains(ToQString("【失败】中文期刊论文数据检索失败")));
     EXPECT_TRUE(lines().contains(ToQString("检索式：主题=石墨烯")));
 }
@@ -597,15 +609,15 @@ TEST_F(MainFormTest, LiveReportTextIsWrittenAsMarkupNeverAsScript) {
 
 TEST_F(MainFormTest, ScreenshotOfTheMainWindow) {
     form->setGeometry(40, 40, 1000, 600);
-    form->HomeTBtn->click();
+    test::Control<QToolButton>(*form, "HomeTBtn")->click();
     PumpQtUntil([] { return false; }, std::chrono::milliseconds(300));
     const QPixmap home = form->grab();
     ASSERT_FALSE(home.isNull());
     EXPECT_EQ(home.size(), QSize(1000, 600));
     EXPECT_TRUE(home.save(QString::fromStdString(test::ArtefactFolder() + "korim-home.png")));
 
-    form->ChuangxinTBtn->click();
-    form->CXClassTab->setCurrentIndex(2);
+    test::Control<QToolButton>(*form, "ChuangxinTBtn")->click();
+    test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(2);
     WebBrowser* browser = form->WbMain();
     ASSERT_TRUE(PumpQtUntil(
         [&] { return browser->title() == ToQString("主题分析报告") && !browser->Loading(); }));

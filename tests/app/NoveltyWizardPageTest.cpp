@@ -344,9 +344,8 @@ protected:
         ASSERT_TRUE(outcome_.runLoop);
         form = outcome_.mainForm.get();
         CurrentMainWindow()->ModelPath.Set(std::string(KORIM_PROGRAM_DIR) + "projmodel/");
-        ASSERT_TRUE(test::PumpQtUntil(
-            [&] { return form->tmrFromShow->Ticks() > 0 && !form->tmrFromShow->Enabled(); }));
-        page_ = form->Novelty;
+        ASSERT_TRUE(test::PumpQtUntil([&] { return test::FirstDisplayDone(*form); }));
+        page_ = test::Control<NoveltyWizardPage>(*form, "TabSheet6");
         page_->OnReportEnded = [this,
                                 window = page_->OnReportEnded](const TCreatRPtKjcxWord& report) {
             if (window)
@@ -380,7 +379,7 @@ TEST_F(NoveltyInWindowTest, TheReportTellsItsEndOnItsOwnPage) {
     core.ShowCompletionHint("报告[" + earlier + "]生成完毕!");
     const std::string reportFolder = form->Saver->SaveFolder;
 
-    form->ChaxinTBtn->click();
+    test::Control<QToolButton>(*form, "ChaxinTBtn")->click();
     page_->startChaXinBtn->click();
     page_->chaxinqRzEdt->setText(ToQString("lithium 隔膜"));
     Search(page_->DochaxinqBtn, page_->chaxinqWebBrowser);
@@ -401,11 +400,14 @@ TEST_F(NoveltyInWindowTest, TheReportTellsItsEndOnItsOwnPage) {
     ASSERT_EQ(opened.Requests().size(), 1u);
     EXPECT_EQ(opened.Requests()[0].target, ToSystemPath(doc));
     // The report page's line and file stay its own.
-    EXPECT_EQ(form->CompletionHint->FullText(), "报告[" + earlier + "]生成完毕!");
+    EXPECT_EQ(test::Control<CompletionBar>(*form, "CompletionHint")->FullText(),
+              "报告[" + earlier + "]生成完毕!");
     EXPECT_EQ(core.LastRptFile.Get(), earlier);
     // The home page's list has the report, the newest first.
-    ASSERT_GT(form->Repor_list->rowCount(), 0);
-    EXPECT_EQ(FromQString(form->Repor_list->item(0, 1)->text()), doc);
+    ASSERT_GT(test::Control<ReportHistoryGrid>(*form, "Repor_list")->rowCount(), 0);
+    EXPECT_EQ(
+        FromQString(test::Control<ReportHistoryGrid>(*form, "Repor_list")->item(0, 1)->text()),
+        doc);
 
     // The next report starts without the line of the one before. (Its
     // thread tells its end before it has finished: until then the page

@@ -70,13 +70,7 @@ protected:
     void SetUp() override {
         ReportWindowFixture::SetUp();
         AddWatchAfterReport = false;
-        form = StartWindow({});
-        ASSERT_TRUE(form);
-        ASSERT_TRUE(PumpQtUntil([&] { return form->Initialised(); }));
-        core = CurrentMainWindow();
-        panel = form->Launcher->Panel();
-        form->ChuangxinTBtn->click();
-        service.clearRequests();
+        StartOnReportsPage();
     }
 
     void TearDown() override {
@@ -102,7 +96,7 @@ protected:
     // Types a topic and chooses "分析报告" of the topic kind's make button.
     std::shared_ptr<TCreatRpt> StartTopicReport(const std::string& topic) {
         ReportType = 0;
-        form->CXClassTab->setCurrentIndex(KindTabTopic);
+        test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(KindTabTopic);
         Type(panel->Field(KindTabTopic, E::Topic), topic);
         MenuEntry(panel->MakeButton(KindTabTopic), "NbtnAnalyse")->trigger();
         return form->Tabs->TabRun(form->CurrentTabTag());
@@ -183,9 +177,6 @@ protected:
 
     test::ScopedClockScale clock_{1000};
     PromptScript prompts;
-    TMainForm* form = nullptr;
-    ReportInputPanel* panel = nullptr;
-    std::shared_ptr<MainWindow> core;
 
 private:
     std::mutex gate_;
@@ -201,13 +192,13 @@ TEST_F(ReportLaunchTest, TopicTypedAndMadeGivesAFinishedReportInTheTab) {
     EXPECT_EQ(run->Format(), "3");
     EXPECT_FALSE(AllMakeButtonsEnabled());
     // All eight launch buttons: the kinds' six, similar papers and novelty.
-    EXPECT_FALSE(form->SimilarPapers->LW_MakeBtn->isEnabled());
-    EXPECT_FALSE(form->KjcxForm->CX_MakeBtn->isEnabled());
+    EXPECT_FALSE(test::Control<SimilarPaperPage>(*form, "TabSheet3")->LW_MakeBtn->isEnabled());
+    EXPECT_FALSE(test::Control<NoveltyFormPage>(*form, "TabSheet5")->CX_MakeBtn->isEnabled());
 
     int highest = 0;
-    const QMetaObject::Connection watch =
-        QObject::connect(form->RzProgressStatus, &QProgressBar::valueChanged, form,
-                         [&](int value) { highest = std::max(highest, value); });
+    const QMetaObject::Connection watch = QObject::connect(
+        test::Control<QProgressBar>(*form, "RzProgressStatus"), &QProgressBar::valueChanged, form,
+        [&](int value) { highest = std::max(highest, value); });
     const bool ended = PumpQtUntil([&] { return run->Finished(); }, std::chrono::seconds(120)) &&
                        PumpQtUntil([&] { return AllMakeButtonsEnabled(); });
     QObject::disconnect(watch);
@@ -218,10 +209,10 @@ TEST_F(ReportLaunchTest, TopicTypedAndMadeGivesAFinishedReportInTheTab) {
     // The template's blocks step the bar towards 100 % while the run's end
     // puts it at 99 %; the two may come in either order.
     EXPECT_GE(highest, 99);
-    EXPECT_TRUE(form->RzProgressStatus->isHidden());
+    EXPECT_TRUE(test::Control<QProgressBar>(*form, "RzProgressStatus")->isHidden());
     EXPECT_FALSE(core->IsReportBusy());
-    EXPECT_TRUE(form->SimilarPapers->LW_MakeBtn->isEnabled());
-    EXPECT_TRUE(form->KjcxForm->CX_MakeBtn->isEnabled());
+    EXPECT_TRUE(test::Control<SimilarPaperPage>(*form, "TabSheet3")->LW_MakeBtn->isEnabled());
+    EXPECT_TRUE(test::Control<NoveltyFormPage>(*form, "TabSheet5")->CX_MakeBtn->isEnabled());
     EXPECT_EQ(SearchMode.load(), 3);
     EXPECT_EQ(CurTopicQuery.Get(), "(\"储能\")");
     // The grid lists every section of the topic report, all of them ready.
@@ -229,7 +220,7 @@ TEST_F(ReportLaunchTest, TopicTypedAndMadeGivesAFinishedReportInTheTab) {
     ASSERT_GT(grid.RowCount(), 10);
     for (int row = 1; row < grid.RowCount(); ++row)
         EXPECT_EQ(grid.Cell(2, row), GridPreviewLink) << row;
-    const QAbstractItemModel* shown = form->ScrollB_Process->model();
+    const QAbstractItemModel* shown = test::Control<QTableView>(*form, "ScrollB_Process")->model();
     EXPECT_EQ(shown->rowCount(), grid.RowCount() - 1);
     EXPECT_EQ(shown->index(0, 2).data().toString(), ToQString("【预览】"));
     EXPECT_EQ(shown->index(0, 2).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 117, 117));
@@ -271,7 +262,7 @@ TEST_F(ReportLaunchTest, TopicTypedAndMadeGivesAFinishedReportInTheTab) {
     // The finished report beside its process grid.
     form->setGeometry(40, 40, 1000, 680);
     form->SetLowerPaneShown(true);
-    form->RzSplitter->setSizes({380, 200});
+    test::Control<QSplitter>(*form, "RzSplitter")->setSizes({380, 200});
     PumpQtUntil([] { return false; }, std::chrono::milliseconds(800));
     const QPixmap shot = form->grab();
     ASSERT_FALSE(shot.isNull());
@@ -280,8 +271,9 @@ TEST_F(ReportLaunchTest, TopicTypedAndMadeGivesAFinishedReportInTheTab) {
 }
 
 TEST_F(ReportLaunchTest, ClosingTheTabStopsItsRunningReport) {
+    QTabWidget* reportTabs = test::Control<QTabWidget>(*form, "PgCtrMain");
     HoldSectionSearches();
-    const QString caption = form->PgCtrMain->tabText(form->PgCtrMain->currentIndex());
+    const QString caption = reportTabs->tabText(reportTabs->currentIndex());
     const std::string tag = form->CurrentTabTag();
     const auto run = StartTopicReport("储能");
     ASSERT_NE(run, nullptr);
@@ -291,10 +283,10 @@ TEST_F(ReportLaunchTest, ClosingTheTabStopsItsRunningReport) {
 
     // Cancel keeps the run; OK stops it.
     prompts.QueueAnswer(PromptAnswer::Cancel);
-    form->Tabs->PgCtrMainClose(form->PgCtrMain->currentIndex());
+    form->Tabs->PgCtrMainClose(reportTabs->currentIndex());
     EXPECT_FALSE(run->Run()->StopRequested());
     prompts.QueueAnswer(PromptAnswer::Ok);
-    form->Tabs->PgCtrMainClose(form->PgCtrMain->currentIndex());
+    form->Tabs->PgCtrMainClose(reportTabs->currentIndex());
     ASSERT_EQ(prompts.Messages().size(), 2u);
     EXPECT_EQ(prompts.Messages()[1].Text,
               "【" + FromQString(caption) + "】正在生成中，关闭窗口将停止生成，现在关闭？");
@@ -304,37 +296,38 @@ TEST_F(ReportLaunchTest, ClosingTheTabStopsItsRunningReport) {
     ASSERT_TRUE(PumpQtUntil([&] { return AllMakeButtonsEnabled(); }));
     EXPECT_EQ(run->Outcome(), ReportRunOutcome::Stopped);
     // The last report tab stays, empty.
-    EXPECT_EQ(form->PgCtrMain->count(), 2);
+    EXPECT_EQ(reportTabs->count(), 2);
     EXPECT_EQ(core->TabState(tag), TabStateEmpty);
     EXPECT_FALSE(core->IsReportBusy());
     EXPECT_EQ(core->RunningReports(), 0);
-    EXPECT_TRUE(form->RzProgressStatus->isHidden());
+    EXPECT_TRUE(test::Control<QProgressBar>(*form, "RzProgressStatus")->isHidden());
     Release();
 
     // With more report tabs, the closed tab goes; the one chosen then shows
     // its own report, or says its file is gone.
-    auto* newTab = form->PgCtrMain->findChild<QToolButton*>(QStringLiteral("ANewtab"));
+    auto* newTab = reportTabs->findChild<QToolButton*>(QStringLiteral("ANewtab"));
     ASSERT_NE(newTab, nullptr);
     newTab->click();
     newTab->click();
-    ASSERT_EQ(form->PgCtrMain->count(), 4);
+    ASSERT_EQ(reportTabs->count(), 4);
     const std::string second = form->CurrentTabTag();
     core->SetTabState(second, TabStateHtmlFinished);
     form->TabFileList.SetValue(second, dir.path() + "gone.htm");
-    form->PgCtrMain->setCurrentIndex(1);
-    form->PgCtrMain->setCurrentIndex(3);
+    reportTabs->setCurrentIndex(1);
+    reportTabs->setCurrentIndex(3);
     EXPECT_EQ(prompts.Messages().back().Text,
               "文件\"\r\n" + dir.path() + "gone.htm\r\n\"找不到!\r\n请确认文件是否存在!");
     form->Tabs->PgCtrMainClose(3);
-    EXPECT_EQ(form->PgCtrMain->count(), 3);
+    EXPECT_EQ(reportTabs->count(), 3);
     EXPECT_EQ(core->TabState(second), TabStateWordFinished);
     form->Tabs->PgCtrMainClose(0);
     EXPECT_EQ(prompts.Messages().back().Text, "请选择要关闭的窗口！");
-    EXPECT_EQ(form->PgCtrMain->count(), 3);
+    EXPECT_EQ(reportTabs->count(), 3);
 }
 
 TEST_F(ReportLaunchTest, ATabClosedRightAfterItsLaunchStaysClosed) {
-    auto* newTab = form->PgCtrMain->findChild<QToolButton*>(QStringLiteral("ANewtab"));
+    auto* newTab = test::Control<QTabWidget>(*form, "PgCtrMain")
+                       ->findChild<QToolButton*>(QStringLiteral("ANewtab"));
     ASSERT_NE(newTab, nullptr);
     newTab->click();
     const std::string tag = form->CurrentTabTag();
@@ -342,7 +335,7 @@ TEST_F(ReportLaunchTest, ATabClosedRightAfterItsLaunchStaysClosed) {
     ASSERT_NE(run, nullptr);
     // Closed before the window has run anything the new run asked of it.
     prompts.QueueAnswer(PromptAnswer::Ok);
-    form->Tabs->PgCtrMainClose(form->PgCtrMain->currentIndex());
+    form->Tabs->PgCtrMainClose(test::Control<QTabWidget>(*form, "PgCtrMain")->currentIndex());
     EXPECT_EQ(core->TabState(tag), TabStateWordFinished);
     ASSERT_TRUE(PumpQtUntil([&] { return run->Finished(); }));
     ASSERT_TRUE(PumpQtUntil([&] { return AllMakeButtonsEnabled(); }));
@@ -361,7 +354,7 @@ TEST_F(ReportLaunchTest, ExtensionOptionsOpenTheSettingsOnTheKindsPage) {
         {KindTabDiscipline, PageParameters},     {KindTabCombined, PageOrgExtension},
     };
     for (const auto& c : cases) {
-        form->CXClassTab->setCurrentIndex(c.tab);
+        test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(c.tab);
         const int shown =
             SettingsPageShownBy([&] { MenuEntry(panel->MakeButton(c.tab), "N17")->trigger(); });
         EXPECT_EQ(shown, c.page) << c.tab;
@@ -372,7 +365,7 @@ TEST_F(ReportLaunchTest, ExtensionOptionsOpenTheSettingsOnTheKindsPage) {
 
 TEST_F(ReportLaunchTest, YesToTheFormatQuestionShowsTheReportOutputSettings) {
     ReportType = -1;
-    form->CXClassTab->setCurrentIndex(KindTabTopic);
+    test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(KindTabTopic);
     QAction* analyse = MenuEntry(panel->MakeButton(KindTabTopic), "NbtnAnalyse");
     prompts.QueueAnswer(PromptAnswer::Yes);
     EXPECT_EQ(SettingsPageShownBy([&] { analyse->trigger(); }), PageSave);
@@ -393,7 +386,7 @@ TEST_F(ReportLaunchTest, GenerateNowClearsOnlyTheSectionDocumentsOfEarlierRuns) 
     ASSERT_TRUE(WriteFileBytes(folder + "keep/inner.htm", "kept"));
     ReportType = 0;
     HoldSectionSearches();
-    form->CXClassTab->setCurrentIndex(KindTabTopic);
+    test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(KindTabTopic);
     panel->Field(KindTabTopic, E::Topic)->setText(ToQString("储能"));
     form->Launcher->act_SaveReport();
     EXPECT_FALSE(FileExists(folder + "主题简介.htm"));
@@ -425,7 +418,7 @@ TEST_F(ReportLaunchTest, RefusedInputsStartNothing) {
         {KindTabCombined, E::Topic, "", "生成报告核心要素不可均为空，请输入"},
     };
     for (const auto& c : cases) {
-        form->CXClassTab->setCurrentIndex(c.tab);
+        test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(c.tab);
         panel->Field(c.tab, c.element)->setText(ToQString(c.text));
         panel->MakeButton(c.tab)->click();
         ASSERT_FALSE(prompts.Messages().empty());
@@ -433,7 +426,7 @@ TEST_F(ReportLaunchTest, RefusedInputsStartNothing) {
     }
     // Two blanks in a row: a pop-up, no box.
     const size_t boxes = prompts.Messages().size();
-    form->CXClassTab->setCurrentIndex(KindTabTopic);
+    test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(KindTabTopic);
     panel->Field(KindTabTopic, E::Topic)->setText(ToQString("锂  电池"));
     panel->MakeButton(KindTabTopic)->click();
     EXPECT_EQ(prompts.Messages().size(), boxes);
@@ -479,7 +472,7 @@ TEST_F(ReportLaunchTest, OrganisationNamesAreExpandedBeforeTheRunStarts) {
     };
     for (const auto& c : cases) {
         AutoOrgExt = c.autoOrgExt;
-        form->CXClassTab->setCurrentIndex(c.tab);
+        test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(c.tab);
         panel->Field(c.tab, E::Organisation)->setText(ToQString(c.organisation));
         if (QLineEdit* person = panel->Field(c.tab, E::Person))
             person->setText(ToQString(c.person));
@@ -498,7 +491,7 @@ TEST_F(ReportLaunchTest, OrganisationNamesAreExpandedBeforeTheRunStarts) {
     // Asked with several names: the ticked ones go, and the close box
     // starts nothing.
     AutoOrgExt = 1;
-    form->CXClassTab->setCurrentIndex(KindTabOrganisation);
+    test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(KindTabOrganisation);
     panel->Field(KindTabOrganisation, E::Organisation)->setText(ToQString("清华大学"));
     AnswerSimilarDialog([](TselectSimilarForm& dialog) {
         ASSERT_EQ(dialog.similarChkLstBx->count(), 4);
@@ -526,7 +519,7 @@ TEST_F(ReportLaunchTest, OrganisationNamesAreExpandedBeforeTheRunStarts) {
 
 TEST_F(ReportLaunchTest, WordFormatAsksForTheFileAndCancelStartsNothing) {
     ReportType = 2;
-    form->CXClassTab->setCurrentIndex(KindTabOrganisation);
+    test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(KindTabOrganisation);
     panel->Field(KindTabOrganisation, E::Organisation)->setText(ToQString("清华/大学"));
     prompts.QueueFileName(std::nullopt);
     MenuEntry(panel->MakeButton(KindTabOrganisation), "NbtnAnalyse")->trigger();
@@ -551,12 +544,13 @@ TEST_F(ReportLaunchTest, WordFormatAsksForTheFileAndCancelStartsNothing) {
 }
 
 TEST_F(ReportLaunchTest, EveryWordRunWritesTheFileChosenForIt) {
+    QTabBar* kinds = test::Control<QTabBar>(*form, "CXClassTab");
     ReportType = 2;
     const std::string reports = form->Saver->SaveFolder;
     const std::string date = DateDigits(Now());
     // The make button itself, after a fresh start: the Word report, asking
     // for its file, proposed from its own inputs in the report folder.
-    form->CXClassTab->setCurrentIndex(KindTabTopic);
+    kinds->setCurrentIndex(KindTabTopic);
     Type(panel->Field(KindTabTopic, E::Topic), "储能");
     const std::string topicFile = dir.path() + "储能报告.doc";
     prompts.QueueFileName(topicFile);
@@ -575,7 +569,7 @@ TEST_F(ReportLaunchTest, EveryWordRunWritesTheFileChosenForIt) {
     // Another kind asks for its own file; the earlier one is not its business,
     // and the dialog starts in the folder chosen last.
     ASSERT_TRUE(WriteFileBytes(topicFile, "earlier"));
-    form->CXClassTab->setCurrentIndex(KindTabOrganisation);
+    kinds->setCurrentIndex(KindTabOrganisation);
     panel->Field(KindTabOrganisation, E::Organisation)->setText(ToQString("清华大学"));
     prompts.QueueFileName(std::nullopt);
     panel->MakeButton(KindTabOrganisation)->click();
@@ -587,7 +581,7 @@ TEST_F(ReportLaunchTest, EveryWordRunWritesTheFileChosenForIt) {
 
     // The topic again after its stopped run: asked again, and the existing
     // file is replaced only after the question.
-    form->CXClassTab->setCurrentIndex(KindTabTopic);
+    kinds->setCurrentIndex(KindTabTopic);
     prompts.QueueFileName(topicFile);
     prompts.QueueAnswer(PromptAnswer::Cancel);
     panel->MakeButton(KindTabTopic)->click();
@@ -613,7 +607,7 @@ TEST_F(ReportLaunchTest, EveryWordRunWritesTheFileChosenForIt) {
 
     // The fund kind has no analysis report: its button makes the classic one,
     // whatever the report before was, and asks for no file.
-    form->CXClassTab->setCurrentIndex(KindTabFund);
+    kinds->setCurrentIndex(KindTabFund);
     panel->Field(KindTabFund, E::Fund)->setText(ToQString("国家自然科学基金"));
     panel->MakeButton(KindTabFund)->click();
     const auto fund = form->Tabs->TabRun(form->CurrentTabTag());
@@ -627,6 +621,7 @@ TEST_F(ReportLaunchTest, EveryWordRunWritesTheFileChosenForIt) {
 // with the inputs above it, and the bar below says it is finished; the next
 // run starts with a clean bar.
 TEST_F(ReportLaunchTest, ARunEndsWithItsReportInSightAndSaysItIsFinished) {
+    CompletionBar* hint = test::Control<CompletionBar>(*form, "CompletionHint");
     RegisterWordReportBuilders();
     form->setGeometry(40, 40, 1000, 600);
     ReportType = 2;
@@ -651,19 +646,20 @@ TEST_F(ReportLaunchTest, ARunEndsWithItsReportInSightAndSaysItIsFinished) {
         {"fund, classic", KindTabFund, E::Fund, "国家自然科学基金",
          [&] { panel->MakeButton(KindTabFund)->click(); }, false},
     };
-    auto* newTab = form->PgCtrMain->findChild<QToolButton*>(QStringLiteral("ANewtab"));
+    auto* newTab = test::Control<QTabWidget>(*form, "PgCtrMain")
+                       ->findChild<QToolButton*>(QStringLiteral("ANewtab"));
     ASSERT_NE(newTab, nullptr);
     for (const auto& c : cases) {
         // Each in a tab of its own: a finished report's tab would first offer
         // its report for saving.
         newTab->click();
-        form->CXClassTab->setCurrentIndex(c.tab);
+        test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(c.tab);
         panel->Field(c.tab, c.element)->setText(ToQString(c.text));
         const std::string tag = form->CurrentTabTag();
         c.make();
         const auto run = form->Tabs->TabRun(tag);
         ASSERT_NE(run, nullptr) << c.name;
-        EXPECT_TRUE(form->CompletionHint->isHidden()) << c.name << ": the last run's line stays";
+        EXPECT_TRUE(hint->isHidden()) << c.name << ": the last run's line stays";
         // A report growing in its page is not hidden behind an empty grid.
         EXPECT_EQ(form->LowerPaneShown(), c.listsSections) << c.name;
         ASSERT_TRUE(PumpQtUntil([&] { return run->Finished(); }, std::chrono::seconds(120)))
@@ -673,16 +669,16 @@ TEST_F(ReportLaunchTest, ARunEndsWithItsReportInSightAndSaysItIsFinished) {
 
         const std::string file = c.listsSections ? wordFile : form->TabFileList.Values(tag);
         EXPECT_EQ(core->LastRptFile.Get(), file) << c.name;
-        EXPECT_TRUE(form->CompletionHint->isVisible()) << c.name;
+        EXPECT_TRUE(hint->isVisible()) << c.name;
         const std::string finished = "报告[" + file + "]生成完毕!";
-        EXPECT_EQ(form->CompletionHint->FullText().substr(0, finished.size()), finished)
-            << c.name << ": " << form->CompletionHint->FullText();
+        EXPECT_EQ(hint->FullText().substr(0, finished.size()), finished)
+            << c.name << ": " << hint->FullText();
         // The pages have the room: the inputs and the tab's page show, the
         // pane keeps only its bar; its grid comes back on request.
         EXPECT_TRUE(form->HintBarOnly()) << c.name;
         EXPECT_FALSE(panel->visibleRegion().isEmpty()) << c.name;
-        EXPECT_GT(form->PgCtrMain->height(), 150) << c.name;
-        EXPECT_FALSE(form->ScrollB_Process->isVisible()) << c.name;
+        EXPECT_GT(test::Control<QTabWidget>(*form, "PgCtrMain")->height(), 150) << c.name;
+        EXPECT_FALSE(test::Control<QTableView>(*form, "ScrollB_Process")->isVisible()) << c.name;
         ASSERT_TRUE(PumpQtUntil([&] {
             return !form->WbMain()->Loading() &&
                    form->WbMain()->LocationURL().find(
@@ -695,8 +691,8 @@ TEST_F(ReportLaunchTest, ARunEndsWithItsReportInSightAndSaysItIsFinished) {
     EXPECT_TRUE(form->grab().save(
         QString::fromStdString(test::ArtefactFolder() + "korim-report-ended.png")));
     // The grid with the sections' previews on request.
-    form->BmpBTN_Cross->click();
-    EXPECT_TRUE(form->ScrollB_Process->isVisible());
+    test::Control<QToolButton>(*form, "BmpBTN_Cross")->click();
+    EXPECT_TRUE(test::Control<QTableView>(*form, "ScrollB_Process")->isVisible());
     for (const char* name : {"TMyFunRptMain3KeyWord", "TMyFunRptMain3OrgWord",
                              "TMyFunRptMain3SubjectWord", "TMyFunRptMain3PersonWord"})
         RegisterReportBuilder(name, nullptr);
@@ -705,18 +701,19 @@ TEST_F(ReportLaunchTest, ARunEndsWithItsReportInSightAndSaysItIsFinished) {
 // "创新报告日志" lists the reports made, and a double-click puts a report's
 // inputs back on its page.
 TEST_F(ReportLaunchTest, TheReportLogListsTheReportsMadeAndGivesTheirInputsBack) {
+    QTabBar* kinds = test::Control<QTabBar>(*form, "CXClassTab");
     ReportType = 0;
-    form->CXClassTab->setCurrentIndex(KindTabTopic);
+    kinds->setCurrentIndex(KindTabTopic);
     Type(panel->Field(KindTabTopic, E::Topic), "储能");
     panel->Field(KindTabTopic, E::Discipline)->setText(ToQString("TP"));
     panel->MakeButton(KindTabTopic)->click();
     StopRuns();
-    form->CXClassTab->setCurrentIndex(KindTabOrganisation);
+    kinds->setCurrentIndex(KindTabOrganisation);
     panel->Field(KindTabOrganisation, E::Organisation)->setText(ToQString("清华大学"));
     panel->MakeButton(KindTabOrganisation)->click();
     StopRuns();
     // A refused one is no report.
-    form->CXClassTab->setCurrentIndex(KindTabPerson);
+    kinds->setCurrentIndex(KindTabPerson);
     panel->MakeButton(KindTabPerson)->click();
 
     form->MenuItem("N18")->trigger();
@@ -730,11 +727,11 @@ TEST_F(ReportLaunchTest, TheReportLogListsTheReportsMadeAndGivesTheirInputsBack)
 
     // Back on the topic page with its inputs; nothing starts.
     panel->Field(KindTabTopic, E::Topic)->setText(ToQString("别的"));
-    form->CXClassTab->setCurrentIndex(KindTabFund);
+    kinds->setCurrentIndex(KindTabFund);
     log->ListBox1->setCurrentRow(0);
     log->ReissueLoggedSearch();
     EXPECT_FALSE(log->isVisible());
-    EXPECT_EQ(form->CXClassTab->currentIndex(), KindTabTopic);
+    EXPECT_EQ(kinds->currentIndex(), KindTabTopic);
     EXPECT_EQ(FromQString(panel->Field(KindTabTopic, E::Topic)->text()), "储能");
     EXPECT_EQ(FromQString(panel->Field(KindTabTopic, E::Discipline)->text()), "TP");
     EXPECT_EQ(CurTopicQuery.Get(), "(储能)");
@@ -796,7 +793,7 @@ TEST_F(ReportLaunchTest, ExtensionSwitchesAreWrittenAtOnce) {
 }
 
 TEST_F(ReportLaunchTest, NavigationPicksAreMergedIntoTheField) {
-    form->CXClassTab->setCurrentIndex(KindTabOrganisation);
+    test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(KindTabOrganisation);
     QLineEdit* org = panel->Field(KindTabOrganisation, E::Organisation);
     auto pick = [&](const std::string& keyword, int ticks) {
         TNavigateForm2 navi(*panel, KindTabOrganisation, form);

@@ -46,13 +46,7 @@ class ReportPageButtonsTest : public test::ReportWindowFixture {
 protected:
     void SetUp() override {
         ReportWindowFixture::SetUp();
-        form = StartWindow({});
-        ASSERT_TRUE(form);
-        ASSERT_TRUE(PumpQtUntil([&] { return form->Initialised(); }));
-        core = CurrentMainWindow();
-        panel = form->Launcher->Panel();
-        form->ChuangxinTBtn->click();
-        service.clearRequests();
+        StartOnReportsPage();
     }
 
     void TearDown() override {
@@ -98,9 +92,6 @@ protected:
 
     test::ScopedClockScale clock_{1000};
     PromptScript prompts;
-    TMainForm* form = nullptr;
-    ReportInputPanel* panel = nullptr;
-    std::shared_ptr<MainWindow> core;
 
     std::mutex mutex_;
     std::condition_variable gateChanged_;
@@ -110,22 +101,24 @@ protected:
 };
 
 TEST_F(ReportPageButtonsTest, GenerateNowStartsTheAnalysisReportAndFollowsTheWindowButtons) {
-    QToolButton* now = form->RZB_Now_Report;
+    QToolButton* now = test::Control<QToolButton>(*form, "RZB_Now_Report");
     ASSERT_NE(now, nullptr);
     EXPECT_EQ(FromQString(now->text()), "立即生成");
     ASSERT_TRUE(PumpQtUntil([&] { return now->isVisible(); }));
     // Restored: 253 across; maximised: half the report area less 200.
     EXPECT_EQ(now->x(), 253);
-    form->nomalBtn->click();
-    ASSERT_TRUE(PumpQtUntil([&] { return now->x() == form->PgCtrMain->width() / 2 - 200; }))
-        << now->x() << " in " << form->PgCtrMain->width();
+    test::Control<QToolButton>(*form, "nomalBtn")->click();
+    ASSERT_TRUE(PumpQtUntil([&] {
+        return now->x() == test::Control<QTabWidget>(*form, "PgCtrMain")->width() / 2 - 200;
+    })) << now->x()
+        << " in " << test::Control<QTabWidget>(*form, "PgCtrMain")->width();
     EXPECT_GE(now->y(), 0);
-    EXPECT_LE(now->y() + now->height(), form->PgCtrMain->height());
-    form->maxBtn->click();
+    EXPECT_LE(now->y() + now->height(), test::Control<QTabWidget>(*form, "PgCtrMain")->height());
+    test::Control<QToolButton>(*form, "maxBtn")->click();
     ASSERT_TRUE(PumpQtUntil([&] { return now->x() == 253; })) << now->x();
 
     ReportType = 0;
-    form->CXClassTab->setCurrentIndex(KindTabTopic);
+    test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(KindTabTopic);
     panel->Field(KindTabTopic, E::Topic)->setText(ToQString("储能"));
     now->click();
     const auto run = form->Tabs->TabRun(form->CurrentTabTag());
@@ -157,7 +150,7 @@ TEST_F(ReportPageButtonsTest, TheHiddenOfflineButtonRunsAnOrganisationWordReport
     EXPECT_EQ(core->TabState(tag), TabStateOfflineGenerating);
     EXPECT_TRUE(core->ReportBusyFlags[BusyPerson]);
     EXPECT_FALSE(panel->MakeButton(KindTabTopic)->isEnabled());
-    const QList<int> sizes = form->RzSplitter->sizes();
+    const QList<int> sizes = test::Control<QSplitter>(*form, "RzSplitter")->sizes();
     ASSERT_EQ(sizes.size(), 2);
     EXPECT_GT(sizes[0], 0);
     EXPECT_GT(sizes[1], 0);
@@ -194,7 +187,7 @@ TEST_F(ReportPageButtonsTest, ClosingATabWithAnOfflineRunAsksAndStopsIt) {
     const auto run = form->Launcher->OfflineRun();
     ASSERT_NE(run, nullptr);
     ASSERT_TRUE(PumpQtUntil([&] { return Entered(); }));
-    const int index = form->PgCtrMain->currentIndex();
+    const int index = test::Control<QTabWidget>(*form, "PgCtrMain")->currentIndex();
 
     prompts.QueueAnswer(PromptAnswer::Cancel);
     form->Tabs->PgCtrMainClose(index);
@@ -211,7 +204,7 @@ TEST_F(ReportPageButtonsTest, ClosingATabWithAnOfflineRunAsksAndStopsIt) {
 }
 
 TEST_F(ReportPageButtonsTest, TheReportTypeMenuChoosesTheAnalysisFormat) {
-    ReportTypeGlyph* glyph = form->BtnRptType;
+    ReportTypeGlyph* glyph = test::Control<ReportTypeGlyph>(*form, "BtnRptType");
     ASSERT_NE(glyph, nullptr);
     EXPECT_TRUE(glyph->isHidden());
     const std::string systemIni = dir.path() + "system.ini";
@@ -265,8 +258,7 @@ TEST_F(ReportPageButtonsTest, TheReportTypeMenuChoosesTheAnalysisFormat) {
 }
 
 TEST_F(ReportPageButtonsTest, TheFirstDisplayEnlargesTheInputFields) {
-    ASSERT_TRUE(PumpQtUntil(
-        [&] { return form->tmrFromShow->Ticks() > 0 && !form->tmrFromShow->Enabled(); }));
+    ASSERT_TRUE(PumpQtUntil([&] { return test::FirstDisplayDone(*form); }));
     for (int tab = 0; tab < KindTabCount; ++tab) {
         for (int e = 0; e < ReportElementCount; ++e) {
             QLineEdit* field = panel->Field(tab, static_cast<E>(e));

@@ -12,6 +12,7 @@
 #include "app/reports/ReportInputPanel.h"
 #include "app/reports/ReportLaunch.h"
 #include "app/startup/Startup.h"
+#include "app/widgets/CompletionBar.h"
 #include "app/window/MainForm.h"
 #include "client/ReportFigures.h"
 #include "client/SavedReports.h"
@@ -88,11 +89,7 @@ class ReportSavingTest : public test::ReportWindowFixture {
 protected:
     void SetUp() override {
         ReportWindowFixture::SetUp();
-        form = StartWindow({});
-        ASSERT_TRUE(form);
-        ASSERT_TRUE(PumpQtUntil([&] { return form->Initialised(); }));
-        core = CurrentMainWindow();
-        form->ChuangxinTBtn->click();
+        StartOnReportsPage();
         ForceDirectories(out_.path());
     }
 
@@ -105,8 +102,7 @@ protected:
     // A topic report made as a person would: typed, then "分析报告".
     void MakeTopicReport(const std::string& topic = "储能") {
         ReportType = 0;
-        ReportInputPanel* panel = form->Launcher->Panel();
-        form->CXClassTab->setCurrentIndex(KindTabTopic);
+        test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(KindTabTopic);
         QLineEdit* field = panel->Field(KindTabTopic, ReportElement::Topic);
         panel->SetFieldText(field, "");
         field->setFocus();
@@ -138,7 +134,8 @@ protected:
     }
 
     QAction* TabMenuEntry(const char* name) const {
-        return form->TabPopupMenu->findChild<QAction*>(QLatin1String(name));
+        return test::Control<QMenu>(*form, "TabPopupMenu")
+            ->findChild<QAction*>(QLatin1String(name));
     }
 
     // Shows a file in the current report tab as a finished report.
@@ -153,16 +150,14 @@ protected:
     test::ScopedClockScale clock_{1000};
     PromptScript prompts;
     test::TempDir out_;
-    TMainForm* form = nullptr;
-    std::shared_ptr<MainWindow> core;
 };
 
 TEST_F(ReportSavingTest, FinishedReportSavedAsHtmlAndMhtIsInTheHistory) {
+    QTabWidget* reportTabs = test::Control<QTabWidget>(*form, "PgCtrMain");
     MakeTopicReport();
     const std::string tag = form->CurrentTabTag();
     const std::string source = form->TabFileList.Values(tag);
-    const std::string caption =
-        FromQString(form->PgCtrMain->tabText(form->PgCtrMain->currentIndex()));
+    const std::string caption = FromQString(reportTabs->tabText(reportTabs->currentIndex()));
     const std::string html = out_.path() + "储能报告.htm";
     prompts.QueueFileName(html);
     ASSERT_TRUE(form->Saver->RW_SaveBtnClick());
@@ -171,8 +166,7 @@ TEST_F(ReportSavingTest, FinishedReportSavedAsHtmlAndMhtIsInTheHistory) {
     EXPECT_EQ(prompts.Messages().back().Text, "报告已保存至" + html);
     EXPECT_EQ(core->TabState(tag), TabStateSaved);
     EXPECT_EQ(form->TabFileList.Values(tag), html);
-    EXPECT_EQ(FromQString(form->PgCtrMain->tabText(form->PgCtrMain->currentIndex())),
-              "储能报告.htm");
+    EXPECT_EQ(FromQString(reportTabs->tabText(reportTabs->currentIndex())), "储能报告.htm");
     EXPECT_NE(source, html);
 
     // The archive: the page the browser shows. The browser's save is timed on
@@ -201,8 +195,8 @@ TEST_F(ReportSavingTest, FinishedReportSavedAsHtmlAndMhtIsInTheHistory) {
     EXPECT_NE(std::find(listed.begin(), listed.end(), mht), listed.end());
 
     // The home page lists them; a double click opens the file with its program.
-    form->HomeTBtn->click();
-    QTableWidget* grid = form->Repor_list;
+    test::Control<QToolButton>(*form, "HomeTBtn")->click();
+    QTableWidget* grid = test::Control<ReportHistoryGrid>(*form, "Repor_list");
     int htmlRow = -1;
     for (int row = 0; row < grid->rowCount(); ++row)
         if (grid->item(row, 1) && FromQString(grid->item(row, 1)->text()) == html)
@@ -210,7 +204,7 @@ TEST_F(ReportSavingTest, FinishedReportSavedAsHtmlAndMhtIsInTheHistory) {
     ASSERT_GE(htmlRow, 0);
     EXPECT_EQ(grid->item(htmlRow, 2)->text().size(), 19);
     test::OpenRecorder opened;
-    form->Repor_list->Repor_listDblClickCell(htmlRow, 1);
+    test::Control<ReportHistoryGrid>(*form, "Repor_list")->Repor_listDblClickCell(htmlRow, 1);
     ASSERT_EQ(opened.Requests().size(), 1u);
     EXPECT_EQ(FromSystemPath(opened.Requests()[0].target), html);
 }
@@ -242,7 +236,10 @@ TEST_F(ReportSavingTest, AnArchiveOfAHostilePageHoldsNoLocalFileAndSaysWhatItLac
     EXPECT_EQ(text.rfind("报告已保存至" + mht + "\r\n有", 0), 0u) << text;
     EXPECT_NE(Pos("个图片或资源未能取得，未存入档案", text), 0u) << text;
     // The hint says it first, before the file's name that may be cut.
-    const std::string hint = FromQString(form->CompletionHintText->text());
+    const std::string hint =
+        FromQString(test::Control<QLabel>(*test::Control<CompletionBar>(*form, "CompletionHint"),
+                                          "CompletionHintText")
+                        ->text());
     EXPECT_EQ(hint.rfind("有", 0), 0u) << hint;
     EXPECT_NE(Pos("个图片或资源", hint), 0u) << hint;
     const std::string archive = ReadFileBytes(mht).value_or("");
@@ -435,13 +432,13 @@ TEST_F(ReportSavingTest, TwoMadeReportsListedForComparisonShowTheirFigures) {
     const std::string second = out_.path() + "氢能.htm";
     SaveTabAs(second);
 
-    CompareListPanel* list = form->Compare;
+    CompareListPanel* list = test::Control<CompareListPanel>(*form, "CompareRzPanel");
     EXPECT_TRUE(list->isHidden());
-    form->PgCtrMain->setCurrentIndex(1);
+    test::Control<QTabWidget>(*form, "PgCtrMain")->setCurrentIndex(1);
     TabMenuEntry("N10")->trigger();
     TabMenuEntry("N10")->trigger();
     EXPECT_EQ(prompts.Messages().back().Text, "当前报告已加入对比列表！");
-    form->PgCtrMain->setCurrentIndex(2);
+    test::Control<QTabWidget>(*form, "PgCtrMain")->setCurrentIndex(2);
     TabMenuEntry("N10")->trigger();
     ASSERT_EQ(list->CompareFileList(), (std::vector<std::string>{first, second}));
     EXPECT_TRUE(list->isVisible());
@@ -512,7 +509,7 @@ TEST(CompareTickLimit, OnlyTickingPastNineIsRefused) {
 }
 
 TEST_F(ReportSavingTest, ComparisonListTakesSavedReportsOfOneKindAndTicksAtMostNine) {
-    CompareListPanel* list = form->Compare;
+    CompareListPanel* list = test::Control<CompareListPanel>(*form, "CompareRzPanel");
     // The current tab as a report of the kind given, in the state given.
     int made = 0;
     const auto tabWith = [&](const char* state, const std::string& kind) {
@@ -581,8 +578,7 @@ TEST_F(ReportSavingTest, FinishedTabIsSavedBeforeANewReportTakesIt) {
     const std::string finished = out_.path() + "finished.htm";
     ASSERT_TRUE(WriteFileBytes(finished, ClassicReport("3", 40)));
     ShowAsFinished(finished);
-    ReportInputPanel* panel = form->Launcher->Panel();
-    form->CXClassTab->setCurrentIndex(KindTabTopic);
+    test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(KindTabTopic);
     panel->SetFieldText(panel->Field(KindTabTopic, ReportElement::Topic), "储能");
     ReportType = 0;
 
@@ -632,7 +628,6 @@ TEST_F(ReportSavingTest, FundAndComprehensiveReportsAreSavedOnceTheirRunHasFinis
         const char* input;
         TTimer* ReportAutoSave::*timer;
     };
-    ReportInputPanel* panel = form->Launcher->Panel();
     for (const Case& c :
          {Case{KindTabFund, ReportElement::Fund, "国家自然科学基金", &ReportAutoSave::tmr_JJ},
           Case{KindTabCombined, ReportElement::Organisation, "清华大学",
@@ -641,7 +636,7 @@ TEST_F(ReportSavingTest, FundAndComprehensiveReportsAreSavedOnceTheirRunHasFinis
         gate->Set(false);
         form->ANewtabExecute();
         const std::string tag = form->CurrentTabTag();
-        form->CXClassTab->setCurrentIndex(c.kindTab);
+        test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(c.kindTab);
         panel->SetFieldText(panel->Field(c.kindTab, c.element), c.input);
         panel->MakeButton(c.kindTab)
             ->menu()

@@ -57,11 +57,7 @@ protected:
         ReportWindowFixture::SetUp();
         RegisterWordReportBuilders();
         savedWatch_ = AddWatchAfterReport.exchange(false);
-        form = StartWindow({});
-        ASSERT_TRUE(form);
-        ASSERT_TRUE(PumpQtUntil([&] { return form->Initialised(); }));
-        core = CurrentMainWindow();
-        form->ChuangxinTBtn->click();
+        StartOnReportsPage();
         // Each request tries as often as a new installation does.
         MaxErrCount = 10;
     }
@@ -76,8 +72,7 @@ protected:
     // analysis report chosen, the Word file named in the save dialog.
     std::shared_ptr<TCreatRpt> StartWordReport(const std::string& topic) {
         ReportType = 2;
-        form->CXClassTab->setCurrentIndex(KindTabTopic);
-        ReportInputPanel* panel = form->Launcher->Panel();
+        test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(KindTabTopic);
         panel->SetFieldText(panel->Field(KindTabTopic, ReportElement::Topic), topic);
         prompts.QueueFileName(dir.path() + "topic.doc");
         panel->MakeButton(KindTabTopic)
@@ -121,13 +116,12 @@ protected:
 
     bool TroubleShown() const {
         return form->GlyphPicture() == ServiceTroubleGlyph &&
-               FromQString(form->RzStatusPane->text()).find("无法连接服务器") != std::string::npos;
+               FromQString(test::Control<QLabel>(*form, "RzStatusPane")->text())
+                       .find("无法连接服务器") != std::string::npos;
     }
 
     PromptScript prompts;
     StatusCapture status;
-    TMainForm* form = nullptr;
-    std::shared_ptr<MainWindow> core;
     std::optional<test::ScopedManualClock> manual_;
 
 private:
@@ -148,7 +142,7 @@ TEST_F(ServiceTroubleTest, ADeadServiceIsToldAtOnceAndEndsTheRunWithItsGaps) {
     // its light is no longer green, before any retry's pause has passed.
     const uint64_t failedAt = manual_->Advanced();
     ASSERT_TRUE(PumpQtUntil([&] { return TroubleShown(); }, std::chrono::seconds(60)))
-        << FromQString(form->RzStatusPane->text());
+        << FromQString(test::Control<QLabel>(*form, "RzStatusPane")->text());
     EXPECT_EQ(manual_->Advanced(), failedAt);
 
     // The run goes on until a minute of silence gives the rest up; while it
@@ -168,10 +162,18 @@ TEST_F(ServiceTroubleTest, ADeadServiceIsToldAtOnceAndEndsTheRunWithItsGaps) {
 
     // A run with missing sections: said in the hint, the grid and the memo.
     EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
-    ASSERT_TRUE(PumpQtUntil([&] { return !form->CompletionHint->isHidden(); }));
+    ASSERT_TRUE(PumpQtUntil(
+        [&] { return !test::Control<CompletionBar>(*form, "CompletionHint")->isHidden(); }));
     // The hint line is cut to its panel; it starts to count the sections.
-    EXPECT_NE(FromQString(form->CompletionHintText->text()).find("个部分"), std::string::npos)
-        << FromQString(form->CompletionHintText->text());
+    EXPECT_NE(
+        FromQString(test::Control<QLabel>(*test::Control<CompletionBar>(*form, "CompletionHint"),
+                                          "CompletionHintText")
+                        ->text())
+            .find("个部分"),
+        std::string::npos)
+        << FromQString(test::Control<QLabel>(*test::Control<CompletionBar>(*form, "CompletionHint"),
+                                             "CompletionHintText")
+                           ->text());
     EXPECT_GT(thread->Run()->SectionsWithoutResult.load(), 0);
     // Every section that asked the dead service is without its data.
     EXPECT_GE(RowsWithoutData(), 40);

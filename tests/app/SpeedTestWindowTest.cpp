@@ -52,11 +52,11 @@ protected:
 TEST_F(SpeedTestWindowTest, TheTimerRunsOneTestAndStops) {
     test::ScopedClockScale fast(200000);
     Start();
-    EXPECT_EQ(form_->TimeTestSpeed->Interval(), 1000000);
+    EXPECT_EQ(test::Control<TTimer>(*form_, "TimeTestSpeed")->Interval(), 1000000);
     ASSERT_TRUE(
         test::PumpQtUntil([&] { return !service.requestsTo(standin::SpeedReportPath).empty(); }));
-    EXPECT_FALSE(form_->TimeTestSpeed->Enabled());
-    test::PumpQtFor(std::chrono::milliseconds(50));
+    EXPECT_FALSE(test::Control<TTimer>(*form_, "TimeTestSpeed")->Enabled());
+    ASSERT_TRUE(test::PumpQtUntil([&] { return !form_->SpeedTester().Running(); }));
     EXPECT_EQ(service.requestsTo("/ini3.0/korimt.htm").size(), 1u);
     EXPECT_EQ(service.requestsTo(standin::SpeedReportPath).size(), 1u);
 }

@@ -83,7 +83,7 @@ TEST_F(SplashTest, ANormalStartShowsTheSplashAndFetchesTheConfiguration) {
     EXPECT_EQ(ConfigRequestCount(), 6u);
     EXPECT_TRUE(FileExists(dir.path() + "updatetemp/korimlu.ini"));
     // The home page shows the downloaded description.
-    EXPECT_EQ(outcome.mainForm->dDescRzPanel->text(),
+    EXPECT_EQ(test::Control<QLabel>(*outcome.mainForm, "dDescRzPanel")->text(),
               ToQString(standin::ConfigFileBody("czlys.htm")));
 }
 
@@ -93,7 +93,7 @@ TEST_F(SplashTest, TheHomePagesHelpAndNewsComeFromTheService) {
     StartupOutcome outcome = Start();
     ASSERT_TRUE(outcome.runLoop);
     EXPECT_TRUE(HelpNewsLoaded);
-    const HomePanels& home = *outcome.mainForm->HomePanelsBox;
+    const HomePanels& home = *test::Control<HomePanels>(*outcome.mainForm, "HomePanels");
     for (WebBrowser* browser : {home.HomeHelpWebBrowser, home.sKJDTWebBrowser})
         ASSERT_TRUE(test::PumpQtUntil([&] {
             return browser->LoadsEnded() > 0 && !browser->Loading();

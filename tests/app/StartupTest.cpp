@@ -75,16 +75,24 @@ TEST_F(StartupTest, TheAccountComesFromTheServiceBeforeTheWindowShows) {
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(form.Initialised());
     EXPECT_EQ(form.CurrentPage(), 0);
-    EXPECT_EQ(form.SysUserNameRzLabel->text(), ToQString("用户名称：demo"));
-    EXPECT_EQ(form.SysUnitNameRzLabel->text(), ToQString("单位名称：星河理工大学图书馆"));
-    EXPECT_EQ(form.SysUnitAddRzLabel->text(), ToQString("单位地址：北京市海淀区学院路37号"));
-    EXPECT_EQ(form.SysRegDateRzLabel->text(), ToQString("注册日期：2010-03-15"));
-    for (TTimer* timer : {form.tmr_Tip, form.tmrFromShow, form.tmrMINI})
+    EXPECT_EQ(test::Control<QLabel>(form, "SysUserNameRzLabel")->text(),
+              ToQString("用户名称：demo"));
+    EXPECT_EQ(test::Control<QLabel>(form, "SysUnitNameRzLabel")->text(),
+              ToQString("单位名称：星河理工大学图书馆"));
+    EXPECT_EQ(test::Control<QLabel>(form, "SysUnitAddRzLabel")->text(),
+              ToQString("单位地址：北京市海淀区学院路37号"));
+    EXPECT_EQ(test::Control<QLabel>(form, "SysRegDateRzLabel")->text(),
+              ToQString("注册日期：2010-03-15"));
+    for (TTimer* timer :
+         {test::Control<TTimer>(form, "tmr_Tip"), test::Control<TTimer>(form, "tmrFromShow"),
+          test::Control<TTimer>(form, "tmrMINI")})
         EXPECT_TRUE(timer->Enabled()) << timer->Name();
-    EXPECT_FALSE(form.runOnDosTimer->Enabled());
+    EXPECT_FALSE(test::Control<TTimer>(form, "runOnDosTimer")->Enabled());
     // They fire once.
-    ASSERT_TRUE(PumpQtUntil([&] { return !form.tmrMINI->Enabled(); }));
-    for (TTimer* timer : {form.tmr_Tip, form.tmrFromShow, form.tmrMINI})
+    ASSERT_TRUE(PumpQtUntil([&] { return !test::Control<TTimer>(form, "tmrMINI")->Enabled(); }));
+    for (TTimer* timer :
+         {test::Control<TTimer>(form, "tmr_Tip"), test::Control<TTimer>(form, "tmrFromShow"),
+          test::Control<TTimer>(form, "tmrMINI")})
         EXPECT_EQ(timer->Ticks(), 1) << timer->Name();
     EXPECT_EQ(SearchLinkBase.Get(), "http://" + service.hostAndPort() + "/s/R.aspx?src=1001&c=");
     EXPECT_TRUE(DirectoryExists(dir.path() + "projtemp/"));
@@ -153,8 +161,8 @@ TEST_F(StartupTest, BatchModeKeepsTheWindowHiddenAndStartsTheBatchTimer) {
     TMainForm& form = *outcome.mainForm;
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(form.Initialised());
-    EXPECT_TRUE(form.runOnDosTimer->Enabled());
-    EXPECT_FALSE(form.tmr_Tip->Enabled());
+    EXPECT_TRUE(test::Control<TTimer>(form, "runOnDosTimer")->Enabled());
+    EXPECT_FALSE(test::Control<TTimer>(form, "tmr_Tip")->Enabled());
     EXPECT_TRUE(capture.Has(StatusKind::Trace, "启动批量执行模式"));
     EXPECT_TRUE(capture.Has(StatusKind::Trace, "开始批量执行"));
     // A batch signs in without a usage log: nobody closes a window to sign off.

@@ -36,40 +36,20 @@ namespace {
 
 using test::PumpQtUntil;
 
-class WindowLinksTest : public test::AppFixture {
+class WindowLinksTest : public test::WindowFixture {
 protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        StartupOptions options;
-        options.instanceFolder = InstanceFolder();
-        outcome = StartKorim(options);
-        ASSERT_TRUE(outcome.runLoop);
-        form = outcome.mainForm.get();
-        ASSERT_TRUE(PumpQtUntil(
-            [&] { return form->tmrFromShow->Ticks() > 0 && !form->tmrFromShow->Enabled(); }));
-    }
-
-    void TearDown() override {
-        outcome = StartupOutcome();
-        AppFixture::TearDown();
-    }
-
     void DoubleClickGlyph() {
         QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(4, 4), QPointF(4, 4), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(form->RzGlyphStatus, &click);
+        QApplication::sendEvent(test::Control<QLabel>(*form, "RzGlyphStatus"), &click);
     }
 
     // The pages' share of the splitter, in percent.
     int PagesPercent() const {
-        const QList<int> sizes = form->RzSplitter->sizes();
+        const QList<int> sizes = test::Control<QSplitter>(*form, "RzSplitter")->sizes();
         const int all = sizes.value(0) + sizes.value(1);
         return all > 0 ? (sizes.value(0) * 100 + all / 2) / all : -1;
     }
-
-    PromptScript prompts;
-    StartupOutcome outcome;
-    TMainForm* form = nullptr;
 };
 
 TEST_F(WindowLinksTest, DoubleClickOnARunningReportsGlyphOpensTheInformationPane) {
@@ -78,10 +58,10 @@ TEST_F(WindowLinksTest, DoubleClickOnARunningReportsGlyphOpensTheInformationPane
         QToolButton* page;
         bool opens;
     } cases[] = {
-        {"report page", form->ChuangxinTBtn, true},
-        {"novelty page", form->ChaxinTBtn, true},
-        {"home page", form->HomeTBtn, false},
-        {"similar papers", form->lunwenTBtn, false},
+        {"report page", test::Control<QToolButton>(*form, "ChuangxinTBtn"), true},
+        {"novelty page", test::Control<QToolButton>(*form, "ChaxinTBtn"), true},
+        {"home page", test::Control<QToolButton>(*form, "HomeTBtn"), false},
+        {"similar papers", test::Control<QToolButton>(*form, "lunwenTBtn"), false},
     };
     // Tall enough for the lower pane's least height at a fifth of the room.
     form->resize(form->width(), 1000);
@@ -97,13 +77,13 @@ TEST_F(WindowLinksTest, DoubleClickOnARunningReportsGlyphOpensTheInformationPane
         if (c.opens) {
             EXPECT_NEAR(PagesPercent(), 80, 1);
             EXPECT_EQ(form->GlyphPicture(), 0);
-            EXPECT_EQ(FromQString(form->RzGlyphStatus->toolTip()), "");
+            EXPECT_EQ(FromQString(test::Control<QLabel>(*form, "RzGlyphStatus")->toolTip()), "");
         } else {
             EXPECT_EQ(form->GlyphPicture(), 1);
         }
     }
     // Idle: nothing happens.
-    form->ChuangxinTBtn->click();
+    test::Control<QToolButton>(*form, "ChuangxinTBtn")->click();
     form->SetLowerPaneShown(false);
     form->SetStatusMode(0);
     DoubleClickGlyph();
@@ -116,21 +96,23 @@ TEST_F(WindowLinksTest, DoubleClickOnAnExtensionHintOpensTheOrganisationExtensio
         page = dialog.isModal() ? dialog.CurrentPage() : -2;
         dialog.reject();
     });
-    form->HomeTBtn->click();
+    test::Control<QToolButton>(*form, "HomeTBtn")->click();
     form->SetStatusMode(2, "开启：相似机构扩展");
     ASSERT_EQ(form->GlyphPicture(), 4);
-    EXPECT_EQ(FromQString(form->RzGlyphStatus->toolTip()), "双击设置扩展选项");
+    EXPECT_EQ(FromQString(test::Control<QLabel>(*form, "RzGlyphStatus")->toolTip()),
+              "双击设置扩展选项");
     DoubleClickGlyph();
     EXPECT_EQ(settings.Acted(), 1);
     EXPECT_EQ(page, PageOrgExtension);
 }
 
 TEST_F(WindowLinksTest, TheHomeDescriptionsLeadToTheirPages) {
-    DescButtonStrip* strip = form->descBtnRzPanel;
+    DescButtonStrip* strip = test::Control<DescButtonStrip>(*form, "descBtnRzPanel");
     EXPECT_EQ(FromQString(strip->toCXRzBtn->text()), "创新报告(&R)");
     EXPECT_EQ(FromQString(strip->toLWRzBtn->text()), "相似论文(&S)");
     EXPECT_EQ(FromQString(strip->toKJRzBtn->text()), "辅助查新(&C)");
-    EXPECT_TRUE(FromQString(form->kjdescRzPanel->text()).starts_with("辅助查新："));
+    EXPECT_TRUE(FromQString(test::Control<QLabel>(*form, "kjdescRzPanel")->text())
+                    .starts_with("辅助查新："));
     const struct {
         QPushButton* button;
         int page;
@@ -138,13 +120,13 @@ TEST_F(WindowLinksTest, TheHomeDescriptionsLeadToTheirPages) {
                  {strip->toCXRzBtn, PageReports},
                  {strip->toLWRzBtn, PageSimilarPapers}};
     for (const auto& c : cases) {
-        form->HomeTBtn->click();
+        test::Control<QToolButton>(*form, "HomeTBtn")->click();
         c.button->click();
         EXPECT_EQ(form->CurrentPage(), c.page) << FromQString(c.button->text());
     }
-    form->HomeTBtn->click();
-    form->descBtnRzPanel->toKJRzBtn->click();
-    EXPECT_TRUE(form->ChaxinTBtn->isChecked());
+    test::Control<QToolButton>(*form, "HomeTBtn")->click();
+    test::Control<DescButtonStrip>(*form, "descBtnRzPanel")->toKJRzBtn->click();
+    EXPECT_TRUE(test::Control<QToolButton>(*form, "ChaxinTBtn")->isChecked());
 }
 
 TEST_F(WindowLinksTest, TheDescriptionButtonsSitCentredInTheirThirds) {
@@ -171,16 +153,19 @@ TEST_F(WindowLinksTest, TheDescriptionButtonsSitCentredInTheirThirds) {
 }
 
 TEST_F(WindowLinksTest, TheMoreLinksOpenTheNewsPageAndTheOnlineHelp) {
-    HomePanels* home = form->HomePanelsBox;
+    HomePanels* home = test::Control<HomePanels>(*form, "HomePanels");
     EXPECT_EQ(home->newsMoreRzLabel->text().contains(ToQString("更多...")), true);
     EXPECT_EQ(home->helpMoreRzLabel->text().contains(ToQString("更多...")), true);
     test::OpenRecorder opened;
     Q_EMIT home->newsMoreRzLabel->linkActivated(QStringLiteral("#"));
     EXPECT_EQ(form->CurrentPage(), PageNews);
-    EXPECT_TRUE(form->NewsTBtn->isChecked());
-    EXPECT_EQ(FromQString(form->kjdtWebBrowser->page()->requestedUrl().toString()), NewsAddress());
+    EXPECT_TRUE(test::Control<QToolButton>(*form, "NewsTBtn")->isChecked());
+    EXPECT_EQ(
+        FromQString(
+            test::Control<WebBrowser>(*form, "kjdtWebBrowser")->page()->requestedUrl().toString()),
+        NewsAddress());
 
-    form->HomeTBtn->click();
+    test::Control<QToolButton>(*form, "HomeTBtn")->click();
     Q_EMIT home->helpMoreRzLabel->linkActivated(QStringLiteral("#"));
     const std::vector<OpenRequest> requests = opened.Requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -190,6 +175,7 @@ TEST_F(WindowLinksTest, TheMoreLinksOpenTheNewsPageAndTheOnlineHelp) {
 }
 
 TEST_F(WindowLinksTest, MemosShowAScrollBarFromTheirLineCounts) {
+    NoveltyWizardPage* wizard = test::Control<NoveltyWizardPage>(*form, "TabSheet6");
     const auto lines = [](int n) {
         std::string text;
         for (int i = 1; i <= n; ++i)
@@ -201,11 +187,12 @@ TEST_F(WindowLinksTest, MemosShowAScrollBarFromTheirLineCounts) {
         QPlainTextEdit* memo;
         int from;
     } cases[] = {
-        {"purpose", form->Novelty->CX_Dest_Edt, 5},
-        {"technical points", form->Novelty->CX_Tech_Memo, 9},
-        {"novelty points", form->Novelty->CX_Point_Memo, 4},
-        {"requirements", form->Novelty->CX_request_Memo, 4},
-        {"similar-paper abstract", form->SimilarPapers->LW_ZY_Memo, 8},
+        {"purpose", wizard->CX_Dest_Edt, 5},
+        {"technical points", wizard->CX_Tech_Memo, 9},
+        {"novelty points", wizard->CX_Point_Memo, 4},
+        {"requirements", wizard->CX_request_Memo, 4},
+        {"similar-paper abstract", test::Control<SimilarPaperPage>(*form, "TabSheet3")->LW_ZY_Memo,
+         8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,8 +207,8 @@ TEST_F(WindowLinksTest, MemosShowAScrollBarFromTheirLineCounts) {
         EXPECT_EQ(c.memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     }
     // One long paragraph counts the lines it is shown in.
-    form->lunwenTBtn->click();
-    QPlainTextEdit* abstract = form->SimilarPapers->LW_ZY_Memo;
+    test::Control<QToolButton>(*form, "lunwenTBtn")->click();
+    QPlainTextEdit* abstract = test::Control<SimilarPaperPage>(*form, "TabSheet3")->LW_ZY_Memo;
     ASSERT_TRUE(PumpQtUntil([&] { return abstract->isVisible() && abstract->width() > 100; }));
     abstract->setPlainText(QStringLiteral("ab ").repeated(1000));
     EXPECT_EQ(abstract->blockCount(), 1);

@@ -13,6 +13,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <unistd.h>
 
 namespace korim::test {
@@ -32,6 +34,13 @@ void QtTestEnvironment::SetUp() {
 
 void QtTestEnvironment::TearDown() {
     app_.reset();
+}
+
+void NoSingleControl(const QObject& root, const char* name, const char* type, int found) {
+    throw std::runtime_error((found == 0 ? std::string("no control named \"")
+                                         : std::to_string(found) + " controls named \"") +
+                             name + "\" of type " + type + " below \"" +
+                             root.objectName().toStdString() + "\"");
 }
 
 bool PumpQtUntil(const std::function<bool()>& done, std::chrono::milliseconds realLimit) {

@@ -3,6 +3,9 @@
 #include "platform/gui/DesktopOpen.h"
 #include "platform/gui/ExitHook.h"
 
+#include <QObject>
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace korim {
@@ -39,6 +43,26 @@ bool PumpQtUntil(const std::function<bool()>& done,
                  std::chrono::milliseconds realLimit = std::chrono::seconds(30));
 // Runs Qt's events for a while (real time).
 void PumpQtFor(std::chrono::milliseconds realTime);
+
+[[noreturn]] void NoSingleControl(const QObject& root, const char* name, const char* type,
+                                  int found);
+
+// The one object of type T named `name` below `root`, as a test finds a
+// window's controls. None or more than one throws, which fails the test with
+// the name.
+template <typename T> T* Control(const QObject& root, const char* name) {
+    T* match = nullptr;
+    int found = 0;
+    for (QObject* child : root.findChildren<QObject*>(QString::fromUtf8(name))) {
+        if (auto* typed = dynamic_cast<T*>(child)) {
+            match = typed;
+            ++found;
+        }
+    }
+    if (found != 1)
+        NoSingleControl(root, name, typeid(T).name(), found);
+    return match;
+}
 
 // Records what reaches the desktop instead of handing it over. A desktop
 // without programs (desktopOpens false) takes nothing it is handed.
