@@ -32,7 +32,7 @@ constexpr int AlwaysLimit = 0xFFFF;
 TWordReportFrame::TWordReportFrame(std::shared_ptr<ReportRun> run, const WordReportKind& kind,
                                    std::string wordReportFile)
     : run_(std::move(run)), kind_(kind), wordReportFile_(std::move(wordReportFile)),
-      inputs_(run_->Inputs) {}
+      inputs_(run_->Request.Inputs) {}
 
 TWordReportFrame::~TWordReportFrame() = default;
 

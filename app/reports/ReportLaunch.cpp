@@ -52,6 +52,18 @@ void SetCurrentQuery(Guarded<std::string>& query, const std::string& value) {
         query.Set(value);
 }
 
+// The current-report expressions a run starts with.
+ReportQueries CurrentQueries() {
+    ReportQueries queries;
+    queries.Org = CurOrgQuery.Get();
+    queries.Person = CurPersonQuery.Get();
+    queries.Topic = CurTopicQuery.Get();
+    queries.Fund = CurFundQuery.Get();
+    queries.Discipline = CurDisciplineText.Get();
+    queries.OrgNames = CurOrgNames.Get();
+    return queries;
+}
+
 // The chart movie of the Flash reports is copied there once at start and stays.
 constexpr const char* ChartMovie = "KorimChart.swf";
 
@@ -196,9 +208,15 @@ void ReportLauncher::StartOfflineReport(const RecRptSrvParm& parm) {
         for (const auto& [query, value] : queries)
             if (!Trim(*value).empty())
                 query->Set("(" + Trim(*value) + ")");
+        ReportRequest request;
+        request.TabTag = tag;
         // A failed run puts the tab back as it was before.
-        offlineRun_ = TCreatRptSrv::Start(parm, tag, previous, file, core_);
-        core_->RptKind = offlineRun_->Run()->Kind;
+        request.TabState = previous;
+        request.OutputFile = file;
+        request.WordFile = core_->WordReportFile.Get();
+        request.Queries = CurrentQueries();
+        offlineRun_ = TCreatRptSrv::Start(parm, std::move(request), core_);
+        core_->RptKind = offlineRun_->Request().Kind;
     } catch (const std::exception& e) {
         ReportFailure(std::string("离线报告启动失败：") + e.what());
         core_->SetTabState(tag, previous);
@@ -383,20 +401,25 @@ void ReportLauncher::StartReport(const MakePlan& plan) {
     core_->SetTabState(tag, TabStateGenerating);
 
     try {
-        ReportRunFields fields;
-        fields.Kind = plan.Kind;
-        fields.DisciplineText = prep.DisciplineText;
-        fields.Inputs = prep.Inputs;
-        fields.OutputFile = TempReportFile(form_.ScratchFolder(), Now(), tag, ++runNumber_, ".htm");
-        fields.TabTag = tag;
-        fields.TabState = previous;
-        fields.OrgRestriction = prep.OrgRestriction;
-        form_.SetTabFile(tag, fields.OutputFile);
+        ReportRequest request;
+        request.Kind = plan.Kind;
+        request.Format = core_->RptFormat.Get();
+        request.WordFile = core_->WordReportFile.Get();
+        request.DisciplineNames = prep.DisciplineText;
+        request.Inputs = prep.Inputs;
+        request.OutputFile =
+            TempReportFile(form_.ScratchFolder(), Now(), tag, ++runNumber_, ".htm");
+        request.TabTag = tag;
+        request.TabState = previous;
+        request.OrgRestriction = prep.OrgRestriction;
+        request.SearchMode = plan.SearchMode;
+        form_.SetTabFile(tag, request.OutputFile);
         tabs_.NameCurrentTab(tag);
         CurOrgNames.Set(prep.OrgNames);
         CurOrgQuery.Set(prep.OrgQuery);
+        request.Queries = CurrentQueries();
         core_->RptKind = plan.Kind;
-        tabs_.SetTabRun(tag, TCreatRpt::Start(std::move(fields), core_));
+        tabs_.SetTabRun(tag, TCreatRpt::Start(std::move(request), core_));
         // The search list "创新报告日志" offers the report's inputs again.
         if (!AppendSearchLog(AppPath.Get(),
                              SearchLogLine(KindCode(plan.Kind), plan.Typed, prep.DisciplineText)))

@@ -54,7 +54,7 @@ std::shared_ptr<TThread> StartSectionThread(const std::shared_ptr<ReportRun>& ru
 }
 
 THtmlReportFrame::THtmlReportFrame(std::shared_ptr<ReportRun> run, const HtmlReportKind& kind)
-    : run_(std::move(run)), kind_(kind), inputs_(run_->Inputs) {}
+    : run_(std::move(run)), kind_(kind), inputs_(run_->Request.Inputs) {}
 
 THtmlReportFrame::~THtmlReportFrame() = default;
 

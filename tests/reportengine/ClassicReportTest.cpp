@@ -104,8 +104,9 @@ protected:
     // A whole report through the report-run thread; its saved page.
     TStringList RunReport(ReportKind kind, const std::string& format) {
         SetWindowTexts();
-        ReportRunFields fields;
+        ReportRequest fields;
         fields.Kind = kind;
+        fields.Format = format;
         fields.Inputs = inputs_;
         fields.OutputFile = reports_.path() + "TempRpt1.htm";
         fields.TabTag = "1";
@@ -555,8 +556,9 @@ TEST_F(ClassicReportTest, ReportRunThreadMakesClassicReportsOfEveryKind) {
 TEST_F(ClassicReportTest, AStopWhileTheWorkersRunEndsTheReport) {
     inputs_ = {"清华大学", "", "锂离子电池", "", ""};
     SetWindowTexts();
-    ReportRunFields fields;
+    ReportRequest fields;
     fields.Kind = ReportKind::Combined;
+    fields.Format = "2";
     fields.Inputs = inputs_;
     fields.OutputFile = reports_.path() + "TempRpt1.htm";
     fields.TabTag = "1";

@@ -97,9 +97,9 @@ protected:
         ServiceSettingsFixture::TearDown();
     }
 
-    // The fields StartReport gives a run, with the tab's report file.
-    ReportRunFields Fields(ReportKind kind, const std::string& tab = "1") {
-        ReportRunFields fields;
+    // The request StartReport gives a run, with the tab's report file.
+    ReportRequest Fields(ReportKind kind, const std::string& tab = "1") {
+        ReportRequest fields;
         fields.Kind = kind;
         fields.OutputFile = dir.path() + "TempRpt" + tab + ".htm";
         fields.TabTag = tab;
@@ -108,11 +108,21 @@ protected:
     }
 
     // Starts a run as StartReport does: format code and busy state first.
-    std::shared_ptr<TCreatRpt> StartRun(ReportRunFields fields, const std::string& format) {
+    std::shared_ptr<TCreatRpt> StartRun(ReportRequest fields, const std::string& format) {
+        fields.Format = format;
         window->RptFormat.Set(format);
         window->BeginReportBusy(fields.Kind);
         window->SetTabState(fields.TabTag, TabStateGenerating);
         return TCreatRpt::Start(std::move(fields), window);
+    }
+
+    // What the window gives an offline run in tab "1".
+    static ReportRequest OfflineTab(const std::string& page) {
+        ReportRequest tab;
+        tab.TabTag = "1";
+        tab.TabState = "0";
+        tab.OutputFile = page;
+        return tab;
     }
 
     void RunToEnd(const std::shared_ptr<ReportRunThread>& thread) {
@@ -188,7 +198,7 @@ private:
 
 TEST_F(CreatRptTest, TopicReportRunsThroughEveryStepToAFinishedTab) {
     ScopedBuilder builder("TMyFunRptMain3Key", Recording(WriteReport));
-    ReportRunFields fields = Fields(ReportKind::Topic);
+    ReportRequest fields = Fields(ReportKind::Topic);
     fields.Inputs.TopicText = "纳米材料";
     fields.OrgRestriction = "北京大学";
     const auto thread = StartRun(fields, "3");
@@ -252,11 +262,11 @@ TEST_F(CreatRptTest, TopicReportRunsThroughEveryStepToAFinishedTab) {
 
 TEST_F(CreatRptTest, WordReportShowsItsReadyPageAndTheCompletionHint) {
     const std::string wordFile = dir.path() + "主题报告.doc";
-    window->WordReportFile.Set(wordFile);
     ScopedBuilder builder("TMyFunRptMain3KeyWord", Recording([](const ReportBuildCall& call) {
                               ASSERT_TRUE(WriteFileBytes(call.WordReportFile, "<w:wordDocument/>"));
                           }));
-    ReportRunFields fields = Fields(ReportKind::Topic);
+    ReportRequest fields = Fields(ReportKind::Topic);
+    fields.WordFile = wordFile;
     fields.Inputs.TopicText = "石墨烯";
     const auto thread = StartRun(fields, "5");
     RunToEnd(thread);
@@ -276,7 +286,7 @@ TEST_F(CreatRptTest, ClassicPageGetsItsTailAndIsSavedAndShown) {
     ScopedBuilder builder("TRptMainFunOrg", Recording([](const ReportBuildCall& call) {
                               call.PageList->Add("<h2>机构概况</h2>");
                           }));
-    ReportRunFields fields = Fields(ReportKind::Organisation);
+    ReportRequest fields = Fields(ReportKind::Organisation);
     fields.Inputs.OrgText = "清华大学";
     const auto thread = StartRun(fields, "2");
     RunToEnd(thread);
@@ -328,7 +338,7 @@ TEST_F(CreatRptTest, CombinedAndFundKindsMakeAnalysisFormatsAsDetailedClassic) {
     for (const Case& c : cases) {
         calls.clear();
         ScopedBuilder builder(c.builder, Recording());
-        ReportRunFields fields = Fields(c.kind);
+        ReportRequest fields = Fields(c.kind);
         fields.Inputs.FundText = "国家自然科学基金";
         const auto thread = StartRun(fields, c.format);
         RunToEnd(thread);
@@ -343,11 +353,11 @@ TEST_F(CreatRptTest, CombinedAndFundKindsMakeAnalysisFormatsAsDetailedClassic) {
 
 TEST_F(CreatRptTest, ReportHeadShowsTheInputsAsText) {
     ScopedBuilder builder("TRptMainFunction", Recording());
-    ReportRunFields fields = Fields(ReportKind::Combined);
+    ReportRequest fields = Fields(ReportKind::Combined);
     fields.Inputs.OrgText = "甲<b>大学+乙&研究所";
     fields.Inputs.PersonText = "(张三)";
     fields.Inputs.DisciplineText = "TP3";
-    fields.DisciplineText = "计算技术<script>";
+    fields.DisciplineNames = "计算技术<script>";
     const auto thread = StartRun(fields, "2");
     RunToEnd(thread);
 
@@ -385,8 +395,8 @@ TEST_F(CreatRptTest, HeadTitleAndLogText) {
     };
     ScopedBuilder builder("TRptMainFunction", Recording());
     for (const Case& c : cases) {
-        CurDisciplineText.Set(c.curDiscipline);
-        ReportRunFields fields = Fields(ReportKind::Combined);
+        ReportRequest fields = Fields(ReportKind::Combined);
+        fields.Queries.Discipline = c.curDiscipline;
         fields.Inputs.OrgText = c.organisation;
         fields.Inputs.FundText = c.fund;
         const auto thread = StartRun(fields, "1");
@@ -423,7 +433,6 @@ TEST_F(CreatRptTest, FailuresWriteTheEarlierTabStateBackAndEndTheBusyState) {
          },
          "报告文件无法保存"},
     };
-    window->WordReportFile.Set(dir.path() + "none.doc");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<ScopedBuilder> builder;
@@ -431,10 +440,11 @@ TEST_F(CreatRptTest, FailuresWriteTheEarlierTabStateBackAndEndTheBusyState) {
             builder = std::make_unique<ScopedBuilder>(c.builderName, c.builder);
         StatusCapture capture;
         window->RptFinished = 0;
-        ReportRunFields fields = Fields(ReportKind::Topic);
+        ReportRequest fields = Fields(ReportKind::Topic);
         fields.Inputs.TopicText = "纳米";
         fields.OutputFile = dir.path() + "failed-" + c.format + ".htm";
         fields.TabState = "2";
+        fields.WordFile = dir.path() + "none.doc";
         const auto thread = StartRun(fields, c.format);
         RunToEnd(thread);
 
@@ -458,7 +468,7 @@ TEST_F(CreatRptTest, ASecondRunCannotStartInATabWhoseRunStillRuns) {
         call.Run->PollUntil([&] { return release.load(); }, 100);
         WriteReport(call);
     });
-    ReportRunFields fields = Fields(ReportKind::Topic);
+    ReportRequest fields = Fields(ReportKind::Topic);
     fields.Inputs.TopicText = "纳米";
     const auto first = StartRun(fields, "3");
     EXPECT_THROW(TCreatRpt::Start(fields, window), std::runtime_error);
@@ -482,9 +492,9 @@ TEST_F(CreatRptTest, TwoRunsInTwoTabsShareNoObjects) {
                               WriteFileBytes(call.OutputFile,
                                              "<html>" + call.Inputs.TopicText + "</html>");
                           }));
-    ReportRunFields first = Fields(ReportKind::Topic, "1");
+    ReportRequest first = Fields(ReportKind::Topic, "1");
     first.Inputs.TopicText = "纳米";
-    ReportRunFields second = Fields(ReportKind::Topic, "2");
+    ReportRequest second = Fields(ReportKind::Topic, "2");
     second.Inputs.TopicText = "石墨烯";
     const auto a = StartRun(first, "3");
     const auto b = StartRun(second, "3");
@@ -566,7 +576,7 @@ TEST_F(CreatRptStopTest, StopBeforeDispatchCallsNoBuilder) {
         reply.body = "9";
         return reply;
     });
-    ReportRunFields fields = Fields(ReportKind::Topic);
+    ReportRequest fields = Fields(ReportKind::Topic);
     fields.Inputs.TopicText = "纳米";
     const auto thread = StartRun(fields, "3");
     ExpectStoppedCleanly(thread, 1000);
@@ -587,7 +597,7 @@ TEST_F(CreatRptStopTest, StopDuringTheSectionWaitEndsItAtOnce) {
         // A builder that goes on writing is not shown.
         WriteReport(call);
     });
-    ReportRunFields fields = Fields(ReportKind::Topic);
+    ReportRequest fields = Fields(ReportKind::Topic);
     fields.Inputs.TopicText = "纳米";
     const auto thread = StartRun(fields, "3");
     ASSERT_TRUE(PumpAdvancing([&] { return waiting.load(); }));
@@ -605,7 +615,7 @@ TEST_F(CreatRptStopTest, StopBeforeTheFinalSaveKeepsThePageAsItWas) {
         call.PageList->Add("<h2>机构概况</h2>");
         built = true;
     });
-    ReportRunFields fields = Fields(ReportKind::Organisation);
+    ReportRequest fields = Fields(ReportKind::Organisation);
     fields.Inputs.OrgText = "清华大学";
     ui.activeTab = "2"; // no view pauses: the last step is the pause before the save
     const auto thread = StartRun(fields, "2");
@@ -623,7 +633,7 @@ TEST_F(CreatRptStopTest, StopDuringTheLastViewRefreshLeavesTheTabUnmarked) {
         WriteReport(call);
         built = true;
     });
-    ReportRunFields fields = Fields(ReportKind::Topic);
+    ReportRequest fields = Fields(ReportKind::Topic);
     fields.Inputs.TopicText = "纳米";
     const auto thread = StartRun(fields, "3");
     // The view's pause at 99 % is 3000 ms of clock time.
@@ -643,7 +653,7 @@ TEST_F(CreatRptTest, OfflineRunKeepsItsOwnStateTextsAndLeavesTheGridAlone) {
     parm.Person = "(李四)";
     parm.OrgExpansion = "北京 大学";
     window->RptFormat.Set("1"); // the record's format counts, not the window's
-    const auto thread = TCreatRptSrv::Start(parm, "1", "0", dir.path() + "offline.htm", window);
+    const auto thread = TCreatRptSrv::Start(parm, OfflineTab(dir.path() + "offline.htm"), window);
     RunToEnd(thread);
 
     EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
@@ -661,12 +671,11 @@ TEST_F(CreatRptTest, OfflineRunKeepsItsOwnStateTextsAndLeavesTheGridAlone) {
     EXPECT_FALSE(window->IsReportBusy());
 
     parm.Kind = 9;
-    EXPECT_THROW(TCreatRptSrv::Start(parm, "1", "0", dir.path() + "x.htm", window),
+    EXPECT_THROW(TCreatRptSrv::Start(parm, OfflineTab(dir.path() + "x.htm"), window),
                  std::runtime_error);
 }
 
 TEST_F(CreatRptTest, OfflineWordRunShowsItsOwnReadyPage) {
-    window->WordReportFile.Set(dir.path() + "offline.doc");
     ScopedBuilder builder("TMyFunRptMain3OrgWord", [](const ReportBuildCall& call) {
         WriteFileBytes(call.WordReportFile, "<w:wordDocument/>");
     });
@@ -675,7 +684,9 @@ TEST_F(CreatRptTest, OfflineWordRunShowsItsOwnReadyPage) {
     parm.Kind = 1;
     parm.Organisation = "某研究所";
     const std::string page = dir.path() + "offline.htm";
-    const auto thread = TCreatRptSrv::Start(parm, "1", "0", page, window);
+    ReportRequest tab = OfflineTab(page);
+    tab.WordFile = dir.path() + "offline.doc";
+    const auto thread = TCreatRptSrv::Start(parm, std::move(tab), window);
     RunToEnd(thread);
 
     EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
@@ -711,7 +722,7 @@ TEST_P(CreatRptCloseTest, TheTabKeepsTheStateOfItsClose) {
             call.Run->Pause(60000); // ends with the close
         WriteReport(call);
     });
-    ReportRunFields fields = Fields(ReportKind::Topic);
+    ReportRequest fields = Fields(ReportKind::Topic);
     fields.Inputs.TopicText = "纳米";
     const auto thread = StartRun(fields, "3");
     // The run's calls into the window wait for this (the UI) thread: until it

@@ -72,8 +72,8 @@ protected:
             [&] {
                 PrepareExpressions(*run);
                 Builder builder(run);
-                builder.MakeReport(KindCode(run->Kind), run->Format, run->Inputs, nullptr, file,
-                                   run->TabTag);
+                builder.MakeReport(KindCode(run->Request.Kind), run->Request.Format,
+                                   run->Request.Inputs, nullptr, file, run->Request.TabTag);
             },
             [&] { run->RequestStop(); }, whileRunning);
         return ReadFileBytes(file).value_or("");

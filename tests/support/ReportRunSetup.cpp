@@ -15,9 +15,9 @@ std::shared_ptr<ReportRun> StartReportRun(const std::shared_ptr<MainWindow>& win
     window->ResetProcessGrid(window->AdvStringGrid1);
 
     ReportRunStart start;
-    start.Kind = kind;
-    start.Format = format;
-    start.Inputs = inputs;
+    start.Request.Kind = kind;
+    start.Request.Format = format;
+    start.Request.Inputs = inputs;
     start.Window = window;
     std::shared_ptr<ReportRun> run = ReportRun::Create(std::move(start));
     SetCurrentReportRun(run);
