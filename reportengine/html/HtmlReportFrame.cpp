@@ -54,14 +54,14 @@ std::shared_ptr<TThread> StartSectionThread(const std::shared_ptr<ReportRun>& ru
 }
 
 THtmlReportFrame::THtmlReportFrame(std::shared_ptr<ReportRun> run, const HtmlReportKind& kind)
-    : run_(std::move(run)), kind_(kind), inputs_(run_->Request.Inputs) {}
+    : run_(std::move(run)), kind_(kind) {}
 
 THtmlReportFrame::~THtmlReportFrame() = default;
 
 TSectionLauncher& THtmlReportFrame::Launcher() {
     if (!launcher_) {
         launcher_ = std::make_unique<TSectionLauncher>(
-            kind_.plan, run_->Function(), inputs_,
+            kind_.plan, run_->Function(), run_->Request.Inputs,
             [run = run_](const SectionPlanRow& row, const std::string& query,
                          const std::string& id) {
                 return StartSectionThread(run, row, query, id);
@@ -78,9 +78,7 @@ void THtmlReportFrame::StartWatchRequest() {
                         run_->WindowPtr());
 }
 
-void THtmlReportFrame::MakeReport(int, const std::string&, const TFiveElement& inputs, TStringList*,
-                                  const std::string& outputFile, const std::string&) {
-    inputs_ = inputs;
+void THtmlReportFrame::MakeReport(const std::string& outputFile) {
     launcher_.reset();
     TRptAnalyseGVar& state = run_->State();
     if (!Launcher().LaunchAll(

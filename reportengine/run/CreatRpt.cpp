@@ -250,13 +250,7 @@ void ReportRunThread::Dispatch() {
                          IntToStr(KindCode(request.Kind)) + "，格式" + request.Format + "）");
     ReportBuildCall call;
     call.Run = run_;
-    call.Kind = request.Kind;
-    call.Format = request.Format;
-    call.Inputs = request.Inputs;
     call.PageList = &PageList_;
-    call.OutputFile = request.OutputFile;
-    call.TabTag = request.TabTag;
-    call.WordReportFile = request.WordFile;
     builder(call);
 }
 

@@ -73,7 +73,12 @@ protected:
     TStringList Make(ReportKind kind, const std::string& format,
                      const std::function<void(ReportRun&, TStringList&)>& make) {
         SetWindowTexts();
-        run_ = Start(kind, format);
+        ReportRequest request;
+        request.Kind = kind;
+        request.Format = format;
+        request.Inputs = inputs_;
+        request.TabTag = "1";
+        run_ = test::StartReportRun(window_, std::move(request));
         TRptFunction& f = run_->Function();
         if (!inputs_.PersonText.empty())
             f.AuthorExpr.Set(f.ExpandEnglishAuthor(inputs_.PersonText));
@@ -90,14 +95,13 @@ protected:
     TStringList MakeCombined(const std::string& format) {
         return Make(ReportKind::Combined, format, [&](ReportRun&, TStringList& page) {
             combined_ = std::make_unique<TRptMainFunction>(run_);
-            combined_->MakeReport(format, inputs_, &page, reports_.path() + "combined.htm", "1");
+            combined_->MakeReport(page, reports_.path() + "combined.htm");
         });
     }
     TStringList MakeSingle(ReportKind kind, const std::string& format) {
         return Make(kind, format, [&](ReportRun&, TStringList& page) {
             single_ = std::make_unique<TRptMainFunOrg>(run_);
-            single_->MakeReport(KindCode(kind), format, inputs_, &page,
-                                reports_.path() + "single.htm", "1");
+            single_->MakeReport(page, reports_.path() + "single.htm");
         });
     }
 

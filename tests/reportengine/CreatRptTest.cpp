@@ -137,17 +137,17 @@ protected:
             seen.state = &call.Run->State();
             seen.function = &call.Run->Function();
             seen.pageList = call.PageList;
-            seen.kind = call.Kind;
-            seen.format = call.Format;
-            seen.inputs = call.Inputs;
-            seen.outputFile = call.OutputFile;
-            seen.tabTag = call.TabTag;
-            seen.wordFile = call.WordReportFile;
+            seen.kind = RequestOf(call).Kind;
+            seen.format = RequestOf(call).Format;
+            seen.inputs = RequestOf(call).Inputs;
+            seen.outputFile = RequestOf(call).OutputFile;
+            seen.tabTag = RequestOf(call).TabTag;
+            seen.wordFile = RequestOf(call).WordFile;
             seen.topicInput = call.Run->Function().TopicInput.Get();
             seen.topicExpr = call.Run->Function().TopicExpr.Get();
             seen.authorExpr = call.Run->Function().AuthorExpr.Get();
             seen.orgRestriction = call.Run->Function().OrgRestriction.Get();
-            seen.tabStateMeanwhile = window->TabState(call.TabTag);
+            seen.tabStateMeanwhile = window->TabState(RequestOf(call).TabTag);
             seen.busyMeanwhile = window->IsReportBusy() && window->RunningReports() > 0;
             seen.currentRun = CurrentReportRun() == call.Run;
             seen.logRequestsMeanwhile = service.requestsTo(UserPath).size();
@@ -161,7 +161,7 @@ protected:
     }
 
     static void WriteReport(const ReportBuildCall& call) {
-        ASSERT_TRUE(WriteFileBytes(call.OutputFile, ReportPage));
+        ASSERT_TRUE(WriteFileBytes(RequestOf(call).OutputFile, ReportPage));
     }
 
     std::vector<std::string> LogTypes() const {
@@ -263,7 +263,8 @@ TEST_F(CreatRptTest, TopicReportRunsThroughEveryStepToAFinishedTab) {
 TEST_F(CreatRptTest, WordReportShowsItsReadyPageAndTheCompletionHint) {
     const std::string wordFile = dir.path() + "主题报告.doc";
     ScopedBuilder builder("TMyFunRptMain3KeyWord", Recording([](const ReportBuildCall& call) {
-                              ASSERT_TRUE(WriteFileBytes(call.WordReportFile, "<w:wordDocument/>"));
+                              ASSERT_TRUE(
+                                  WriteFileBytes(RequestOf(call).WordFile, "<w:wordDocument/>"));
                           }));
     ReportRequest fields = Fields(ReportKind::Topic);
     fields.WordFile = wordFile;
@@ -421,15 +422,15 @@ TEST_F(CreatRptTest, FailuresWriteTheEarlierTabStateBackAndEndTheBusyState) {
         {"report not written", "3", "TMyFunRptMain3Key", [](const ReportBuildCall&) {},
          "报告文件没有生成"},
         {"report emptied", "4", "TMyFunRptMain3KeyPng",
-         [](const ReportBuildCall& call) { WriteFileBytes(call.OutputFile, ""); },
+         [](const ReportBuildCall& call) { WriteFileBytes(RequestOf(call).OutputFile, ""); },
          "报告文件没有生成"},
         {"Word file not written", "5", "TMyFunRptMain3KeyWord", [](const ReportBuildCall&) {},
          "Word报告文件没有生成"},
         // The last save of the page cannot replace a folder.
         {"final save fails", "2", "TRptMainFunOrg",
          [](const ReportBuildCall& call) {
-             DeleteFile(call.OutputFile);
-             ForceDirectories(call.OutputFile + "/");
+             DeleteFile(RequestOf(call).OutputFile);
+             ForceDirectories(RequestOf(call).OutputFile + "/");
          },
          "报告文件无法保存"},
     };
@@ -484,14 +485,15 @@ TEST_F(CreatRptTest, ASecondRunCannotStartInATabWhoseRunStillRuns) {
 
 TEST_F(CreatRptTest, TwoRunsInTwoTabsShareNoObjects) {
     std::atomic<int> inBuilder{0};
-    ScopedBuilder builder("TMyFunRptMain3Key", Recording([&](const ReportBuildCall& call) {
-                              ++inBuilder;
-                              // Both runs are inside their builders at once.
-                              call.Run->PollUntil([&] { return inBuilder.load() == 2; }, 100);
-                              call.Run->State().AppendContent("k1.1", call.Inputs.TopicText);
-                              WriteFileBytes(call.OutputFile,
-                                             "<html>" + call.Inputs.TopicText + "</html>");
-                          }));
+    ScopedBuilder builder(
+        "TMyFunRptMain3Key", Recording([&](const ReportBuildCall& call) {
+            ++inBuilder;
+            // Both runs are inside their builders at once.
+            call.Run->PollUntil([&] { return inBuilder.load() == 2; }, 100);
+            call.Run->State().AppendContent("k1.1", RequestOf(call).Inputs.TopicText);
+            WriteFileBytes(RequestOf(call).OutputFile,
+                           "<html>" + RequestOf(call).Inputs.TopicText + "</html>");
+        }));
     ReportRequest first = Fields(ReportKind::Topic, "1");
     first.Inputs.TopicText = "纳米";
     ReportRequest second = Fields(ReportKind::Topic, "2");
@@ -677,7 +679,7 @@ TEST_F(CreatRptTest, OfflineRunKeepsItsOwnStateTextsAndLeavesTheGridAlone) {
 
 TEST_F(CreatRptTest, OfflineWordRunShowsItsOwnReadyPage) {
     ScopedBuilder builder("TMyFunRptMain3OrgWord", [](const ReportBuildCall& call) {
-        WriteFileBytes(call.WordReportFile, "<w:wordDocument/>");
+        WriteFileBytes(RequestOf(call).WordFile, "<w:wordDocument/>");
     });
     RecRptSrvParm parm;
     parm.Format = "5";

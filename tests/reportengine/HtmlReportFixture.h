@@ -72,8 +72,7 @@ protected:
             [&] {
                 PrepareExpressions(*run);
                 Builder builder(run);
-                builder.MakeReport(KindCode(run->Request.Kind), run->Request.Format,
-                                   run->Request.Inputs, nullptr, file, run->Request.TabTag);
+                builder.MakeReport(file);
             },
             [&] { run->RequestStop(); }, whileRunning);
         return ReadFileBytes(file).value_or("");

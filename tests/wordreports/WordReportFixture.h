@@ -56,8 +56,7 @@ protected:
             [&] {
                 PrepareExpressions(*run);
                 Builder builder(run, file);
-                builder.MakeReport(KindCode(run->Request.Kind), run->Request.Format,
-                                   run->Request.Inputs, nullptr, "", run->Request.TabTag);
+                builder.MakeReport();
                 missing_ = builder.MissingSections();
             },
             [&] { run->RequestStop(); }, whileRunning);
