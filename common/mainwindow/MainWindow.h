@@ -196,8 +196,7 @@ public:
     // 1 when no report is pending or the last one finished; 0 while one is
     // being prepared.
     std::atomic<int> RptFinished{1};
-    Guarded<std::string> LastRptFile;    // the last finished report, for the hint's links
-    Guarded<std::string> WordReportFile; // the Word report the next run writes
+    Guarded<std::string> LastRptFile; // the last finished report, for the hint's links
 
     // A run holds its tab from its start to its end: a second run cannot start
     // in a tab whose run still runs (false). stop ends the holding run's work.
