@@ -44,8 +44,7 @@ TSectionLauncher& TWordReportFrame::Launcher() {
                 // The Word edition of the author records: WordML and the co-author table.
                 if (row.thread == PlanThread::Person)
                     return TSectionThread::Launch<TThdRptSearchPerson>(
-                        run_, row.code, row.type, row.dbType, row.fmtType, RowQuery(row, query), id,
-                        row.pageno, row.pagerecno, row.showup, true);
+                        run_, row, RowQuery(row, query), id, true);
                 return StartSectionThread(run_, row, RowQuery(row, query), id);
             });
     }

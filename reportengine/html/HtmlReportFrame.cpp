@@ -34,21 +34,13 @@ std::shared_ptr<TThread> StartSectionThread(const std::shared_ptr<ReportRun>& ru
     switch (row.thread) {
     case PlanThread::Count:
     case PlanThread::Search:
-        return TSectionThread::Launch<TThdRptSearchEh>(run, row.code, row.type, row.dbType,
-                                                       row.fmtType, query, requestId, row.pageno,
-                                                       row.pagerecno, row.showup);
+        return TSectionThread::Launch<TThdRptSearchEh>(run, row, query, requestId);
     case PlanThread::Cluster:
-        return TSectionThread::Launch<TThdRptCluster>(run, row.code, row.rmsName, query,
-                                                      row.sortBool, row.resultNum, row.cType,
-                                                      requestId, row.clusterKind, row.chart);
+        return TSectionThread::Launch<TThdRptCluster>(run, row, query, requestId);
     case PlanThread::Thesaurus:
-        return TSectionThread::Launch<TThdRptSearchKey>(run, row.code, row.type, row.dbType,
-                                                        row.fmtType, query, requestId, row.pageno,
-                                                        row.pagerecno, row.showup);
+        return TSectionThread::Launch<TThdRptSearchKey>(run, row, query, requestId);
     case PlanThread::Person:
-        return TSectionThread::Launch<TThdRptSearchPerson>(
-            run, row.code, row.type, row.dbType, row.fmtType, query, requestId, row.pageno,
-            row.pagerecno, row.showup, false);
+        return TSectionThread::Launch<TThdRptSearchPerson>(run, row, query, requestId, false);
     }
     return nullptr;
 }

@@ -10,6 +10,7 @@
 #include "common/settings/UserInfo.h"
 #include "platform/Text.h"
 #include "reportengine/run/CreatRpt.h"
+#include "reportengine/sections/SectionPlan.h"
 #include "reportengine/sections/SectionThread.h"
 #include "reportmodel/ReportModelSetup.h"
 #include "reportmodel/ReportRun.h"
@@ -31,6 +32,24 @@
 #include <vector>
 
 namespace korim::test {
+
+// The plan row of a search-like section thread (search, count, thesaurus,
+// person). Its texts point into the strings given: launch the thread within
+// the same expression.
+inline SectionPlanRow SearchLikeRow(const std::string& code, const std::string& type,
+                                    const std::string& dbType, const std::string& fmtType,
+                                    int pageno, int pagerecno, bool showup) {
+    return FullSearchRow(code.c_str(), PlanThread::Search, type.c_str(), dbType.c_str(),
+                         fmtType.c_str(), pageno, pagerecno, showup, PlanQuery::Journal);
+}
+// The plan row of a cluster thread, with the same proviso.
+inline SectionPlanRow ClusterRowOf(const std::string& code, const std::string& kind,
+                                   const std::string& rmsName, const std::string& sortBool,
+                                   const std::string& resultNum, const std::string& cType,
+                                   bool chart) {
+    return ClusterRow(code.c_str(), kind.c_str(), rmsName.c_str(), sortBool.c_str(),
+                      resultNum.c_str(), cType.c_str(), PlanQuery::Journal, chart);
+}
 
 inline constexpr const char* DataPath = "/es/DataFactory.ashx";
 inline constexpr const char* ClusterPath = "/es/RMSClusterFactory.ashx";
