@@ -47,12 +47,7 @@ constexpr int StartPercent = 1;
 // The organisation of the offline report.
 constexpr const char* OfflineOrganisation = "清华大学";
 
-void SetCurrentQuery(Guarded<std::string>& query, const std::string& value) {
-    if (!value.empty())
-        query.Set(value);
-}
-
-// The current-report expressions a run starts with.
+// The current-report expressions the window keeps from report to report.
 ReportQueries CurrentQueries() {
     ReportQueries queries;
     queries.Org = CurOrgQuery.Get();
@@ -62,6 +57,20 @@ ReportQueries CurrentQueries() {
     queries.Discipline = CurDisciplineText.Get();
     queries.OrgNames = CurOrgNames.Get();
     return queries;
+}
+
+// The one place that sets the window's current-report expressions (and the
+// query language's search mode, unless it is -1): from the request of the
+// run about to start.
+void PublishRunQueries(const ReportQueries& queries, int searchMode) {
+    CurOrgQuery.Set(queries.Org);
+    CurPersonQuery.Set(queries.Person);
+    CurTopicQuery.Set(queries.Topic);
+    CurFundQuery.Set(queries.Fund);
+    CurDisciplineText.Set(queries.Discipline);
+    CurOrgNames.Set(queries.OrgNames);
+    if (searchMode >= 0)
+        SearchMode = searchMode;
 }
 
 // The chart movie of the Flash reports is copied there once at start and stays.
@@ -196,23 +205,18 @@ void ReportLauncher::StartOfflineReport(const RecRptSrvParm& parm) {
         form_.SetTabFile(tag, file);
         tabs_.NameCurrentTab(tag);
         core_->RptFormat.Set(parm.Format);
-        CurOrgNames.Set(parm.OrgNames);
-        const std::pair<Guarded<std::string>*, const std::string*> queries[] = {
-            {&CurOrgQuery, &parm.Organisation},
-            {&CurPersonQuery, &parm.Person},
-            {&CurTopicQuery, &parm.Topic},
-            {&CurFundQuery, &parm.Fund},
-            {&CurDisciplineText, &parm.Discipline}};
-        for (const auto& [query, value] : queries)
-            if (!Trim(*value).empty())
-                query->Set("(" + Trim(*value) + ")");
+        ReportQueries queries = BracketedQueries(
+            {parm.Organisation, parm.Person, parm.Topic, parm.Fund, parm.Discipline},
+            CurrentQueries());
+        queries.OrgNames = parm.OrgNames;
+        PublishRunQueries(queries, -1);
         ReportRequest request;
         request.TabTag = tag;
         // A failed run puts the tab back as it was before.
         request.TabState = previous;
         request.OutputFile = file;
         request.WordFile = TempReportFile(form_.ScratchFolder(), Now(), tag, runNumber_, ".doc");
-        request.Queries = CurrentQueries();
+        request.Queries = queries;
         offlineRun_ = TCreatRptSrv::Start(parm, std::move(request), core_);
         core_->RptKind = offlineRun_->Request().Kind;
     } catch (const std::exception& e) {
@@ -333,12 +337,6 @@ MakeOutcome ReportLauncher::MakeReport(int kindTab, const std::string& format,
     if (!expanded)
         return outcome;
     checked.Inputs.OrgText = *expanded;
-    SetCurrentQuery(CurOrgQuery, checked.CurrentQueries.OrgText);
-    SetCurrentQuery(CurPersonQuery, checked.CurrentQueries.PersonText);
-    SetCurrentQuery(CurTopicQuery, checked.CurrentQueries.TopicText);
-    SetCurrentQuery(CurFundQuery, checked.CurrentQueries.FundText);
-    SetCurrentQuery(CurDisciplineText, checked.CurrentQueries.DisciplineText);
-    SearchMode = checked.SearchMode;
     outcome.Run = StartReport(checked, format, wordFile);
     return outcome;
 }
@@ -365,6 +363,10 @@ std::shared_ptr<TCreatRpt> ReportLauncher::StartReport(const MakePlan& plan,
     const bool dropContaining =
         ReadIniValue(AppPath.Get() + "korim.ini", "DisplayPara", "RemoveDupDa") == "1";
     const RunPreparation prep = PrepareRun(plan.Inputs, CategoryIdList(), dropContaining);
+    // The window keeps them for the next report, also when this one does not
+    // start.
+    const ReportQueries queries = RunQueries(plan, prep, CurrentQueries());
+    PublishRunQueries(queries, plan.SearchMode);
     if (!prep.Refusal.empty()) {
         MessagePrompt box;
         box.Title = "错误";
@@ -413,11 +415,9 @@ std::shared_ptr<TCreatRpt> ReportLauncher::StartReport(const MakePlan& plan,
         request.TabState = previous;
         request.OrgRestriction = prep.OrgRestriction;
         request.SearchMode = plan.SearchMode;
+        request.Queries = queries;
         form_.SetTabFile(tag, request.OutputFile);
         tabs_.NameCurrentTab(tag);
-        CurOrgNames.Set(prep.OrgNames);
-        CurOrgQuery.Set(prep.OrgQuery);
-        request.Queries = CurrentQueries();
         core_->RptKind = plan.Kind;
         std::shared_ptr<TCreatRpt> run = TCreatRpt::Start(std::move(request), core_);
         tabs_.SetTabRun(tag, run);

@@ -104,8 +104,8 @@ public:
     void SetUi(MainWindowUi* ui);
 
     // --- fields ---
-    // The kind and format code of the report the user starts next; a run
-    // copies them (and WinTmpPath) when it starts and reads only its copies.
+    // The kind and format code the user chose last; a run reads its request's
+    // own, and copies WinTmpPath when it starts.
     std::atomic<ReportKind> RptKind{ReportKind::Combined};
     Guarded<std::string> RptFormat;
     Guarded<std::string> WinTmpPath; // section documents and previews, trailing "/"

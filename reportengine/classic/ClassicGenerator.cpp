@@ -84,11 +84,12 @@ void ClassicGeneratorBase::Begin(TStringList& pageList, const std::string& repor
     run_->ClassicDetailNo = 0;
     page_.emplace(run_, &pageList, reportFile, run_->Request.TabTag);
     const TFiveElement& inputs = inputs_;
-    labels_.OrgText = LabelText(CurOrgQuery.Get(), inputs.OrgText);
-    labels_.PersonText = LabelText(CurPersonQuery.Get(), inputs.PersonText);
-    labels_.TopicText = LabelText(CurTopicQuery.Get(), inputs.TopicText);
-    labels_.FundText = LabelText(CurFundQuery.Get(), inputs.FundText);
-    labels_.DisciplineText = LabelText(CurDisciplineText.Get(), inputs.DisciplineText);
+    const ReportQueries& queries = run_->Request.Queries;
+    labels_.OrgText = LabelText(queries.Org, inputs.OrgText);
+    labels_.PersonText = LabelText(queries.Person, inputs.PersonText);
+    labels_.TopicText = LabelText(queries.Topic, inputs.TopicText);
+    labels_.FundText = LabelText(queries.Fund, inputs.FundText);
+    labels_.DisciplineText = LabelText(queries.Discipline, inputs.DisciplineText);
 }
 
 bool ClassicGeneratorBase::Stopped() const {

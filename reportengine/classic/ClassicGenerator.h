@@ -95,9 +95,9 @@ protected:
     // The run request's format code and inputs.
     const std::string& format_;
     const TFiveElement& inputs_;
-    // The element texts the labels show: the window's current query texts of
-    // the given inputs (the inputs in brackets where the window has none);
-    // empty for an input not given.
+    // The element texts the labels show: the run request's current-report
+    // expressions of the given inputs (the inputs in brackets where it has
+    // none); empty for an input not given.
     TFiveElement labels_;
     std::string label_;
 

@@ -3,6 +3,7 @@
 // workers running for real on a fast clock while the test thread serves as UI
 // thread. The checks read the page as the tab shows it.
 #include "common/expr/RptFunction.h"
+#include "common/mainwindow/ReportInputs.h"
 #include "common/settings/Settings.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
@@ -55,25 +56,21 @@ protected:
         window_->TabStateList.Add("1=0");
         ui_.activeTab = "1";
     }
-    // As the make handlers do: the given inputs in brackets; an input left
-    // empty keeps what an earlier report set.
-    void SetWindowTexts() {
-        const std::pair<Guarded<std::string>*, const std::string*> texts[] = {
-            {&CurOrgQuery, &inputs_.OrgText},
-            {&CurPersonQuery, &inputs_.PersonText},
-            {&CurTopicQuery, &inputs_.TopicText},
-            {&CurFundQuery, &inputs_.FundText},
-            {&CurDisciplineText, &inputs_.DisciplineText}};
-        for (const auto& [global, input] : texts)
-            global->Set(input->empty() ? std::string(Stale) : "(" + *input + ")");
+    // The current-report expressions as the make handlers give a run: the
+    // given inputs in brackets; an input left empty keeps what an earlier
+    // report set.
+    ReportQueries WindowTexts() const {
+        ReportQueries stale;
+        stale.Org = stale.Person = stale.Topic = stale.Fund = stale.Discipline = Stale;
+        return BracketedQueries(inputs_, stale);
     }
 
     // Runs a generator on a report thread of the test (the test thread pumps
     // the UI meanwhile) and returns its page.
     TStringList Make(ReportKind kind, const std::string& format,
                      const std::function<void(ReportRun&, TStringList&)>& make) {
-        SetWindowTexts();
         ReportRequest request;
+        request.Queries = WindowTexts();
         request.Kind = kind;
         request.Format = format;
         request.Inputs = inputs_;
@@ -107,8 +104,8 @@ protected:
 
     // A whole report through the report-run thread; its saved page.
     TStringList RunReport(ReportKind kind, const std::string& format) {
-        SetWindowTexts();
         ReportRequest fields;
+        fields.Queries = WindowTexts();
         fields.Kind = kind;
         fields.Format = format;
         fields.Inputs = inputs_;
@@ -559,8 +556,8 @@ TEST_F(ClassicReportTest, ReportRunThreadMakesClassicReportsOfEveryKind) {
 
 TEST_F(ClassicReportTest, AStopWhileTheWorkersRunEndsTheReport) {
     inputs_ = {"清华大学", "", "锂离子电池", "", ""};
-    SetWindowTexts();
     ReportRequest fields;
+    fields.Queries = WindowTexts();
     fields.Kind = ReportKind::Combined;
     fields.Format = "2";
     fields.Inputs = inputs_;
