@@ -80,7 +80,7 @@ void SaveRankingDocument(const TRptAnalyseGVar& run, std::string_view code,
 std::string IntroductionWithLinksWord(const TRptAnalyseGVar& run) {
     const std::string cut =
         TMyFunRptMain3Common::SkipReplyHeader(PersonIntroduction(run), "meta name=", "<w:p>");
-    return FillDocTypeLinksWord(cut, run, "p", KindCode(RunOf(run).Kind));
+    return FillDocTypeLinksWord(cut, run, "p", KindCode(RunOf(run).Request.Kind));
 }
 
 // Total and first-author counts of the Chinese journal papers.

@@ -243,8 +243,8 @@ std::string TopTermsTable(std::string_view format, std::string_view reply, std::
 std::string TopTermsTable(std::string_view reply, std::string_view dbKey, std::string_view kind,
                           ReportRun& run, RankingPair pair, int database,
                           std::string_view searchName, std::string_view baseQuery) {
-    return RankingTable(run.Format, reply, TermsBlockOf(kind), TermsSubject(kind), dbKey, kind,
-                        searchName, baseQuery, StoreInRun(run.State(), pair, database));
+    return RankingTable(run.Request.Format, reply, TermsBlockOf(kind), TermsSubject(kind), dbKey,
+                        kind, searchName, baseQuery, StoreInRun(run.State(), pair, database));
 }
 
 std::string TopPersonsTable(std::string_view format, std::string_view reply, std::string_view dbKey,
@@ -257,8 +257,8 @@ std::string TopPersonsTable(std::string_view format, std::string_view reply, std
 std::string TopPersonsTable(std::string_view reply, std::string_view dbKey, std::string_view kind,
                             ReportRun& run, RankingPair pair, int database,
                             std::string_view searchName, std::string_view baseQuery) {
-    return RankingTable(run.Format, reply, 1, kPersonsSubject, dbKey, kind, searchName, baseQuery,
-                        StoreInRun(run.State(), pair, database));
+    return RankingTable(run.Request.Format, reply, 1, kPersonsSubject, dbKey, kind, searchName,
+                        baseQuery, StoreInRun(run.State(), pair, database));
 }
 
 std::string DatabaseResultRow(std::string_view dbKey, std::string_view name, std::string_view count,

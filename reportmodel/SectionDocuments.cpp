@@ -85,7 +85,7 @@ void SectionDone(const SectionKindDocuments& kind, std::string_view format, Repo
 }
 
 void RenderSectionDocuments(ReportRun& run, std::string_view code) {
-    const std::string& format = run.Format;
+    const std::string& format = run.Request.Format;
     if (format != FormatWord && format != FormatHtmlFlash)
         return;
     for (ReportKind kind :

@@ -49,7 +49,7 @@ void MarkSectionReady(ReportRun& run, std::string_view code, ReportKind kind,
 }
 
 void ShowSectionReady(ReportRun& run, std::string_view code, const std::string& fileName) {
-    MarkSectionReady(run, code, run.Kind, run.Format, fileName);
+    MarkSectionReady(run, code, run.Request.Kind, run.Request.Format, fileName);
 }
 
 void ReportRun::ReportProgressTick(TThread* sender) {

@@ -9,12 +9,9 @@ TMyFunRptMain3PersonWord::TMyFunRptMain3PersonWord(std::shared_ptr<ReportRun> ru
                                                    std::string wordReportFile)
     : TWordReportFrame(run, PersonWordReport(), std::move(wordReportFile)), run_(std::move(run)) {}
 
-void TMyFunRptMain3PersonWord::MakeReport(int kind, const std::string& format,
-                                          const TFiveElement& inputs, TStringList* pageList,
-                                          const std::string& outputFile,
-                                          const std::string& tabTag) {
-    run_->Function().ForeignPerson.Set(inputs.PersonText);
-    TWordReportFrame::MakeReport(kind, format, inputs, pageList, outputFile, tabTag);
+void TMyFunRptMain3PersonWord::MakeReport() {
+    run_->Function().ForeignPerson.Set(run_->Request.Inputs.PersonText);
+    TWordReportFrame::MakeReport();
 }
 
 } // namespace korim

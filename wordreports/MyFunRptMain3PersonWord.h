@@ -10,9 +10,7 @@ public:
     TMyFunRptMain3PersonWord(std::shared_ptr<ReportRun> run, std::string wordReportFile);
     // The person also becomes the expression builder's foreign person first,
     // so the English searches look for the same person.
-    void MakeReport(int kind, const std::string& format, const TFiveElement& inputs,
-                    TStringList* pageList, const std::string& outputFile,
-                    const std::string& tabTag);
+    void MakeReport();
 
 private:
     const std::shared_ptr<ReportRun> run_;

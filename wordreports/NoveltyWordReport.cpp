@@ -156,7 +156,7 @@ TCreatRPtKjcxWord::TCreatRPtKjcxWord(std::shared_ptr<MainWindow> window, std::st
     table_ = NoveltySelectionTable(selection_);
     ReportRunStart start;
     start.Window = window_;
-    start.TabTag = "kjcxword";
+    start.Request.TabTag = "kjcxword";
     run_ = std::make_shared<ReportRunBase>(std::move(start));
 }
 
@@ -196,7 +196,7 @@ void TCreatRPtKjcxWord::AddDatabaseRecords(const std::string& code) {
 
 void TCreatRPtKjcxWord::Execute() {
     MainWindow& window = *window_;
-    window.BeginTabRun(run_->TabTag, [run = run_] { run->RequestStop(); });
+    window.BeginTabRun(run_->Request.TabTag, [run = run_] { run->RequestStop(); });
     SetProgress(window, 1);
     window.AddInfoLine(window.InfoMemo, "开始生成查新报告...");
     bool ok = true;
@@ -236,7 +236,7 @@ void TCreatRPtKjcxWord::Execute() {
         }
     }
     ok = ok && !run_->StopRequested();
-    window.EndTabRun(run_->TabTag);
+    window.EndTabRun(run_->Request.TabTag);
     if (ok) {
         SetProgress(window, 99);
         window.AddInfoLine(window.InfoMemo, "报告生成完毕！");

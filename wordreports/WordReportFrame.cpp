@@ -31,22 +31,20 @@ constexpr int AlwaysLimit = 0xFFFF;
 
 TWordReportFrame::TWordReportFrame(std::shared_ptr<ReportRun> run, const WordReportKind& kind,
                                    std::string wordReportFile)
-    : run_(std::move(run)), kind_(kind), wordReportFile_(std::move(wordReportFile)),
-      inputs_(run_->Inputs) {}
+    : run_(std::move(run)), kind_(kind), wordReportFile_(std::move(wordReportFile)) {}
 
 TWordReportFrame::~TWordReportFrame() = default;
 
 TSectionLauncher& TWordReportFrame::Launcher() {
     if (!launcher_) {
         launcher_ = std::make_unique<TSectionLauncher>(
-            kind_.plan, run_->Function(), inputs_,
+            kind_.plan, run_->Function(), run_->Request.Inputs,
             [this](const SectionPlanRow& row, const std::string& query,
                    const std::string& id) -> std::shared_ptr<TThread> {
                 // The Word edition of the author records: WordML and the co-author table.
                 if (row.thread == PlanThread::Person)
                     return TSectionThread::Launch<TThdRptSearchPerson>(
-                        run_, row.code, row.type, row.dbType, row.fmtType, RowQuery(row, query), id,
-                        row.pageno, row.pagerecno, row.showup, true);
+                        run_, row, RowQuery(row, query), id, true);
                 return StartSectionThread(run_, row, RowQuery(row, query), id);
             });
     }
@@ -54,11 +52,12 @@ TSectionLauncher& TWordReportFrame::Launcher() {
 }
 
 std::string TWordReportFrame::Query(PlanQuery query) {
-    return kind_.queryRule(run_->Function(), "", query, Launcher().Query(query), inputs_);
+    return kind_.queryRule(run_->Function(), "", query, Launcher().Query(query),
+                           run_->Request.Inputs);
 }
 
 std::string TWordReportFrame::RowQuery(const SectionPlanRow& row, const std::string& built) {
-    return kind_.queryRule(run_->Function(), row.code, row.query, built, inputs_);
+    return kind_.queryRule(run_->Function(), row.code, row.query, built, run_->Request.Inputs);
 }
 
 bool TWordReportFrame::StartsOnlyWithQuery(std::string_view code) const {
@@ -160,9 +159,7 @@ bool TWordReportFrame::RefillEmptySections() {
     return !run_->StopRequested();
 }
 
-void TWordReportFrame::MakeReport(int, const std::string&, const TFiveElement& inputs, TStringList*,
-                                  const std::string& outputFile, const std::string&) {
-    inputs_ = inputs;
+void TWordReportFrame::MakeReport() {
     launcher_.reset();
     batch_.clear();
     pending_.clear();
@@ -173,7 +170,7 @@ void TWordReportFrame::MakeReport(int, const std::string&, const TFiveElement& i
     run_->State().SortLists();
     WriteDumps();
     FindMissingSections();
-    WriteReport(outputFile);
+    WriteReport();
 }
 
 void TWordReportFrame::FindMissingSections() {
@@ -281,7 +278,7 @@ void TWordReportFrame::MoveProgress(const KeyProgress& progress) {
     });
 }
 
-bool TWordReportFrame::WriteReport(const std::string&) {
+bool TWordReportFrame::WriteReport() {
     if (wordReportFile_.empty())
         throw std::runtime_error("Word报告文件名为空");
     const std::string folder = run_->Window().ModelPath.Get();

@@ -40,21 +40,17 @@ public:
                      std::string wordReportFile);
     ~TWordReportFrame();
 
-    // The entry of the report-run thread: launch (expressions from the five
-    // elements given), gap filling, sort, dumps, report file. The kind, format
-    // code, page list, output file and tab tag are the run thread's and not
-    // used here. Throws when the template cannot be read or the report file
-    // cannot be written. Returns without a report file when the run was
-    // stopped.
-    void MakeReport(int kind, const std::string& format, const TFiveElement& inputs,
-                    TStringList* pageList, const std::string& outputFile,
-                    const std::string& tabTag);
+    // The entry of the report-run thread: launch (expressions from the run
+    // request's inputs), gap filling, sort, dumps, Word report file. Throws
+    // when the template cannot be read or the report file cannot be
+    // written. Returns without a report file when the run was stopped.
+    void MakeReport();
     // Restarts by the report's gap-filling plan; returns once the launch's
     // last batch and every restarted section have ended (false: stopped).
     bool RefillEmptySections();
     // Fills the template into the Word report file (replacing it); false
     // when the run was stopped meanwhile (no file is written then).
-    bool WriteReport(const std::string& outputFile);
+    bool WriteReport();
 
     // The sections of the plan without data when the template was filled
     // (their requests failed or they stored nothing), in plan order, and the
@@ -82,7 +78,6 @@ private:
     const std::shared_ptr<ReportRun> run_;
     const WordReportKind& kind_;
     const std::string wordReportFile_;
-    TFiveElement inputs_;
     std::unique_ptr<TSectionLauncher> launcher_;
     std::vector<std::shared_ptr<TThread>> batch_;
     // Waited for before the template is filled.

@@ -152,15 +152,18 @@ private:
         panel->SetFieldText(panel->Field(KindTabTopic, ReportElement::Topic), job.ZT);
         panel->SetFieldText(panel->Field(KindTabTopic, ReportElement::Discipline), job.XK);
         panel->SetFieldText(panel->Field(KindTabTopic, ReportElement::Fund), job.JJ);
-        core_->RptFormat.Set(check.RptFormat);
-        core_->WordReportFile.Set(file_);
-        const std::string tag = form_->CurrentTabTag();
         const size_t asked = prompts_->Messages().size();
-        launcher.MakeReport(KindTabTopic);
-        run_ = form_->BatchTabs().TabRun(tag);
+        const MakeOutcome made = launcher.MakeReport(KindTabTopic, check.RptFormat, file_);
+        run_ = made.Run;
         if (!run_) {
+            // A message box says it all; otherwise the refusal of the inputs
+            // (shown in the window as a passing note).
             const auto messages = prompts_->Messages();
-            JobFailed(messages.size() > asked ? messages.back().Text : RefusalOf(*panel));
+            if (messages.size() > asked)
+                JobFailed(messages.back().Text);
+            else
+                JobFailed(made.Refusal.empty() ? std::string("报告未能开始")
+                                               : "报告未能开始：" + made.Refusal);
             return;
         }
         started_ = GetTickCount();
@@ -203,19 +206,6 @@ private:
         TraceLine(JobName() + " 已保存：" + file_);
         TellGaps();
         Next();
-    }
-
-    // Why the make handler started no run when it asked nothing: its
-    // refusal of the job's inputs (shown in the window as a passing note).
-    static std::string RefusalOf(ReportInputPanel& panel) {
-        try {
-            const MakePlan plan = PlanMakeReport(KindTabTopic, panel.EffectiveInputs(KindTabTopic));
-            if (!plan.Refusal.empty())
-                return "报告未能开始：" + plan.Refusal;
-        } catch (const std::exception& e) {
-            return std::string("报告未能开始：报告初始化错误：") + e.what();
-        }
-        return "报告未能开始";
     }
 
     // A kept report that lacks sections, charts or (in an archive) pictures
@@ -350,7 +340,7 @@ private:
     size_t index_ = 0;
     std::string file_;
     bool mht_ = false;
-    std::shared_ptr<TCreatRpt> run_;
+    std::shared_ptr<ReportRunThread> run_;
     uint64_t started_ = 0;
     bool stopped_ = false;
     bool failed_ = false;

@@ -47,9 +47,30 @@ constexpr int StartPercent = 1;
 // The organisation of the offline report.
 constexpr const char* OfflineOrganisation = "清华大学";
 
-void SetCurrentQuery(Guarded<std::string>& query, const std::string& value) {
-    if (!value.empty())
-        query.Set(value);
+// The current-report expressions the window keeps from report to report.
+ReportQueries CurrentQueries() {
+    ReportQueries queries;
+    queries.Org = CurOrgQuery.Get();
+    queries.Person = CurPersonQuery.Get();
+    queries.Topic = CurTopicQuery.Get();
+    queries.Fund = CurFundQuery.Get();
+    queries.Discipline = CurDisciplineText.Get();
+    queries.OrgNames = CurOrgNames.Get();
+    return queries;
+}
+
+// The one place that sets the window's current-report expressions (and the
+// query language's search mode, unless it is -1): from the request of the
+// run about to start.
+void PublishRunQueries(const ReportQueries& queries, int searchMode) {
+    CurOrgQuery.Set(queries.Org);
+    CurPersonQuery.Set(queries.Person);
+    CurTopicQuery.Set(queries.Topic);
+    CurFundQuery.Set(queries.Fund);
+    CurDisciplineText.Set(queries.Discipline);
+    CurOrgNames.Set(queries.OrgNames);
+    if (searchMode >= 0)
+        SearchMode = searchMode;
 }
 
 // The chart movie of the Flash reports is copied there once at start and stays.
@@ -163,8 +184,6 @@ void ReportLauncher::act_SaveReport() {
 }
 
 void ReportLauncher::Button1Click() {
-    core_->WordReportFile.Set(TempReportFile(form_.ScratchFolder(), Now(), form_.CurrentTabTag(),
-                                             runNumber_ + 1, ".doc"));
     RecRptSrvParm parm;
     parm.Format = FormatWord;
     parm.Kind = KindCode(ReportKind::Organisation);
@@ -186,19 +205,20 @@ void ReportLauncher::StartOfflineReport(const RecRptSrvParm& parm) {
         form_.SetTabFile(tag, file);
         tabs_.NameCurrentTab(tag);
         core_->RptFormat.Set(parm.Format);
-        CurOrgNames.Set(parm.OrgNames);
-        const std::pair<Guarded<std::string>*, const std::string*> queries[] = {
-            {&CurOrgQuery, &parm.Organisation},
-            {&CurPersonQuery, &parm.Person},
-            {&CurTopicQuery, &parm.Topic},
-            {&CurFundQuery, &parm.Fund},
-            {&CurDisciplineText, &parm.Discipline}};
-        for (const auto& [query, value] : queries)
-            if (!Trim(*value).empty())
-                query->Set("(" + Trim(*value) + ")");
+        ReportQueries queries = BracketedQueries(
+            {parm.Organisation, parm.Person, parm.Topic, parm.Fund, parm.Discipline},
+            CurrentQueries());
+        queries.OrgNames = parm.OrgNames;
+        PublishRunQueries(queries, -1);
+        ReportRequest request;
+        request.TabTag = tag;
         // A failed run puts the tab back as it was before.
-        offlineRun_ = TCreatRptSrv::Start(parm, tag, previous, file, core_);
-        core_->RptKind = offlineRun_->Run()->Kind;
+        request.TabState = previous;
+        request.OutputFile = file;
+        request.WordFile = TempReportFile(form_.ScratchFolder(), Now(), tag, runNumber_, ".doc");
+        request.Queries = queries;
+        offlineRun_ = TCreatRptSrv::Start(parm, std::move(request), core_);
+        core_->RptKind = offlineRun_->Request().Kind;
     } catch (const std::exception& e) {
         ReportFailure(std::string("离线报告启动失败：") + e.what());
         core_->SetTabState(tag, previous);
@@ -212,24 +232,19 @@ void ReportLauncher::MakeButtonClick(int kindTab) {
         NbtnAnalyseClick();
         return;
     }
-    if (core_->RptFormat.Get() != FormatDetailed)
-        core_->RptFormat.Set(FormatSimple);
-    MakeReport(kindTab);
+    MakeReport(kindTab, core_->RptFormat.Get() == FormatDetailed ? FormatDetailed : FormatSimple);
 }
 
 void ReportLauncher::NbtnSimpleClick() {
-    core_->RptFormat.Set(FormatSimple);
-    MakeReport(CurrentKindTab());
+    MakeReport(CurrentKindTab(), FormatSimple);
 }
 
 void ReportLauncher::NbtnComplexClick() {
-    core_->RptFormat.Set(FormatDetailed);
-    MakeReport(CurrentKindTab());
+    MakeReport(CurrentKindTab(), FormatDetailed);
 }
 
 void ReportLauncher::N21Click() {
-    core_->RptFormat.Set(FormatHtmlPictures);
-    MakeReport(CurrentKindTab());
+    MakeReport(CurrentKindTab(), FormatHtmlPictures);
 }
 
 void ReportLauncher::NbtnAnalyseClick() {
@@ -244,11 +259,10 @@ void ReportLauncher::NbtnAnalyseClick() {
         if (ShowMessage(question) == PromptAnswer::Yes)
             form_.OpenSettingsDialog(PageSave);
     }
-    core_->RptFormat.Set(AnalysisFormat(ReportType, kindTab));
-    MakeReport(kindTab);
+    MakeReport(kindTab, AnalysisFormat(ReportType, kindTab));
 }
 
-bool ReportLauncher::ChooseWordFile(int kindTab) {
+std::optional<std::string> ReportLauncher::ChooseWordFile(int kindTab) {
     const std::string mainText = EffectiveText(FromQString(panel_->MainField(kindTab)->text()),
                                                PromptTagOf(KindTab(kindTab).main));
     ReportSaving& saver = form_.ReportSaver();
@@ -261,7 +275,7 @@ bool ReportLauncher::ChooseWordFile(int kindTab) {
     const std::optional<std::string> chosen = AskFileName(dialog);
     if (!chosen) {
         core_->RptFinished = 1;
-        return false;
+        return std::nullopt;
     }
     core_->RptFinished = 0;
     std::string file = *chosen;
@@ -279,27 +293,29 @@ bool ReportLauncher::ChooseWordFile(int kindTab) {
             question.Text = "报告已存在,是否覆盖？(如报告已打开，请先关闭)";
             if (ShowMessage(question) != PromptAnswer::Ok) {
                 core_->RptFinished = 1;
-                return false;
+                return std::nullopt;
             }
         }
         saver.SaveFolder = ExtractFilePath(file);
     }
-    core_->WordReportFile.Set(file);
     AddToReportHistory(AppPath.Get() + "system.ini", file);
-    return true;
+    return file;
 }
 
-void ReportLauncher::MakeReport(int kindTab) {
+MakeOutcome ReportLauncher::MakeReport(int kindTab, const std::string& format,
+                                       const std::string& wordFile) {
+    core_->RptFormat.Set(format);
+    MakeOutcome outcome;
     MakePlan checked;
     try {
         checked = PlanMakeReport(kindTab, panel_->EffectiveInputs(kindTab));
     } catch (const std::exception& e) {
         TraceLine(std::string("报告初始化错误：") + e.what());
         ShowInfoBox("报告初始化错误，请检查！");
-        return;
+        return outcome;
     }
     if (core_->ReportBusyFlags[static_cast<size_t>(checked.BusyIndex)])
-        return;
+        return outcome;
     form_.KindTabBar()->setCurrentIndex(kindTab);
     if (kindTab != KindTabFund)
         form_.ShowProcessPane();
@@ -308,28 +324,24 @@ void ReportLauncher::MakeReport(int kindTab) {
             form_.ShowPopupMessage(checked.Refusal);
         else
             ShowInfoBox(checked.Refusal);
-        return;
+        outcome.Refusal = checked.Refusal;
+        return outcome;
     }
-    if (!CheckReportTarget(checked.Kind))
-        return;
+    if (!CheckReportTarget(checked.Kind, kindTab, format))
+        return outcome;
     const std::optional<std::string> expanded = ExpandMakeOrganisation(
         kindTab, checked.Inputs.OrgText, checked.Inputs.PersonText, AutoOrgExt, AutoRwOrgExt,
         [this](int mode, const std::string& input) {
             return ChooseSimilarNames(form_.DialogOwner(), mode, input);
         });
     if (!expanded)
-        return;
+        return outcome;
     checked.Inputs.OrgText = *expanded;
-    SetCurrentQuery(CurOrgQuery, checked.CurrentQueries.OrgText);
-    SetCurrentQuery(CurPersonQuery, checked.CurrentQueries.PersonText);
-    SetCurrentQuery(CurTopicQuery, checked.CurrentQueries.TopicText);
-    SetCurrentQuery(CurFundQuery, checked.CurrentQueries.FundText);
-    SetCurrentQuery(CurDisciplineText, checked.CurrentQueries.DisciplineText);
-    SearchMode = checked.SearchMode;
-    StartReport(checked);
+    outcome.Run = StartReport(checked, format, wordFile);
+    return outcome;
 }
 
-bool ReportLauncher::CheckReportTarget(ReportKind kind) {
+bool ReportLauncher::CheckReportTarget(ReportKind kind, int kindTab, const std::string& format) {
     if (StrToIntDef(form_.CurrentTabTag(), -1) < 0) {
         MessagePrompt box;
         box.Title = "选择窗口";
@@ -338,11 +350,12 @@ bool ReportLauncher::CheckReportTarget(ReportKind kind) {
         core_->EndReportBusy(kind);
         return false;
     }
-    const int kindTab = CurrentKindTab();
-    return tabs_.SaveBeforeReuse([this, kindTab] { MakeReport(kindTab); });
+    return tabs_.SaveBeforeReuse([this, kindTab, format] { MakeReport(kindTab, format); });
 }
 
-void ReportLauncher::StartReport(const MakePlan& plan) {
+std::shared_ptr<TCreatRpt> ReportLauncher::StartReport(const MakePlan& plan,
+                                                       const std::string& format,
+                                                       const std::string& wordFile) {
     const std::string tag = form_.CurrentTabTag();
     const std::string previous = core_->TabState(tag);
 
@@ -350,6 +363,10 @@ void ReportLauncher::StartReport(const MakePlan& plan) {
     const bool dropContaining =
         ReadIniValue(AppPath.Get() + "korim.ini", "DisplayPara", "RemoveDupDa") == "1";
     const RunPreparation prep = PrepareRun(plan.Inputs, CategoryIdList(), dropContaining);
+    // The window keeps them for the next report, also when this one does not
+    // start.
+    const ReportQueries queries = RunQueries(plan, prep, CurrentQueries());
+    PublishRunQueries(queries, plan.SearchMode);
     if (!prep.Refusal.empty()) {
         MessagePrompt box;
         box.Title = "错误";
@@ -357,13 +374,17 @@ void ReportLauncher::StartReport(const MakePlan& plan) {
         ShowMessage(box);
         core_->RptFinished = 1;
         core_->EndReportBusy(plan.Kind);
-        return;
+        return nullptr;
     }
     // Every Word run writes the file chosen for it, asked for once its inputs
     // passed every check; the batch runner names each job's file itself.
-    if (!BatchMode && DispatchFormat(plan.Kind, core_->RptFormat.Get()) == FormatWord &&
-        !ChooseWordFile(CurrentKindTab()))
-        return;
+    std::string file = wordFile;
+    if (!BatchMode && DispatchFormat(plan.Kind, format) == FormatWord) {
+        const std::optional<std::string> chosen = ChooseWordFile(CurrentKindTab());
+        if (!chosen)
+            return nullptr;
+        file = *chosen;
+    }
 
     core_->RzProgressStatus.SetPercent(StartPercent);
     core_->BeginReportBusy(plan.Kind);
@@ -376,38 +397,43 @@ void ReportLauncher::StartReport(const MakePlan& plan) {
     form_.ClearCompletionHint();
     // Reports that list their sections show them in the grid; the others grow
     // in the page or show their waiting page, which an empty grid would hide.
-    form_.SetPreviewPaneShown(
-        !plan.ProcessPaneFlag &&
-        ListsSections(plan.Kind, DispatchFormat(plan.Kind, core_->RptFormat.Get())));
+    form_.SetPreviewPaneShown(!plan.ProcessPaneFlag &&
+                              ListsSections(plan.Kind, DispatchFormat(plan.Kind, format)));
     form_.ShowProcessPane();
     core_->SetTabState(tag, TabStateGenerating);
 
     try {
-        ReportRunFields fields;
-        fields.Kind = plan.Kind;
-        fields.DisciplineText = prep.DisciplineText;
-        fields.Inputs = prep.Inputs;
-        fields.OutputFile = TempReportFile(form_.ScratchFolder(), Now(), tag, ++runNumber_, ".htm");
-        fields.TabTag = tag;
-        fields.TabState = previous;
-        fields.OrgRestriction = prep.OrgRestriction;
-        form_.SetTabFile(tag, fields.OutputFile);
+        ReportRequest request;
+        request.Kind = plan.Kind;
+        request.Format = format;
+        request.WordFile = file;
+        request.DisciplineNames = prep.DisciplineText;
+        request.Inputs = prep.Inputs;
+        request.OutputFile =
+            TempReportFile(form_.ScratchFolder(), Now(), tag, ++runNumber_, ".htm");
+        request.TabTag = tag;
+        request.TabState = previous;
+        request.OrgRestriction = prep.OrgRestriction;
+        request.SearchMode = plan.SearchMode;
+        request.Queries = queries;
+        form_.SetTabFile(tag, request.OutputFile);
         tabs_.NameCurrentTab(tag);
-        CurOrgNames.Set(prep.OrgNames);
-        CurOrgQuery.Set(prep.OrgQuery);
         core_->RptKind = plan.Kind;
-        tabs_.SetTabRun(tag, TCreatRpt::Start(std::move(fields), core_));
+        std::shared_ptr<TCreatRpt> run = TCreatRpt::Start(std::move(request), core_);
+        tabs_.SetTabRun(tag, run);
         // The search list "创新报告日志" offers the report's inputs again.
         if (!AppendSearchLog(AppPath.Get(),
                              SearchLogLine(KindCode(plan.Kind), plan.Typed, prep.DisciplineText)))
             TraceLine("创新报告日志无法写入：" + AppPath.Get() + SearchLogFileName);
         if (!form_.ReportSaver().Saving())
             autoSave_->Arm(plan.Kind, tag);
+        return run;
     } catch (const std::exception& e) {
         ReportFailure(std::string("报告启动失败：") + e.what());
         core_->SetTabState(tag, previous);
         core_->EndReportBusy(plan.Kind);
     }
+    return nullptr;
 }
 
 } // namespace korim

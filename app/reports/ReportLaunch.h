@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QPushButton;
@@ -21,13 +22,25 @@ class MainWindow;
 class ReportAutoSave;
 class ReportSaving;
 class ReportSavingHost;
+class ReportRunThread;
 class ReportTabs;
+class TCreatRpt;
 class TCreatRptSrv;
 struct RecRptSrvParm;
 
 // The settings page "扩展选项" opens on for a kind tab: the expansion page of
 // the kind's main element, the parameters for the fund and discipline kinds.
 int ExtensionSettingsPage(int kindTab);
+
+// What a make handler did: the run it started in the current report tab, or
+// why none started.
+struct MakeOutcome {
+    std::shared_ptr<ReportRunThread> Run; // null: no run started
+    // The refusal of the kind's inputs the user was told (a box or a passing
+    // note); "" when none was the reason (another message, a dialog the user
+    // declined, a report still pending, or a run started).
+    std::string Refusal;
+};
 
 // What launching needs of the window.
 class ReportLaunchHost {
@@ -80,11 +93,16 @@ public:
     void NbtnComplexClick();
     void N21Click();
     void NbtnAnalyseClick();
-    // The make handler of a kind tab with the current format code.
-    void MakeReport(int kindTab);
-    bool CheckReportTarget(ReportKind kind);
-    // Starts the run of a checked plan in the current report tab.
-    void StartReport(const MakePlan& plan);
+    // The make handler of a kind tab in a format code, which becomes the
+    // window's format code. wordFile: the file of a Word run in batch mode;
+    // otherwise the user chooses it.
+    MakeOutcome MakeReport(int kindTab, const std::string& format,
+                           const std::string& wordFile = {});
+    bool CheckReportTarget(ReportKind kind, int kindTab, const std::string& format);
+    // Starts the run of a checked plan in the current report tab; null when
+    // none started.
+    std::shared_ptr<TCreatRpt> StartReport(const MakePlan& plan, const std::string& format,
+                                           const std::string& wordFile);
     void EnableLaunchButtons(bool on);
     // "Generate now" of the home page: with no report pending, clears the
     // section documents of earlier runs and makes the analysis report.
@@ -104,8 +122,8 @@ public:
 
 private:
     // The Word file of a format "5" run, proposed from the kind's inputs and
-    // starting in the report folder; false when the user declined.
-    bool ChooseWordFile(int kindTab);
+    // starting in the report folder; nothing when the user declined.
+    std::optional<std::string> ChooseWordFile(int kindTab);
 
     ReportLaunchHost& form_;
     ReportTabs& tabs_;

@@ -210,12 +210,12 @@ void ReportTabs::AdvStringGrid1ClickCell(int row, int column) {
     if (!run)
         return;
     std::string file = run->WinTmpPath + run->PreviewFileList.Get(row - 1);
-    if (run->Format == FormatWord && run->Kind == ReportKind::Organisation &&
+    if (run->Request.Format == FormatWord && run->Request.Kind == ReportKind::Organisation &&
         row == OrgSubjectTableRow)
         file = run->WinTmpPath + OrgSubjectTableFile;
     if (!FileExists(file))
         return;
-    if (run->Format == FormatWord) {
+    if (run->Request.Format == FormatWord) {
         // Word documents open in the desktop's program for them.
         OpenDocumentOrTell(file);
         return;

@@ -157,11 +157,12 @@ void MainWindow::FillProcessGrid(TProcessGrid& grid, ReportRunBase& run) {
         if (ui_->ui)
             ui_->ui->BringProcessGridToFront();
         grid.SetRunId(run.Id());
-        const TStringList* table = FindSectionTable(run.Kind, run.Format);
+        const TStringList* table = FindSectionTable(run.Request.Kind, run.Request.Format);
         if (!table)
             return;
         run.PreviewFileList = *table;
-        if (run.Kind == ReportKind::Organisation && run.Format == FormatWord && ui_->ui)
+        if (run.Request.Kind == ReportKind::Organisation && run.Request.Format == FormatWord &&
+            ui_->ui)
             ui_->ui->FitProcessGridTitleColumn();
         GridUpdate update(grid);
         for (int i = 0; i < table->Count(); ++i) {
@@ -343,7 +344,7 @@ void MainWindow::RefreshReportView(const std::string& tabTag, const std::string&
     // The pause is spent here, on the report thread; the UI thread stays free.
     const int percent = RzProgressStatus.Percent();
     if (run) {
-        if (!run->Pause(RefreshWaitMs(percent, run->Format)))
+        if (!run->Pause(RefreshWaitMs(percent, run->Request.Format)))
             return;
     } else {
         Sleep(RefreshWaitMs(percent, RptFormat.Get()));

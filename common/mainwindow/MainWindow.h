@@ -104,8 +104,8 @@ public:
     void SetUi(MainWindowUi* ui);
 
     // --- fields ---
-    // The kind and format code of the report the user starts next; a run
-    // copies them (and WinTmpPath) when it starts and reads only its copies.
+    // The kind and format code the user chose last; a run reads its request's
+    // own, and copies WinTmpPath when it starts.
     std::atomic<ReportKind> RptKind{ReportKind::Combined};
     Guarded<std::string> RptFormat;
     Guarded<std::string> WinTmpPath; // section documents and previews, trailing "/"
@@ -196,8 +196,7 @@ public:
     // 1 when no report is pending or the last one finished; 0 while one is
     // being prepared.
     std::atomic<int> RptFinished{1};
-    Guarded<std::string> LastRptFile;    // the last finished report, for the hint's links
-    Guarded<std::string> WordReportFile; // the Word report the next run writes
+    Guarded<std::string> LastRptFile; // the last finished report, for the hint's links
 
     // A run holds its tab from its start to its end: a second run cannot start
     // in a tab whose run still runs (false). stop ends the holding run's work.

@@ -7,6 +7,7 @@
 #include "platform/Xml.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace korim {
 
@@ -276,6 +277,39 @@ RunPreparation PrepareRun(const TFiveElement& inputs, const TStringList& classTa
     if (!prep.Inputs.OrgText.empty())
         prep.OrgQuery = Parenthesize(prep.Inputs.OrgText);
     return prep;
+}
+
+ReportQueries RunQueries(const MakePlan& plan, const RunPreparation& prep,
+                         const ReportQueries& earlier) {
+    const auto planned = [](const std::string& query, const std::string& before) {
+        return query.empty() ? before : query;
+    };
+    const TFiveElement& queries = plan.CurrentQueries;
+    ReportQueries run = earlier;
+    run.Org = planned(queries.OrgText, earlier.Org);
+    run.Person = planned(queries.PersonText, earlier.Person);
+    run.Topic = planned(queries.TopicText, earlier.Topic);
+    run.Fund = planned(queries.FundText, earlier.Fund);
+    run.Discipline = planned(queries.DisciplineText, earlier.Discipline);
+    if (prep.Refusal.empty()) {
+        run.Org = prep.OrgQuery;
+        run.OrgNames = prep.OrgNames;
+    }
+    return run;
+}
+
+ReportQueries BracketedQueries(const TFiveElement& inputs, const ReportQueries& earlier) {
+    const std::pair<std::string ReportQueries::*, ReportElement> given[] = {
+        {&ReportQueries::Org, ReportElement::Organisation},
+        {&ReportQueries::Person, ReportElement::Person},
+        {&ReportQueries::Topic, ReportElement::Topic},
+        {&ReportQueries::Fund, ReportElement::Fund},
+        {&ReportQueries::Discipline, ReportElement::Discipline}};
+    ReportQueries queries = earlier;
+    for (const auto& [query, element] : given)
+        if (const std::string value = Trim(inputs[element]); !value.empty())
+            queries.*query = "(" + value + ")";
+    return queries;
 }
 
 std::string ExtensionNote(int autoOrgExt, int autoKeyExt, int autoEnDictExt, int autoEnOrgExt) {

@@ -3,6 +3,7 @@
 // that counts as empty, the checks and quoting of each kind's make button, the
 // names of a run's files, the organisation names and discipline names a run
 // starts with, the pickers' expressions and the subject-class tree.
+#include "common/mainwindow/ReportRequest.h"
 #include "common/settings/ReportCodes.h"
 #include "common/settings/SharedRecords.h"
 #include "platform/Clock.h"
@@ -96,6 +97,16 @@ struct RunPreparation {
 // contains another of the names goes.
 RunPreparation PrepareRun(const TFiveElement& inputs, const TStringList& classTable,
                           bool dropContaining);
+
+// The current-report expressions a run of the plan starts with: the plan's
+// where it has one, the earlier ones otherwise; the organisation's query and
+// names are the preparation's once it passed.
+ReportQueries RunQueries(const MakePlan& plan, const RunPreparation& prep,
+                         const ReportQueries& earlier);
+
+// Each given input (trimmed, not empty) in brackets as its query, the
+// earlier query for the others; the organisation names stay the earlier.
+ReportQueries BracketedQueries(const TFiveElement& inputs, const ReportQueries& earlier);
 
 // The note of the active search extensions for the status bar; "" for none.
 std::string ExtensionNote(int autoOrgExt, int autoKeyExt, int autoEnDictExt, int autoEnOrgExt);

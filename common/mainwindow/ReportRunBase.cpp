@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/StatusSink.h"
+#include "platform/Text.h"
 
 #include <unistd.h>
 #include <utility>
@@ -39,11 +40,21 @@ std::shared_ptr<ServiceWatch> MakeServiceWatch(const std::shared_ptr<MainWindow>
 
 } // namespace
 
+std::string WithoutPersonBrackets(std::string_view person) {
+    return ReplaceAll(ReplaceAll(person, "(", ""), ")", "");
+}
+
+ReportRequest RunRequest(ReportRequest request) {
+    request.GivenPerson = request.Inputs.PersonText;
+    if (!request.KeepPersonBrackets)
+        request.Inputs.PersonText = WithoutPersonBrackets(request.Inputs.PersonText);
+    return request;
+}
+
 ReportRunBase::ReportRunBase(ReportRunStart start)
-    : Kind(start.Kind), Format(std::move(start.Format)), Inputs(std::move(start.Inputs)),
+    : Request(RunRequest(std::move(start.Request))),
       WinTmpPath(start.WinTmpPath.empty() ? WindowOf(start)->WinTmpPath.Get() : start.WinTmpPath),
-      TabTag(std::move(start.TabTag)), id_(NextRunId()), window_(WindowOf(start)),
-      service_(MakeServiceWatch(window_)) {}
+      id_(NextRunId()), window_(WindowOf(start)), service_(MakeServiceWatch(window_)) {}
 
 ReportRunBase::~ReportRunBase() {
     RemoveWorkingFiles();

@@ -1,15 +1,14 @@
 #pragma once
 // What the main window's operations and the common helpers see of one report
-// run: the kind, format code, inputs, temporary folder and tab copied when the
-// run starts, the window it reports to, its counters, scratch tables and
-// preview list, and its stop flag. The report model's ReportRun adds the
+// run: its request (kind, format code, inputs, tab...) and temporary folder,
+// held from the start, the window it reports to, its counters, scratch tables
+// and preview list, and its stop flag. The report model's ReportRun adds the
 // run's own objects on top.
 //
-// A run never changes these snapshots, so a late thread of an earlier run reads
+// A run never changes its request, so a late thread of an earlier run reads
 // its own run's format and folder, never those of the run that started since.
+#include "common/mainwindow/ReportRequest.h"
 #include "common/service/ServiceWatch.h"
-#include "common/settings/ReportCodes.h"
-#include "common/settings/SharedRecords.h"
 #include "platform/MemTable.h"
 #include "platform/StringList.h"
 #include "platform/Thread.h"
@@ -29,13 +28,10 @@ class MainWindow;
 
 // What a run is started with.
 struct ReportRunStart {
-    ReportKind Kind = ReportKind::Combined;
-    std::string Format; // format code
-    TFiveElement Inputs;
+    ReportRequest Request;
     // The folder of the section documents, with a trailing "/"; empty: the
     // window's WinTmpPath.
     std::string WinTmpPath;
-    std::string TabTag; // the report tab the run writes to
     // The window whose grid and progress panes the run moves; null: the
     // current main window.
     std::shared_ptr<MainWindow> Window;
@@ -51,12 +47,10 @@ public:
     // Different for every run of the process, never 0.
     uint64_t Id() const { return id_; }
 
-    // --- copied at the start ---
-    const ReportKind Kind;
-    const std::string Format; // format code
-    const TFiveElement Inputs;
+    // --- held from the start ---
+    // The start's request as RunRequest makes it.
+    const ReportRequest Request;
     const std::string WinTmpPath;
-    const std::string TabTag;
     MainWindow& Window() const { return *window_; }
     const std::shared_ptr<MainWindow>& WindowPtr() const { return window_; }
 

@@ -109,10 +109,8 @@ std::string PassLabel(const TFiveElement& labels, unsigned bits, const char* sep
 TRptMainFunction::TRptMainFunction(std::shared_ptr<ReportRun> run)
     : ClassicGeneratorBase(std::move(run), ClassicGenerator::Combined) {}
 
-void TRptMainFunction::MakeReport(const std::string& format, const TFiveElement& inputs,
-                                  TStringList* pageList, const std::string& reportFile,
-                                  const std::string& tabTag) {
-    Begin(format, inputs, pageList, reportFile, tabTag);
+void TRptMainFunction::MakeReport(TStringList& pageList, const std::string& reportFile) {
+    Begin(pageList, reportFile);
     const unsigned given = GivenBits(inputs_);
 
     for (const CombinedIntro& intro : Introductions) {

@@ -15,10 +15,10 @@ class TRptMainFunction : public ClassicGeneratorBase {
 public:
     explicit TRptMainFunction(std::shared_ptr<ReportRun> run);
 
-    // An empty (or blank) element is not given. Returns early, with what was
-    // written so far, when the run is stopped.
-    void MakeReport(const std::string& format, const TFiveElement& inputs, TStringList* pageList,
-                    const std::string& reportFile, const std::string& tabTag);
+    // The run's request in its format code onto the page, saved into the
+    // report file as it grows. An empty (or blank) element is not given.
+    // Returns early, with what was written so far, when the run is stopped.
+    void MakeReport(TStringList& pageList, const std::string& reportFile);
 
 private:
     void WriteDetailTitle();

@@ -73,24 +73,23 @@ TFiveElement PassElements(const TFiveElement& inputs, bool organisation, bool pe
 
 ClassicGeneratorBase::ClassicGeneratorBase(std::shared_ptr<ReportRun> run,
                                            ClassicGenerator generator)
-    : run_(std::move(run)), generator_(generator), results_(std::make_shared<TRptFunctionRec>()) {}
+    : format_(run->Request.Format), inputs_(run->Request.Inputs), run_(std::move(run)),
+      generator_(generator), results_(std::make_shared<TRptFunctionRec>()) {}
 
 ClassicGeneratorBase::~ClassicGeneratorBase() = default;
 
-void ClassicGeneratorBase::Begin(const std::string& format, const TFiveElement& inputs,
-                                 TStringList* pageList, const std::string& reportFile,
-                                 const std::string& tabTag) {
+void ClassicGeneratorBase::Begin(TStringList& pageList, const std::string& reportFile) {
     run_->ClassicSectionNo = 0;
     run_->ClassicOverviewNo = 0;
     run_->ClassicDetailNo = 0;
-    format_ = format;
-    inputs_ = inputs;
-    page_.emplace(run_, pageList, reportFile, tabTag);
-    labels_.OrgText = LabelText(CurOrgQuery.Get(), inputs.OrgText);
-    labels_.PersonText = LabelText(CurPersonQuery.Get(), inputs.PersonText);
-    labels_.TopicText = LabelText(CurTopicQuery.Get(), inputs.TopicText);
-    labels_.FundText = LabelText(CurFundQuery.Get(), inputs.FundText);
-    labels_.DisciplineText = LabelText(CurDisciplineText.Get(), inputs.DisciplineText);
+    page_.emplace(run_, &pageList, reportFile, run_->Request.TabTag);
+    const TFiveElement& inputs = inputs_;
+    const ReportQueries& queries = run_->Request.Queries;
+    labels_.OrgText = LabelText(queries.Org, inputs.OrgText);
+    labels_.PersonText = LabelText(queries.Person, inputs.PersonText);
+    labels_.TopicText = LabelText(queries.Topic, inputs.TopicText);
+    labels_.FundText = LabelText(queries.Fund, inputs.FundText);
+    labels_.DisciplineText = LabelText(queries.Discipline, inputs.DisciplineText);
 }
 
 bool ClassicGeneratorBase::Stopped() const {

@@ -51,9 +51,9 @@ public:
 protected:
     ClassicGeneratorBase(std::shared_ptr<ReportRun> run, ClassicGenerator generator);
 
-    // Counters to 0, the page, the report's format and inputs, the label texts.
-    void Begin(const std::string& format, const TFiveElement& inputs, TStringList* pageList,
-               const std::string& reportFile, const std::string& tabTag);
+    // Counters to 0, the page (saved into the report file and shown in the
+    // run's tab), the label texts.
+    void Begin(TStringList& pageList, const std::string& reportFile);
     bool Stopped() const;
     ReportRun& Run() const { return *run_; }
     const ClassicPage& Page() const { return *page_; }
@@ -92,11 +92,12 @@ protected:
     virtual void WriteRecommended(const std::string& format, const std::string& code,
                                   const TFiveElement& elements) = 0;
 
-    std::string format_; // the report's format code
-    TFiveElement inputs_;
-    // The element texts the labels show: the window's current query texts of
-    // the given inputs (the inputs in brackets where the window has none);
-    // empty for an input not given.
+    // The run request's format code and inputs.
+    const std::string& format_;
+    const TFiveElement& inputs_;
+    // The element texts the labels show: the run request's current-report
+    // expressions of the given inputs (the inputs in brackets where it has
+    // none); empty for an input not given.
     TFiveElement labels_;
     std::string label_;
 

@@ -139,7 +139,7 @@ void ClassicPage::WriteToList(const std::string& title, const std::string& conte
                               const std::string& kind, TStringList& target, bool progress) const {
     if (Stopped())
         return;
-    run_->Window().WriteSectionToList(run_->Format, title, content, kind,
+    run_->Window().WriteSectionToList(run_->Request.Format, title, content, kind,
                                       progress ? &target : nullptr, reportFile_, tabTag_, target);
 }
 
@@ -167,7 +167,7 @@ std::string FiveYearListing(ReportRun& run, const std::string& dbName,
         const std::string query =
             Parenthesize(expression) + " AND (" + QualifyTerms(y, "YEAR") + ")";
         const std::string reply =
-            ClassicSearch(run, run.Format, dbName, query, shown, marker, false, 0);
+            ClassicSearch(run, run.Request.Format, dbName, query, shown, marker, false, 0);
         const int count = ReplyTotalHits(reply);
         counts[static_cast<size_t>(i)] = count;
         queries[static_cast<size_t>(i)] = query;

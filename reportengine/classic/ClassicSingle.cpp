@@ -41,10 +41,9 @@ TFiveElement OwnElementOnly(const TFiveElement& inputs, int kind) {
 TRptMainFunOrg::TRptMainFunOrg(std::shared_ptr<ReportRun> run)
     : ClassicGeneratorBase(std::move(run), ClassicGenerator::SingleElement) {}
 
-void TRptMainFunOrg::MakeReport(int kind, const std::string& format, const TFiveElement& inputs,
-                                TStringList* pageList, const std::string& reportFile,
-                                const std::string& tabTag) {
-    Begin(format, inputs, pageList, reportFile, tabTag);
+void TRptMainFunOrg::MakeReport(TStringList& pageList, const std::string& reportFile) {
+    Begin(pageList, reportFile);
+    const int kind = KindCode(Run().Request.Kind);
     const bool knownKind = kind >= OrganisationKind && kind <= DisciplineKind;
     for (const KindIntro& intro : Introductions) {
         if (intro.kind != kind || !ElementGiven(ElementOfKind(inputs_, kind)))

@@ -15,11 +15,10 @@ class TRptMainFunOrg : public ClassicGeneratorBase {
 public:
     explicit TRptMainFunOrg(std::shared_ptr<ReportRun> run);
 
-    // kind: 1 organisation ... 5 discipline; any other kind writes only the
-    // analysis heading. Returns early when the run is stopped.
-    void MakeReport(int kind, const std::string& format, const TFiveElement& inputs,
-                    TStringList* pageList, const std::string& reportFile,
-                    const std::string& tabTag);
+    // The run's request onto the page, saved into the report file as it
+    // grows. Kinds 1 organisation ... 5 discipline; any other kind writes
+    // only the analysis heading. Returns early when the run is stopped.
+    void MakeReport(TStringList& pageList, const std::string& reportFile);
 
 private:
     void RunKindPasses(int kind);

@@ -126,7 +126,7 @@ void TClassicDatabaseWorker::CollectDatabase() {
         expression = WithoutQuoteBlanks(expression);
     pass_->Queries[static_cast<size_t>(database_ - 1)] = expression;
 
-    const std::string kind = !combined && detailed ? pass_->Format : run_->Format;
+    const std::string kind = !combined && detailed ? pass_->Format : run_->Request.Format;
     const std::string marker = combined && detailed && database_ == 7 ? "0" : "@-kypj";
     const std::string reply =
         ClassicSearch(*run_, kind, db.databases, expression, DisplayNum, marker, false, 0);

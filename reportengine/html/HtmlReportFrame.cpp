@@ -34,34 +34,26 @@ std::shared_ptr<TThread> StartSectionThread(const std::shared_ptr<ReportRun>& ru
     switch (row.thread) {
     case PlanThread::Count:
     case PlanThread::Search:
-        return TSectionThread::Launch<TThdRptSearchEh>(run, row.code, row.type, row.dbType,
-                                                       row.fmtType, query, requestId, row.pageno,
-                                                       row.pagerecno, row.showup);
+        return TSectionThread::Launch<TThdRptSearchEh>(run, row, query, requestId);
     case PlanThread::Cluster:
-        return TSectionThread::Launch<TThdRptCluster>(run, row.code, row.rmsName, query,
-                                                      row.sortBool, row.resultNum, row.cType,
-                                                      requestId, row.clusterKind, row.chart);
+        return TSectionThread::Launch<TThdRptCluster>(run, row, query, requestId);
     case PlanThread::Thesaurus:
-        return TSectionThread::Launch<TThdRptSearchKey>(run, row.code, row.type, row.dbType,
-                                                        row.fmtType, query, requestId, row.pageno,
-                                                        row.pagerecno, row.showup);
+        return TSectionThread::Launch<TThdRptSearchKey>(run, row, query, requestId);
     case PlanThread::Person:
-        return TSectionThread::Launch<TThdRptSearchPerson>(
-            run, row.code, row.type, row.dbType, row.fmtType, query, requestId, row.pageno,
-            row.pagerecno, row.showup, false);
+        return TSectionThread::Launch<TThdRptSearchPerson>(run, row, query, requestId, false);
     }
     return nullptr;
 }
 
 THtmlReportFrame::THtmlReportFrame(std::shared_ptr<ReportRun> run, const HtmlReportKind& kind)
-    : run_(std::move(run)), kind_(kind), inputs_(run_->Inputs) {}
+    : run_(std::move(run)), kind_(kind) {}
 
 THtmlReportFrame::~THtmlReportFrame() = default;
 
 TSectionLauncher& THtmlReportFrame::Launcher() {
     if (!launcher_) {
         launcher_ = std::make_unique<TSectionLauncher>(
-            kind_.plan, run_->Function(), inputs_,
+            kind_.plan, run_->Function(), run_->Request.Inputs,
             [run = run_](const SectionPlanRow& row, const std::string& query,
                          const std::string& id) {
                 return StartSectionThread(run, row, query, id);
@@ -78,9 +70,7 @@ void THtmlReportFrame::StartWatchRequest() {
                         run_->WindowPtr());
 }
 
-void THtmlReportFrame::MakeReport(int, const std::string&, const TFiveElement& inputs, TStringList*,
-                                  const std::string& outputFile, const std::string&) {
-    inputs_ = inputs;
+void THtmlReportFrame::MakeReport(const std::string& outputFile) {
     launcher_.reset();
     TRptAnalyseGVar& state = run_->State();
     if (!Launcher().LaunchAll(

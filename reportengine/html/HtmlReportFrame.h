@@ -31,15 +31,12 @@ public:
     THtmlReportFrame(std::shared_ptr<ReportRun> run, const HtmlReportKind& kind);
     ~THtmlReportFrame();
 
-    // The entry of the report-run thread: launch (expressions from the five
-    // elements given), watch request, wait, gap filler, sort, report file,
-    // dumps. The kind, format code, page list and tab tag are the run
-    // thread's and not used here. Throws when the template cannot be read or
-    // the report file cannot be written. Returns without a report file when
-    // the run was stopped.
-    void MakeReport(int kind, const std::string& format, const TFiveElement& inputs,
-                    TStringList* pageList, const std::string& outputFile,
-                    const std::string& tabTag);
+    // The entry of the report-run thread: launch (expressions from the run
+    // request's inputs), watch request, wait, gap filler, sort, report file,
+    // dumps. Throws when the template cannot be read or the report file
+    // cannot be written. Returns without a report file when the run was
+    // stopped.
+    void MakeReport(const std::string& outputFile);
     // The gap filler over the report's refill plan; the restarted sections
     // are waited for apart from the first wave.
     void RefillEmptySections();
@@ -63,7 +60,6 @@ private:
 
     const std::shared_ptr<ReportRun> run_;
     const HtmlReportKind& kind_;
-    TFiveElement inputs_;
     std::unique_ptr<TSectionLauncher> launcher_;
     std::vector<std::shared_ptr<TThread>> restarted_;
     HtmlFillGaps gaps_; // what the last WriteReport left undone

@@ -11,11 +11,9 @@ TMyFunRptMain3Person::TMyFunRptMain3Person(std::shared_ptr<ReportRun> run,
                                            const HtmlReportKind& kind)
     : THtmlReportFrame(run, kind), run_(std::move(run)) {}
 
-void TMyFunRptMain3Person::MakeReport(int kind, const std::string& format,
-                                      const TFiveElement& inputs, TStringList* pageList,
-                                      const std::string& outputFile, const std::string& tabTag) {
-    run_->Function().ForeignPerson.Set(inputs.PersonText);
-    THtmlReportFrame::MakeReport(kind, format, inputs, pageList, outputFile, tabTag);
+void TMyFunRptMain3Person::MakeReport(const std::string& outputFile) {
+    run_->Function().ForeignPerson.Set(run_->Request.Inputs.PersonText);
+    THtmlReportFrame::MakeReport(outputFile);
 }
 
 TMyFunRptMain3PersonPng::TMyFunRptMain3PersonPng(std::shared_ptr<ReportRun> run)

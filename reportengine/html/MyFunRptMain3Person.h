@@ -20,9 +20,7 @@ const HtmlReportKind& PersonPictureReport();
 class TMyFunRptMain3Person : public THtmlReportFrame {
 public:
     explicit TMyFunRptMain3Person(std::shared_ptr<ReportRun> run);
-    void MakeReport(int kind, const std::string& format, const TFiveElement& inputs,
-                    TStringList* pageList, const std::string& outputFile,
-                    const std::string& tabTag);
+    void MakeReport(const std::string& outputFile);
 
 protected:
     TMyFunRptMain3Person(std::shared_ptr<ReportRun> run, const HtmlReportKind& kind);

@@ -217,9 +217,9 @@ TCreatRPtKjcx::TCreatRPtKjcx(std::shared_ptr<MainWindow> window, NoveltyHtmlInpu
     : window_(std::move(window)), inputs_(std::move(inputs)),
       outputFile_(outputFolder + "TempRptKjcx.htm"), show_(std::move(show)) {
     ReportRunStart start;
-    start.Format = window_->RptFormat.Get();
+    start.Request.Format = window_->RptFormat.Get();
     start.Window = window_;
-    start.TabTag = "kjcx";
+    start.Request.TabTag = "kjcx";
     run_ = std::make_shared<ReportRunBase>(std::move(start));
 }
 
@@ -259,7 +259,7 @@ bool TCreatRPtKjcx::RunDatabaseWorkers(bool& anyHits) {
     for (int i = 1; i <= n; ++i) {
         const std::string code = Trim(NthField(inputs_.DatabaseCodes, "+", i, 1));
         auto worker = TThread::CreateSuspended<TRptFunctionRecKjcxThd>(window_, function, inputs_,
-                                                                       code, run_->Format);
+                                                                       code, run_->Request.Format);
         MainWindow* window = window_.get();
         worker->OnTerminate = [finished, window, n](TThread&) {
             const int done = ++*finished;
@@ -285,7 +285,7 @@ bool TCreatRPtKjcx::RunDatabaseWorkers(bool& anyHits) {
 
 void TCreatRPtKjcx::Execute() {
     MainWindow& window = *window_;
-    window.BeginTabRun(run_->TabTag, [run = run_] { run->RequestStop(); });
+    window.BeginTabRun(run_->Request.TabTag, [run = run_] { run->RequestStop(); });
     SetProgress(window, 1);
     WriteReportHead();
     window.AddInfoLine(window.InfoMemo, "开始生成查新报告...");
@@ -302,7 +302,7 @@ void TCreatRPtKjcx::Execute() {
         SetProgress(window, 99);
         ok = SaveAndShow() && !run_->StopRequested();
     }
-    window.EndTabRun(run_->TabTag);
+    window.EndTabRun(run_->Request.TabTag);
     if (ok) {
         window.AddInfoLine(window.InfoMemo, "报告生成完毕！");
         window.RptFinished = 1;

@@ -7,10 +7,7 @@
 namespace korim {
 
 void RegisterClassicReportBuilders() {
-    RegisterReportBuilder("TRptMainFunction", [](const ReportBuildCall& call) {
-        TRptMainFunction generator(call.Run);
-        generator.MakeReport(call.Format, call.Inputs, call.PageList, call.OutputFile, call.TabTag);
-    });
+    RegisterBuilderClass<TRptMainFunction>("TRptMainFunction");
     RegisterBuilderClass<TRptMainFunOrg>("TRptMainFunOrg");
 }
 

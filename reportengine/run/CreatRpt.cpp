@@ -71,10 +71,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-std::string WithoutBrackets(const std::string& text) {
-    return ReplaceAll(ReplaceAll(text, "(", ""), ")", "");
-}
-
 } // namespace
 
 std::string ReportPageHead(std::string_view title, std::string_view rule) {
@@ -112,47 +108,50 @@ const ReportRunVariant OnlineRunVariant = {
     {"<dt>机构名称：</dt><dd>", "<dt>人物：</dt><dd>", "<dt>主题词：</dt><dd>",
      "<dt>基金名称：</dt><dd>", "<dt>学　　科：</dt><dd>"},
     {";机构名称=", ";人物=", ";主题词=", ";基金名称=", ";学科="},
-    true,
     false,
     true,
     true,
     TabStateGenerating,
 };
 
-ReportRunThread::ReportRunThread(const ReportRunVariant& variant, ReportRunFields fields,
-                                 std::string format, std::shared_ptr<MainWindow> window)
-    : Kind(fields.Kind), DisciplineText(std::move(fields.DisciplineText)),
-      Inputs(std::move(fields.Inputs)), OutputFile(std::move(fields.OutputFile)),
-      TabTag(std::move(fields.TabTag)), TabState(std::move(fields.TabState)),
-      OrgRestriction(std::move(fields.OrgRestriction)), variant_(variant),
-      format_(DispatchFormat(Kind, format)), wordReportFile_(window->WordReportFile.Get()),
-      curDisciplineText_(CurDisciplineText.Get()) {
-    if (format_ != format)
-        TraceLine("组合报告和基金报告没有分析版，格式" + format + "按详细报告（格式" + format_ +
-                  "）生成");
+ReportRunThread::ReportRunThread(const ReportRunVariant& variant, ReportRequest request,
+                                 std::shared_ptr<MainWindow> window)
+    : variant_(variant) {
+    const std::string format = DispatchFormat(request.Kind, request.Format);
+    if (format != request.Format)
+        TraceLine("组合报告和基金报告没有分析版，格式" + request.Format + "按详细报告（格式" +
+                  format + "）生成");
+    request.Format = format;
     ReportRunStart start;
-    start.Kind = Kind;
-    start.Format = format_;
-    start.Inputs = Inputs;
-    start.TabTag = TabTag;
+    start.Request = std::move(request);
     start.Window = std::move(window);
     run_ = ReportRun::Create(std::move(start));
 }
 
+const ReportRequest& ReportRunThread::Request() const {
+    return run_->Request;
+}
+
+TFiveElement ReportRunThread::GivenInputs() const {
+    TFiveElement inputs = Request().Inputs;
+    inputs.PersonText = Request().GivenPerson;
+    return inputs;
+}
+
 void ReportRunThread::Launch(const std::shared_ptr<ReportRunThread>& thread) {
     std::weak_ptr<ReportRun> run = thread->run_;
-    const bool held = thread->Window().BeginTabRun(thread->TabTag, [run] {
+    const std::string& tab = thread->Request().TabTag;
+    const bool held = thread->Window().BeginTabRun(tab, [run] {
         if (const auto r = run.lock())
             r->RequestStop();
     });
     if (!held)
-        throw std::runtime_error("报告窗口" + thread->TabTag +
-                                 "的报告仍在生成，不能再生成一个报告");
+        throw std::runtime_error("报告窗口" + tab + "的报告仍在生成，不能再生成一个报告");
     thread->SetFreeOnTerminate(true);
     try {
         thread->Start();
     } catch (...) {
-        thread->Window().EndTabRun(thread->TabTag);
+        thread->Window().EndTabRun(tab);
         throw;
     }
 }
@@ -174,9 +173,9 @@ void ReportRunThread::ShowStatusPage(const std::string& text) {
     PageList_.Add(text);
 }
 
-void ReportRunThread::WriteReportHead(const std::string& title, const TFiveElement& inputs,
-                                      const std::string& abstract) {
+void ReportRunThread::WriteReportHead(const std::string& title, const std::string& abstract) {
     const auto& labels = variant_.HeadLabels;
+    const TFiveElement inputs = GivenInputs();
     PageList_.Clear();
     PageList_.Add(ReportPageHead(title, "<hr class=\"h\">"));
     PageList_.Add("<dl class=\"title_dl\">\r\n<dt>报告生成日期：</dt><dd>" + DateToStr(Now()) +
@@ -193,7 +192,7 @@ void ReportRunThread::WriteReportHead(const std::string& title, const TFiveEleme
     if (!inputs.FundText.empty())
         row(labels[3], inputs.FundText);
     if (!inputs.DisciplineText.empty())
-        row(labels[4], DisciplineText);
+        row(labels[4], Request().DisciplineNames);
     PageList_.Add("</dl><hr>");
     if (!abstract.empty())
         PageList_.Add("<div name=\"RptAbstract\" style=\"display:none\" >" +
@@ -206,60 +205,52 @@ void ReportRunThread::WriteReportTail() {
 }
 
 std::string ReportRunThread::BuildLogText() const {
-    std::string text = IntToStr(KindCode(Kind));
+    const TFiveElement inputs = GivenInputs();
+    std::string text = IntToStr(KindCode(Request().Kind));
     for (size_t i = 0; i < AllReportElements.size(); ++i)
-        if (const std::string& value = Inputs[AllReportElements[i]]; !value.empty())
+        if (const std::string& value = inputs[AllReportElements[i]]; !value.empty())
             text += variant_.LogKeys[i] + value;
-    if (!curDisciplineText_.empty())
-        text += ";即学科：" + curDisciplineText_;
+    if (const std::string& discipline = Request().Queries.Discipline; !discipline.empty())
+        text += ";即学科：" + discipline;
     return text + ";";
 }
 
 void ReportRunThread::SavePage() {
-    if (!PageList_.SaveToFile(OutputFile))
-        throw RunFailure("报告文件无法保存：" + OutputFile);
+    const std::string& file = Request().OutputFile;
+    if (!PageList_.SaveToFile(file))
+        throw RunFailure("报告文件无法保存：" + file);
 }
 
 bool ReportRunThread::ShowPage() {
     if (StopRequested())
         return false;
-    Window().RefreshReportView(TabTag, OutputFile, run_.get());
+    Window().RefreshReportView(Request().TabTag, Request().OutputFile, run_.get());
     return !StopRequested();
 }
 
 void ReportRunThread::PrepareExpressions() {
     TRptFunction& function = run_->Function();
-    function.OrgRestriction.Set(OrgRestriction);
-    std::string& person = Inputs.PersonText;
-    if (!person.empty()) {
-        if (variant_.StripPersonBrackets)
-            person = WithoutBrackets(person);
+    const TFiveElement& inputs = Request().Inputs;
+    function.OrgRestriction.Set(Request().OrgRestriction);
+    if (const std::string& person = inputs.PersonText; !person.empty())
         function.AuthorExpr.Set(function.ExpandEnglishAuthor(person));
-    }
-    if (const std::string& topic = Inputs.TopicText; !topic.empty()) {
+    if (const std::string& topic = inputs.TopicText; !topic.empty()) {
         function.TopicInput.Set(variant_.EnglishTopic ? function.ExpandEnglishTerms(topic) : topic);
         function.TopicExpr.Set(function.ExpandExpr(function.TopicInput.Get()));
     }
-    // The run state's person is the one the builders get.
-    run_->State().PersonText = person;
     SetCurrentReportRun(run_);
 }
 
 void ReportRunThread::Dispatch() {
-    const std::string name = DispatchedBuilderName(Kind, format_);
+    const ReportRequest& request = Request();
+    const std::string name = DispatchedBuilderName(request.Kind, request.Format);
     const ReportBuilder builder = FindReportBuilder(name);
     if (!builder)
-        throw RunFailure("没有生成此报告的程序：" + name + "（报告类型" + IntToStr(KindCode(Kind)) +
-                         "，格式" + format_ + "）");
+        throw RunFailure("没有生成此报告的程序：" + name + "（报告类型" +
+                         IntToStr(KindCode(request.Kind)) + "，格式" + request.Format + "）");
     ReportBuildCall call;
     call.Run = run_;
-    call.Kind = Kind;
-    call.Format = format_;
-    call.Inputs = Inputs;
     call.PageList = &PageList_;
-    call.OutputFile = OutputFile;
-    call.TabTag = TabTag;
-    call.WordReportFile = wordReportFile_;
     builder(call);
 }
 
@@ -267,26 +258,29 @@ void ReportRunThread::Dispatch() {
 // it says: the tab would show the waiting page, or no Word file, as a
 // finished report.
 void ReportRunThread::CheckReportWritten() const {
-    if (format_ == FormatWord) {
-        const auto bytes = wordReportFile_.empty() ? std::nullopt : ReadFileBytes(wordReportFile_);
+    const ReportRequest& request = Request();
+    if (request.Format == FormatWord) {
+        const std::string& file = request.WordFile;
+        const auto bytes = file.empty() ? std::nullopt : ReadFileBytes(file);
         if (!bytes || bytes->empty())
-            throw RunFailure("Word报告文件没有生成：" + wordReportFile_);
+            throw RunFailure("Word报告文件没有生成：" + file);
         return;
     }
-    const auto bytes = ReadFileBytes(OutputFile);
+    const auto bytes = ReadFileBytes(request.OutputFile);
     if (!bytes || bytes->empty() || *bytes == firstPage_)
-        throw RunFailure("报告文件没有生成：" + OutputFile);
+        throw RunFailure("报告文件没有生成：" + request.OutputFile);
 }
 
 // The last page: the HTML builders wrote theirs; the Word builders get a
 // ready page; the classic page gets its tail and a moment before its save.
 bool ReportRunThread::EndPage() {
-    const bool html = format_ == FormatHtmlFlash || format_ == FormatHtmlPictures;
-    const bool word = format_ == FormatWord;
+    const std::string& format = Format();
+    const bool html = format == FormatHtmlFlash || format == FormatHtmlPictures;
+    const bool word = format == FormatWord;
     if (html || word)
         CheckReportWritten();
     if (word)
-        ShowStatusPage(variant_.WordReadyPages[KindCode(Kind)]);
+        ShowStatusPage(variant_.WordReadyPages[KindCode(Request().Kind)]);
     else if (!html)
         WriteReportTail();
     Window().RzProgressStatus.SetPercent(RunEndPercent);
@@ -299,32 +293,35 @@ bool ReportRunThread::EndPage() {
     }
     if (!ShowPage())
         return false;
-    return Window().SetRunTabState(TabTag, word ? TabStateWordFinished : TabStateHtmlFinished,
-                                   *run_);
+    return Window().SetRunTabState(Request().TabTag,
+                                   word ? TabStateWordFinished : TabStateHtmlFinished, *run_);
 }
 
 bool ReportRunThread::RunSteps() {
     MainWindow& window = Window();
+    const ReportRequest& request = Request();
     // What an earlier run found of the service is no word on this one.
     window.ShowServiceTrouble({});
     window.RzProgressStatus.SetPercent(RunStartPercent);
     // A tab closed right after the launch keeps the state its close gave it.
-    if (!window.SetRunTabState(TabTag, variant_.GeneratingState, *run_))
+    if (!window.SetRunTabState(request.TabTag, variant_.GeneratingState, *run_))
         return false;
 
     // The analysis builders replace the waiting page with their report; a
     // classic report grows on this page, so it starts with the report head
     // (its title, inputs and the style sheet its bar charts are drawn with).
+    const std::string& format = request.Format;
     const bool classic =
-        format_ != FormatHtmlFlash && format_ != FormatHtmlPictures && format_ != FormatWord;
-    const char* waiting = classic ? nullptr : variant_.WaitingPages[KindCode(Kind)];
+        format != FormatHtmlFlash && format != FormatHtmlPictures && format != FormatWord;
+    const char* waiting = classic ? nullptr : variant_.WaitingPages[KindCode(request.Kind)];
+    const TFiveElement& inputs = request.Inputs;
     if (waiting)
         ShowStatusPage(waiting);
     else
         WriteReportHead(variant_.HeadTitle
                             ? variant_.HeadTitle
-                            : (Inputs.FundText.empty() ? Inputs.OrgText : Inputs.FundText) + "报告",
-                        Inputs, LogText_);
+                            : (inputs.FundText.empty() ? inputs.OrgText : inputs.FundText) + "报告",
+                        LogText_);
     if (StopRequested())
         return false;
     SavePage();
@@ -355,8 +352,8 @@ void ReportRunThread::ReleaseTab() {
     if (released_)
         return;
     released_ = true;
-    Window().EndTabRun(TabTag);
-    Window().EndReportBusy(Kind);
+    Window().EndTabRun(Request().TabTag);
+    Window().EndReportBusy(Request().Kind);
 }
 
 // Builders without a frame of their own (the classic pages) record nothing
@@ -371,12 +368,12 @@ void ReportRunThread::RecordLookupGaps() {
     run_->SectionsWithoutResult = static_cast<int>(missing.size());
     const std::string hint = FillGapsHint(missing.size(), 0);
     run_->MissingCodes.Set(std::move(missing));
-    if (format_ != FormatWord)
+    if (Format() != FormatWord)
         Window().ShowCompletionHint(hint);
 }
 
 void ReportRunThread::MarkMissingSections() {
-    const THashedStringList* table = RptModelGVar().SectionTable(Kind, format_);
+    const THashedStringList* table = RptModelGVar().SectionTable(Request().Kind, Format());
     if (!table)
         return;
     std::vector<int> rows;
@@ -393,15 +390,17 @@ void ReportRunThread::MarkMissingSections() {
 void ReportRunThread::EndFinished() {
     MainWindow& window = Window();
     RecordLookupGaps();
-    if (format_ == FormatWord) {
-        window.LastRptFile.Set(wordReportFile_);
+    const std::string& outputFile = Request().OutputFile;
+    if (Format() == FormatWord) {
+        const std::string& wordFile = Request().WordFile;
+        window.LastRptFile.Set(wordFile);
         window.ShowCompletionHint(WordCompletionHint(
-            wordReportFile_, static_cast<size_t>(std::max(0, run_->SectionsWithoutResult.load())),
+            wordFile, static_cast<size_t>(std::max(0, run_->SectionsWithoutResult.load())),
             run_->MissingCodes.Get().size(), run_->FailedCharts.Get().size()));
     } else {
-        window.LastRptFile.Set(OutputFile);
+        window.LastRptFile.Set(outputFile);
         if (run_->MissingCodes.Get().empty() && run_->FailedCharts.Get().empty())
-            window.ShowCompletionHint("报告[" + OutputFile + "]生成完毕!");
+            window.ShowCompletionHint("报告[" + outputFile + "]生成完毕!");
     }
     window.AddInfoLine(window.InfoMemo, ReportDoneLine);
     window.RptFinished = 1;
@@ -416,7 +415,7 @@ void ReportRunThread::EndFailed(const std::string& message) {
     MainWindow& window = Window();
     ReportFailure(message);
     PageList_.Clear();
-    window.SetRunTabState(TabTag, TabState, *run_);
+    window.SetRunTabState(Request().TabTag, Request().TabState, *run_);
     ReleaseTab();
     window.AddInfoLine(window.InfoMemo, ReportErrorLine);
 }
@@ -461,14 +460,14 @@ void ReportRunThread::Execute() {
     outcome_ = outcome;
 }
 
-TCreatRpt::TCreatRpt(ReportRunFields fields, std::shared_ptr<MainWindow> window)
-    : ReportRunThread(OnlineRunVariant, std::move(fields), window->RptFormat.Get(), window) {}
+TCreatRpt::TCreatRpt(ReportRequest request, std::shared_ptr<MainWindow> window)
+    : ReportRunThread(OnlineRunVariant, std::move(request), std::move(window)) {}
 
-std::shared_ptr<TCreatRpt> TCreatRpt::Start(ReportRunFields fields,
+std::shared_ptr<TCreatRpt> TCreatRpt::Start(ReportRequest request,
                                             std::shared_ptr<MainWindow> window) {
     if (!window)
         window = CurrentMainWindow();
-    auto thread = CreateSuspended<TCreatRpt>(std::move(fields), std::move(window));
+    auto thread = CreateSuspended<TCreatRpt>(std::move(request), std::move(window));
     Launch(thread);
     return thread;
 }

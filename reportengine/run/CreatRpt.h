@@ -5,8 +5,8 @@
 // code, and ends the run: final page, tab state, busy state, preview links,
 // completion hint, report-log close.
 //
-// Everything a run uses is its own ReportRun, made when the thread is made:
-// the kind, format code, inputs and tab are copied then, and a stop (the tab
+// Everything a run uses is its own ReportRun, made when the thread is made
+// from the run's request (kind, format code, inputs, tab...), and a stop (the tab
 // closed, "stop", the program closing) ends the run at its next step, poll or
 // wait. A stopped run writes nothing more into its tab and does not mark it
 // finished. Every way out of a run ends its busy state; a failure writes the
@@ -14,8 +14,7 @@
 //
 // The run talks to the window only through the main window's operations, so
 // it runs the same without a display (tests, batch mode).
-#include "common/settings/ReportCodes.h"
-#include "common/settings/SharedRecords.h"
+#include "common/mainwindow/ReportRequest.h"
 #include "platform/StringList.h"
 #include "platform/Thread.h"
 
@@ -50,8 +49,6 @@ struct ReportRunVariant {
     std::array<const char*, 5> HeadLabels;
     // Keys of the report-log text, in the same order.
     std::array<const char*, 5> LogKeys;
-    // The person reaches the builders without "(" and ")".
-    bool StripPersonBrackets;
     // The topic is widened by its English terms before its expansion.
     bool EnglishTopic;
     bool FillsProcessGrid;
@@ -60,25 +57,14 @@ struct ReportRunVariant {
     const char* GeneratingState;
 };
 
-// The fields a run starts with, in the order of the report-run thread's
-// arguments.
-struct ReportRunFields {
-    ReportKind Kind = ReportKind::Combined;
-    std::string DisciplineText; // display text of the discipline codes, for the head
-    TFiveElement Inputs;        // the organisation as names joined by "+"
-    std::string OutputFile;     // the tab's report file
-    std::string TabTag;
-    std::string TabState; // the tab's state before the launch; written back on failure
-    // The organisation as the searches' index restriction.
-    std::string OrgRestriction;
-};
-
 class ReportRunThread : public TThread {
 public:
     const std::shared_ptr<ReportRun>& Run() const { return run_; }
+    // The run's request, as its run holds it.
+    const ReportRequest& Request() const;
     // The run's format code (the combined and fund kinds make their analysis
     // formats in the detailed classic format).
-    const std::string& Format() const { return format_; }
+    const std::string& Format() const { return Request().Format; }
     // Asks the run to stop (MainWindow::StopTabRun does the same).
     void Stop();
     ReportRunOutcome Outcome() const { return outcome_.load(); }
@@ -86,31 +72,23 @@ public:
     // --- the run's own page ---
     // Empties the page and makes the text its one line.
     void ShowStatusPage(const std::string& text);
-    // Empties the page and writes the report head. The inputs are shown as
-    // text: markup in them is escaped.
-    void WriteReportHead(const std::string& title, const TFiveElement& inputs,
-                         const std::string& abstract);
+    // Empties the page and writes the report head: the title and the
+    // request's inputs as given, shown as text (markup in them is escaped).
+    void WriteReportHead(const std::string& title, const std::string& abstract);
     // Adds the data-source note and the end of the document.
     void WriteReportTail();
     const TStringList& PageList() const { return PageList_; }
     const std::string& LogText() const { return LogText_; }
 
 protected:
-    ReportRunThread(const ReportRunVariant& variant, ReportRunFields fields, std::string format,
+    // The request's format code becomes the one the run is made in
+    // (DispatchFormat).
+    ReportRunThread(const ReportRunVariant& variant, ReportRequest request,
                     std::shared_ptr<MainWindow> window);
     // The run holds its tab, then the thread starts and frees itself at its
     // end. Throws std::runtime_error when the tab's run still runs.
     static void Launch(const std::shared_ptr<ReportRunThread>& thread);
 
-    // The report's fields. The person of the inputs loses its brackets before
-    // the builders run when the variant says so.
-    const ReportKind Kind;
-    const std::string DisciplineText;
-    TFiveElement Inputs;
-    const std::string OutputFile;
-    const std::string TabTag;
-    const std::string TabState;
-    const std::string OrgRestriction;
     std::string LogText_;
     int LogId = 0;
     TStringList PageList_;
@@ -139,12 +117,11 @@ private:
     bool ShowPage();
     void CheckReportWritten() const;
     std::string BuildLogText() const;
+    // The inputs as given: the person with the brackets the builders lose.
+    TFiveElement GivenInputs() const;
     MainWindow& Window() const;
 
     const ReportRunVariant& variant_;
-    const std::string format_;
-    const std::string wordReportFile_;
-    const std::string curDisciplineText_;
     std::shared_ptr<ReportRun> run_;
     std::string firstPage_; // the page as the tab first showed it
     std::atomic<ReportRunOutcome> outcome_{ReportRunOutcome::Running};
@@ -156,15 +133,14 @@ private:
 // The report-run thread of the report tabs.
 class TCreatRpt : public ReportRunThread {
 public:
-    // Copies the fields, the window's format code and Word report file and
-    // CurDisciplineText, makes the run and starts it in the tab. window: null
-    // for the current main window. Throws std::runtime_error when the tab's
-    // run still runs.
-    static std::shared_ptr<TCreatRpt> Start(ReportRunFields fields,
+    // Makes the run of the request and starts it in the request's tab.
+    // window: null for the current main window. Throws std::runtime_error
+    // when the tab's run still runs.
+    static std::shared_ptr<TCreatRpt> Start(ReportRequest request,
                                             std::shared_ptr<MainWindow> window = nullptr);
 
 private:
-    TCreatRpt(ReportRunFields fields, std::shared_ptr<MainWindow> window);
+    TCreatRpt(ReportRequest request, std::shared_ptr<MainWindow> window);
     friend class TThread;
 };
 

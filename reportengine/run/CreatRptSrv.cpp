@@ -35,34 +35,29 @@ const ReportRunVariant OfflineRunVariant = {
     {"<dt>机构名称：</dt><dd>", "<dt>人　　物：</dt><dd>", "<dt>主　　题：</dt><dd>",
      "<dt>基　　金：</dt><dd>", "<dt>学　　科：</dt><dd>"},
     {";机构名称=", ";人物=", ";主题=", ";基金=", ";学科="},
-    false,
     true,
     false,
     false,
     TabStateOfflineGenerating,
 };
 
-TCreatRptSrv::TCreatRptSrv(ReportRunFields fields, std::string format,
-                           std::shared_ptr<MainWindow> window)
-    : ReportRunThread(OfflineRunVariant, std::move(fields), std::move(format), std::move(window)) {}
+TCreatRptSrv::TCreatRptSrv(ReportRequest request, std::shared_ptr<MainWindow> window)
+    : ReportRunThread(OfflineRunVariant, std::move(request), std::move(window)) {}
 
-std::shared_ptr<TCreatRptSrv> TCreatRptSrv::Start(const RecRptSrvParm& parm, std::string TabTag,
-                                                  std::string TabState, std::string OutputFile,
+std::shared_ptr<TCreatRptSrv> TCreatRptSrv::Start(const RecRptSrvParm& parm, ReportRequest request,
                                                   std::shared_ptr<MainWindow> window) {
     const std::optional<ReportKind> kind = KindOfRecord(parm.Kind);
     if (!kind)
         throw std::runtime_error("无效的报告类型：" + IntToStr(parm.Kind));
     if (!window)
         window = CurrentMainWindow();
-    ReportRunFields fields;
-    fields.Kind = *kind;
-    fields.DisciplineText = parm.ExtraText;
-    fields.Inputs = {parm.Organisation, parm.Person, parm.Topic, parm.Fund, parm.Discipline};
-    fields.OutputFile = std::move(OutputFile);
-    fields.TabTag = std::move(TabTag);
-    fields.TabState = std::move(TabState);
-    fields.OrgRestriction = parm.OrgExpansion;
-    auto thread = CreateSuspended<TCreatRptSrv>(std::move(fields), parm.Format, std::move(window));
+    request.Kind = *kind;
+    request.Format = parm.Format;
+    request.DisciplineNames = parm.ExtraText;
+    request.Inputs = {parm.Organisation, parm.Person, parm.Topic, parm.Fund, parm.Discipline};
+    request.KeepPersonBrackets = true;
+    request.OrgRestriction = parm.OrgExpansion;
+    auto thread = CreateSuspended<TCreatRptSrv>(std::move(request), std::move(window));
     Launch(thread);
     return thread;
 }

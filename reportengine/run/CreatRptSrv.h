@@ -29,16 +29,17 @@ struct RecRptSrvParm {
 
 class TCreatRptSrv : public ReportRunThread {
 public:
-    // Copies the record and the three texts (the window's Word report file
-    // too), makes the run and starts it in the tab. window: null for the
-    // current main window. Throws std::runtime_error for a kind code that is
-    // no report kind, and when the tab's run still runs.
-    static std::shared_ptr<TCreatRptSrv> Start(const RecRptSrvParm& parm, std::string TabTag,
-                                               std::string TabState, std::string OutputFile,
+    // Makes the run of the record and starts it in the tab: the record gives
+    // the kind, format code, inputs and restriction of the request; the
+    // request given brings the tab, its earlier state, the report and Word
+    // files and the current queries. window: null for the current main
+    // window. Throws std::runtime_error for a kind code that is no report
+    // kind, and when the tab's run still runs.
+    static std::shared_ptr<TCreatRptSrv> Start(const RecRptSrvParm& parm, ReportRequest request,
                                                std::shared_ptr<MainWindow> window = nullptr);
 
 private:
-    TCreatRptSrv(ReportRunFields fields, std::string format, std::shared_ptr<MainWindow> window);
+    TCreatRptSrv(ReportRequest request, std::shared_ptr<MainWindow> window);
     friend class TThread;
 };
 

@@ -1,6 +1,7 @@
 #include "reportengine/run/ReportDispatch.h"
 
 #include "platform/Guarded.h"
+#include "reportmodel/ReportRun.h"
 
 #include <algorithm>
 #include <iterator>
@@ -19,8 +20,8 @@ struct DispatchRow {
     const char* classic;      // any other format
 };
 
-// The classic single-element generator takes the kind and the format code;
-// the analysis builders ignore both.
+// The classic single-element generator reads the kind and the format code of
+// its run; the analysis builders need neither.
 constexpr DispatchRow DispatchTable[] = {
     {ReportKind::Combined, "TRptMainFunction", "TRptMainFunction", "TRptMainFunction",
      "TRptMainFunction"},
@@ -63,6 +64,10 @@ std::string DispatchedBuilderName(ReportKind kind, const std::string& format) {
     if (format == FormatWord)
         return row->word;
     return row->classic;
+}
+
+const ReportRequest& RequestOf(const ReportBuildCall& call) {
+    return call.Run->Request;
 }
 
 void RegisterReportBuilder(std::string_view className, ReportBuilder builder) {

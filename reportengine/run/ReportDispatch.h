@@ -6,8 +6,7 @@
 // builders plug themselves in under their class name (RegisterReportBuilder),
 // so the report-run thread never needs to know their files. A builder whose
 // class has not been registered is missing: the run ends as a failure.
-#include "common/settings/ReportCodes.h"
-#include "common/settings/SharedRecords.h"
+#include "common/mainwindow/ReportRequest.h"
 
 #include <functional>
 #include <memory>
@@ -20,19 +19,17 @@ namespace korim {
 class ReportRun;
 class TStringList;
 
-// What a builder gets: the run it builds for and the arguments of MakeReport.
+// What a builder gets: the run it builds for, whose request says what to
+// build, and the run thread's page.
 struct ReportBuildCall {
     std::shared_ptr<ReportRun> Run;
-    ReportKind Kind = ReportKind::Combined;
-    std::string Format; // the run's format code
-    TFiveElement Inputs;
     // The report page of the run thread: the classic generators write their
-    // sections into it; the run saves it to OutputFile when the builder is done.
+    // sections into it; the run saves it to the request's OutputFile when the
+    // builder is done.
     TStringList* PageList = nullptr;
-    std::string OutputFile; // the tab's report file; the HTML builders write it
-    std::string TabTag;
-    std::string WordReportFile; // the Word builders write it
 };
+// The request of the call's run.
+const ReportRequest& RequestOf(const ReportBuildCall& call);
 
 // Runs on the run thread and returns when the report is written. An exception
 // ends the run as a failure with its message.
@@ -53,19 +50,21 @@ void RegisterReportBuilder(std::string_view className, ReportBuilder builder);
 ReportBuilder FindReportBuilder(std::string_view className);
 
 // Registers a builder class under its class name: each call makes one on the
-// run (a Word builder also gets the run's Word file) and calls its MakeReport.
+// run and calls its MakeReport with the file it writes: a classic generator
+// gets the page and the report file, an HTML builder the report file; a Word
+// builder is made with the Word file.
 template <typename Builder> void RegisterBuilderClass(std::string_view className) {
     RegisterReportBuilder(className, [](const ReportBuildCall& call) {
-        const auto make = [&call](Builder& builder) {
-            builder.MakeReport(KindCode(call.Kind), call.Format, call.Inputs, call.PageList,
-                               call.OutputFile, call.TabTag);
-        };
-        if constexpr (std::is_constructible_v<Builder, std::shared_ptr<ReportRun>>) {
+        const ReportRequest& request = RequestOf(call);
+        if constexpr (!std::is_constructible_v<Builder, std::shared_ptr<ReportRun>>) {
+            Builder builder(call.Run, request.WordFile);
+            builder.MakeReport();
+        } else if constexpr (requires(Builder & b) { b.MakeReport(*call.PageList, ""); }) {
             Builder builder(call.Run);
-            make(builder);
+            builder.MakeReport(*call.PageList, request.OutputFile);
         } else {
-            Builder builder(call.Run, call.WordReportFile);
-            make(builder);
+            Builder builder(call.Run);
+            builder.MakeReport(request.OutputFile);
         }
     });
 }

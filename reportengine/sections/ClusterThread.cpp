@@ -36,14 +36,12 @@ std::string ClusterFieldOf(std::string_view kind, std::string_view rmsName) {
     return std::string(kind);
 }
 
-TThdRptCluster::TThdRptCluster(std::shared_ptr<ReportRun> run, std::string code,
-                               std::string rmsName, std::string schStr, std::string sortBool,
-                               std::string resultNum, std::string cType, std::string requestId,
-                               std::string kind, bool chart)
-    : TSectionThread(std::move(run), std::move(code), std::move(requestId), "UntMyThdRptCluster"),
-      rmsName_(std::move(rmsName)), schStr_(std::move(schStr)), sortBool_(std::move(sortBool)),
-      resultNum_(std::move(resultNum)), cType_(std::move(cType)), kind_(std::move(kind)),
-      chart_(chart), cName_(ClusterFieldOf(kind_, rmsName_)) {}
+TThdRptCluster::TThdRptCluster(std::shared_ptr<ReportRun> run, const SectionPlanRow& row,
+                               std::string schStr, std::string requestId)
+    : TSectionThread(std::move(run), row.code, std::move(requestId), "UntMyThdRptCluster"),
+      rmsName_(row.rmsName), schStr_(std::move(schStr)), sortBool_(row.sortBool),
+      resultNum_(row.resultNum), cType_(row.cType), kind_(row.clusterKind), chart_(row.chart),
+      cName_(ClusterFieldOf(kind_, rmsName_)) {}
 
 std::string TThdRptCluster::RequestLine(std::string_view code, std::string_view key) const {
     return SectionRequestLine(code, key,

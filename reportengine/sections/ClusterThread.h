@@ -6,6 +6,7 @@
 // (the person table under the next code) or the person ranking, each filling
 // the run's ranking lists, or the answer as it came. Start it with
 // TSectionThread::Launch.
+#include "reportengine/sections/SectionPlan.h"
 #include "reportengine/sections/SectionThread.h"
 #include "reportmodel/RankingTables.h"
 
@@ -30,10 +31,11 @@ class TThdRptCluster : public TSectionThread {
     friend class TThread;
 
 protected:
-    // chart: for the two trend kinds, a chart of the answer instead of a table.
-    TThdRptCluster(std::shared_ptr<ReportRun> run, std::string code, std::string rmsName,
-                   std::string schStr, std::string sortBool, std::string resultNum,
-                   std::string cType, std::string requestId, std::string kind, bool chart);
+    // The row's code, rmsName, sortBool, resultNum, cType, clusterKind and
+    // chart (for the two trend kinds, a chart of the answer instead of a
+    // table); schStr: the expression clustered.
+    TThdRptCluster(std::shared_ptr<ReportRun> run, const SectionPlanRow& row, std::string schStr,
+                   std::string requestId);
     void Work() override;
 
 private:

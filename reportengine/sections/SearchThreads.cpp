@@ -36,12 +36,11 @@ std::string HitCountCaption(std::string_view dbType) {
 
 // --- TThdRptSearchEh ---
 
-TThdRptSearchEh::TThdRptSearchEh(std::shared_ptr<ReportRun> run, std::string code, std::string type,
-                                 std::string dbType, std::string fmtType, std::string qstr,
-                                 std::string requestId, int pageno, int pagerecno, bool showup)
-    : TSectionThread(std::move(run), std::move(code), std::move(requestId), "UntMyThdRptSearchEh"),
-      type_(std::move(type)), dbType_(std::move(dbType)), fmtType_(std::move(fmtType)),
-      qstr_(std::move(qstr)), pageno_(pageno), pagerecno_(pagerecno), showup_(showup) {}
+TThdRptSearchEh::TThdRptSearchEh(std::shared_ptr<ReportRun> run, const SectionPlanRow& row,
+                                 std::string qstr, std::string requestId)
+    : TSectionThread(std::move(run), row.code, std::move(requestId), "UntMyThdRptSearchEh"),
+      type_(row.type), dbType_(row.dbType), fmtType_(row.fmtType), qstr_(std::move(qstr)),
+      pageno_(row.pageno), pagerecno_(row.pagerecno), showup_(row.showup) {}
 
 void TThdRptSearchEh::Work() {
     TraceLine(RequestId() + "正在检索TThdRptSearchEh资源库：" + dbType_ + "，检索式：" + qstr_);

@@ -4,6 +4,7 @@
 // hit count per section, for the Word person report). Start them with
 // TSectionThread::Launch.
 #include "reportengine/sections/SearchContent.h"
+#include "reportengine/sections/SectionPlan.h"
 #include "reportengine/sections/SectionThread.h"
 
 #include <string>
@@ -18,10 +19,10 @@ class TThdRptSearchEh : public TSectionThread {
     friend class TThread;
 
 protected:
-    // type: the search request's type, or "MetaLive" for a count over dbType.
-    TThdRptSearchEh(std::shared_ptr<ReportRun> run, std::string code, std::string type,
-                    std::string dbType, std::string fmtType, std::string qstr,
-                    std::string requestId, int pageno, int pagerecno, bool showup);
+    // The row's code, type (the search request's, or "MetaLive" for a count
+    // over dbType), dbType, fmtType, pageno, pagerecno and showup.
+    TThdRptSearchEh(std::shared_ptr<ReportRun> run, const SectionPlanRow& row, std::string qstr,
+                    std::string requestId);
     void Work() override;
 
 private:

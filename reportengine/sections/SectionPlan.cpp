@@ -119,8 +119,8 @@ std::string NewRequestId() {
 }
 
 TSectionLauncher::TSectionLauncher(const SectionPlan& plan, TRptFunction& function,
-                                   TFiveElement inputs, SectionStarter starter)
-    : plan_(plan), function_(function), inputs_(std::move(inputs)), starter_(std::move(starter)) {}
+                                   const TFiveElement& inputs, SectionStarter starter)
+    : plan_(plan), function_(function), inputs_(inputs), starter_(std::move(starter)) {}
 
 std::string TSectionLauncher::Query(PlanQuery query) {
     const auto known = queries_.find(query);

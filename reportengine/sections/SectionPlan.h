@@ -211,7 +211,9 @@ using SectionStarter = std::function<std::shared_ptr<TThread>(
 // Starts a plan's rows and restarts single sections of it later.
 class TSectionLauncher {
 public:
-    TSectionLauncher(const SectionPlan& plan, TRptFunction& function, TFiveElement inputs,
+    // inputs: the report's inputs (its run's request); they outlive the
+    // launcher.
+    TSectionLauncher(const SectionPlan& plan, TRptFunction& function, const TFiveElement& inputs,
                      SectionStarter starter);
 
     // Starts every row in plan order, building each expression once. Once
@@ -235,7 +237,7 @@ private:
 
     const SectionPlan& plan_;
     TRptFunction& function_;
-    const TFiveElement inputs_;
+    const TFiveElement& inputs_;
     SectionStarter starter_;
     std::map<PlanQuery, std::string> queries_;
 };

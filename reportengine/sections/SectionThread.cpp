@@ -59,7 +59,7 @@ bool TSectionThread::Stopped() const {
 }
 
 const std::string& TSectionThread::Format() const {
-    return run_->Format;
+    return run_->Request.Format;
 }
 
 bool TSectionThread::Store(std::string_view code, std::string_view requestLine,

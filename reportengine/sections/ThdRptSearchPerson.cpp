@@ -22,15 +22,12 @@ struct DerivedSection {
 
 } // namespace
 
-TThdRptSearchPerson::TThdRptSearchPerson(std::shared_ptr<ReportRun> run, std::string key,
-                                         std::string type, std::string dbType, std::string fmtType,
-                                         std::string qstr, std::string requestId, int pageno,
-                                         int pagerecno, bool showup, bool wordOutput)
-    : TSectionThread(std::move(run), std::move(key), std::move(requestId),
-                     "UntMyThdRptSearchPerson"),
-      type_(std::move(type)), dbType_(std::move(dbType)), fmtType_(std::move(fmtType)),
-      qstr_(std::move(qstr)), pageno_(pageno), pagerecno_(pagerecno), showup_(showup),
-      wordOutput_(wordOutput) {}
+TThdRptSearchPerson::TThdRptSearchPerson(std::shared_ptr<ReportRun> run, const SectionPlanRow& row,
+                                         std::string qstr, std::string requestId, bool wordOutput)
+    : TSectionThread(std::move(run), row.code, std::move(requestId), "UntMyThdRptSearchPerson"),
+      type_(row.type), dbType_(row.dbType), fmtType_(row.fmtType), qstr_(std::move(qstr)),
+      pageno_(row.pageno), pagerecno_(row.pagerecno), showup_(row.showup), wordOutput_(wordOutput) {
+}
 
 void TThdRptSearchPerson::Work() {
     const std::string reply =

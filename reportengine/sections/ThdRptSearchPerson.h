@@ -5,6 +5,7 @@
 // (PersonInfoSections.h). Whatever key it is launched under, the contents go
 // under these codes; the key names its request line and its section
 // documents. Start it with TSectionThread::Launch.
+#include "reportengine/sections/SectionPlan.h"
 #include "reportengine/sections/SectionThread.h"
 
 #include <string>
@@ -15,11 +16,11 @@ class TThdRptSearchPerson : public TSectionThread {
     friend class TThread;
 
 protected:
-    // wordOutput: the WordML forms and the co-author table; otherwise HTML.
-    TThdRptSearchPerson(std::shared_ptr<ReportRun> run, std::string key, std::string type,
-                        std::string dbType, std::string fmtType, std::string qstr,
-                        std::string requestId, int pageno, int pagerecno, bool showup,
-                        bool wordOutput);
+    // The row's code (the key), type, dbType, fmtType, pageno, pagerecno and
+    // showup. wordOutput: the WordML forms and the co-author table; otherwise
+    // HTML.
+    TThdRptSearchPerson(std::shared_ptr<ReportRun> run, const SectionPlanRow& row, std::string qstr,
+                        std::string requestId, bool wordOutput);
     void Work() override;
 
 private:

@@ -21,13 +21,11 @@ constexpr const char* CoWordCode = "K8.1";
 
 } // namespace
 
-TThdRptSearchKey::TThdRptSearchKey(std::shared_ptr<ReportRun> run, std::string code,
-                                   std::string type, std::string dbType, std::string fmtType,
-                                   std::string qstr, std::string requestId, int pageno,
-                                   int pagerecno, bool showup)
-    : TSectionThread(std::move(run), std::move(code), std::move(requestId), "UntMyThdRptSearchKey"),
-      type_(std::move(type)), dbType_(std::move(dbType)), fmtType_(std::move(fmtType)),
-      qstr_(std::move(qstr)), pageno_(pageno), pagerecno_(pagerecno), showup_(showup) {}
+TThdRptSearchKey::TThdRptSearchKey(std::shared_ptr<ReportRun> run, const SectionPlanRow& row,
+                                   std::string qstr, std::string requestId)
+    : TSectionThread(std::move(run), row.code, std::move(requestId), "UntMyThdRptSearchKey"),
+      type_(row.type), dbType_(row.dbType), fmtType_(row.fmtType), qstr_(std::move(qstr)),
+      pageno_(row.pageno), pagerecno_(row.pagerecno), showup_(row.showup) {}
 
 void TThdRptSearchKey::Work() {
     const std::string reply =

@@ -4,6 +4,7 @@
 // of the subject's trend and, under "K8.1", the table of the words that occur
 // with it; any other code stores the search reply as it came. Start it with
 // TSectionThread::Launch.
+#include "reportengine/sections/SectionPlan.h"
 #include "reportengine/sections/SectionThread.h"
 
 #include <string>
@@ -14,9 +15,9 @@ class TThdRptSearchKey : public TSectionThread {
     friend class TThread;
 
 protected:
-    TThdRptSearchKey(std::shared_ptr<ReportRun> run, std::string code, std::string type,
-                     std::string dbType, std::string fmtType, std::string qstr,
-                     std::string requestId, int pageno, int pagerecno, bool showup);
+    // The row's code, type, dbType, fmtType, pageno, pagerecno and showup.
+    TThdRptSearchKey(std::shared_ptr<ReportRun> run, const SectionPlanRow& row, std::string qstr,
+                     std::string requestId);
     void Work() override;
 
 private:

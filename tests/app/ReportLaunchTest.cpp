@@ -558,7 +558,7 @@ TEST_F(ReportLaunchTest, EveryWordRunWritesTheFileChosenForIt) {
     const auto first = form->Tabs->TabRun(form->CurrentTabTag());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->Format(), "5");
-    EXPECT_EQ(core->WordReportFile.Get(), topicFile);
+    EXPECT_EQ(first->Request().WordFile, topicFile);
     ASSERT_EQ(prompts.FileDialogs().size(), 1u);
     EXPECT_EQ(prompts.FileDialogs()[0].FileName, "储能_主题创新报告_" + date);
     EXPECT_EQ(prompts.FileDialogs()[0].Folder, reports);
@@ -600,8 +600,8 @@ TEST_F(ReportLaunchTest, EveryWordRunWritesTheFileChosenForIt) {
     const auto second = form->Tabs->TabRun(form->CurrentTabTag());
     ASSERT_NE(second, first);
     ASSERT_NE(second, nullptr);
-    EXPECT_TRUE(StartsText(form->TempPath + "TempRpt" + date, core->WordReportFile.Get()))
-        << core->WordReportFile.Get();
+    EXPECT_TRUE(StartsText(form->TempPath + "TempRpt" + date, second->Request().WordFile))
+        << second->Request().WordFile;
     EXPECT_EQ(prompts.FileDialogs().size(), 4u);
     StopRuns();
 

@@ -61,17 +61,17 @@ protected:
         RegisterReportBuilder("TMyFunRptMain3OrgWord", [this](const ReportBuildCall& call) {
             // Asked of the window's thread before the lock, which that thread
             // takes to see whether the builder has been entered.
-            const std::string state = core->TabState(call.TabTag);
+            const std::string state = core->TabState(RequestOf(call).TabTag);
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                organisation_ = call.Inputs.OrgText;
-                wordFile_ = call.WordReportFile;
-                format_ = call.Format;
+                organisation_ = RequestOf(call).Inputs.OrgText;
+                wordFile_ = RequestOf(call).WordFile;
+                format_ = RequestOf(call).Format;
                 stateMeanwhile_ = state;
                 entered_ = true;
                 gateChanged_.wait(lock, [&] { return open_; });
             }
-            WriteFileBytes(call.WordReportFile, "<w:wordDocument/>");
+            WriteFileBytes(RequestOf(call).WordFile, "<w:wordDocument/>");
         });
     }
     void Shut() {

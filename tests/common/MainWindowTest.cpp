@@ -68,8 +68,8 @@ protected:
     // under test are those of `window`.
     static std::unique_ptr<ReportRunBase> NewRun(ReportKind kind, const std::string& format) {
         ReportRunStart start;
-        start.Kind = kind;
-        start.Format = format;
+        start.Request.Kind = kind;
+        start.Request.Format = format;
         start.Window = std::make_shared<MainWindow>();
         return std::make_unique<ReportRunBase>(std::move(start));
     }

@@ -230,6 +230,43 @@ TEST(ReportInputs, RunPreparationCleansOrganisationsAndChecksDisciplines) {
     EXPECT_NE(prep.Refusal, "");
 }
 
+// A run's current-report expressions: the plan's where it has one, the
+// earlier ones otherwise; the organisation's from a preparation that passed.
+TEST(ReportInputs, RunQueriesKeepEarlierExpressionsThePlanDoesNotGive) {
+    ReportQueries earlier;
+    earlier.Org = "(旧机构)";
+    earlier.Person = "(旧人物)";
+    earlier.Topic = "(旧主题)";
+    earlier.Fund = "(旧基金)";
+    earlier.Discipline = "旧学科";
+    earlier.OrgNames = "旧机构";
+    const MakePlan plan = PlanMakeReport(KindTabTopic, Inputs("", "", "储能", "", ""));
+    TStringList table;
+    RunPreparation prep = PrepareRun(plan.Inputs, table, false);
+    ReportQueries run = RunQueries(plan, prep, earlier);
+    EXPECT_EQ(run.Topic, plan.CurrentQueries.TopicText);
+    EXPECT_NE(run.Topic, earlier.Topic);
+    EXPECT_EQ(run.Person, earlier.Person);
+    EXPECT_EQ(run.Fund, earlier.Fund);
+    EXPECT_EQ(run.Discipline, earlier.Discipline);
+    // The topic page has no organisation: the run restricts by none.
+    EXPECT_EQ(run.Org, "");
+    EXPECT_EQ(run.OrgNames, "");
+
+    const MakePlan org =
+        PlanMakeReport(KindTabOrganisation, Inputs("乙大学+甲大学", "", "", "", ""));
+    prep = PrepareRun(org.Inputs, table, false);
+    run = RunQueries(org, prep, earlier);
+    EXPECT_EQ(run.Org, prep.OrgQuery);
+    EXPECT_EQ(run.OrgNames, prep.OrgNames);
+
+    // A refused preparation leaves the organisation's as the plan gives it.
+    prep.Refusal = "无效的学科分类号，请重新输入！";
+    run = RunQueries(org, prep, earlier);
+    EXPECT_EQ(run.Org, org.CurrentQueries.OrgText);
+    EXPECT_EQ(run.OrgNames, earlier.OrgNames);
+}
+
 TEST(ReportInputs, FormatChoiceAndExtensionNote) {
     const struct {
         int reportType;

@@ -3,6 +3,7 @@
 // workers running for real on a fast clock while the test thread serves as UI
 // thread. The checks read the page as the tab shows it.
 #include "common/expr/RptFunction.h"
+#include "common/mainwindow/ReportInputs.h"
 #include "common/settings/Settings.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
@@ -55,25 +56,26 @@ protected:
         window_->TabStateList.Add("1=0");
         ui_.activeTab = "1";
     }
-    // As the make handlers do: the given inputs in brackets; an input left
-    // empty keeps what an earlier report set.
-    void SetWindowTexts() {
-        const std::pair<Guarded<std::string>*, const std::string*> texts[] = {
-            {&CurOrgQuery, &inputs_.OrgText},
-            {&CurPersonQuery, &inputs_.PersonText},
-            {&CurTopicQuery, &inputs_.TopicText},
-            {&CurFundQuery, &inputs_.FundText},
-            {&CurDisciplineText, &inputs_.DisciplineText}};
-        for (const auto& [global, input] : texts)
-            global->Set(input->empty() ? std::string(Stale) : "(" + *input + ")");
+    // The current-report expressions as the make handlers give a run: the
+    // given inputs in brackets; an input left empty keeps what an earlier
+    // report set.
+    ReportQueries WindowTexts() const {
+        ReportQueries stale;
+        stale.Org = stale.Person = stale.Topic = stale.Fund = stale.Discipline = Stale;
+        return BracketedQueries(inputs_, stale);
     }
 
     // Runs a generator on a report thread of the test (the test thread pumps
     // the UI meanwhile) and returns its page.
     TStringList Make(ReportKind kind, const std::string& format,
                      const std::function<void(ReportRun&, TStringList&)>& make) {
-        SetWindowTexts();
-        run_ = Start(kind, format);
+        ReportRequest request;
+        request.Queries = WindowTexts();
+        request.Kind = kind;
+        request.Format = format;
+        request.Inputs = inputs_;
+        request.TabTag = "1";
+        run_ = test::StartReportRun(window_, std::move(request));
         TRptFunction& f = run_->Function();
         if (!inputs_.PersonText.empty())
             f.AuthorExpr.Set(f.ExpandEnglishAuthor(inputs_.PersonText));
@@ -90,22 +92,22 @@ protected:
     TStringList MakeCombined(const std::string& format) {
         return Make(ReportKind::Combined, format, [&](ReportRun&, TStringList& page) {
             combined_ = std::make_unique<TRptMainFunction>(run_);
-            combined_->MakeReport(format, inputs_, &page, reports_.path() + "combined.htm", "1");
+            combined_->MakeReport(page, reports_.path() + "combined.htm");
         });
     }
     TStringList MakeSingle(ReportKind kind, const std::string& format) {
         return Make(kind, format, [&](ReportRun&, TStringList& page) {
             single_ = std::make_unique<TRptMainFunOrg>(run_);
-            single_->MakeReport(KindCode(kind), format, inputs_, &page,
-                                reports_.path() + "single.htm", "1");
+            single_->MakeReport(page, reports_.path() + "single.htm");
         });
     }
 
     // A whole report through the report-run thread; its saved page.
     TStringList RunReport(ReportKind kind, const std::string& format) {
-        SetWindowTexts();
-        ReportRunFields fields;
+        ReportRequest fields;
+        fields.Queries = WindowTexts();
         fields.Kind = kind;
+        fields.Format = format;
         fields.Inputs = inputs_;
         fields.OutputFile = reports_.path() + "TempRpt1.htm";
         fields.TabTag = "1";
@@ -554,9 +556,10 @@ TEST_F(ClassicReportTest, ReportRunThreadMakesClassicReportsOfEveryKind) {
 
 TEST_F(ClassicReportTest, AStopWhileTheWorkersRunEndsTheReport) {
     inputs_ = {"清华大学", "", "锂离子电池", "", ""};
-    SetWindowTexts();
-    ReportRunFields fields;
+    ReportRequest fields;
+    fields.Queries = WindowTexts();
     fields.Kind = ReportKind::Combined;
+    fields.Format = "2";
     fields.Inputs = inputs_;
     fields.OutputFile = reports_.path() + "TempRpt1.htm";
     fields.TabTag = "1";

@@ -38,8 +38,9 @@ protected:
                  const std::string& query = "A", bool chart = false,
                  const std::string& sortBool = "", const std::string& resultNum = "200",
                  const std::string& cType = "3") {
-        TSectionThread::Launch<TThdRptCluster>(run, code, rmsName, query, sortBool, resultNum,
-                                               cType, "req", kind, chart);
+        TSectionThread::Launch<TThdRptCluster>(
+            run, ClusterRowOf(code, kind, rmsName, sortBool, resultNum, cType, chart), query,
+            "req");
     }
 };
 

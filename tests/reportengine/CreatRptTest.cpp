@@ -97,9 +97,9 @@ protected:
         ServiceSettingsFixture::TearDown();
     }
 
-    // The fields StartReport gives a run, with the tab's report file.
-    ReportRunFields Fields(ReportKind kind, const std::string& tab = "1") {
-        ReportRunFields fields;
+    // The request StartReport gives a run, with the tab's report file.
+    ReportRequest Fields(ReportKind kind, const std::string& tab = "1") {
+        ReportRequest fields;
         fields.Kind = kind;
         fields.OutputFile = dir.path() + "TempRpt" + tab + ".htm";
         fields.TabTag = tab;
@@ -108,11 +108,21 @@ protected:
     }
 
     // Starts a run as StartReport does: format code and busy state first.
-    std::shared_ptr<TCreatRpt> StartRun(ReportRunFields fields, const std::string& format) {
+    std::shared_ptr<TCreatRpt> StartRun(ReportRequest fields, const std::string& format) {
+        fields.Format = format;
         window->RptFormat.Set(format);
         window->BeginReportBusy(fields.Kind);
         window->SetTabState(fields.TabTag, TabStateGenerating);
         return TCreatRpt::Start(std::move(fields), window);
+    }
+
+    // What the window gives an offline run in tab "1".
+    static ReportRequest OfflineTab(const std::string& page) {
+        ReportRequest tab;
+        tab.TabTag = "1";
+        tab.TabState = "0";
+        tab.OutputFile = page;
+        return tab;
     }
 
     void RunToEnd(const std::shared_ptr<ReportRunThread>& thread) {
@@ -127,17 +137,17 @@ protected:
             seen.state = &call.Run->State();
             seen.function = &call.Run->Function();
             seen.pageList = call.PageList;
-            seen.kind = call.Kind;
-            seen.format = call.Format;
-            seen.inputs = call.Inputs;
-            seen.outputFile = call.OutputFile;
-            seen.tabTag = call.TabTag;
-            seen.wordFile = call.WordReportFile;
+            seen.kind = RequestOf(call).Kind;
+            seen.format = RequestOf(call).Format;
+            seen.inputs = RequestOf(call).Inputs;
+            seen.outputFile = RequestOf(call).OutputFile;
+            seen.tabTag = RequestOf(call).TabTag;
+            seen.wordFile = RequestOf(call).WordFile;
             seen.topicInput = call.Run->Function().TopicInput.Get();
             seen.topicExpr = call.Run->Function().TopicExpr.Get();
             seen.authorExpr = call.Run->Function().AuthorExpr.Get();
             seen.orgRestriction = call.Run->Function().OrgRestriction.Get();
-            seen.tabStateMeanwhile = window->TabState(call.TabTag);
+            seen.tabStateMeanwhile = window->TabState(RequestOf(call).TabTag);
             seen.busyMeanwhile = window->IsReportBusy() && window->RunningReports() > 0;
             seen.currentRun = CurrentReportRun() == call.Run;
             seen.logRequestsMeanwhile = service.requestsTo(UserPath).size();
@@ -151,7 +161,7 @@ protected:
     }
 
     static void WriteReport(const ReportBuildCall& call) {
-        ASSERT_TRUE(WriteFileBytes(call.OutputFile, ReportPage));
+        ASSERT_TRUE(WriteFileBytes(RequestOf(call).OutputFile, ReportPage));
     }
 
     std::vector<std::string> LogTypes() const {
@@ -188,7 +198,7 @@ private:
 
 TEST_F(CreatRptTest, TopicReportRunsThroughEveryStepToAFinishedTab) {
     ScopedBuilder builder("TMyFunRptMain3Key", Recording(WriteReport));
-    ReportRunFields fields = Fields(ReportKind::Topic);
+    ReportRequest fields = Fields(ReportKind::Topic);
     fields.Inputs.TopicText = "纳米材料";
     fields.OrgRestriction = "北京大学";
     const auto thread = StartRun(fields, "3");
@@ -252,11 +262,12 @@ TEST_F(CreatRptTest, TopicReportRunsThroughEveryStepToAFinishedTab) {
 
 TEST_F(CreatRptTest, WordReportShowsItsReadyPageAndTheCompletionHint) {
     const std::string wordFile = dir.path() + "主题报告.doc";
-    window->WordReportFile.Set(wordFile);
     ScopedBuilder builder("TMyFunRptMain3KeyWord", Recording([](const ReportBuildCall& call) {
-                              ASSERT_TRUE(WriteFileBytes(call.WordReportFile, "<w:wordDocument/>"));
+                              ASSERT_TRUE(
+                                  WriteFileBytes(RequestOf(call).WordFile, "<w:wordDocument/>"));
                           }));
-    ReportRunFields fields = Fields(ReportKind::Topic);
+    ReportRequest fields = Fields(ReportKind::Topic);
+    fields.WordFile = wordFile;
     fields.Inputs.TopicText = "石墨烯";
     const auto thread = StartRun(fields, "5");
     RunToEnd(thread);
@@ -276,7 +287,7 @@ TEST_F(CreatRptTest, ClassicPageGetsItsTailAndIsSavedAndShown) {
     ScopedBuilder builder("TRptMainFunOrg", Recording([](const ReportBuildCall& call) {
                               call.PageList->Add("<h2>机构概况</h2>");
                           }));
-    ReportRunFields fields = Fields(ReportKind::Organisation);
+    ReportRequest fields = Fields(ReportKind::Organisation);
     fields.Inputs.OrgText = "清华大学";
     const auto thread = StartRun(fields, "2");
     RunToEnd(thread);
@@ -328,7 +339,7 @@ TEST_F(CreatRptTest, CombinedAndFundKindsMakeAnalysisFormatsAsDetailedClassic) {
     for (const Case& c : cases) {
         calls.clear();
         ScopedBuilder builder(c.builder, Recording());
-        ReportRunFields fields = Fields(c.kind);
+        ReportRequest fields = Fields(c.kind);
         fields.Inputs.FundText = "国家自然科学基金";
         const auto thread = StartRun(fields, c.format);
         RunToEnd(thread);
@@ -343,11 +354,11 @@ TEST_F(CreatRptTest, CombinedAndFundKindsMakeAnalysisFormatsAsDetailedClassic) {
 
 TEST_F(CreatRptTest, ReportHeadShowsTheInputsAsText) {
     ScopedBuilder builder("TRptMainFunction", Recording());
-    ReportRunFields fields = Fields(ReportKind::Combined);
+    ReportRequest fields = Fields(ReportKind::Combined);
     fields.Inputs.OrgText = "甲<b>大学+乙&研究所";
     fields.Inputs.PersonText = "(张三)";
     fields.Inputs.DisciplineText = "TP3";
-    fields.DisciplineText = "计算技术<script>";
+    fields.DisciplineNames = "计算技术<script>";
     const auto thread = StartRun(fields, "2");
     RunToEnd(thread);
 
@@ -385,8 +396,8 @@ TEST_F(CreatRptTest, HeadTitleAndLogText) {
     };
     ScopedBuilder builder("TRptMainFunction", Recording());
     for (const Case& c : cases) {
-        CurDisciplineText.Set(c.curDiscipline);
-        ReportRunFields fields = Fields(ReportKind::Combined);
+        ReportRequest fields = Fields(ReportKind::Combined);
+        fields.Queries.Discipline = c.curDiscipline;
         fields.Inputs.OrgText = c.organisation;
         fields.Inputs.FundText = c.fund;
         const auto thread = StartRun(fields, "1");
@@ -411,19 +422,18 @@ TEST_F(CreatRptTest, FailuresWriteTheEarlierTabStateBackAndEndTheBusyState) {
         {"report not written", "3", "TMyFunRptMain3Key", [](const ReportBuildCall&) {},
          "报告文件没有生成"},
         {"report emptied", "4", "TMyFunRptMain3KeyPng",
-         [](const ReportBuildCall& call) { WriteFileBytes(call.OutputFile, ""); },
+         [](const ReportBuildCall& call) { WriteFileBytes(RequestOf(call).OutputFile, ""); },
          "报告文件没有生成"},
         {"Word file not written", "5", "TMyFunRptMain3KeyWord", [](const ReportBuildCall&) {},
          "Word报告文件没有生成"},
         // The last save of the page cannot replace a folder.
         {"final save fails", "2", "TRptMainFunOrg",
          [](const ReportBuildCall& call) {
-             DeleteFile(call.OutputFile);
-             ForceDirectories(call.OutputFile + "/");
+             DeleteFile(RequestOf(call).OutputFile);
+             ForceDirectories(RequestOf(call).OutputFile + "/");
          },
          "报告文件无法保存"},
     };
-    window->WordReportFile.Set(dir.path() + "none.doc");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<ScopedBuilder> builder;
@@ -431,10 +441,11 @@ TEST_F(CreatRptTest, FailuresWriteTheEarlierTabStateBackAndEndTheBusyState) {
             builder = std::make_unique<ScopedBuilder>(c.builderName, c.builder);
         StatusCapture capture;
         window->RptFinished = 0;
-        ReportRunFields fields = Fields(ReportKind::Topic);
+        ReportRequest fields = Fields(ReportKind::Topic);
         fields.Inputs.TopicText = "纳米";
         fields.OutputFile = dir.path() + "failed-" + c.format + ".htm";
         fields.TabState = "2";
+        fields.WordFile = dir.path() + "none.doc";
         const auto thread = StartRun(fields, c.format);
         RunToEnd(thread);
 
@@ -458,7 +469,7 @@ TEST_F(CreatRptTest, ASecondRunCannotStartInATabWhoseRunStillRuns) {
         call.Run->PollUntil([&] { return release.load(); }, 100);
         WriteReport(call);
     });
-    ReportRunFields fields = Fields(ReportKind::Topic);
+    ReportRequest fields = Fields(ReportKind::Topic);
     fields.Inputs.TopicText = "纳米";
     const auto first = StartRun(fields, "3");
     EXPECT_THROW(TCreatRpt::Start(fields, window), std::runtime_error);
@@ -474,17 +485,18 @@ TEST_F(CreatRptTest, ASecondRunCannotStartInATabWhoseRunStillRuns) {
 
 TEST_F(CreatRptTest, TwoRunsInTwoTabsShareNoObjects) {
     std::atomic<int> inBuilder{0};
-    ScopedBuilder builder("TMyFunRptMain3Key", Recording([&](const ReportBuildCall& call) {
-                              ++inBuilder;
-                              // Both runs are inside their builders at once.
-                              call.Run->PollUntil([&] { return inBuilder.load() == 2; }, 100);
-                              call.Run->State().AppendContent("k1.1", call.Inputs.TopicText);
-                              WriteFileBytes(call.OutputFile,
-                                             "<html>" + call.Inputs.TopicText + "</html>");
-                          }));
-    ReportRunFields first = Fields(ReportKind::Topic, "1");
+    ScopedBuilder builder(
+        "TMyFunRptMain3Key", Recording([&](const ReportBuildCall& call) {
+            ++inBuilder;
+            // Both runs are inside their builders at once.
+            call.Run->PollUntil([&] { return inBuilder.load() == 2; }, 100);
+            call.Run->State().AppendContent("k1.1", RequestOf(call).Inputs.TopicText);
+            WriteFileBytes(RequestOf(call).OutputFile,
+                           "<html>" + RequestOf(call).Inputs.TopicText + "</html>");
+        }));
+    ReportRequest first = Fields(ReportKind::Topic, "1");
     first.Inputs.TopicText = "纳米";
-    ReportRunFields second = Fields(ReportKind::Topic, "2");
+    ReportRequest second = Fields(ReportKind::Topic, "2");
     second.Inputs.TopicText = "石墨烯";
     const auto a = StartRun(first, "3");
     const auto b = StartRun(second, "3");
@@ -566,7 +578,7 @@ TEST_F(CreatRptStopTest, StopBeforeDispatchCallsNoBuilder) {
         reply.body = "9";
         return reply;
     });
-    ReportRunFields fields = Fields(ReportKind::Topic);
+    ReportRequest fields = Fields(ReportKind::Topic);
     fields.Inputs.TopicText = "纳米";
     const auto thread = StartRun(fields, "3");
     ExpectStoppedCleanly(thread, 1000);
@@ -587,7 +599,7 @@ TEST_F(CreatRptStopTest, StopDuringTheSectionWaitEndsItAtOnce) {
         // A builder that goes on writing is not shown.
         WriteReport(call);
     });
-    ReportRunFields fields = Fields(ReportKind::Topic);
+    ReportRequest fields = Fields(ReportKind::Topic);
     fields.Inputs.TopicText = "纳米";
     const auto thread = StartRun(fields, "3");
     ASSERT_TRUE(PumpAdvancing([&] { return waiting.load(); }));
@@ -605,7 +617,7 @@ TEST_F(CreatRptStopTest, StopBeforeTheFinalSaveKeepsThePageAsItWas) {
         call.PageList->Add("<h2>机构概况</h2>");
         built = true;
     });
-    ReportRunFields fields = Fields(ReportKind::Organisation);
+    ReportRequest fields = Fields(ReportKind::Organisation);
     fields.Inputs.OrgText = "清华大学";
     ui.activeTab = "2"; // no view pauses: the last step is the pause before the save
     const auto thread = StartRun(fields, "2");
@@ -623,7 +635,7 @@ TEST_F(CreatRptStopTest, StopDuringTheLastViewRefreshLeavesTheTabUnmarked) {
         WriteReport(call);
         built = true;
     });
-    ReportRunFields fields = Fields(ReportKind::Topic);
+    ReportRequest fields = Fields(ReportKind::Topic);
     fields.Inputs.TopicText = "纳米";
     const auto thread = StartRun(fields, "3");
     // The view's pause at 99 % is 3000 ms of clock time.
@@ -643,7 +655,7 @@ TEST_F(CreatRptTest, OfflineRunKeepsItsOwnStateTextsAndLeavesTheGridAlone) {
     parm.Person = "(李四)";
     parm.OrgExpansion = "北京 大学";
     window->RptFormat.Set("1"); // the record's format counts, not the window's
-    const auto thread = TCreatRptSrv::Start(parm, "1", "0", dir.path() + "offline.htm", window);
+    const auto thread = TCreatRptSrv::Start(parm, OfflineTab(dir.path() + "offline.htm"), window);
     RunToEnd(thread);
 
     EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
@@ -661,21 +673,22 @@ TEST_F(CreatRptTest, OfflineRunKeepsItsOwnStateTextsAndLeavesTheGridAlone) {
     EXPECT_FALSE(window->IsReportBusy());
 
     parm.Kind = 9;
-    EXPECT_THROW(TCreatRptSrv::Start(parm, "1", "0", dir.path() + "x.htm", window),
+    EXPECT_THROW(TCreatRptSrv::Start(parm, OfflineTab(dir.path() + "x.htm"), window),
                  std::runtime_error);
 }
 
 TEST_F(CreatRptTest, OfflineWordRunShowsItsOwnReadyPage) {
-    window->WordReportFile.Set(dir.path() + "offline.doc");
     ScopedBuilder builder("TMyFunRptMain3OrgWord", [](const ReportBuildCall& call) {
-        WriteFileBytes(call.WordReportFile, "<w:wordDocument/>");
+        WriteFileBytes(RequestOf(call).WordFile, "<w:wordDocument/>");
     });
     RecRptSrvParm parm;
     parm.Format = "5";
     parm.Kind = 1;
     parm.Organisation = "某研究所";
     const std::string page = dir.path() + "offline.htm";
-    const auto thread = TCreatRptSrv::Start(parm, "1", "0", page, window);
+    ReportRequest tab = OfflineTab(page);
+    tab.WordFile = dir.path() + "offline.doc";
+    const auto thread = TCreatRptSrv::Start(parm, std::move(tab), window);
     RunToEnd(thread);
 
     EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
@@ -711,7 +724,7 @@ TEST_P(CreatRptCloseTest, TheTabKeepsTheStateOfItsClose) {
             call.Run->Pause(60000); // ends with the close
         WriteReport(call);
     });
-    ReportRunFields fields = Fields(ReportKind::Topic);
+    ReportRequest fields = Fields(ReportKind::Topic);
     fields.Inputs.TopicText = "纳米";
     const auto thread = StartRun(fields, "3");
     // The run's calls into the window wait for this (the UI) thread: until it

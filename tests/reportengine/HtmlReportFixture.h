@@ -72,8 +72,7 @@ protected:
             [&] {
                 PrepareExpressions(*run);
                 Builder builder(run);
-                builder.MakeReport(KindCode(run->Kind), run->Format, run->Inputs, nullptr, file,
-                                   run->TabTag);
+                builder.MakeReport(file);
             },
             [&] { run->RequestStop(); }, whileRunning);
         return ReadFileBytes(file).value_or("");

@@ -287,7 +287,7 @@ TEST_F(PersonHtmlReportTest, BothEditionsThroughTheReportRunThread) {
     RegisterHtmlReportBuilders();
     for (const char* format : {FormatHtmlFlash, FormatHtmlPictures}) {
         SCOPED_TRACE(format);
-        ReportRunFields fields;
+        ReportRequest fields;
         fields.Kind = ReportKind::Person;
         fields.Inputs.PersonText = "李明";
         fields.OutputFile = reports_.path() + "TempRpt" + std::string(format) + ".htm";

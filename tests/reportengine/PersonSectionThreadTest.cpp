@@ -48,8 +48,9 @@ std::string KeywordReply(const std::vector<std::string>& keywordFields) {
 class PersonSectionThreadTest : public SectionThreadTest {
 protected:
     void Launch(const std::shared_ptr<ReportRun>& run, bool word, int pageno = 0) {
-        TSectionThread::Launch<TThdRptSearchPerson>(run, "p7.1", "1", "19", "0", AuthorQuery, "req",
-                                                    pageno, 10, false, word);
+        TSectionThread::Launch<TThdRptSearchPerson>(
+            run, SearchLikeRow("p7.1", "1", "19", "0", pageno, 10, false), AuthorQuery, "req",
+            word);
     }
     // Every search of the data endpoint answers the body.
     void AnswerWith(const std::string& body) {

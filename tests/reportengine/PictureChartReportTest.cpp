@@ -126,7 +126,7 @@ TEST_F(PictureChartReportTest, PictureReportsThroughTheReportRunThread) {
     };
     int tab = 0;
     for (const Case& c : cases) {
-        ReportRunFields fields;
+        ReportRequest fields;
         fields.Kind = c.kind;
         fields.Inputs = c.inputs;
         fields.OutputFile = reports_.path() + "TempRpt" + IntToStr(++tab) + ".htm";

@@ -21,14 +21,14 @@ protected:
                                             const std::string& fmtType,
                                             const std::string& query = Query, int pageno = 0,
                                             int pagerecno = 5) {
-        return TSectionThread::Launch<TThdRptSearchEh>(run, code, "1", dbType, fmtType, query,
-                                                       "req", pageno, pagerecno, false);
+        return TSectionThread::Launch<TThdRptSearchEh>(
+            run, SearchLikeRow(code, "1", dbType, fmtType, pageno, pagerecno, false), query, "req");
     }
     std::shared_ptr<TThdRptSearchEh> Count(const std::shared_ptr<ReportRun>& run,
                                            const std::string& code, const std::string& dbType,
                                            const std::string& query = Query) {
-        return TSectionThread::Launch<TThdRptSearchEh>(run, code, MetaLiveType, dbType, "0", query,
-                                                       "req", 1, 1, false);
+        return TSectionThread::Launch<TThdRptSearchEh>(
+            run, SearchLikeRow(code, MetaLiveType, dbType, "0", 1, 1, false), query, "req");
     }
 };
 

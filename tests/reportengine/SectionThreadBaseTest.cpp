@@ -49,15 +49,15 @@ std::vector<SectionKind> SectionKinds() {
     return {
         {"search",
          [](const std::shared_ptr<ReportRun>& run) {
-             TSectionThread::Launch<TThdRptSearchEh>(run, "k4.1.5", "1", "105", "1", Query, "r", 0,
-                                                     5, false);
+             TSectionThread::Launch<TThdRptSearchEh>(
+                 run, SearchLikeRow("k4.1.5", "1", "105", "1", 0, 5, false), Query, "r");
          },
          {"k4.1.5"},
          DataPath},
         {"count",
          [](const std::shared_ptr<ReportRun>& run) {
-             TSectionThread::Launch<TThdRptSearchEh>(run, "k2.1.1", MetaLiveType, "204", "0", Query,
-                                                     "r", 1, 1, false);
+             TSectionThread::Launch<TThdRptSearchEh>(
+                 run, SearchLikeRow("k2.1.1", MetaLiveType, "204", "0", 1, 1, false), Query, "r");
          },
          {"k2.1.1"},
          DataPath},
@@ -69,29 +69,31 @@ std::vector<SectionKind> SectionKinds() {
          DataPath},
         {"ten years",
          [](const std::shared_ptr<ReportRun>& run) {
-             TSectionThread::Launch<TThdRptCluster>(run, "k3.1.1", "301", Query, "", "200", "3",
-                                                    "r", ClusterTenYears, false);
+             TSectionThread::Launch<TThdRptCluster>(
+                 run, ClusterRowOf("k3.1.1", ClusterTenYears, "301", "", "200", "3", false), Query,
+                 "r");
          },
          {"k3.1.1", "k3.1.2"},
          ClusterPath},
         {"rankings",
          [](const std::shared_ptr<ReportRun>& run) {
-             TSectionThread::Launch<TThdRptCluster>(run, "k3.1.4", "301", Query, "DESC", "200", "2",
-                                                    "r", ClusterOrgPerson, false);
+             TSectionThread::Launch<TThdRptCluster>(
+                 run, ClusterRowOf("k3.1.4", ClusterOrgPerson, "301", "DESC", "200", "2", false),
+                 Query, "r");
          },
          {"k3.1.4", "k3.1.5"},
          ClusterPath},
         {"thesaurus",
          [](const std::shared_ptr<ReportRun>& run) {
-             TSectionThread::Launch<TThdRptSearchKey>(run, "k1.1", "1", "18", "0", Query, "r", 0,
-                                                      20, true);
+             TSectionThread::Launch<TThdRptSearchKey>(
+                 run, SearchLikeRow("k1.1", "1", "18", "0", 0, 20, true), Query, "r");
          },
          {"k1.1"},
          DataPath},
         {"trend",
          [](const std::shared_ptr<ReportRun>& run) {
-             TSectionThread::Launch<TThdRptSearchKey>(run, "k2.2", "1", "16", "0", Query, "r", 0,
-                                                      10, false);
+             TSectionThread::Launch<TThdRptSearchKey>(
+                 run, SearchLikeRow("k2.2", "1", "16", "0", 0, 10, false), Query, "r");
          },
          {"k2.2", "k8.1"},
          DataPath},
@@ -190,12 +192,12 @@ TEST_F(SectionThreadTest, TwoRunsSideBySideKeepTheirOwnResults) {
     const std::shared_ptr<MainWindow> otherWindow = NewWindow(otherFolder);
     const std::shared_ptr<ReportRun> html = Start(ReportKind::Topic, FormatHtmlFlash);
     const std::shared_ptr<ReportRun> word = Start(ReportKind::Topic, FormatWord, otherWindow);
-    TSectionThread::Launch<TThdRptSearchEh>(html, "k4.1.5", "1", "105", "1", Query, "r", 0, 5,
-                                            false);
-    TSectionThread::Launch<TThdRptSearchEh>(word, "k4.1.5", "1", "105", "11", "(TI:石墨烯)", "r", 0,
-                                            5, false);
-    TSectionThread::Launch<TThdRptSearchEh>(word, "k2.1.1", MetaLiveType, "204", "0", Query, "r", 1,
-                                            1, false);
+    TSectionThread::Launch<TThdRptSearchEh>(
+        html, SearchLikeRow("k4.1.5", "1", "105", "1", 0, 5, false), Query, "r");
+    TSectionThread::Launch<TThdRptSearchEh>(
+        word, SearchLikeRow("k4.1.5", "1", "105", "11", 0, 5, false), "(TI:石墨烯)", "r");
+    TSectionThread::Launch<TThdRptSearchEh>(
+        word, SearchLikeRow("k2.1.1", MetaLiveType, "204", "0", 1, 1, false), Query, "r");
     WaitForEnds(*html, 1);
     WaitForEnds(*word, 2);
 

@@ -10,6 +10,7 @@
 #include "common/settings/UserInfo.h"
 #include "platform/Text.h"
 #include "reportengine/run/CreatRpt.h"
+#include "reportengine/sections/SectionPlan.h"
 #include "reportengine/sections/SectionThread.h"
 #include "reportmodel/ReportModelSetup.h"
 #include "reportmodel/ReportRun.h"
@@ -31,6 +32,24 @@
 #include <vector>
 
 namespace korim::test {
+
+// The plan row of a search-like section thread (search, count, thesaurus,
+// person). Its texts point into the strings given: launch the thread within
+// the same expression.
+inline SectionPlanRow SearchLikeRow(const std::string& code, const std::string& type,
+                                    const std::string& dbType, const std::string& fmtType,
+                                    int pageno, int pagerecno, bool showup) {
+    return FullSearchRow(code.c_str(), PlanThread::Search, type.c_str(), dbType.c_str(),
+                         fmtType.c_str(), pageno, pagerecno, showup, PlanQuery::Journal);
+}
+// The plan row of a cluster thread, with the same proviso.
+inline SectionPlanRow ClusterRowOf(const std::string& code, const std::string& kind,
+                                   const std::string& rmsName, const std::string& sortBool,
+                                   const std::string& resultNum, const std::string& cType,
+                                   bool chart) {
+    return ClusterRow(code.c_str(), kind.c_str(), rmsName.c_str(), sortBool.c_str(),
+                      resultNum.c_str(), cType.c_str(), PlanQuery::Journal, chart);
+}
 
 inline constexpr const char* DataPath = "/es/DataFactory.ashx";
 inline constexpr const char* ClusterPath = "/es/RMSClusterFactory.ashx";
@@ -87,27 +106,29 @@ protected:
         TRptFunction& f = run.Function();
         if (!run.State().PersonText.empty())
             f.AuthorExpr.Set(f.ExpandEnglishAuthor(run.State().PersonText));
-        if (!run.Inputs.TopicText.empty()) {
-            f.TopicInput.Set(run.Inputs.TopicText);
-            f.TopicExpr.Set(f.ExpandExpr(run.Inputs.TopicText));
+        if (!run.Request.Inputs.TopicText.empty()) {
+            f.TopicInput.Set(run.Request.Inputs.TopicText);
+            f.TopicExpr.Set(f.ExpandExpr(run.Request.Inputs.TopicText));
         }
     }
 
     // The report-run thread started as the make handler starts it: the
     // format code, the busy state and the tab shown as generating first.
-    std::shared_ptr<TCreatRpt> StartReportThread(const ReportRunFields& fields,
-                                                 const std::string& format) {
+    std::shared_ptr<TCreatRpt> StartReportThread(ReportRequest request, const std::string& format) {
+        request.Format = format;
         window_->RptFormat.Set(format);
-        window_->BeginReportBusy(fields.Kind);
-        window_->SetTabState(fields.TabTag, TabStateGenerating);
-        return TCreatRpt::Start(fields, window_);
+        window_->BeginReportBusy(request.Kind);
+        window_->SetTabState(request.TabTag, TabStateGenerating);
+        return TCreatRpt::Start(std::move(request), window_);
     }
 
     // The topic report on "储能" in the format, made by the report-run thread
     // into tab "1" with its page in the file; the thread, ended unless the
-    // wait for it gave up.
-    std::shared_ptr<TCreatRpt> RunTopicReport(const std::string& format, const std::string& page) {
-        ReportRunFields fields;
+    // wait for it gave up. A Word run writes wordFile.
+    std::shared_ptr<TCreatRpt> RunTopicReport(const std::string& format, const std::string& page,
+                                              const std::string& wordFile = {}) {
+        ReportRequest fields;
+        fields.WordFile = wordFile;
         fields.Kind = ReportKind::Topic;
         fields.Inputs.TopicText = "储能";
         fields.OutputFile = page;
@@ -161,7 +182,8 @@ protected:
 
     // The process-grid row of a code in its run's section table; 0 for none.
     static int GridRow(const ReportRun& run, const std::string& code) {
-        const THashedStringList* table = RptModelGVar().SectionTable(run.Kind, run.Format);
+        const THashedStringList* table =
+            RptModelGVar().SectionTable(run.Request.Kind, run.Request.Format);
         return table ? table->IndexOfName(code) + 1 : 0;
     }
     static bool RowReady(const ReportRun& run, const std::string& code) {

@@ -16,12 +16,12 @@ const std::string TrendQuery = "(锂离子电池)";
 class ThesaurusThreadTest : public SectionThreadTest {
 protected:
     void Card(const std::shared_ptr<ReportRun>& run) {
-        TSectionThread::Launch<TThdRptSearchKey>(run, "k1.1", "1", "18", "0", CardQuery, "req", 0,
-                                                 20, true);
+        TSectionThread::Launch<TThdRptSearchKey>(
+            run, SearchLikeRow("k1.1", "1", "18", "0", 0, 20, true), CardQuery, "req");
     }
     void Trend(const std::shared_ptr<ReportRun>& run, const std::string& code = "k2.2") {
-        TSectionThread::Launch<TThdRptSearchKey>(run, code, "1", "16", "0", TrendQuery, "req", 0,
-                                                 10, false);
+        TSectionThread::Launch<TThdRptSearchKey>(
+            run, SearchLikeRow(code, "1", "16", "0", 0, 10, false), TrendQuery, "req");
     }
 };
 

@@ -42,8 +42,8 @@ protected:
     // A run in the test's format whose ranking lists the tables fill.
     std::shared_ptr<ReportRun> NewRun() const {
         ReportRunStart start;
-        start.Kind = ReportKind::Topic;
-        start.Format = format_;
+        start.Request.Kind = ReportKind::Topic;
+        start.Request.Format = format_;
         start.Window = window_;
         return ReportRun::Create(std::move(start));
     }

@@ -59,8 +59,8 @@ TEST_F(ReportModelSetupTest, OneCallInstallsTablesAndEveryKindsBuilders) {
         const auto window = std::make_shared<MainWindow>();
         window->ResetProcessGrid(window->AdvStringGrid1);
         ReportRunStart start;
-        start.Kind = c.kind;
-        start.Format = c.format;
+        start.Request.Kind = c.kind;
+        start.Request.Format = c.format;
         start.Window = window;
         ReportRun::Create(std::move(start))->FillProcessGrid();
         if (c.rows)

@@ -81,10 +81,10 @@ TEST_F(ReportRunTest, TwoRunsSideBySideEachReadTheirOwnCopiesAndTables) {
     windowB_->RptKind = ReportKind::Fund;
 
     EXPECT_NE(first->Id(), second->Id());
-    EXPECT_EQ(first->Format, FormatWord);
-    EXPECT_EQ(second->Format, FormatHtmlFlash);
-    EXPECT_EQ(first->Kind, ReportKind::Topic);
-    EXPECT_EQ(second->Kind, ReportKind::Organisation);
+    EXPECT_EQ(first->Request.Format, FormatWord);
+    EXPECT_EQ(second->Request.Format, FormatHtmlFlash);
+    EXPECT_EQ(first->Request.Kind, ReportKind::Topic);
+    EXPECT_EQ(second->Request.Kind, ReportKind::Organisation);
     EXPECT_EQ(first->WinTmpPath, folderA_.path());
     EXPECT_EQ(second->WinTmpPath, folderB_.path());
     EXPECT_EQ(first->State().PersonText, "张三");

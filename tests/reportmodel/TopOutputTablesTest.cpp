@@ -231,8 +231,8 @@ public:
         });
         SetCurrentMainWindow(window_);
         ReportRunStart start;
-        start.Kind = ReportKind::Topic;
-        start.Format = FormatWord;
+        start.Request.Kind = ReportKind::Topic;
+        start.Request.Format = FormatWord;
         start.Window = window_;
         run_ = ReportRun::Create(std::move(start));
         run_->CurJournalQuery.Set(journalQuery);

@@ -9,15 +9,22 @@ namespace korim::test {
 std::shared_ptr<ReportRun> StartReportRun(const std::shared_ptr<MainWindow>& window,
                                           const TFiveElement& inputs, ReportKind kind,
                                           const std::string& format) {
+    ReportRequest request;
+    request.Kind = kind;
+    request.Format = format;
+    request.Inputs = inputs;
+    return StartReportRun(window, std::move(request));
+}
+
+std::shared_ptr<ReportRun> StartReportRun(const std::shared_ptr<MainWindow>& window,
+                                          ReportRequest request) {
     InstallSectionTables();
-    window->RptKind = kind;
-    window->RptFormat.Set(format);
+    window->RptKind = request.Kind;
+    window->RptFormat.Set(request.Format);
     window->ResetProcessGrid(window->AdvStringGrid1);
 
     ReportRunStart start;
-    start.Kind = kind;
-    start.Format = format;
-    start.Inputs = inputs;
+    start.Request = std::move(request);
     start.Window = window;
     std::shared_ptr<ReportRun> run = ReportRun::Create(std::move(start));
     SetCurrentReportRun(run);

@@ -1,8 +1,7 @@
 #pragma once
 // Starts a report run in a test the way the report-run thread does for the
 // formats "3", "4" and "5", until the real run thread exists.
-#include "common/settings/ReportCodes.h"
-#include "common/settings/SharedRecords.h"
+#include "common/mainwindow/ReportRequest.h"
 
 #include <memory>
 #include <string>
@@ -20,6 +19,9 @@ namespace korim::test {
 std::shared_ptr<ReportRun> StartReportRun(const std::shared_ptr<MainWindow>& window,
                                           const TFiveElement& inputs, ReportKind kind,
                                           const std::string& format);
+// The same with a whole request (its tab, files and queries too).
+std::shared_ptr<ReportRun> StartReportRun(const std::shared_ptr<MainWindow>& window,
+                                          ReportRequest request);
 
 // Leaves no run current when the scope ends.
 class ScopedCurrentRun {

@@ -56,8 +56,7 @@ protected:
             [&] {
                 PrepareExpressions(*run);
                 Builder builder(run, file);
-                builder.MakeReport(KindCode(run->Kind), run->Format, run->Inputs, nullptr, "",
-                                   run->TabTag);
+                builder.MakeReport();
                 missing_ = builder.MissingSections();
             },
             [&] { run->RequestStop(); }, whileRunning);
@@ -101,8 +100,7 @@ protected:
     // A topic report on "储能" in format "5" through the report-run thread,
     // into a Word file; returns the thread once it has finished.
     std::shared_ptr<ReportRunThread> RunTopicThroughReportThread(const std::string& wordFile) {
-        window_->WordReportFile.Set(wordFile);
-        const auto thread = RunTopicReport("5", reports_.path() + "TempRpt1.htm");
+        const auto thread = RunTopicReport("5", reports_.path() + "TempRpt1.htm", wordFile);
         EXPECT_TRUE(thread->Finished());
         return thread;
     }

@@ -418,8 +418,7 @@ TEST_F(WordReportTest, FailedSectionsAreMissingAndEmptyAnswersAreResults) {
     });
     window_->ModelPath.Set(models.path());
     RegisterReportBuilder("TMyFunRptMain3KeyWord", [](const ReportBuildCall& call) {
-        TWordReportFrame(call.Run, kind, call.WordReportFile)
-            .MakeReport(3, call.Format, call.Inputs, call.PageList, call.OutputFile, call.TabTag);
+        TWordReportFrame(call.Run, kind, RequestOf(call).WordFile).MakeReport();
     });
     const std::string file = reports_.path() + "small-report.doc";
     StatusCapture capture;
@@ -545,8 +544,7 @@ TEST_F(WordReportTest, ADocumentThatIsNotWellFormedIsAFailedReport) {
                                    Utf8Encode(SectionPlaceholder("k2.1.1")) + "</w:doc>"));
     window_->ModelPath.Set(models.path());
     RegisterReportBuilder("TMyFunRptMain3KeyWord", [](const ReportBuildCall& call) {
-        TWordReportFrame(call.Run, kind, call.WordReportFile)
-            .MakeReport(3, call.Format, call.Inputs, call.PageList, call.OutputFile, call.TabTag);
+        TWordReportFrame(call.Run, kind, RequestOf(call).WordFile).MakeReport();
     });
     StatusCapture capture;
     const std::string file = reports_.path() + "broken-report.doc";
