@@ -30,8 +30,6 @@ public:
     virtual void DeleteWorkingFiles() = 0;
     // The report page's inputs and make handler.
     virtual ReportLauncher& BatchLauncher() = 0;
-    // The report tabs, which hold the run each job started.
-    virtual ReportTabs& BatchTabs() = 0;
 
 protected:
     ~BatchRunnerHost() = default;

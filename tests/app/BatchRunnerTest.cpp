@@ -36,6 +36,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -434,15 +435,19 @@ INSTANTIATE_TEST_SUITE_P(Faults, BatchFaultTest, ::testing::ValuesIn(BatchFaultC
 // each bad one is refused with its reason, and the good job still runs.
 TEST_F(BatchRunnerTest, BadFileNamesAreRefusedBeforeTheirReportRuns) {
     const std::string data = "/es/DataFactory.ashx";
+    // Counted as the last job starts, before it can send anything.
+    std::mutex askedLock;
     std::optional<size_t> asked;
+    const StatusSinkToken lastJobStarts = AddStatusSink([&](const StatusLine& line) {
+        if (line.kind == StatusKind::Trace && line.text == "批量执行：4_4") {
+            const std::lock_guard<std::mutex> lock(askedLock);
+            asked = service.requestsTo(data).size();
+        }
+    });
     const auto code =
         RunBatch(ReportXml(".", "2", "2", "储能") + ReportXml("a&#10;b.doc", "2", "2", "储能") +
-                     ReportXml(std::string(300, 'n') + ".mht", "1", "2", "储能") +
-                     ReportXml("ok.doc", "2", "2", "储能"),
-                 [&] {
-                     if (!asked && Traced("批量执行：4_4"))
-                         asked = service.requestsTo(data).size();
-                 });
+                 ReportXml(std::string(300, 'n') + ".mht", "1", "2", "储能") +
+                 ReportXml("ok.doc", "2", "2", "储能"));
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, BatchJobFailedStatus);
     EXPECT_EQ(asked, std::optional<size_t>(0)) << "no report ran for a refused name";
