@@ -6,6 +6,7 @@
 // A run state is held by shared ownership: the report thread and every section
 // thread it starts keep the run state of their own run, so a late thread of an
 // earlier run never counts or stores into a newer one.
+#include "common/settings/SharedRecords.h"
 #include "platform/StringList.h"
 
 #include <array>
@@ -39,6 +40,9 @@ public:
     // owner: the run this state belongs to (it lives inside it); none for a
     // state of its own, whose waits cannot be stopped.
     explicit TRptAnalyseGVar(ReportRunBase* owner = nullptr);
+    // A state of its own with the given elements (no run holds a request
+    // for it).
+    explicit TRptAnalyseGVar(TFiveElement elements);
     ~TRptAnalyseGVar();
     TRptAnalyseGVar(const TRptAnalyseGVar&) = delete;
     TRptAnalyseGVar& operator=(const TRptAnalyseGVar&) = delete;
@@ -79,6 +83,11 @@ public:
     }
 
     ReportRunBase* Owner() const { return owner_; }
+    // The report's elements: the inputs of the owner's request (RunRequest:
+    // the organisation as names joined by "+", the person without brackets
+    // unless the request keeps them); for a state of its own, the elements
+    // it was made with. They never change while the state lives.
+    const TFiveElement& Elements() const;
 
     // Counters 0, base year empty, all lists empty; elements and DbQueries kept.
     void ResetAnalyseState();
@@ -145,6 +154,8 @@ private:
     int CountEnd();
 
     ReportRunBase* const owner_;
+    // The elements of a state without owner; unused when there is one.
+    const TFiveElement ownElements_;
     mutable std::mutex mutex_;
     Lists lists_;
     std::array<std::string, 9> dbQueries_;
