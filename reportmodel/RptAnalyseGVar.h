@@ -47,14 +47,6 @@ public:
     TRptAnalyseGVar(const TRptAnalyseGVar&) = delete;
     TRptAnalyseGVar& operator=(const TRptAnalyseGVar&) = delete;
 
-    // The report's elements: set by the report-run thread right after the
-    // reset and before any section thread starts; read-only afterwards.
-    std::string OrgText; // organisation names joined by "+"
-    std::string PersonText;
-    std::string TopicText;
-    std::string DisciplineText;
-    std::string FundText;
-
     // Section threads of the run that have ended / started and not yet ended.
     std::atomic<int> FinishedCount{0};
     std::atomic<int> RunningCount{0};
@@ -89,7 +81,7 @@ public:
     // it was made with. They never change while the state lives.
     const TFiveElement& Elements() const;
 
-    // Counters 0, base year empty, all lists empty; elements and DbQueries kept.
+    // Counters 0, base year empty, all lists empty; DbQueries kept.
     void ResetAnalyseState();
     // RunningCount + 1, then the calling thread pauses 500 ms (less when the
     // owning run is stopped meanwhile).
