@@ -155,10 +155,11 @@ std::vector<SectionContentRow> MakeOrgContents() {
         // co-operation network of the organisation.
         {{"o6.1"},
          MadeText([](const TRptAnalyseGVar& run) {
-             return BuildOrgCluster(run.Content("o6.1"), run.OrgText);
+             return BuildOrgCluster(run.Content("o6.1"), run.Elements().OrgText);
          }),
-         MadeText(
-             [](const TRptAnalyseGVar& run) { return TMyFunFlash::OrgNetworkIframe(run.OrgText); }),
+         MadeText([](const TRptAnalyseGVar& run) {
+             return TMyFunFlash::OrgNetworkIframe(run.Elements().OrgText);
+         }),
          kBlank},
         {{"o10.1"},
          RankingText(PersonRankings, TopAuthorTableWord),

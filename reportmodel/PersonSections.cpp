@@ -118,7 +118,8 @@ std::vector<SectionContentRow> MakePersonContents() {
          htmlText},
         // Word: the stored co-operation table; HTML: the person's network.
         {{"p6.1"}, WordWhole(), MadeText([](const TRptAnalyseGVar& run) {
-             return TMyFunFlash::PersonNetworkIframe(run.OrgText, run.PersonText);
+             return TMyFunFlash::PersonNetworkIframe(run.Elements().OrgText,
+                                                     run.Elements().PersonText);
          })},
         {{"p7.1"},
          StoredChart(PictureOf(kSubjects), EmptyChart::StoredEmpty),
@@ -208,7 +209,7 @@ void BuildCitationSections(const TRptAnalyseGVar& run, const std::string& fileNa
     const CitationList& citedPapers = lists.citedPapers;
 
     const CitationIndicatorValues values =
-        SectionCitationIndicators(run.PersonText, citedPapers, titles.Count(),
+        SectionCitationIndicators(run.Elements().PersonText, citedPapers, titles.Count(),
                                   StrToInt64Def(Trim(run.Content("p11.3_1")), 0));
     SectionDocument indicators(FormatWord, {"t5.1_J"});
     indicators.FillWordPlaceholder(

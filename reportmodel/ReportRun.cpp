@@ -22,12 +22,6 @@ Guarded<std::shared_ptr<ReportRun>>& CurrentRun() {
 ReportRun::ReportRun(Token, ReportRunStart start)
     : ReportRunBase(std::move(start)), state_(this), common_(this) {
     state_.ResetAnalyseState();
-    const TFiveElement& inputs = Request.Inputs;
-    state_.OrgText = inputs.OrgText;
-    state_.PersonText = inputs.PersonText;
-    state_.TopicText = inputs.TopicText;
-    state_.FundText = inputs.FundText;
-    state_.DisciplineText = inputs.DisciplineText;
 }
 
 std::shared_ptr<ReportRun> ReportRun::Create(ReportRunStart start) {

@@ -28,7 +28,7 @@ class TThread;
 
 class ReportRun : public ReportRunBase, public std::enable_shared_from_this<ReportRun> {
 public:
-    // A new run: its run state is reset and holds the request's five inputs
+    // A new run: its run state is reset and reads the request's five inputs
     // (RunRequest); RptProgressBase is 0. It is not made current.
     static std::shared_ptr<ReportRun> Create(ReportRunStart start);
 

@@ -6,6 +6,7 @@
 #include "platform/Thread.h"
 
 #include <string>
+#include <utility>
 
 namespace korim {
 
@@ -73,7 +74,13 @@ int TotalHitRecValue(std::string_view reply) {
 }
 
 TRptAnalyseGVar::TRptAnalyseGVar(ReportRunBase* owner) : owner_(owner) {}
+TRptAnalyseGVar::TRptAnalyseGVar(TFiveElement elements)
+    : owner_(nullptr), ownElements_(std::move(elements)) {}
 TRptAnalyseGVar::~TRptAnalyseGVar() = default;
+
+const TFiveElement& TRptAnalyseGVar::Elements() const {
+    return owner_ != nullptr ? owner_->Request.Inputs : ownElements_;
+}
 
 void TRptAnalyseGVar::ResetAnalyseState() {
     FinishedCount = 0;

@@ -6,6 +6,7 @@
 // A run state is held by shared ownership: the report thread and every section
 // thread it starts keep the run state of their own run, so a late thread of an
 // earlier run never counts or stores into a newer one.
+#include "common/settings/SharedRecords.h"
 #include "platform/StringList.h"
 
 #include <array>
@@ -39,17 +40,12 @@ public:
     // owner: the run this state belongs to (it lives inside it); none for a
     // state of its own, whose waits cannot be stopped.
     explicit TRptAnalyseGVar(ReportRunBase* owner = nullptr);
+    // A state of its own with the given elements (no run holds a request
+    // for it).
+    explicit TRptAnalyseGVar(TFiveElement elements);
     ~TRptAnalyseGVar();
     TRptAnalyseGVar(const TRptAnalyseGVar&) = delete;
     TRptAnalyseGVar& operator=(const TRptAnalyseGVar&) = delete;
-
-    // The report's elements: set by the report-run thread right after the
-    // reset and before any section thread starts; read-only afterwards.
-    std::string OrgText; // organisation names joined by "+"
-    std::string PersonText;
-    std::string TopicText;
-    std::string DisciplineText;
-    std::string FundText;
 
     // Section threads of the run that have ended / started and not yet ended.
     std::atomic<int> FinishedCount{0};
@@ -79,8 +75,13 @@ public:
     }
 
     ReportRunBase* Owner() const { return owner_; }
+    // The report's elements: the inputs of the owner's request (RunRequest:
+    // the organisation as names joined by "+", the person without brackets
+    // unless the request keeps them); for a state of its own, the elements
+    // it was made with. They never change while the state lives.
+    const TFiveElement& Elements() const;
 
-    // Counters 0, base year empty, all lists empty; elements and DbQueries kept.
+    // Counters 0, base year empty, all lists empty; DbQueries kept.
     void ResetAnalyseState();
     // RunningCount + 1, then the calling thread pauses 500 ms (less when the
     // owning run is stopped meanwhile).
@@ -145,6 +146,8 @@ private:
     int CountEnd();
 
     ReportRunBase* const owner_;
+    // The elements of a state without owner; unused when there is one.
+    const TFiveElement ownElements_;
     mutable std::mutex mutex_;
     Lists lists_;
     std::array<std::string, 9> dbQueries_;

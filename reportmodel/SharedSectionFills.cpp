@@ -170,20 +170,20 @@ SectionRendering TitleBlock(std::string_view format) {
     const auto block = IsWordFormat(format) ? &TMyFunRptMain3Common::TitleBlockWord
                                             : &TMyFunRptMain3Common::TitleBlockHtml;
     return MadeText([block](const TRptAnalyseGVar& run) {
-        const TFiveElement e = ReportElements(run);
+        const TFiveElement& e = run.Elements();
         return block(e.OrgText, e.PersonText, e.TopicText, e.FundText, e.DisciplineText);
     });
 }
 
 SectionRendering RankingText(RunRankings rankings, TopOutputTable table) {
     return MadeText([rankings, table](const TRptAnalyseGVar& run) {
-        return table(rankings(run), ReportElements(run));
+        return table(rankings(run), run.Elements());
     });
 }
 
 SectionRendering RankingText(RunRankings rankings, RunTopOutputTable table) {
     return MadeText([rankings, table](const TRptAnalyseGVar& run) {
-        return table(RunOf(run), rankings(run), ReportElements(run));
+        return table(RunOf(run), rankings(run), run.Elements());
     });
 }
 
@@ -201,10 +201,6 @@ TopOutputLists PersonRankings(const TRptAnalyseGVar& run) {
     return run.WithLock([](const TRptAnalyseGVar::Lists& lists) {
         return TopOutputColumns(lists.PersonRankNames, lists.PersonRankCounts);
     });
-}
-
-TFiveElement ReportElements(const TRptAnalyseGVar& run) {
-    return {run.OrgText, run.PersonText, run.TopicText, run.FundText, run.DisciplineText};
 }
 
 } // namespace korim

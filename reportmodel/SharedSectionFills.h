@@ -114,7 +114,5 @@ std::string EscapeMediaLinks(std::string_view value);
 // run's lock.
 TopOutputLists OrgRankings(const TRptAnalyseGVar& run);
 TopOutputLists PersonRankings(const TRptAnalyseGVar& run);
-// The run's five report elements.
-TFiveElement ReportElements(const TRptAnalyseGVar& run);
 
 } // namespace korim

@@ -167,7 +167,8 @@ std::vector<WordKeyRow> OrgKeys() {
             [](const TRptAnalyseGVar& state) {
                 const std::string reply = state.Content("o6.1");
                 // No answer at all leaves the empty marker.
-                return reply.empty() ? std::string() : BuildOrgCluster(reply, state.OrgText);
+                return reply.empty() ? std::string()
+                                     : BuildOrgCluster(reply, state.Elements().OrgText);
             },
             status(56)),
         TextKey("o7.1", status(60)),
@@ -177,8 +178,7 @@ std::vector<WordKeyRow> OrgKeys() {
         MadeKey(
             "o10.1",
             [](const TRptAnalyseGVar& state) {
-                return TopAuthorTableWord(RunOf(state), PersonRankings(state),
-                                          ReportElements(state));
+                return TopAuthorTableWord(RunOf(state), PersonRankings(state), state.Elements());
             },
             status(80)),
         StoredChartKey("o11.1", OrgChart("1", "1", "年发文量", "1"), status(85)),

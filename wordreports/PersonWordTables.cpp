@@ -159,7 +159,7 @@ void CitationSection(TWordReportTemplate& page, const TRptAnalyseGVar& state) {
     const std::string papers = StripDbnameCountMeta(state.Content("t5.1_J"));
     const std::string cited = StripDbnameCountMeta(state.Content("p11.1"));
     const std::string citing = StripDbnameCountMeta(state.Content("p11.3"));
-    const std::string name = Trim(ReplaceAll(state.PersonText, "\"", ""));
+    const std::string name = Trim(ReplaceAll(state.Elements().PersonText, "\"", ""));
 
     const TStringList titles = PersonPaperTitles(papers);
     const PersonCitationLists lists =

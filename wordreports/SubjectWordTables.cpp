@@ -75,14 +75,13 @@ std::vector<WordKeyRow> SubjectKeys() {
         MadeKey(
             "s10.1",
             [](const TRptAnalyseGVar& state) {
-                return TopOutputTableWord(RunOf(state), OrgRankings(state), ReportElements(state));
+                return TopOutputTableWord(RunOf(state), OrgRankings(state), state.Elements());
             },
             always),
         MadeKey(
             "s10.2",
             [](const TRptAnalyseGVar& state) {
-                return TopAuthorTableWord(RunOf(state), PersonRankings(state),
-                                          ReportElements(state));
+                return TopAuthorTableWord(RunOf(state), PersonRankings(state), state.Elements());
             },
             always),
     };

@@ -54,7 +54,7 @@ std::vector<WordKeyRow> TopicKeys() {
     WordKeyRow topAuthors = MadeKey(
         "k9.3",
         [](const TRptAnalyseGVar& state) {
-            return TopAuthorTableWord(RunOf(state), PersonRankings(state), ReportElements(state));
+            return TopAuthorTableWord(RunOf(state), PersonRankings(state), state.Elements());
         },
         below98);
     // The top-list tables are made; their base query is not kept beyond them.
@@ -118,7 +118,7 @@ std::vector<WordKeyRow> TopicKeys() {
         MadeKey(
             "k9.2",
             [](const TRptAnalyseGVar& state) {
-                return TopOutputTableWord(RunOf(state), OrgRankings(state), ReportElements(state));
+                return TopOutputTableWord(RunOf(state), OrgRankings(state), state.Elements());
             },
             below98),
         topAuthors,

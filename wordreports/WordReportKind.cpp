@@ -91,7 +91,7 @@ std::vector<WordKeyRow> WordHeadKeys(std::string_view prefix, int firstStatus) {
         MadeKey(
             x + "0.3",
             [](const TRptAnalyseGVar& state) {
-                const TFiveElement e = ReportElements(state);
+                const TFiveElement& e = state.Elements();
                 return TMyFunRptMain3Common::TitleBlockWord(e.OrgText, e.PersonText, e.TopicText,
                                                             e.FundText, e.DisciplineText);
             },

@@ -144,14 +144,14 @@ HtmlReportBlock PatentTypeChartBlock(std::string code) {
 
 HtmlReportBlock OrgRankingBlock(std::string code) {
     return MadeBlock(std::move(code), [](const TRptAnalyseGVar& state) {
-        return TopOutputTableHtml(OrgRankings(state), ReportElements(state));
+        return TopOutputTableHtml(OrgRankings(state), state.Elements());
     });
 }
 
 HtmlReportBlock PersonRankingBlock(std::string code, bool joined) {
     return MadeBlock(std::move(code), [joined](const TRptAnalyseGVar& state) {
-        return joined ? TopOutputTableHtmlAnd(PersonRankings(state), ReportElements(state))
-                      : TopOutputTableHtml(PersonRankings(state), ReportElements(state));
+        return joined ? TopOutputTableHtmlAnd(PersonRankings(state), state.Elements())
+                      : TopOutputTableHtml(PersonRankings(state), state.Elements());
     });
 }
 
@@ -170,7 +170,7 @@ std::vector<HtmlReportBlock> HeadBlocks(std::string_view letter) {
         MadeBlock(x + "0.2", [](const TRptAnalyseGVar&) { return DataSourceNoteBody(); }),
         MadeBlock(x + "0.3",
                   [](const TRptAnalyseGVar& state) {
-                      const TFiveElement e = ReportElements(state);
+                      const TFiveElement& e = state.Elements();
                       return TMyFunRptMain3Common::TitleBlockHtml(
                           e.OrgText, e.PersonText, e.TopicText, e.FundText, e.DisciplineText);
                   }),

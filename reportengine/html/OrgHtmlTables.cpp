@@ -109,7 +109,7 @@ std::vector<HtmlReportBlock> MakeOrgBlocks() {
         TermChartBlock("o5.2", "3", "1", "项目学科分布"),
         MadeBlock("o6.1",
                   [](const TRptAnalyseGVar& state) {
-                      return TMyFunFlash::OrgNetworkIframe(state.OrgText);
+                      return TMyFunFlash::OrgNetworkIframe(state.Elements().OrgText);
                   }),
         TextBlock("o7.1"),
         TextBlock("o8.1", step),

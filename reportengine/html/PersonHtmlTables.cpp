@@ -76,7 +76,8 @@ std::vector<HtmlReportBlock> MakePersonBlocks() {
         TextBlock("p4.2.1", step),
         MadeBlock("p6.1",
                   [](const TRptAnalyseGVar& state) {
-                      return TMyFunFlash::PersonNetworkIframe(state.OrgText, state.PersonText);
+                      return TMyFunFlash::PersonNetworkIframe(state.Elements().OrgText,
+                                                              state.Elements().PersonText);
                   }),
         subjects,
         WholeContent(TextBlock("p8.1", step)),

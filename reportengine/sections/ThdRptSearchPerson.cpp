@@ -38,7 +38,7 @@ void TThdRptSearchPerson::Work() {
     std::string requestLine =
         SectionRequestLine(Code(), Code(), {dbType_, fmtType_, qstr_, "1", "1", "true"});
 
-    const std::string person = Run().State().PersonText;
+    const std::string person = Run().State().Elements().PersonText;
     std::vector<DerivedSection> sections = {
         {"p1.1AA", [&] { return wordOutput_ ? ProfileListWord(reply) : ProfileListHtml(reply); }},
         {"p6.1", [&] { return CoauthorSection(reply, person); }},

@@ -375,7 +375,7 @@ TEST_F(CreatRptTest, ReportHeadShowsTheInputsAsText) {
     // The log keeps the person as typed; the builders get it without brackets.
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].inputs.PersonText, "张三");
-    EXPECT_EQ(calls[0].state->PersonText, "张三");
+    EXPECT_EQ(calls[0].state->Elements().PersonText, "张三");
     EXPECT_FALSE(calls[0].authorExpr.empty());
     EXPECT_EQ(thread->LogText(), "0;机构名称=甲<b>大学+乙&研究所;人物=(张三);学科=TP3;");
 }

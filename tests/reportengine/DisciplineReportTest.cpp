@@ -60,7 +60,7 @@ TEST_F(DisciplineReportTest, FlashEditionWholeReport) {
     EXPECT_EQ(intro[0].field("pagerecno"), IntToStr(DisplayNum.load()));
     EXPECT_NE(bodies.at("s2.1.a").find(">" + state.Content("s2.1.1") + "<"), std::string::npos);
     EXPECT_EQ(bodies.at("s3.1.3"), state.Content("s3.1.3"));
-    EXPECT_EQ(bodies.at("s10.2"), TopOutputTableHtml(PersonRankings(state), ReportElements(state)));
+    EXPECT_EQ(bodies.at("s10.2"), TopOutputTableHtml(PersonRankings(state), state.Elements()));
     // The media section is asked and counted but has no block.
     EXPECT_FALSE(state.Content("s11.1").empty());
     EXPECT_EQ(page.find("s11.1"), std::string::npos);

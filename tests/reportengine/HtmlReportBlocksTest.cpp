@@ -161,8 +161,9 @@ TEST(HtmlReportBlocks, HeadBlocksOfTheRun) {
     test::ScopedFixedNow now({2024, 3, 7, 10, 0, 0});
     const test::ScopedSettings settings;
     DataSourceNoteHtml.Set("<H3>参照数据说明：</h3><p>说明</p>");
-    TRptAnalyseGVar state;
-    state.TopicText = "储能<script>";
+    TFiveElement elements;
+    elements.TopicText = "储能<script>";
+    TRptAnalyseGVar state(elements);
     state.AppendContent("k2.1.1", "12");
     THtmlReportTemplate page = TemplateOf({"k0.1", "k0.2", "k0.3", "k2.1.a", "k2.1.b"});
     FillReportBlocks(page, HeadBlocks("k"), state, {}, nullptr);
@@ -185,8 +186,9 @@ TEST(HtmlReportBlocks, EmptyTopicReportChangesOnlyTheMadeBlocks) {
     const THtmlReportTemplate original =
         THtmlReportTemplate::Load(test::ProgramFolder() + "projmodel/" + TopicHtmlTemplate);
     THtmlReportTemplate page = original;
-    TRptAnalyseGVar state;
-    state.TopicText = "储能";
+    TFiveElement elements;
+    elements.TopicText = "储能";
+    TRptAnalyseGVar state(elements);
     FillReportBlocks(page, TopicHtmlReport().blocks, state, {}, nullptr);
     const auto before = test::BlockBodies(original.Text());
     const auto after = test::BlockBodies(page.Text());

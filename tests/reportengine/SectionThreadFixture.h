@@ -104,8 +104,8 @@ protected:
     // builder runs.
     static void PrepareExpressions(ReportRun& run) {
         TRptFunction& f = run.Function();
-        if (!run.State().PersonText.empty())
-            f.AuthorExpr.Set(f.ExpandEnglishAuthor(run.State().PersonText));
+        if (!run.State().Elements().PersonText.empty())
+            f.AuthorExpr.Set(f.ExpandEnglishAuthor(run.State().Elements().PersonText));
         if (!run.Request.Inputs.TopicText.empty()) {
             f.TopicInput.Set(run.Request.Inputs.TopicText);
             f.TopicExpr.Set(f.ExpandExpr(run.Request.Inputs.TopicText));

@@ -87,10 +87,10 @@ TEST_F(ReportRunTest, TwoRunsSideBySideEachReadTheirOwnCopiesAndTables) {
     EXPECT_EQ(second->Request.Kind, ReportKind::Organisation);
     EXPECT_EQ(first->WinTmpPath, folderA_.path());
     EXPECT_EQ(second->WinTmpPath, folderB_.path());
-    EXPECT_EQ(first->State().PersonText, "张三");
-    EXPECT_EQ(first->State().TopicText, "石墨烯");
-    EXPECT_EQ(second->State().OrgText, "甲大学");
-    EXPECT_EQ(second->State().TopicText, "");
+    EXPECT_EQ(first->State().Elements().PersonText, "张三");
+    EXPECT_EQ(first->State().Elements().TopicText, "石墨烯");
+    EXPECT_EQ(second->State().Elements().OrgText, "甲大学");
+    EXPECT_EQ(second->State().Elements().TopicText, "");
 
     // Preview lists: each its own section table.
     EXPECT_EQ(first->PreviewFileList.Count(), 52);

@@ -112,9 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseName());
 
 TEST(RunStateReset, EmptiesListsAndCountersButKeepsElementsAndQueries) {
-    TRptAnalyseGVar run;
-    run.OrgText = "甲大学+乙大学";
-    run.TopicText = "石墨烯";
+    TFiveElement elements;
+    elements.OrgText = "甲大学+乙大学";
+    elements.TopicText = "石墨烯";
+    TRptAnalyseGVar run(elements);
     run.SetDbQuery(0, "q204");
     run.SetDbQuery(8, "q111");
     run.AppendContent("k1.1", "c");
@@ -140,8 +141,7 @@ TEST(RunStateReset, EmptiesListsAndCountersButKeepsElementsAndQueries) {
         EXPECT_EQ(lists.OrgRankNames[0].Count(), 0);
         EXPECT_EQ(lists.PersonRankCounts[7].Count(), 0);
     });
-    EXPECT_EQ(run.OrgText, "甲大学+乙大学");
-    EXPECT_EQ(run.TopicText, "石墨烯");
+    EXPECT_EQ(run.Elements(), elements);
     EXPECT_EQ(run.DbQuery(0), "q204");
     EXPECT_EQ(run.DbQuery(8), "q111");
     EXPECT_EQ(run.DbQuery(9), "");

@@ -53,7 +53,7 @@ TEST_F(SectionProgressTest, RunSetupPublishesAFreshRunAndFillsTheGrid) {
     EXPECT_EQ(MyFunFlash().get(), &run->Flash());
     EXPECT_EQ(RptFunction().get(), &run->Function());
     EXPECT_EQ(run->Common().Run(), run.get());
-    EXPECT_EQ(run->State().PersonText, "张三");
+    EXPECT_EQ(run->State().Elements().PersonText, "张三");
     EXPECT_EQ(run->RptProgressBase, 0);
     EXPECT_EQ(Grid().RowCount(), 53);
     EXPECT_EQ(Grid().Cell(0, 1), "1 主题简介");
