@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -109,16 +110,25 @@ protected:
 
     // The page text of an MHT archive as the embedded browser shows it.
     static std::string MhtPageText(const std::string& file) {
+        // A loaded machine can take long over an archive with many parts;
+        // a page that does not show fails the test by name.
+        constexpr auto bound = std::chrono::seconds(180);
         WebBrowser browser;
         bool loaded = false;
         browser.OnNextLoadEnd([&](bool ok) { loaded = ok; });
         browser.Navigate(file);
-        if (!PumpQtUntil([&] { return !browser.Loading() && browser.LoadsEnded() > 0; }) || !loaded)
+        if (!PumpQtUntil([&] { return !browser.Loading() && browser.LoadsEnded() > 0; }, bound) ||
+            !loaded) {
+            ADD_FAILURE() << "the archive did not load: " << file;
             return {};
+        }
         std::optional<QString> text;
         browser.page()->toPlainText([&](const QString& t) { text = t; });
-        PumpQtUntil([&] { return text.has_value(); });
-        return text ? FromQString(*text) : std::string();
+        if (!PumpQtUntil([&] { return text.has_value(); }, bound)) {
+            ADD_FAILURE() << "the archive's text did not come: " << file;
+            return {};
+        }
+        return FromQString(*text);
     }
 
     // The reports' pauses and polls pass this many times faster; the service

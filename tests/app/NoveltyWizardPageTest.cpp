@@ -413,12 +413,22 @@ TEST_F(NoveltyInWindowTest, TheReportTellsItsEndOnItsOwnPage) {
     // thread tells its end before it has finished: until then the page
     // refuses another report.)
     ASSERT_TRUE(test::PumpQtUntil([&] { return !page_->ReportRunning(); }));
+    // Each click must reach the file dialog; a refusal would leave the
+    // queued answer to the next click.
+    const auto refusal = [&] {
+        const std::vector<MessagePrompt> messages = prompts.Messages();
+        return messages.empty() ? std::string() : messages.back().Text;
+    };
+    size_t asked = prompts.FileDialogs().size();
     prompts.QueueFileName(std::nullopt);
     page_->makeqReportBtn->click();
+    ASSERT_EQ(prompts.FileDialogs().size(), asked + 1) << refusal();
     EXPECT_TRUE(page_->ReportEndBar->isVisible()) << "a cancelled report changes nothing";
     ended_.reset();
+    asked = prompts.FileDialogs().size();
     prompts.QueueFileName(reportFolder + "查新2");
     page_->makeqReportBtn->click();
+    ASSERT_EQ(prompts.FileDialogs().size(), asked + 1) << refusal();
     EXPECT_TRUE(page_->ReportEndBar->isHidden());
     ASSERT_TRUE(test::PumpQtUntil([&] { return ended_.has_value(); }));
 }

@@ -659,11 +659,18 @@ TEST_F(ReportSavingTest, FundAndComprehensiveReportsAreSavedOnceTheirRunHasFinis
 
         const std::string saved = out_.path() + c.input + ".htm";
         prompts.QueueFileName(saved);
+        // The clock runs fast: the proposal's date lies between these two.
+        const std::string before = DateToStr(Now());
         gate->Set(true);
         ASSERT_TRUE(PumpQtUntil([&] { return !timer->Enabled(); }));
+        const std::string after = DateToStr(Now());
         ASSERT_EQ(prompts.FileDialogs().size(), dialogs + 1);
-        EXPECT_EQ(prompts.FileDialogs().back().FileName,
-                  std::string(c.input) + "_报告" + tag + "_" + DateToStr(Now()));
+        const std::string proposed = prompts.FileDialogs().back().FileName;
+        const std::string stem = std::string(c.input) + "_报告" + tag + "_";
+        ASSERT_EQ(proposed.rfind(stem, 0), 0u) << proposed;
+        const std::string date = proposed.substr(stem.size());
+        EXPECT_TRUE(date >= before && date <= after)
+            << date << " not in " << before << ".." << after;
         EXPECT_EQ(core->TabState(tag), TabStateSaved);
         EXPECT_EQ(form->TabFileList.Values(tag), saved);
         EXPECT_NE(ReadFileBytes(saved).value_or("").find("统合统计"), std::string::npos);
