@@ -186,6 +186,7 @@ private:
 
 TEST_F(ReportLaunchTest, TopicTypedAndMadeGivesAFinishedReportInTheTab) {
     const std::string tag = form->CurrentTabTag();
+    const std::string startedOn = DateDigits(Now());
     const auto run = StartTopicReport("储能");
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(core->RptFormat.Get(), "3");
@@ -227,7 +228,11 @@ TEST_F(ReportLaunchTest, TopicTypedAndMadeGivesAFinishedReportInTheTab) {
 
     // The tab's own file, named after the tab and the run, is what it shows.
     const std::string file = form->TabFileList.Values(tag);
-    EXPECT_EQ(ExtractFileName(file), "TempRpt" + DateDigits(Now()) + "_" + tag + "_1.htm");
+    const std::string name = ExtractFileName(file);
+    // The clock runs fast: the name's date lies between the start and now.
+    const std::string date = name.substr(std::string("TempRpt").size(), startedOn.size());
+    EXPECT_TRUE(date >= startedOn && date <= DateDigits(Now())) << name;
+    EXPECT_EQ(name, "TempRpt" + date + "_" + tag + "_1.htm");
     EXPECT_NE(ReadFileBytes(file).value_or("").find("储能"), std::string::npos);
     WebBrowser* browser = form->WbMain();
     ASSERT_TRUE(PumpQtUntil([&] {

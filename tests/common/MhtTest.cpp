@@ -552,7 +552,8 @@ TEST_F(MhtSaveTest, ALocalPageTakesNoFileFromOutsideItsFolder) {
     ASSERT_NE(ownPart, nullptr);
     EXPECT_EQ(ownPart->bytes, own);
     std::vector<std::string> leaks{secret, "PRETTY_NAME", "root:x:0:0"};
-    if (const auto host = ReadFileBytes("/etc/hostname"); host && !Trim(*host).empty())
+    // A short host name turns up in any bytes by chance.
+    if (const auto host = ReadFileBytes("/etc/hostname"); host && Trim(*host).size() >= 6)
         leaks.push_back(Trim(*host));
     for (const std::string& leaked : leaks)
         for (const MimePart& part : archive.parts)
