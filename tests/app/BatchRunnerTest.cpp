@@ -64,9 +64,10 @@ protected:
         ReportWindowFixture::SetUp();
         // The job limit runs on the fast clock, while the service, the
         // browser's page and its MHT save take real time: the default hour
-        // would be a few real seconds, which a loaded machine overruns. Two
+        // would be a few real seconds, which a loaded machine overruns. Five
         // real minutes instead.
-        WriteSystemIni("[Batch]\r\nJobTimeLimit=" + IntToStr(120 * ClockSpeed) + "\r\n");
+        WriteSystemIni("[Batch]\r\nJobTimeLimit=" + IntToStr(JobLimitSeconds * ClockSpeed) +
+                       "\r\n");
         RegisterWordReportBuilders();
         out = dir.path() + "out/";
         ASSERT_TRUE(ForceDirectories(out));
@@ -134,6 +135,7 @@ protected:
     // The reports' pauses and polls pass this many times faster; the service
     // and the browser keep their own pace.
     static constexpr int ClockSpeed = 1000;
+    static constexpr int JobLimitSeconds = 300; // real seconds
     test::ScopedClockScale clock_{ClockSpeed};
     std::string out;
     StatusCapture trace;
@@ -503,7 +505,7 @@ TEST_F(BatchRunnerTest, HostileAnswersPutNoLocalFileIntoTheReports) {
     const std::string privateFile = ToSystemPath(dir.path()) + "private.png";
     ASSERT_TRUE(WriteFileBytes(dir.path() + "private.png", "\x89PNG\r\n\x1A\n" + secret));
     ASSERT_EQ(::chmod(privateFile.c_str(), 0600), 0);
-    WriteSystemIni("[Batch]\r\nJobTimeLimit=" + IntToStr(120 * ClockSpeed) +
+    WriteSystemIni("[Batch]\r\nJobTimeLimit=" + IntToStr(JobLimitSeconds * ClockSpeed) +
                    "\r\n[Marker]\r\nsecret=ini-secret\r\n");
     standin::ServeHostileAnswers(service, {privateFile});
 
