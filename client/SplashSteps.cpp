@@ -5,7 +5,7 @@
 #include "client/StartupSteps.h"
 #include "common/files/Downloads.h"
 #include "common/files/FileVersion.h"
-#include "common/service/ProxySettings.h"
+#include "common/service/ProxySync.h"
 #include "common/settings/IniValues.h"
 #include "common/settings/Settings.h"
 #include "common/text/TextHelpers.h"
@@ -159,27 +159,8 @@ SplashResult RunSplashSteps(SplashWindow& window, bool batch) {
 }
 
 void SyncProxyWithDesktop(SplashWindow& window) {
-    std::string host;
-    int port = 0;
-    GetIEProxyFor("http", host, port);
-    LoadProxySettings();
-    if (!host.empty() && port > 0) {
-        if (ProxyEnabled) {
-            SetProcessProxy(ProxyServer.Get() + ":" + IntToStr(ProxyPort));
-        } else if (Ask("询问", "系统检测到IE浏览器使用代理上网，是否启用代理？") ==
-                   PromptAnswer::Ok) {
-            // Whatever the person left in the dialog holds: the dialog saved
-            // and reloaded the settings, or changed nothing.
-            window.EditProxy(host, port);
-        }
-        return;
-    }
-    if (ProxyEnabled &&
-        Ask("询问", "检测到IE已取消代理上网方式,是否与IE上网方式同步？") == PromptAnswer::Ok) {
-        ProxyEnabled = false;
-        if (!WriteIniValue(SystemIni(), "proxy", "useProxy", "0"))
-            ReportFailure("无法写入" + SystemIni());
-    }
+    SyncProxyWithDesktop(
+        [&window](const std::string& host, int port) { return window.EditProxy(host, port); });
 }
 
 std::string ConfigFileAddress(const std::string& fileName, const std::string& variant) {

@@ -15,8 +15,8 @@ public:
     virtual ~SplashWindow() = default;
     // Shows the step's text and lets pending messages run.
     virtual void ShowStep(const std::string& text) = 0;
-    // The proxy dialog with the desktop's host and port in its fields; true
-    // when the person saved it.
+    // The proxy dialog with the desktop's host and port in its fields and its
+    // use-proxy box ticked; true when the person saved it.
     virtual bool EditProxy(const std::string& host, int port) = 0;
     // Starts the updater beside the client with the arguments "0 0"; false
     // when it could not be started.
@@ -53,10 +53,7 @@ ServiceWatchLimits StartupWatchLimits();
 // HelpNewsLoaded is set. Never throws.
 SplashResult RunSplashSteps(SplashWindow& window, bool batch);
 
-// The proxy step: a desktop proxy with the client's own proxy in use sets the
-// process proxy to the client's; a desktop proxy the client does not use is
-// offered through the proxy dialog; a client proxy the desktop gave up is
-// offered to be switched off.
+// The proxy step (common/service/ProxySync.h) with the splash's proxy dialog.
 void SyncProxyWithDesktop(SplashWindow& window);
 
 // The outcome of fetching one configuration file.

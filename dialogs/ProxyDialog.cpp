@@ -67,12 +67,11 @@ void TFrmProxy::SaveBtnClick() {
     accept();
 }
 
-bool EditProxyWithDesktopValues(QWidget* parent, const std::string& host, int port, bool turnOn) {
+bool EditProxyWithDesktopValues(QWidget* parent, const std::string& host, int port) {
     TFrmProxy dialog(parent);
     dialog.ProxyServerRzEdt->setText(ToQString(host));
     dialog.ProxyPortRzEdt->setText(ToQString(IntToStr(port)));
-    if (turnOn)
-        dialog.ProxyChkBx->setChecked(true);
+    dialog.ProxyChkBx->setChecked(true);
     return dialog.exec() == QDialog::Accepted;
 }
 

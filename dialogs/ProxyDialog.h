@@ -27,10 +27,10 @@ public:
 };
 
 // Shows the dialog modally with the desktop's proxy host and port in its
-// server and port fields; true when it was saved ("保存退出"). With turnOn
-// its "use proxy" box is ticked as well, for a person who has just agreed to
-// use that proxy: saving as it opens turns the proxy on.
-bool EditProxyWithDesktopValues(QWidget* parent, const std::string& host, int port,
-                                bool turnOn = false);
+// server and port fields and its "use proxy" box ticked, for a person who has
+// just agreed to use that proxy: saving as it opens turns the proxy on. True
+// when it was saved ("保存退出"). The start-ups of korim and korimliveup pass
+// it to SyncProxyWithDesktop (common/service/ProxySync.h).
+bool EditProxyWithDesktopValues(QWidget* parent, const std::string& host, int port);
 
 } // namespace korim

@@ -28,7 +28,7 @@ LiveUpOutcome StartLiveUp(const LiveUpOptions& options) {
     form.ProxyDialog = options.proxyDialog;
     if (!form.ProxyDialog)
         form.ProxyDialog = [&form](const std::string& host, int port) {
-            return EditProxyWithDesktopValues(&form, host, port, true);
+            return EditProxyWithDesktopValues(&form, host, port);
         };
     form.ClientInstanceFolder = options.clientInstanceFolder;
     if (options.driveTest)

@@ -1,8 +1,8 @@
 #pragma once
 // The updater's start: one instance per user (a later start hands the running
 // one its command and ends, showing nothing), then the window, shown.
+#include "common/service/ProxySync.h"
 #include "updater/PortableRun.h"
-#include "updater/ProxySync.h"
 
 #include <memory>
 #include <string>

@@ -179,12 +179,9 @@ void TMainForm::BringToFront() {
 }
 
 void TMainForm::SyncProxyWithIE() {
-    liveup::SyncProxyWithIE(
-        [this](const std::string& text) {
-            SetStatus(text);
-            ProcessPendingMessages();
-        },
-        ProxyDialog);
+    SetStatus("检测网络...");
+    ProcessPendingMessages();
+    SyncProxyWithDesktop(ProxyDialog);
 }
 
 void TMainForm::FetchUpdateConfig() {

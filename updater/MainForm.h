@@ -2,9 +2,9 @@
 // The updater's window and its run: proxy, update configuration, release
 // notes, version check, download, package run, client restart and the close
 // countdown.
+#include "common/service/ProxySync.h"
 #include "updater/CloseCountdown.h"
 #include "updater/PortableRun.h"
-#include "updater/ProxySync.h"
 #include "updater/UpdateFiles.h"
 
 #include <QWidget>

@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -284,6 +285,11 @@ void NoveltyWizardPage::BuildScopeStep(QWidget* step) {
     }
     CX_DB_Lst->hide();
     layout->addWidget(CX_DB_Lst);
+    // The button belongs to the edit: pressing it leaves the focus where it is.
+    CX_DB_EdtButton->setFocusPolicy(Qt::NoFocus);
+    CX_DB_Edt->installEventFilter(this);
+    CX_DB_Lst->installEventFilter(this);
+    step->installEventFilter(this);
     // The year range stays hidden, so it stays empty and adds no condition.
     CX_StartYear_CBx = new QComboBox(step);
     CX_StartYear_CBx->setObjectName(QStringLiteral("CX_StartYear_CBx"));
@@ -724,6 +730,38 @@ void NoveltyWizardPage::CX_DB_LstChange() {
     for (int i = 0; i < CX_DB_Lst->count(); ++i)
         ticked.push_back(CX_DB_Lst->item(i)->checkState() == Qt::Checked);
     CX_DB_Edt->setText(ToQString(TickedDatabaseText(ticked)));
+}
+
+void NoveltyWizardPage::CX_DB_EdtExit() {
+    const QWidget* now = QApplication::focusWidget();
+    if (now != CX_DB_Lst && now != CX_DB_EdtButton)
+        CX_DB_Lst->hide();
+}
+
+void NoveltyWizardPage::CX_DB_LstExit() {
+    const QWidget* now = QApplication::focusWidget();
+    if (now != CX_DB_Edt && now != CX_DB_EdtButton)
+        CX_DB_Lst->hide();
+}
+
+void NoveltyWizardPage::chaxinzRzPanel4MouseDown() {
+    CX_DB_Lst->hide();
+}
+
+bool NoveltyWizardPage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        // Another window or a pop-up taking the focus is no leaving.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (watched == CX_DB_Edt)
+                CX_DB_EdtExit();
+            else if (watched == CX_DB_Lst)
+                CX_DB_LstExit();
+        }
+    } else if (event->type() == QEvent::MouseButtonPress && watched == chaxinzRzPanel[3]) {
+        chaxinzRzPanel4MouseDown();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // --- the auxiliary keywords and the strategy builder ---

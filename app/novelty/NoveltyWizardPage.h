@@ -86,6 +86,12 @@ public:
     void makeqReportBtnClick();
     void CX_DB_EdtButtonClick();
     void CX_DB_LstChange();
+    // The step-4 database list goes when the focus leaves the edit for
+    // anything but the list (or the edit's button), or the list for
+    // anything but the edit, and on a mouse-down on the step's panel.
+    void CX_DB_EdtExit();
+    void CX_DB_LstExit();
+    void chaxinzRzPanel4MouseDown();
     void CX_Keyword_EdtButtonClick();
     void getKeyTBtnClick();
     void changeKeyPanelBtnClick();
@@ -142,6 +148,9 @@ public:
     // The end of the page's last report: "查新报告[…]生成完毕!" with the
     // links on its file.
     CompletionBar* ReportEndBar;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildStartPanels();

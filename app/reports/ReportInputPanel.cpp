@@ -1,7 +1,5 @@
 #include "app/reports/ReportInputPanel.h"
 
-#include "app/reports/ExtensionOptions.h"
-
 #include "common/settings/InputPrompts.h"
 #include "platform/gui/ExceptionSafe.h"
 #include "platform/gui/QtText.h"
@@ -66,17 +64,26 @@ ReportInputPanel::ReportInputPanel(QWidget* parent) : QWidget(parent) {
     extLayout->addWidget(extStack_);
     for (int tab = 0; tab < KindTabCount; ++tab)
         BuildKind(tab);
-    ExtSetBtnMenu = new QToolButton(this);
-    ExtSetBtnMenu->setObjectName(QStringLiteral("ExtSetBtnMenu"));
-    ExtSetBtnMenu->setText(ToQString("扩展"));
-    ExtSetBtnMenu->setToolTip(ToQString("设置报告扩展"));
-    ExtSetBtnMenu->setPopupMode(QToolButton::InstantPopup);
-    PpSet = new ExtensionOptionsMenu(ExtSetBtnMenu);
-    ExtSetBtnMenu->setMenu(PpSet);
+    RzBmpButton1 = new QToolButton(this);
+    RzBmpButton1->setObjectName(QStringLiteral("RzBmpButton1"));
+    RzBmpButton1->setText(ToQString("设置"));
+    RzBmpButton1->setToolTip(ToQString("设置"));
+    connect(RzBmpButton1, &QToolButton::clicked, this, SafeSlot("RzBmpButton1", [this] {
+                if (OnMake)
+                    OnMake(CurrentKind(), MakeRequest::Options);
+            }));
+    FeedbackBtn = new QToolButton(this);
+    FeedbackBtn->setObjectName(QStringLiteral("FeedbackBtn"));
+    FeedbackBtn->setText(ToQString("提交问题反馈"));
+    connect(FeedbackBtn, &QToolButton::clicked, this, SafeSlot("FeedbackBtn", [this] {
+                if (OnFeedback)
+                    OnFeedback();
+            }));
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
     top->addWidget(kindStack_, 1);
-    top->addWidget(ExtSetBtnMenu);
+    top->addWidget(RzBmpButton1);
+    top->addWidget(FeedbackBtn);
     layout->addLayout(top);
     layout->addWidget(extArea_);
     ShowReportInputPanel(KindTabTopic);
@@ -240,6 +247,10 @@ void ReportInputPanel::EnlargeInputFields() {
         if (kind.ext)
             kind.ext->setFixedHeight(LargeFieldHeight);
     }
+}
+
+int ReportInputPanel::CurrentKind() const {
+    return kindStack_->currentIndex();
 }
 
 void ReportInputPanel::ShowReportInputPanel(int kindTab) {

@@ -22,8 +22,6 @@ class QToolButton;
 
 namespace korim {
 
-class ExtensionOptionsMenu;
-
 // What a make button or one of its menu entries asks for.
 enum class MakeRequest { Button, Simple, Detailed, Analysis, AnalysisMht, Options };
 
@@ -53,11 +51,16 @@ public:
     // Extension inputs shown, for the organisation, person, topic and fund kinds.
     std::array<bool, 4> ExtInputsShown{};
     void ExtBtnClick(int kindTab);
-    // "设置报告扩展": the search-extension switches.
-    QToolButton* ExtSetBtnMenu = nullptr;
-    ExtensionOptionsMenu* PpSet = nullptr;
+    // "设置": the settings dialog on the current kind's extension page, as
+    // the make buttons' "扩展选项" (OnMake with MakeRequest::Options).
+    QToolButton* RzBmpButton1 = nullptr;
+    // "提交问题反馈": the feedback dialog (OnFeedback).
+    QToolButton* FeedbackBtn = nullptr;
+    // The kind whose inputs are shown.
+    int CurrentKind() const;
 
     std::function<void(int kindTab, MakeRequest request)> OnMake;
+    std::function<void()> OnFeedback;
     std::function<void(int kindTab, ReportElement element)> OnPicker;
 
 protected:

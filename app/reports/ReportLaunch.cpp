@@ -268,10 +268,10 @@ std::optional<std::string> ReportLauncher::ChooseWordFile(int kindTab) {
     ReportSaving& saver = form_.ReportSaver();
     FilePrompt dialog;
     dialog.Save = true;
-    dialog.Title = "保存Word报告";
+    // SaveWordKYPJ: no title of its own, the dialog's default.
     dialog.Folder = saver.SaveFolder;
     dialog.FileName = ProposedWordFileName(kindTab, mainText, Now());
-    dialog.Filter = "Word 文档 (*.doc)|*.doc";
+    dialog.Filter = "创新报告 (*.doc)|*.doc";
     const std::optional<std::string> chosen = AskFileName(dialog);
     if (!chosen) {
         core_->RptFinished = 1;

@@ -8,6 +8,7 @@
 
 #include "app/home/ReportHistory.h"
 #include "app/novelty/SimilarPaperPage.h"
+#include "app/reports/ExtensionOptions.h"
 #include "app/reports/ReportLaunch.h"
 #include "app/reports/ReportSaving.h"
 #include "app/reports/ReportTypeMenu.h"
@@ -179,6 +180,7 @@ TMainForm::TMainForm()
     ConnectControls();
     Tabs = new ReportTabs(*this, this);
     Launcher = new ReportLauncher(*this, *Tabs, *this, this);
+    Launcher->Panel()->OnFeedback = [this] { OpenFeedbackDialog(); };
     ConnectHome();
     Saver = std::make_unique<ReportSaving>(*this);
     BuildTabMenu();
@@ -508,11 +510,26 @@ void TMainForm::BuildStatusBar() {
     BtnFeedback->setObjectName(QStringLiteral("BtnFeedback"));
     BtnFeedback->setText(ToQString("反馈"));
     BtnFeedback->setAutoRaise(true);
+    ExtSetBtn = new QToolButton(bar);
+    ExtSetBtn->setObjectName(QStringLiteral("ExtSetBtn"));
+    ExtSetBtn->setText(ToQString("设置"));
+    ExtSetBtn->setToolTip(ToQString("设置系统参数"));
+    ExtSetBtn->setAutoRaise(true);
+    ExtSetBtnMenu = new QToolButton(bar);
+    ExtSetBtnMenu->setObjectName(QStringLiteral("ExtSetBtnMenu"));
+    ExtSetBtnMenu->setText(ToQString("扩展"));
+    ExtSetBtnMenu->setToolTip(ToQString("设置报告扩展"));
+    ExtSetBtnMenu->setAutoRaise(true);
+    ExtSetBtnMenu->setPopupMode(QToolButton::InstantPopup);
+    PpSet = new ExtensionOptionsMenu(ExtSetBtnMenu);
+    ExtSetBtnMenu->setMenu(PpSet);
     layout->addWidget(RzGlyphStatus);
     layout->addWidget(RzStatusPane);
     layout->addWidget(RzProgressStatus);
     layout->addWidget(rzStatus);
     layout->addStretch(1);
+    layout->addWidget(ExtSetBtnMenu);
+    layout->addWidget(ExtSetBtn);
     layout->addWidget(BtnFeedback);
     static_cast<QVBoxLayout*>(this->layout())->addWidget(bar);
 }
@@ -654,6 +671,8 @@ void TMainForm::ConnectWindowButtons() {
             SafeSlot("feedBackURLLabel", [this] { OpenFeedbackDialog(); }));
     connect(BtnFeedback, &QToolButton::clicked, this,
             SafeSlot("BtnFeedback", [this] { OpenFeedbackDialog(); }));
+    connect(ExtSetBtn, &QToolButton::clicked, this,
+            SafeSlot("ExtSetBtn", [this] { OpenSettingsDialog(); }));
 }
 
 void TMainForm::ConnectMenu() {

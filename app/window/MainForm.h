@@ -39,6 +39,7 @@ namespace korim {
 class CompletionBar;
 class CornerPopup;
 class DescButtonStrip;
+class ExtensionOptionsMenu;
 class HomePanels;
 class NoveltyFormPage;
 class NoveltyWizardPage;
@@ -327,6 +328,11 @@ private:
     QProgressBar* rzStatus;
     QToolButton* BtnFeedback;
     ReportTypeGlyph* BtnRptType;
+    // "设置系统参数": the settings dialog.
+    QToolButton* ExtSetBtn;
+    // "设置报告扩展": the search-extension switches of PpSet.
+    QToolButton* ExtSetBtnMenu;
+    ExtensionOptionsMenu* PpSet;
 
     TTimer* tmrFromShow;
     TTimer* tmr_Tip;

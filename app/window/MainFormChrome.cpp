@@ -450,7 +450,13 @@ void TMainForm::RzGlyphStatusDblClick() {
     case 2:
         if (CurrentPage() != PageReports && CurrentPage() != PageNoveltyReport)
             return;
+        // The whole pane: a completion hint may have left only its bar.
         LowerPane->setVisible(true);
+        LowerStack->setVisible(true);
+        // On the report page the running report's sections are what the
+        // glyph offers; the novelty page keeps its own lines in front.
+        if (CurrentPage() == PageReports)
+            ShowProcessPane();
         RzSplitter->setSizes({SplitterRoom * InfoPanePagesPercent / 100,
                               SplitterRoom * (100 - InfoPanePagesPercent) / 100});
         SetStatusMode(0);

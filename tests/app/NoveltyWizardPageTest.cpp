@@ -22,10 +22,12 @@
 #include "tests/support/gui/QtTestSupport.h"
 #include "wordreports/NoveltyWordReport.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -34,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -431,6 +434,70 @@ TEST_F(NoveltyInWindowTest, TheReportTellsItsEndOnItsOwnPage) {
     ASSERT_EQ(prompts.FileDialogs().size(), asked + 1) << refusal();
     EXPECT_TRUE(page_->ReportEndBar->isHidden());
     ASSERT_TRUE(test::PumpQtUntil([&] { return ended_.has_value(); }));
+}
+
+// The step-4 database list goes when the focus leaves its edit or the list
+// for anything else, and on a press on the step's panel; between the edit,
+// its button and the list it stays.
+TEST_F(NoveltyInWindowTest, TheDatabaseListGoesWhenTheUserLeavesIt) {
+    test::Control<QToolButton>(*form, "ChaxinTBtn")->click();
+    form->activateWindow();
+    ASSERT_TRUE(test::PumpQtUntil([&] { return form->isActiveWindow(); }));
+    QWidget* step = page_->chaxinzRzPanel[3];
+    page_->Panels->setCurrentWidget(step);
+    QLineEdit* edit = page_->CX_DB_Edt;
+    QListWidget* list = page_->CX_DB_Lst;
+    QToolButton* button = page_->CX_DB_EdtButton;
+    QWidget* next = step->findChild<QPushButton*>(QStringLiteral("FourpBtn"));
+    auto pressOnPanel = [&] {
+        // On the step's caption, which leaves the press to its panel.
+        QWidget* caption = step->findChild<QLabel*>(QStringLiteral("PanelCaption"));
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2),
+                          caption->mapToGlobal(QPointF(2, 2)), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(caption, &press);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        bool stays;
+    } cases[] = {
+        {"from the edit to its own button", [&] { button->setFocus(); }, true},
+        {"from the edit to the list", [&] { list->setFocus(Qt::MouseFocusReason); }, true},
+        {"from the list back to the edit",
+         [&] {
+             list->setFocus(Qt::MouseFocusReason);
+             edit->setFocus(Qt::MouseFocusReason);
+         },
+         true},
+        {"from the edit to the next button", [&] { next->setFocus(Qt::TabFocusReason); }, false},
+        {"from the list to the next button",
+         [&] {
+             list->setFocus(Qt::MouseFocusReason);
+             next->setFocus(Qt::MouseFocusReason);
+         },
+         false},
+        {"a press on the panel", pressOnPanel, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(edit->hasFocus());
+        if (!list->isVisible())
+            button->click();
+        ASSERT_TRUE(list->isVisible());
+        c.act();
+        EXPECT_EQ(list->isVisible(), c.stays);
+    }
+    // The button still takes it away, with the ticked databases in the edit.
+    edit->setFocus(Qt::MouseFocusReason);
+    if (!list->isVisible())
+        button->click();
+    for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setCheckState(i == 1 ? Qt::Checked : Qt::Unchecked);
+    button->click();
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(FromQString(edit->text()), FromQString(list->item(1)->text()));
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include "tests/app/LoginDialogDriver.h"
 #include "tests/support/PlatformOverrides.h"
 #include "tests/support/gui/QtTestSupport.h"
+#include "tests/support/gui/WhenShown.h"
+#include "testservice/TestProxy.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -132,30 +134,56 @@ TEST_F(ProxyDialogTest, AProxyWithoutAServerOrPortIsStoredButNotUsed) {
     }
 }
 
+// The desktop uses a proxy the client does not; the person agrees to use it
+// and meets the dialog with the desktop's host and port, the proxy ticked.
+// The proxy is a working one, so the start-up goes on through it once saved.
 TEST_F(ProxyDialogTest, TheSplashOffersTheDesktopProxyInTheDialog) {
-    // The desktop uses a proxy the client does not.
-    SetProcessProxy("desk.example:8080");
-    prompts.QueueAnswer(PromptAnswer::Ok);
-    std::string prefilled;
-    test::WhenShown<TFrmProxy> save([&](TFrmProxy& dialog) {
-        prefilled = FromQString(dialog.ProxyServerRzEdt->text()) + ":" +
-                    FromQString(dialog.ProxyPortRzEdt->text());
-        // The person leaves the use flag off and saves.
-        EXPECT_FALSE(dialog.ProxyChkBx->isChecked());
-        dialog.SaveBtn->click();
-    });
-    StartupOptions options;
-    options.instanceFolder = InstanceFolder();
-    StartupOutcome outcome = StartKorim(options);
-    ASSERT_TRUE(outcome.runLoop);
-    EXPECT_EQ(save.Acted(), 1);
-    EXPECT_EQ(prefilled, "desk.example:8080");
-    ASSERT_GE(prompts.Messages().size(), 1u);
-    EXPECT_EQ(prompts.Messages()[0].Text, "系统检测到IE浏览器使用代理上网，是否启用代理？");
-    // The flag stays as the person left it.
-    EXPECT_EQ(Ini("useProxy"), "0");
-    EXPECT_EQ(Ini("proxyServer"), "desk.example");
-    EXPECT_FALSE(ProxyEnabled);
+    TestProxy proxy;
+    proxy.start();
+    const std::string desktop = "127.0.0.1:" + std::to_string(proxy.port());
+    const struct {
+        const char* name;
+        bool untick; // the person unticks "使用代理服务器连接网络"
+        bool save;   // "保存退出"; else "不保存退出"
+        const char* useProxyAfter;
+        bool enabledAfter;
+    } cases[] = {
+        {"saved as it opens", false, true, "1", true},
+        {"left without saving", false, false, "0", false},
+        {"unticked and saved", true, true, "0", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteIniValue(dir.path() + "system.ini", "proxy", "useProxy", "0"));
+        SetProcessProxy(desktop);
+        prompts.QueueAnswer(PromptAnswer::Ok);
+        std::string prefilled;
+        bool ticked = false;
+        test::WhenShown<TFrmProxy> answer([&](TFrmProxy& dialog) {
+            prefilled = FromQString(dialog.ProxyServerRzEdt->text()) + ":" +
+                        FromQString(dialog.ProxyPortRzEdt->text());
+            ticked = dialog.ProxyChkBx->isChecked();
+            if (c.untick)
+                dialog.ProxyChkBx->setChecked(false);
+            (c.save ? dialog.SaveBtn : dialog.CancelBtn)->click();
+        });
+        const size_t askedBefore = prompts.Messages().size();
+        StartupOptions options;
+        options.instanceFolder = InstanceFolder();
+        StartupOutcome outcome = StartKorim(options);
+        ASSERT_TRUE(outcome.runLoop);
+        EXPECT_EQ(answer.Acted(), 1);
+        EXPECT_EQ(prefilled, desktop);
+        EXPECT_TRUE(ticked);
+        ASSERT_GT(prompts.Messages().size(), askedBefore);
+        EXPECT_EQ(prompts.Messages()[askedBefore].Text,
+                  "系统检测到IE浏览器使用代理上网，是否启用代理？");
+        EXPECT_EQ(Ini("useProxy"), c.useProxyAfter);
+        EXPECT_EQ(ProxyEnabled.load(), c.enabledAfter);
+        if (c.save) {
+            EXPECT_EQ(Ini("proxyServer"), "127.0.0.1");
+        }
+    }
 }
 
 } // namespace

@@ -766,7 +766,7 @@ TEST_F(ReportLaunchTest, FieldsShowPromptsAndClassFieldsTakeOnlyBackspace) {
 }
 
 TEST_F(ReportLaunchTest, ExtensionSwitchesAreWrittenAtOnce) {
-    ExtensionOptionsMenu& menu = *panel->PpSet;
+    ExtensionOptionsMenu& menu = *test::Control<ExtensionOptionsMenu>(*form, "PpSet");
     auto ini = [&](const char* key) {
         return ReadIniValue(dir.path() + "system.ini", "IsShow", key);
     };

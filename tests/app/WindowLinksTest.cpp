@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QWebEnginePage>
 
@@ -52,16 +53,24 @@ protected:
     }
 };
 
+// The pane opens whole: its memos and the process grid, also when a
+// completion hint had left only its bar.
 TEST_F(WindowLinksTest, DoubleClickOnARunningReportsGlyphOpensTheInformationPane) {
+    auto* grid = test::Control<QTableView>(*form, "ScrollB_Process");
+    auto* stack = test::Control<QStackedWidget>(*form, "LowerStack");
     const struct {
         const char* name;
         QToolButton* page;
+        bool hintFirst; // a finished report's hint left only the bar
         bool opens;
+        bool gridInFront; // the process grid, not a memo, is in front
     } cases[] = {
-        {"report page", test::Control<QToolButton>(*form, "ChuangxinTBtn"), true},
-        {"novelty page", test::Control<QToolButton>(*form, "ChaxinTBtn"), true},
-        {"home page", test::Control<QToolButton>(*form, "HomeTBtn"), false},
-        {"similar papers", test::Control<QToolButton>(*form, "lunwenTBtn"), false},
+        {"report page", test::Control<QToolButton>(*form, "ChuangxinTBtn"), false, true, true},
+        {"report page after a completion hint", test::Control<QToolButton>(*form, "ChuangxinTBtn"),
+         true, true, true},
+        {"novelty page", test::Control<QToolButton>(*form, "ChaxinTBtn"), false, true, false},
+        {"home page", test::Control<QToolButton>(*form, "HomeTBtn"), false, false, false},
+        {"similar papers", test::Control<QToolButton>(*form, "lunwenTBtn"), false, false, false},
     };
     // Tall enough for the lower pane's least height at a fifth of the room.
     form->resize(form->width(), 1000);
@@ -70,6 +79,11 @@ TEST_F(WindowLinksTest, DoubleClickOnARunningReportsGlyphOpensTheInformationPane
         SCOPED_TRACE(c.name);
         c.page->click();
         form->SetLowerPaneShown(false);
+        if (c.hintFirst) {
+            form->ShowCompletionHint("报告[" + dir.path() + "a.doc]生成完毕!");
+            ASSERT_TRUE(form->HintBarOnly());
+            ASSERT_FALSE(grid->isVisible());
+        }
         form->SetStatusMode(1, "正在生成报告");
         ASSERT_EQ(form->GlyphPicture(), 1);
         DoubleClickGlyph();
@@ -78,9 +92,17 @@ TEST_F(WindowLinksTest, DoubleClickOnARunningReportsGlyphOpensTheInformationPane
             EXPECT_NEAR(PagesPercent(), 80, 1);
             EXPECT_EQ(form->GlyphPicture(), 0);
             EXPECT_EQ(FromQString(test::Control<QLabel>(*form, "RzGlyphStatus")->toolTip()), "");
+            EXPECT_FALSE(form->HintBarOnly());
+            EXPECT_TRUE(stack->isVisible());
+            EXPECT_GT(stack->height(), 0);
+            if (c.gridInFront) {
+                EXPECT_TRUE(grid->isVisible());
+                EXPECT_GT(grid->height(), 0);
+            }
         } else {
             EXPECT_EQ(form->GlyphPicture(), 1);
         }
+        form->ClearCompletionHint();
     }
     // Idle: nothing happens.
     test::Control<QToolButton>(*form, "ChuangxinTBtn")->click();

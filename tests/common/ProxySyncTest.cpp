@@ -1,4 +1,4 @@
-#include "updater/ProxySync.h"
+#include "common/service/ProxySync.h"
 #include "common/service/ProxySettings.h"
 #include "common/settings/IniValues.h"
 #include "common/settings/Settings.h"
@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace korim::liveup {
+namespace korim {
 namespace {
 
 constexpr const char* DesktopDropped = "检测到IE已取消代理上网方式,是否与IE上网方式同步？";
@@ -71,23 +71,20 @@ TEST_P(ProxySyncTest, FollowsTheDesktopAsTheUserChooses) {
     if (c.answer)
         prompts.QueueAnswer(*c.answer);
     std::vector<std::pair<std::string, int>> dialogs;
-    std::vector<std::string> statuses;
 
-    SyncProxyWithIE([&](const std::string& text) { statuses.push_back(text); },
-                    [&](const std::string& host, int port) {
-                        dialogs.emplace_back(host, port);
-                        // Saved as it opens: the desktop's proxy, turned on,
-                        // written and reloaded.
-                        if (c.dialogSaves) {
-                            WriteIniValue(systemIni, "proxy", "useProxy", "1");
-                            WriteIniValue(systemIni, "proxy", "proxyServer", host);
-                            WriteIniValue(systemIni, "proxy", "proxyPort", IntToStr(port));
-                            LoadProxySettings();
-                        }
-                        return c.dialogSaves;
-                    });
+    SyncProxyWithDesktop([&](const std::string& host, int port) {
+        dialogs.emplace_back(host, port);
+        // Saved as it opens: the desktop's proxy, turned on,
+        // written and reloaded.
+        if (c.dialogSaves) {
+            WriteIniValue(systemIni, "proxy", "useProxy", "1");
+            WriteIniValue(systemIni, "proxy", "proxyServer", host);
+            WriteIniValue(systemIni, "proxy", "proxyPort", IntToStr(port));
+            LoadProxySettings();
+        }
+        return c.dialogSaves;
+    });
 
-    EXPECT_EQ(statuses, std::vector<std::string>{"检测网络..."});
     const std::vector<MessagePrompt> asked = prompts.Messages();
     if (c.question) {
         ASSERT_EQ(asked.size(), 1u);
@@ -109,4 +106,4 @@ TEST_P(ProxySyncTest, FollowsTheDesktopAsTheUserChooses) {
 INSTANTIATE_TEST_SUITE_P(Cases, ProxySyncTest, ::testing::ValuesIn(Cases), test::CaseName());
 
 } // namespace
-} // namespace korim::liveup
+} // namespace korim
