@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -146,6 +147,15 @@ OfficeTables DocumentTables(const std::string& office, const std::string& file,
                 columnWidths[styleName] = Inches(child.Attribute("style:column-width"));
         }
     }
+    for (const XmlNode& frame : doc.ElementsByTagName("draw:frame")) {
+        bool picture = false;
+        for (const XmlNode& child : frame.ChildNodes())
+            picture = picture || child.NodeName() == "draw:image";
+        if (picture)
+            result.pictures.push_back({frame.Attribute("draw:name"),
+                                       Inches(frame.Attribute("svg:width")),
+                                       Inches(frame.Attribute("svg:height"))});
+    }
     for (const XmlNode& table : doc.ElementsByTagName("table:table")) {
         ++result.tables;
         const std::string tableName = table.Attribute("table:name");
@@ -163,6 +173,38 @@ OfficeTables DocumentTables(const std::string& office, const std::string& file,
     }
     result.ok = true;
     return result;
+}
+
+std::vector<std::string> PictureSizeProblems(const std::string& wordmlFile,
+                                             const OfficeTables& laidOut) {
+    XmlDocument doc;
+    if (!doc.LoadXmlUtf8(ReadFileBytes(wordmlFile).value_or("")))
+        return {wordmlFile + " is no XML: " + doc.ErrorText()};
+    const std::vector<XmlNode> shapes = doc.ElementsByTagName("v:shape");
+    std::vector<std::string> problems;
+    if (shapes.size() != laidOut.pictures.size())
+        problems.push_back(IntToStr(static_cast<long long>(shapes.size())) + " picture shapes, " +
+                           IntToStr(static_cast<long long>(laidOut.pictures.size())) +
+                           " pictures laid out");
+    for (size_t i = 0; i < shapes.size() && i < laidOut.pictures.size(); ++i) {
+        // Declarations as a style sheet reads them: the last of a name holds.
+        std::map<std::string, std::string> style;
+        for (const std::string& declaration : Split(shapes[i].Attribute("style"), ";")) {
+            const size_t colon = declaration.find(':');
+            if (colon != std::string::npos)
+                style[Trim(declaration.substr(0, colon))] = Trim(declaration.substr(colon + 1));
+        }
+        const OfficePicture& shown = laidOut.pictures[i];
+        const double width = Inches(style["width"]), height = Inches(style["height"]);
+        auto near = [](double laid, double given) {
+            return given > 0 && std::abs(laid - given) <= given / 100;
+        };
+        if (!near(shown.widthInches, width) || !near(shown.heightInches, height))
+            problems.push_back(shown.name + " is " + FloatToStr(shown.widthInches) + " x " +
+                               FloatToStr(shown.heightInches) + " in, its shape " +
+                               FloatToStr(width) + " x " + FloatToStr(height) + " in");
+    }
+    return problems;
 }
 
 } // namespace korim::test

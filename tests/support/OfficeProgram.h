@@ -33,14 +33,29 @@ OfficeText DocumentText(const std::string& office, const std::string& file,
 // sliver (narrower than minTableInches, or a column narrower than
 // minColumnInches); tables counts the tables read. Ok false when the
 // conversion failed; the log says why.
+// Pictures lists every frame that holds a picture, in document order, at the
+// size the office program gives it.
+struct OfficePicture {
+    std::string name;
+    double widthInches = 0;
+    double heightInches = 0;
+};
 struct OfficeTables {
     bool ok = false;
     int tables = 0;
     std::vector<std::string> problems;
+    std::vector<OfficePicture> pictures;
     std::string log;
 };
 OfficeTables DocumentTables(const std::string& office, const std::string& file,
                             const std::string& workFolder, double minTableInches = 2.0,
                             double minColumnInches = 0.25);
+
+// Compares the pictures the office program laid out with the picture shapes
+// of the WordML file (the width and height of each shape's style, as Word
+// reads them): one problem for each picture whose size differs by more than
+// a hundredth, and one when their counts differ. Empty when all match.
+std::vector<std::string> PictureSizeProblems(const std::string& wordmlFile,
+                                             const OfficeTables& laidOut);
 
 } // namespace korim::test

@@ -324,6 +324,8 @@ TEST_F(PersonWordReportTest, OpensInLibreOffice) {
     ASSERT_TRUE(tables.ok) << tables.log;
     EXPECT_GE(tables.tables, 2);
     EXPECT_EQ(Join(tables.problems, "; "), "");
+    EXPECT_FALSE(tables.pictures.empty());
+    EXPECT_EQ(Join(test::PictureSizeProblems(reports_.path() + "person.doc", tables), "; "), "");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The Word reports as a user's office suite shows them: LibreOffice converts
 // a report of each kind to text, which holds the stand-in's values, and lays
-// out every table with columns a reader can see.
+// out every table with columns a reader can see and every chart at its size.
 #include "platform/Text.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "tests/support/OfficeProgram.h"
@@ -86,6 +86,11 @@ TEST_F(WordReportTest, ReportsOpenInLibreOffice) {
         ASSERT_TRUE(tables.ok) << m.name << ": " << tables.log;
         EXPECT_GE(tables.tables, 1) << m.name;
         EXPECT_EQ(Join(tables.problems, "; "), "") << m.name;
+        // Every chart is shown at the size its picture shape gives, not as a dot.
+        EXPECT_FALSE(tables.pictures.empty()) << m.name;
+        EXPECT_EQ(Join(test::PictureSizeProblems(reports_.path() + m.name + ".doc", tables), "; "),
+                  "")
+            << m.name;
     }
 }
 
