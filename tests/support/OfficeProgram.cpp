@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,11 +80,26 @@ int RunProgram(const std::vector<std::string>& args, const std::string& logFile,
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+int RunOffice(const std::vector<std::string>& args, const std::string& logFile,
+              std::chrono::seconds allowed) {
+    const std::string lockFile =
+        (std::filesystem::temp_directory_path() / "korim-tests-office.lock").string();
+    const int lock = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const auto deadline = std::chrono::steady_clock::now() + allowed;
+    while (lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) != 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        Sleep(100);
+    const int status = RunProgram(args, logFile, allowed);
+    if (lock >= 0)
+        ::close(lock); // ends the turn
+    return status;
+}
+
 OfficeText DocumentText(const std::string& office, const std::string& file,
                         const std::string& workFolder) {
     OfficeText result;
     const std::string logFile = workFolder + "office.log";
-    const int status = RunProgram(
+    const int status = RunOffice(
         {office, "-env:UserInstallation=file://" + workFolder + "office-profile", "--headless",
          "--convert-to", "txt:Text (encoded):UTF8", "--outdir", workFolder + "txt", file},
         logFile, std::chrono::minutes(5));
@@ -122,9 +138,9 @@ OfficeTables DocumentTables(const std::string& office, const std::string& file,
     OfficeTables result;
     const std::string logFile = workFolder + "office-fodt.log";
     const int status =
-        RunProgram({office, "-env:UserInstallation=file://" + workFolder + "office-profile",
-                    "--headless", "--convert-to", "fodt", "--outdir", workFolder + "fodt", file},
-                   logFile, std::chrono::minutes(5));
+        RunOffice({office, "-env:UserInstallation=file://" + workFolder + "office-profile",
+                   "--headless", "--convert-to", "fodt", "--outdir", workFolder + "fodt", file},
+                  logFile, std::chrono::minutes(5));
     result.log = ReadFileBytes(logFile).value_or("");
     const std::string name = ExtractFileName(file);
     const std::string fodt = workFolder + "fodt/" + name.substr(0, name.rfind('.')) + ".fodt";
@@ -147,6 +163,9 @@ OfficeTables DocumentTables(const std::string& office, const std::string& file,
                 columnWidths[styleName] = Inches(child.Attribute("style:column-width"));
         }
     }
+    for (const XmlNode& paragraph : doc.ElementsByTagName("*"))
+        if (paragraph.NodeName() == "text:p" || paragraph.NodeName() == "text:h")
+            result.text += paragraph.Text() + "\n";
     for (const XmlNode& frame : doc.ElementsByTagName("draw:frame")) {
         bool picture = false;
         for (const XmlNode& child : frame.ChildNodes())

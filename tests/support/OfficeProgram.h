@@ -16,6 +16,15 @@ std::string OfficeProgram();
 int RunProgram(const std::vector<std::string>& args, const std::string& logFile,
                std::chrono::seconds allowed, const std::vector<std::string>& environment = {});
 
+// Runs the office program as RunProgram does, one conversion at a time on
+// this machine: LibreOffice gives its import of a Word XML document a fixed
+// minute and drops the document when the minute runs out ("source file could
+// not be loaded"); a report's import overran it on a loaded machine while the
+// conversions of several test programs ran at once. A conversion waits its
+// turn up to the time allowed, then runs all the same.
+int RunOffice(const std::vector<std::string>& args, const std::string& logFile,
+              std::chrono::seconds allowed);
+
 // A document converted to text by the office program, headless, with a
 // profile and the output in workFolder (trailing "/"). Ok false when the
 // conversion failed; the log says why.
@@ -29,8 +38,8 @@ OfficeText DocumentText(const std::string& office, const std::string& file,
 
 // The tables of a document as the office program lays them out: it converts
 // the document to flat ODF in workFolder and reads every table's width and
-// its columns' widths. Problems lists each table that would show as a thin
-// sliver (narrower than minTableInches, or a column narrower than
+// its columns' widths, and the document's text (a line per paragraph). Problems lists each table
+// that would show as a thin sliver (narrower than minTableInches, or a column narrower than
 // minColumnInches); tables counts the tables read. Ok false when the
 // conversion failed; the log says why.
 // Pictures lists every frame that holds a picture, in document order, at the
@@ -45,6 +54,7 @@ struct OfficeTables {
     int tables = 0;
     std::vector<std::string> problems;
     std::vector<OfficePicture> pictures;
+    std::string text; // program text
     std::string log;
 };
 OfficeTables DocumentTables(const std::string& office, const std::string& file,
