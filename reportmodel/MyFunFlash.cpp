@@ -21,6 +21,7 @@
 #include "reportmodel/RptAnalyseGVar.h"
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -372,6 +373,25 @@ std::string TMyFunFlash::PngChartImg(const TChartParams& chart, bool* drawn) {
            "\"></img>";
 }
 
+namespace {
+
+// The style of a picture shape of the given size in points. Word reads the
+// standard "width" and "height". LibreOffice's Word 2003 XML import cannot
+// convert a length with a unit (it makes every such length zero, and the
+// chart a dot); it takes the first text "width:" and "height:" of the style,
+// and a bare number there as hundredths of a millimetre. So the size comes
+// first once more, for it alone, under names Word does not know and ignores.
+std::string PictureShapeStyle(double widthPoints, double heightPoints) {
+    auto hundredthsOfMm = [](double points) {
+        return IntToStr(static_cast<int>(std::lround(points * 2540.0 / 72.0)));
+    };
+    return "-lo-width:" + hundredthsOfMm(widthPoints) +
+           ";-lo-height:" + hundredthsOfMm(heightPoints) + ";width:" + FormatFloat(widthPoints, 2) +
+           "pt;height:" + FormatFloat(heightPoints, 2) + "pt";
+}
+
+} // namespace
+
 std::string TMyFunFlash::PngChartWord(const TChartParams& chart, bool* missing) {
     if (missing)
         *missing = false;
@@ -405,14 +425,14 @@ std::string TMyFunFlash::PngChartWord(const TChartParams& chart, bool* missing) 
     }
     if (missing)
         *missing = false;
-    const std::string shapeHeight = FormatFloat(static_cast<double>(DelphiRound(hight * 0.754)), 2);
+    const double heightPoints = static_cast<double>(DelphiRound(hight * 0.754));
     std::string p = "<w:p><w:pPr><w:ind w:first-line-chars=\"1\"/><w:jc w:val=\"center\"/>"
                     "</w:pPr><w:r><w:pict>";
     p += CrLf;
     p += "<w:binData w:name=\"wordml://" + chart.fvFileName + "\">" + CrLf;
     p += Base64Lines(*picture) + CrLf;
     p += std::string("</w:binData>") + CrLf;
-    p += "<v:shape style=\"width:414.75pt;height:" + shapeHeight + "pt\">" + CrLf;
+    p += "<v:shape style=\"" + PictureShapeStyle(414.75, heightPoints) + "\">" + CrLf;
     p += "<v:imagedata src=\"wordml://" + chart.fvFileName + "\"/>" + CrLf;
     p += std::string("</v:shape>") + CrLf;
     return p + "</w:pict></w:r></w:p>";

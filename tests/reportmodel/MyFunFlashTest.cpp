@@ -388,7 +388,8 @@ TEST_F(PictureChartTest, WordPictureEmbedsTheDrawnPicture) {
         "<w:r><w:pict>\r\n"
         "<w:binData w:name=\"wordml://4711k3.1.420110506140309.png\">\r\n";
     const std::string tail = "</w:binData>\r\n"
-                             "<v:shape style=\"width:414.75pt;height:302.00pt\">\r\n"
+                             "<v:shape style=\"-lo-width:14631;-lo-height:10654;"
+                             "width:414.75pt;height:302.00pt\">\r\n"
                              "<v:imagedata src=\"wordml://4711k3.1.420110506140309.png\"/>\r\n"
                              "</v:shape>\r\n"
                              "</w:pict></w:r></w:p>";
@@ -426,12 +427,17 @@ TEST_F(PictureChartTest, WordPictureHeightIsRoundedHalfToEven) {
     struct Case {
         const char* hight;
         const char* shape;
+        const char* hundredthsOfMm; // the same height for LibreOffice
     };
     // 0.754 x 250 = 188.5 and 0.754 x 750 = 565.5: halves go to the even number.
-    const std::vector<Case> cases = {{"250", "188.00"}, {"750", "566.00"}, {"100", "75.00"}};
+    const std::vector<Case> cases = {
+        {"250", "188.00", "6632"}, {"750", "566.00", "19967"}, {"100", "75.00", "2646"}};
     for (const Case& c : cases) {
         chart.fvChartHight = c.hight;
-        EXPECT_NE(Flash::PngChartWord(chart).find(std::string("height:") + c.shape + "pt\""),
+        const std::string paragraph = Flash::PngChartWord(chart);
+        EXPECT_NE(paragraph.find(std::string(";height:") + c.shape + "pt\""), std::string::npos)
+            << c.hight;
+        EXPECT_NE(paragraph.find(std::string("-lo-height:") + c.hundredthsOfMm + ";"),
                   std::string::npos)
             << c.hight;
     }

@@ -159,7 +159,7 @@ TEST_F(WordTablesInLibreOffice, EveryColumnShowsItsValuesWithBordersAndShading) 
         arguments.push_back(folder_.path() + name + ".doc");
     }
     const std::string log = folder_.path() + "office.log";
-    ASSERT_EQ(test::RunProgram(arguments, log, std::chrono::minutes(5)), 0) << ReadBytes(log);
+    ASSERT_EQ(test::RunOffice(arguments, log, std::chrono::minutes(5)), 0) << ReadBytes(log);
 
     for (size_t d = 0; d < documents.size(); ++d) {
         SCOPED_TRACE(documents[d]);

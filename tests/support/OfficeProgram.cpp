@@ -8,9 +8,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -78,11 +80,26 @@ int RunProgram(const std::vector<std::string>& args, const std::string& logFile,
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+int RunOffice(const std::vector<std::string>& args, const std::string& logFile,
+              std::chrono::seconds allowed) {
+    const std::string lockFile =
+        (std::filesystem::temp_directory_path() / "korim-tests-office.lock").string();
+    const int lock = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const auto deadline = std::chrono::steady_clock::now() + allowed;
+    while (lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) != 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        Sleep(100);
+    const int status = RunProgram(args, logFile, allowed);
+    if (lock >= 0)
+        ::close(lock); // ends the turn
+    return status;
+}
+
 OfficeText DocumentText(const std::string& office, const std::string& file,
                         const std::string& workFolder) {
     OfficeText result;
     const std::string logFile = workFolder + "office.log";
-    const int status = RunProgram(
+    const int status = RunOffice(
         {office, "-env:UserInstallation=file://" + workFolder + "office-profile", "--headless",
          "--convert-to", "txt:Text (encoded):UTF8", "--outdir", workFolder + "txt", file},
         logFile, std::chrono::minutes(5));
@@ -121,9 +138,9 @@ OfficeTables DocumentTables(const std::string& office, const std::string& file,
     OfficeTables result;
     const std::string logFile = workFolder + "office-fodt.log";
     const int status =
-        RunProgram({office, "-env:UserInstallation=file://" + workFolder + "office-profile",
-                    "--headless", "--convert-to", "fodt", "--outdir", workFolder + "fodt", file},
-                   logFile, std::chrono::minutes(5));
+        RunOffice({office, "-env:UserInstallation=file://" + workFolder + "office-profile",
+                   "--headless", "--convert-to", "fodt", "--outdir", workFolder + "fodt", file},
+                  logFile, std::chrono::minutes(5));
     result.log = ReadFileBytes(logFile).value_or("");
     const std::string name = ExtractFileName(file);
     const std::string fodt = workFolder + "fodt/" + name.substr(0, name.rfind('.')) + ".fodt";
@@ -146,6 +163,18 @@ OfficeTables DocumentTables(const std::string& office, const std::string& file,
                 columnWidths[styleName] = Inches(child.Attribute("style:column-width"));
         }
     }
+    for (const XmlNode& paragraph : doc.ElementsByTagName("*"))
+        if (paragraph.NodeName() == "text:p" || paragraph.NodeName() == "text:h")
+            result.text += paragraph.Text() + "\n";
+    for (const XmlNode& frame : doc.ElementsByTagName("draw:frame")) {
+        bool picture = false;
+        for (const XmlNode& child : frame.ChildNodes())
+            picture = picture || child.NodeName() == "draw:image";
+        if (picture)
+            result.pictures.push_back({frame.Attribute("draw:name"),
+                                       Inches(frame.Attribute("svg:width")),
+                                       Inches(frame.Attribute("svg:height"))});
+    }
     for (const XmlNode& table : doc.ElementsByTagName("table:table")) {
         ++result.tables;
         const std::string tableName = table.Attribute("table:name");
@@ -163,6 +192,38 @@ OfficeTables DocumentTables(const std::string& office, const std::string& file,
     }
     result.ok = true;
     return result;
+}
+
+std::vector<std::string> PictureSizeProblems(const std::string& wordmlFile,
+                                             const OfficeTables& laidOut) {
+    XmlDocument doc;
+    if (!doc.LoadXmlUtf8(ReadFileBytes(wordmlFile).value_or("")))
+        return {wordmlFile + " is no XML: " + doc.ErrorText()};
+    const std::vector<XmlNode> shapes = doc.ElementsByTagName("v:shape");
+    std::vector<std::string> problems;
+    if (shapes.size() != laidOut.pictures.size())
+        problems.push_back(IntToStr(static_cast<long long>(shapes.size())) + " picture shapes, " +
+                           IntToStr(static_cast<long long>(laidOut.pictures.size())) +
+                           " pictures laid out");
+    for (size_t i = 0; i < shapes.size() && i < laidOut.pictures.size(); ++i) {
+        // Declarations as a style sheet reads them: the last of a name holds.
+        std::map<std::string, std::string> style;
+        for (const std::string& declaration : Split(shapes[i].Attribute("style"), ";")) {
+            const size_t colon = declaration.find(':');
+            if (colon != std::string::npos)
+                style[Trim(declaration.substr(0, colon))] = Trim(declaration.substr(colon + 1));
+        }
+        const OfficePicture& shown = laidOut.pictures[i];
+        const double width = Inches(style["width"]), height = Inches(style["height"]);
+        auto near = [](double laid, double given) {
+            return given > 0 && std::abs(laid - given) <= given / 100;
+        };
+        if (!near(shown.widthInches, width) || !near(shown.heightInches, height))
+            problems.push_back(shown.name + " is " + FloatToStr(shown.widthInches) + " x " +
+                               FloatToStr(shown.heightInches) + " in, its shape " +
+                               FloatToStr(width) + " x " + FloatToStr(height) + " in");
+    }
+    return problems;
 }
 
 } // namespace korim::test

@@ -16,6 +16,15 @@ std::string OfficeProgram();
 int RunProgram(const std::vector<std::string>& args, const std::string& logFile,
                std::chrono::seconds allowed, const std::vector<std::string>& environment = {});
 
+// Runs the office program as RunProgram does, one conversion at a time on
+// this machine: LibreOffice gives its import of a Word XML document a fixed
+// minute and drops the document when the minute runs out ("source file could
+// not be loaded"); a report's import overran it on a loaded machine while the
+// conversions of several test programs ran at once. A conversion waits its
+// turn up to the time allowed, then runs all the same.
+int RunOffice(const std::vector<std::string>& args, const std::string& logFile,
+              std::chrono::seconds allowed);
+
 // A document converted to text by the office program, headless, with a
 // profile and the output in workFolder (trailing "/"). Ok false when the
 // conversion failed; the log says why.
@@ -29,18 +38,34 @@ OfficeText DocumentText(const std::string& office, const std::string& file,
 
 // The tables of a document as the office program lays them out: it converts
 // the document to flat ODF in workFolder and reads every table's width and
-// its columns' widths. Problems lists each table that would show as a thin
-// sliver (narrower than minTableInches, or a column narrower than
+// its columns' widths, and the document's text (a line per paragraph). Problems lists each table
+// that would show as a thin sliver (narrower than minTableInches, or a column narrower than
 // minColumnInches); tables counts the tables read. Ok false when the
 // conversion failed; the log says why.
+// Pictures lists every frame that holds a picture, in document order, at the
+// size the office program gives it.
+struct OfficePicture {
+    std::string name;
+    double widthInches = 0;
+    double heightInches = 0;
+};
 struct OfficeTables {
     bool ok = false;
     int tables = 0;
     std::vector<std::string> problems;
+    std::vector<OfficePicture> pictures;
+    std::string text; // program text
     std::string log;
 };
 OfficeTables DocumentTables(const std::string& office, const std::string& file,
                             const std::string& workFolder, double minTableInches = 2.0,
                             double minColumnInches = 0.25);
+
+// Compares the pictures the office program laid out with the picture shapes
+// of the WordML file (the width and height of each shape's style, as Word
+// reads them): one problem for each picture whose size differs by more than
+// a hundredth, and one when their counts differ. Empty when all match.
+std::vector<std::string> PictureSizeProblems(const std::string& wordmlFile,
+                                             const OfficeTables& laidOut);
 
 } // namespace korim::test

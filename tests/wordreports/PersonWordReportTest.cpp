@@ -307,10 +307,11 @@ TEST_F(PersonWordReportTest, OpensInLibreOffice) {
         GTEST_SKIP() << "neither libreoffice nor soffice is installed (libreoffice-writer-nogui)";
     const auto run = StartPerson();
     ASSERT_FALSE(Make<TMyFunRptMain3PersonWord>(run, reports_.path() + "person.doc").empty());
-    const test::OfficeText read =
-        test::DocumentText(office, reports_.path() + "person.doc", reports_.path());
-    ASSERT_TRUE(read.ok) << read.log;
-    const std::string& text = read.text;
+    // One conversion, to flat ODF: the text, tables and pictures LibreOffice shows.
+    const test::OfficeTables tables =
+        test::DocumentTables(office, reports_.path() + "person.doc", reports_.path());
+    ASSERT_TRUE(tables.ok) << tables.log;
+    const std::string& text = tables.text;
     for (const char* value : {"人物分析报告", "张三", "学术引用指标", "论文题目", "数据来源说明"})
         EXPECT_NE(text.find(value), std::string::npos) << value;
     const TRptAnalyseGVar& state = run->State();
@@ -319,11 +320,10 @@ TEST_F(PersonWordReportTest, OpensInLibreOffice) {
         EXPECT_NE(text.find(count.empty() ? "0" : count), std::string::npos) << n;
     }
     // The template's two tables and the generated ones show their columns.
-    const test::OfficeTables tables =
-        test::DocumentTables(office, reports_.path() + "person.doc", reports_.path());
-    ASSERT_TRUE(tables.ok) << tables.log;
     EXPECT_GE(tables.tables, 2);
     EXPECT_EQ(Join(tables.problems, "; "), "");
+    EXPECT_FALSE(tables.pictures.empty());
+    EXPECT_EQ(Join(test::PictureSizeProblems(reports_.path() + "person.doc", tables), "; "), "");
 }
 
 } // namespace

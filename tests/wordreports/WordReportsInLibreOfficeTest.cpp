@@ -1,6 +1,6 @@
-// The Word reports as a user's office suite shows them: LibreOffice converts
-// a report of each kind to text, which holds the stand-in's values, and lays
-// out every table with columns a reader can see.
+// The Word reports as a user's office suite shows them: LibreOffice opens a
+// report of each kind, whose text holds the stand-in's values, and lays
+// out every table with columns a reader can see and every chart at its size.
 #include "platform/Text.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "tests/support/OfficeProgram.h"
@@ -48,23 +48,13 @@ TEST_F(WordReportTest, ReportsOpenInLibreOffice) {
     ASSERT_FALSE(Make<TMyFunRptMain3SubjectWord>(subject, reports_.path() + "subject.doc").empty());
     made.push_back({"subject", {"学科分析报告", "TP3", "数据来源说明"}});
 
-    std::vector<std::string> arguments = {office,
-                                          "-env:UserInstallation=file://" + reports_.path() +
-                                              "office-profile",
-                                          "--headless",
-                                          "--convert-to",
-                                          "txt:Text (encoded):UTF8",
-                                          "--outdir",
-                                          reports_.path() + "txt"};
-    for (const Made& m : made)
-        arguments.push_back(reports_.path() + m.name + ".doc");
-    const std::string log = reports_.path() + "office.log";
-    ASSERT_EQ(test::RunProgram(arguments, log, std::chrono::minutes(5)), 0)
-        << ReadFileBytes(log).value_or("");
+    // One conversion a document, to flat ODF: its text, tables and pictures.
     for (const Made& m : made) {
-        const std::string text =
-            Utf8Decode(ReadFileBytes(reports_.path() + "txt/" + m.name + ".txt").value_or(""));
-        ASSERT_FALSE(text.empty()) << m.name << ": " << ReadFileBytes(log).value_or("");
+        const test::OfficeTables laidOut =
+            test::DocumentTables(office, reports_.path() + m.name + ".doc", reports_.path());
+        ASSERT_TRUE(laidOut.ok) << m.name << ": " << laidOut.log;
+        const std::string& text = laidOut.text;
+        ASSERT_FALSE(text.empty()) << m.name << ": " << laidOut.log;
         for (const std::string& value : m.values) {
             ASSERT_FALSE(value.empty()) << m.name;
             EXPECT_NE(text.find(value), std::string::npos) << m.name << ": " << value;
@@ -81,11 +71,13 @@ TEST_F(WordReportTest, ReportsOpenInLibreOffice) {
             EXPECT_NE(text.find(count.empty() ? "0" : count), std::string::npos) << m.name << n;
         }
         // Every table, the template's totals table first, shows its columns.
-        const test::OfficeTables tables =
-            test::DocumentTables(office, reports_.path() + m.name + ".doc", reports_.path());
-        ASSERT_TRUE(tables.ok) << m.name << ": " << tables.log;
-        EXPECT_GE(tables.tables, 1) << m.name;
-        EXPECT_EQ(Join(tables.problems, "; "), "") << m.name;
+        EXPECT_GE(laidOut.tables, 1) << m.name;
+        EXPECT_EQ(Join(laidOut.problems, "; "), "") << m.name;
+        // Every chart is shown at the size its picture shape gives, not as a dot.
+        EXPECT_FALSE(laidOut.pictures.empty()) << m.name;
+        EXPECT_EQ(Join(test::PictureSizeProblems(reports_.path() + m.name + ".doc", laidOut), "; "),
+                  "")
+            << m.name;
     }
 }
 
