@@ -84,8 +84,8 @@ public:
 
     // --- format choice and make handlers ---
     // The make button itself: the kind's make handler in the window's
-    // current format code, the one its menus chose last (the simple one at
-    // first). A Word run asks for its own file all the same.
+    // current format code (the simple one at first, then the one set last, by
+    // whatever set it). A Word run asks for its own file all the same.
     void MakeButtonClick(int kindTab);
     void NbtnSimpleClick();
     void NbtnComplexClick();
