@@ -247,10 +247,10 @@ SettingsSaveResult SaveSettingsValues(const std::string& appPath, const Settings
         ZtSearchFld.Set(fields);
         out.Write(ini, "IsShow", "ztSearchFld", fields);
     }
-    if (edited.reportType != shown.reportType) {
-        ReportType = edited.reportType;
-        out.Write(ini, "IsShow", "ReportType", IntToStr(edited.reportType));
-    }
+    // Word is the one type the dialog offers: every save sets it, also over
+    // -1 (ask for the format).
+    ReportType = SavedReportType;
+    out.Write(ini, "IsShow", "ReportType", IntToStr(SavedReportType));
 
     const AgencyInfo agency = TrimmedAgency(edited.agency);
     if (agency != TrimmedAgency(shown.agency)) {

@@ -36,7 +36,7 @@ struct SettingsValues {
     std::string displayNum; // the list's text: a number, else 10 is saved
     int bestTop = 2;
     bool showTip = true; // ticked when ShowTip is 0
-    int reportType = 2;  // -1 asks, 0..2 a format
+    int reportType = 2;  // -1 asks, 0..2 a format; a save sets SavedReportType
     int autoOrgExt = 2;
     bool autoEnOrgExt = true;
     int autoLogin = 0;
@@ -106,11 +106,15 @@ struct SettingsSaveResult {
     std::vector<std::string> writeFailures; // files that could not be written
 };
 
+// The report type every save writes: Word, the one type the dialog offers.
+inline constexpr int SavedReportType = 2;
+
 // Writes the keys whose values differ from the shown ones (each by its name;
-// the novelty agency block as a whole when any of it changed), puts the
-// changed values into the process-wide settings, sends the account update
-// when the mail, organisation or password changed and, once the service
-// accepted it, changes the signed-in account. The caller has run the checks.
+// the novelty agency block as a whole when any of it changed) and the report
+// type SavedReportType, whatever it was; puts the changed values into the
+// process-wide settings, sends the account update when the mail, organisation
+// or password changed and, once the service accepted it, changes the
+// signed-in account. The caller has run the checks.
 SettingsSaveResult SaveSettingsValues(const std::string& appPath, const SettingsValues& shown,
                                       const SettingsValues& edited);
 

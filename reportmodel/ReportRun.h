@@ -96,10 +96,15 @@ public:
 
     // --- section ends ---
     // ReportProgressTick of the run, on the user-interface thread: while this
-    // run is the current one and not stopped, moves the window's status-bar
-    // progress; then counts the ended section thread into the run state (a
-    // listed sender once only).
+    // run is the current one, not stopped and its section progress not ended,
+    // moves the window's status-bar progress; then counts the ended section
+    // thread into the run state (a listed sender once only).
     void ReportProgressTick(TThread* sender);
+    // From the return on, section ends are counted without moving the bar; a
+    // tick already under way on the user-interface thread has moved it. A
+    // builder calls it before its own steps of the bar, which a section that
+    // ends late (one its wait gave up on) must not cut into.
+    void EndSectionProgress();
 
 private:
     struct Token {};
@@ -114,6 +119,8 @@ private:
     TMyFunRptMain3Common common_;
     TMyFunFlash flash_;
     Guarded<std::vector<std::string>> failedSections_;
+    // Read and set on the user-interface thread (or without one).
+    std::atomic<bool> sectionProgressEnded_{false};
 };
 
 // The run that the report-run thread made current: the process-wide names of

@@ -55,7 +55,7 @@ void ShowSectionReady(ReportRun& run, std::string_view code, const std::string& 
 void ReportRun::ReportProgressTick(TThread* sender) {
     // A late section of an earlier run is counted into its own run only: the
     // bar belongs to the run that is current now.
-    if (!StopRequested() && CurrentReportRun().get() == this) {
+    if (!StopRequested() && !sectionProgressEnded_ && CurrentReportRun().get() == this) {
         TProgressPane& progress = Window().RzProgressStatus;
         int notTaken = 0;
         RptProgressBase.compare_exchange_strong(notTaken, progress.Percent());
@@ -69,6 +69,12 @@ void ReportRun::ReportProgressTick(TThread* sender) {
         state_.CountSectionEnd(*sender);
     else
         state_.CountSectionEnd();
+}
+
+void ReportRun::EndSectionProgress() {
+    // On the thread of the ticks, so none is half way when it returns.
+    if (!UiSynchronize([this] { sectionProgressEnded_ = true; }))
+        sectionProgressEnded_ = true;
 }
 
 void TMyFunRptMain3Common::ReportProgressTick(TThread* sender) {

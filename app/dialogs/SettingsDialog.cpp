@@ -390,10 +390,6 @@ SettingsValues TIPConfigForm::EditedValues() const {
     v.bestTop = ChosenItem(BestTopCBx, shown_.bestTop);
     v.showTip = chk_Tip->isChecked();
     v.reportSavePath = Text(Edit5);
-    // The group offers Word alone: choosing it sets Word, otherwise the
-    // value (also -1, ask) stays.
-    if (ReportTypeWord->isChecked())
-        v.reportType = 2;
     v.autoOrgExt = ChosenItem(autoOrgExtCBx, shown_.autoOrgExt);
     v.autoEnOrgExt = autoEnOrgExtChkBx->isChecked();
     v.autoLogin = ChosenItem(autoLoginCBx, shown_.autoLogin);

@@ -228,11 +228,7 @@ void ReportLauncher::StartOfflineReport(const RecRptSrvParm& parm) {
 
 void ReportLauncher::MakeButtonClick(int kindTab) {
     form_.KindTabBar()->setCurrentIndex(kindTab);
-    if (MakesAnalysisReports(kindTab)) {
-        NbtnAnalyseClick();
-        return;
-    }
-    MakeReport(kindTab, core_->RptFormat.Get() == FormatDetailed ? FormatDetailed : FormatSimple);
+    MakeReport(kindTab, core_->RptFormat.Get());
 }
 
 void ReportLauncher::NbtnSimpleClick() {

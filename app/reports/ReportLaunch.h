@@ -83,11 +83,9 @@ public:
     int CurrentKindTab() const;
 
     // --- format choice and make handlers ---
-    // The make button itself: the kind's analysis report as the settings
-    // choose it (a Word report asks for its file), or, for the fund and
-    // combined kinds, the classic edition last chosen on their menu (the
-    // simple one at first). What it makes never depends on what a report of
-    // another kind left behind.
+    // The make button itself: the kind's make handler in the window's
+    // current format code (the simple one at first, then the one set last, by
+    // whatever set it). A Word run asks for its own file all the same.
     void MakeButtonClick(int kindTab);
     void NbtnSimpleClick();
     void NbtnComplexClick();

@@ -183,26 +183,15 @@ std::string MergeNames(std::string_view a, std::string_view b) {
     return names.Joined("+");
 }
 
-OrTermsResult OrTermsToValues(std::string_view expression, const TStringList& table) {
-    OrTermsResult result;
-    TStringList values;
+std::string OrTermsToValues(std::string_view expression, const TStringList& table) {
+    std::vector<std::string> names;
     const TStringList terms = SplitText(expression, "OR");
     for (const std::string& piece : terms.Lines()) {
         // The pickers join their picks in brackets: "((A OR B) OR C)".
-        const std::string term = Trim(RemoveParentheses(piece));
-        if (term.empty())
-            continue;
-        const int at = table.IndexOfName(term);
-        if (at < 0) {
-            result.ok = false;
-            result.unknownCode = term;
-            result.values.clear();
-            return result;
-        }
-        values.Add(table.ValueFromIndex(at));
+        const int at = table.IndexOfName(Trim(RemoveParentheses(piece)));
+        names.push_back(at < 0 ? std::string() : table.ValueFromIndex(at));
     }
-    result.values = values.Joined("+");
-    return result;
+    return Join(names, "+");
 }
 
 MakePlan PlanMakeReport(int kindTab, const TFiveElement& inputs) {
@@ -254,14 +243,11 @@ RunPreparation PrepareRun(const TFiveElement& inputs, const TStringList& classTa
     prep.Inputs = inputs;
     const std::string& discipline = inputs.DisciplineText;
     if (!discipline.empty()) {
-        const OrTermsResult names = OrTermsToValues(discipline, classTable);
-        if (!names.ok || names.values.empty()) {
-            prep.Refusal = names.unknownCode.empty()
-                               ? std::string("无效的学科分类号，请重新输入！")
-                               : "无效的学科分类号“" + names.unknownCode + "”，请重新输入！";
+        prep.DisciplineText = OrTermsToValues(discipline, classTable);
+        if (prep.DisciplineText.empty()) {
+            prep.Refusal = "无效的学科分类号，请重新输入！";
             return prep;
         }
-        prep.DisciplineText = names.values;
         prep.Inputs.DisciplineText = "\"" + discipline + "\"";
     }
 

@@ -53,14 +53,10 @@ bool HasRepeatedBlanks(std::string_view text);
 // Both "+"-lists' trimmed non-empty names, sorted, each once, joined by "+".
 std::string MergeNames(std::string_view a, std::string_view b);
 
-// The names of the class codes of an " OR "-expression, joined by "+". A code
-// the table does not know refuses the expression, naming the code.
-struct OrTermsResult {
-    bool ok = true;
-    std::string values;
-    std::string unknownCode;
-};
-OrTermsResult OrTermsToValues(std::string_view expression, const TStringList& table);
+// The names of the class codes of an "OR"-expression, joined by "+"; a code
+// the table does not know gives an empty name. The discipline check refuses
+// an expression whose names come out empty.
+std::string OrTermsToValues(std::string_view expression, const TStringList& table);
 
 // What a make button does with its kind's inputs.
 struct MakePlan {

@@ -82,6 +82,9 @@ void THtmlReportFrame::MakeReport(const std::string& outputFile) {
     if (run_->StopRequested())
         return;
     state.SortLists();
+    // The template's steps are the last ones before the run's end; a section
+    // the wait gave up on is still counted when it ends.
+    run_->EndSectionProgress();
     WriteReport(outputFile);
     WriteDumps();
     TellFillGaps();

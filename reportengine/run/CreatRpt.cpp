@@ -31,6 +31,15 @@ constexpr const char* ReportDoneLine = "报告生成完毕！";
 constexpr const char* ReportErrorLine = "生成报告过程出错！";
 constexpr const char* ReportStoppedLine = "报告生成已停止。";
 
+// The run's own settings of the bar reach it on the user-interface thread,
+// after the steps its builder queued there: the run's end never overtakes the
+// template's last steps. Without a dispatcher the bar is set here.
+void SetRunProgress(MainWindow& window, int percent) {
+    TProgressPane& bar = window.RzProgressStatus;
+    if (!UiSynchronize([&bar, percent] { bar.SetPercent(percent); }))
+        bar.SetPercent(percent);
+}
+
 constexpr const char* HeadStyleSheet =
     "<style type=\"text/css\">\r\n"
     "body{font-size:14px;line-height:180%;text-align:left;width:94%;margin:0 auto;}\r\n"
@@ -283,7 +292,7 @@ bool ReportRunThread::EndPage() {
         ShowStatusPage(variant_.WordReadyPages[KindCode(Request().Kind)]);
     else if (!html)
         WriteReportTail();
-    Window().RzProgressStatus.SetPercent(RunEndPercent);
+    SetRunProgress(Window(), RunEndPercent);
     if (!html) {
         if (!word && !run_->Pause(ClassicEndPauseMs))
             return false;
@@ -302,7 +311,7 @@ bool ReportRunThread::RunSteps() {
     const ReportRequest& request = Request();
     // What an earlier run found of the service is no word on this one.
     window.ShowServiceTrouble({});
-    window.RzProgressStatus.SetPercent(RunStartPercent);
+    SetRunProgress(window, RunStartPercent);
     // A tab closed right after the launch keeps the state its close gave it.
     if (!window.SetRunTabState(request.TabTag, variant_.GeneratingState, *run_))
         return false;
@@ -330,7 +339,7 @@ bool ReportRunThread::RunSteps() {
         return false;
 
     LogText_ = BuildLogText();
-    window.RzProgressStatus.SetPercent(ExpressionPercent);
+    SetRunProgress(window, ExpressionPercent);
     PrepareExpressions();
     if (StopRequested())
         return false;

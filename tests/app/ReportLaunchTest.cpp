@@ -55,6 +55,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -207,9 +208,8 @@ TEST_F(ReportLaunchTest, TopicTypedAndMadeGivesAFinishedReportInTheTab) {
 
     EXPECT_EQ(run->Outcome(), ReportRunOutcome::Finished);
     EXPECT_EQ(core->TabState(tag), TabStateHtmlFinished);
-    // The template's blocks step the bar towards 100 % while the run's end
-    // puts it at 99 %; the two may come in either order.
-    EXPECT_GE(highest, 99);
+    // The template's blocks step the bar, then the run's end puts it at 99 %.
+    EXPECT_EQ(highest, 99);
     EXPECT_TRUE(test::Control<QProgressBar>(*form, "RzProgressStatus")->isHidden());
     EXPECT_FALSE(core->IsReportBusy());
     EXPECT_TRUE(test::Control<SimilarPaperPage>(*form, "TabSheet3")->LW_MakeBtn->isEnabled());
@@ -273,6 +273,49 @@ TEST_F(ReportLaunchTest, TopicTypedAndMadeGivesAFinishedReportInTheTab) {
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(
         shot.save(QString::fromStdString(test::ArtefactFolder() + "korim-report-finished.png")));
+}
+
+// The bar of a person report as the window shows it, run after run: the
+// sections' ends move it, then each of the template's ten steps adds one, and
+// only then does the run's end put it at 99 %.
+TEST_F(ReportLaunchTest, APersonReportEndsWithTenSingleStepsBefore99) {
+    ReportType = 0;
+    AutoRwOrgExt = 0; // the person's organisations are not asked for
+    constexpr int TemplateSteps = 10;
+    QProgressBar* bar = test::Control<QProgressBar>(*form, "RzProgressStatus");
+    test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(KindTabPerson);
+    panel->Field(KindTabPerson, E::Person)->setText(ToQString("李明"));
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        SCOPED_TRACE("run " + std::to_string(attempt));
+        // Each in a tab of its own: a finished report's tab would first offer
+        // its report for saving.
+        form->ANewtabExecute();
+        std::vector<int> shown;
+        const QMetaObject::Connection watch = QObject::connect(
+            bar, &QProgressBar::valueChanged, form, [&](int value) { shown.push_back(value); });
+        MenuEntry(panel->MakeButton(KindTabPerson), "NbtnAnalyse")->trigger();
+        const auto run = form->Tabs->TabRun(form->CurrentTabTag());
+        ASSERT_NE(run, nullptr);
+        EXPECT_EQ(run->Format(), "3");
+        const bool ended =
+            PumpQtUntil([&] { return run->Finished(); }, std::chrono::seconds(120)) &&
+            PumpQtUntil([&] { return AllMakeButtonsEnabled(); });
+        QObject::disconnect(watch);
+        ASSERT_TRUE(ended);
+        ASSERT_EQ(run->Outcome(), ReportRunOutcome::Finished);
+
+        std::string steps;
+        for (const int value : shown)
+            steps += " " + std::to_string(value);
+        const auto end = std::find(shown.begin(), shown.end(), RunEndPercent);
+        ASSERT_NE(end, shown.end()) << steps;
+        const auto at = static_cast<size_t>(end - shown.begin());
+        ASSERT_GT(at, static_cast<size_t>(TemplateSteps)) << steps;
+        for (size_t i = at - TemplateSteps; i < at; ++i)
+            EXPECT_EQ(shown[i] - shown[i - 1], 1) << "step " << i << " of" << steps;
+        // Nothing steps on after 99 %: the bar then goes, at 0.
+        EXPECT_EQ(*std::max_element(shown.begin(), shown.end()), RunEndPercent) << steps;
+    }
 }
 
 TEST_F(ReportLaunchTest, ClosingTheTabStopsItsRunningReport) {
@@ -381,6 +424,29 @@ TEST_F(ReportLaunchTest, YesToTheFormatQuestionShowsTheReportOutputSettings) {
     EXPECT_EQ(messages[0].Title, "选择输出格式");
     // Closed without saving, the type still asks: the web page format.
     EXPECT_EQ(core->RptFormat.Get(), "3");
+
+    // Saved, even untouched: Word from then on, and no more question.
+    panel->Field(KindTabTopic, E::Topic)->setText(ToQString("储能"));
+    QTimer save;
+    QObject::connect(&save, &QTimer::timeout, form, [] {
+        if (auto* dialog = dynamic_cast<TIPConfigForm*>(QApplication::activeModalWidget()))
+            dialog->SpeedButton1->click();
+    });
+    save.start(5);
+    prompts.QueueAnswer(PromptAnswer::Yes);
+    prompts.QueueFileName(std::nullopt);
+    analyse->trigger();
+    save.stop();
+    EXPECT_EQ(ReportType, 2);
+    EXPECT_EQ(core->RptFormat.Get(), "5");
+    EXPECT_EQ(prompts.FileDialogs().size(), 1u);
+    const size_t asked = prompts.Messages().size();
+    prompts.QueueFileName(std::nullopt);
+    analyse->trigger();
+    EXPECT_EQ(prompts.FileDialogs().size(), 2u);
+    for (size_t i = asked; i < prompts.Messages().size(); ++i)
+        EXPECT_NE(prompts.Messages()[i].Title, "选择输出格式");
+    EXPECT_EQ(core->RunningReports(), 0);
 }
 
 TEST_F(ReportLaunchTest, GenerateNowClearsOnlyTheSectionDocumentsOfEarlierRuns) {
@@ -436,16 +502,26 @@ TEST_F(ReportLaunchTest, RefusedInputsStartNothing) {
     panel->MakeButton(KindTabTopic)->click();
     EXPECT_EQ(prompts.Messages().size(), boxes);
 
-    // A discipline code the class tree does not know is named.
+    // A discipline of which the class tree knows no code is refused.
     panel->Field(KindTabTopic, E::Topic)->setText(ToQString("储能"));
-    panel->Field(KindTabTopic, E::Discipline)->setText(ToQString("TP OR QQ9"));
+    panel->Field(KindTabTopic, E::Discipline)->setText(ToQString("QQ9"));
     panel->MakeButton(KindTabTopic)->click();
-    EXPECT_EQ(prompts.Messages().back().Text, "无效的学科分类号“QQ9”，请重新输入！");
+    EXPECT_EQ(prompts.Messages().back().Text, "无效的学科分类号，请重新输入！");
     EXPECT_EQ(prompts.Messages().back().Title, "错误");
     EXPECT_EQ(core->RunningReports(), 0);
     EXPECT_FALSE(core->IsReportBusy());
     EXPECT_TRUE(AllMakeButtonsEnabled());
     EXPECT_TRUE(service.requestsTo("/es/DataFactory.ashx").empty());
+
+    // One it knows among them is enough; the unknown one names nothing.
+    const size_t shown = prompts.Messages().size();
+    panel->Field(KindTabTopic, E::Discipline)->setText(ToQString("TP OR QQ9"));
+    panel->MakeButton(KindTabTopic)->click();
+    const auto run = form->Tabs->TabRun(form->CurrentTabTag());
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(prompts.Messages().size(), shown);
+    EXPECT_EQ(run->Request().DisciplineNames, "自动化技术、计算机技术+");
+    StopRuns();
 }
 
 TEST_F(ReportLaunchTest, OrganisationNamesAreExpandedBeforeTheRunStarts) {
@@ -548,18 +624,47 @@ TEST_F(ReportLaunchTest, WordFormatAsksForTheFileAndCancelStartsNothing) {
     EXPECT_NE(MenuEntry(panel->MakeButton(KindTabFund), "NbtnSimple"), nullptr);
 }
 
-TEST_F(ReportLaunchTest, EveryWordRunWritesTheFileChosenForIt) {
+// The make button runs its kind's make handler in the format code chosen
+// last (the simple one at first), whatever kind chose it; every Word run asks
+// for a file of its own.
+TEST_F(ReportLaunchTest, TheMakeButtonMakesTheFormatChosenLastAndEveryWordRunAsksForItsFile) {
     QTabBar* kinds = test::Control<QTabBar>(*form, "CXClassTab");
     ReportType = 2;
+    AutoRwOrgExt = 0; // the person's organisations are not asked for
     const std::string reports = form->Saver->SaveFolder;
     const std::string date = DateDigits(Now());
-    // The make button itself, after a fresh start: the Word report, asking
-    // for its file, proposed from its own inputs in the report folder.
+    // After a fresh start: the simple report, for every kind.
+    const struct {
+        const char* name;
+        int tab;
+        E element;
+        const char* text;
+    } fresh[] = {
+        {"organisation", KindTabOrganisation, E::Organisation, "清华大学"},
+        {"person", KindTabPerson, E::Person, "李明"},
+        {"topic", KindTabTopic, E::Topic, "储能"},
+        {"fund", KindTabFund, E::Fund, "国家自然科学基金"},
+        {"discipline", KindTabDiscipline, E::Discipline, "TP"},
+        {"combined", KindTabCombined, E::Topic, "储能"},
+    };
+    for (const auto& c : fresh) {
+        kinds->setCurrentIndex(c.tab);
+        panel->Field(c.tab, c.element)->setText(ToQString(c.text));
+        panel->MakeButton(c.tab)->click();
+        const auto run = form->Tabs->TabRun(form->CurrentTabTag());
+        ASSERT_NE(run, nullptr) << c.name;
+        EXPECT_EQ(run->Format(), FormatSimple) << c.name;
+        EXPECT_EQ(run->Request().Kind, KindTab(c.tab).kind) << c.name;
+        EXPECT_TRUE(prompts.FileDialogs().empty()) << c.name;
+        StopRuns();
+    }
+
+    // "分析报告" on the topic page: the Word report, asking for its file,
+    // proposed from its own inputs in the report folder.
     kinds->setCurrentIndex(KindTabTopic);
-    Type(panel->Field(KindTabTopic, E::Topic), "储能");
     const std::string topicFile = dir.path() + "储能报告.doc";
     prompts.QueueFileName(topicFile);
-    panel->MakeButton(KindTabTopic)->click();
+    MenuEntry(panel->MakeButton(KindTabTopic), "NbtnAnalyse")->trigger();
     const auto first = form->Tabs->TabRun(form->CurrentTabTag());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->Format(), "5");
@@ -571,11 +676,11 @@ TEST_F(ReportLaunchTest, EveryWordRunWritesTheFileChosenForIt) {
     // Stopped before its file was written.
     StopRuns();
 
-    // Another kind asks for its own file; the earlier one is not its business,
-    // and the dialog starts in the folder chosen last.
+    // The organisation's button makes the Word report now, asking for its own
+    // file; the earlier one is not its business, and the dialog starts in the
+    // folder chosen last.
     ASSERT_TRUE(WriteFileBytes(topicFile, "earlier"));
     kinds->setCurrentIndex(KindTabOrganisation);
-    panel->Field(KindTabOrganisation, E::Organisation)->setText(ToQString("清华大学"));
     prompts.QueueFileName(std::nullopt);
     panel->MakeButton(KindTabOrganisation)->click();
     ASSERT_EQ(prompts.FileDialogs().size(), 2u);
@@ -584,7 +689,7 @@ TEST_F(ReportLaunchTest, EveryWordRunWritesTheFileChosenForIt) {
     EXPECT_TRUE(prompts.Messages().empty());
     EXPECT_EQ(core->RunningReports(), 0);
 
-    // The topic again after its stopped run: asked again, and the existing
+    // The topic's button after its stopped run: asked again, and the existing
     // file is replaced only after the question.
     kinds->setCurrentIndex(KindTabTopic);
     prompts.QueueFileName(topicFile);
@@ -605,19 +710,30 @@ TEST_F(ReportLaunchTest, EveryWordRunWritesTheFileChosenForIt) {
     const auto second = form->Tabs->TabRun(form->CurrentTabTag());
     ASSERT_NE(second, first);
     ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Format(), "5");
     EXPECT_TRUE(StartsText(form->TempPath + "TempRpt" + date, second->Request().WordFile))
         << second->Request().WordFile;
     EXPECT_EQ(prompts.FileDialogs().size(), 4u);
     StopRuns();
 
-    // The fund kind has no analysis report: its button makes the classic one,
-    // whatever the report before was, and asks for no file.
+    // The fund kind has no analysis report: in the Word format code its
+    // button makes the detailed one, and asks for no file.
     kinds->setCurrentIndex(KindTabFund);
-    panel->Field(KindTabFund, E::Fund)->setText(ToQString("国家自然科学基金"));
     panel->MakeButton(KindTabFund)->click();
     const auto fund = form->Tabs->TabRun(form->CurrentTabTag());
     ASSERT_NE(fund, nullptr);
-    EXPECT_EQ(fund->Format(), "1");
+    EXPECT_EQ(fund->Format(), FormatDetailed);
+    EXPECT_EQ(prompts.FileDialogs().size(), 4u);
+    StopRuns();
+
+    // "详细报告" of the fund kind: the topic's button follows it.
+    MenuEntry(panel->MakeButton(KindTabFund), "NbtnComplex")->trigger();
+    StopRuns();
+    kinds->setCurrentIndex(KindTabTopic);
+    panel->MakeButton(KindTabTopic)->click();
+    const auto detailed = form->Tabs->TabRun(form->CurrentTabTag());
+    ASSERT_NE(detailed, nullptr);
+    EXPECT_EQ(detailed->Format(), FormatDetailed);
     EXPECT_EQ(prompts.FileDialogs().size(), 4u);
     StopRuns();
 }
@@ -644,12 +760,12 @@ TEST_F(ReportLaunchTest, ARunEndsWithItsReportInSightAndSaysItIsFinished) {
         {"topic, Word", KindTabTopic, E::Topic, "储能",
          [&] {
              prompts.QueueFileName(wordFile);
-             panel->MakeButton(KindTabTopic)->click();
+             MenuEntry(panel->MakeButton(KindTabTopic), "NbtnAnalyse")->trigger();
          },
          true},
         // Last: its auto-save brings its own tab to the front once it ended.
         {"fund, classic", KindTabFund, E::Fund, "国家自然科学基金",
-         [&] { panel->MakeButton(KindTabFund)->click(); }, false},
+         [&] { MenuEntry(panel->MakeButton(KindTabFund), "NbtnSimple")->trigger(); }, false},
     };
     auto* newTab = test::Control<QTabWidget>(*form, "PgCtrMain")
                        ->findChild<QToolButton*>(QStringLiteral("ANewtab"));

@@ -83,8 +83,9 @@ TEST_F(SettingsDialogTest, ShowsTheClientsDefaultsWhenNothingIsSet) {
     EXPECT_TRUE(dialog.edt_Pwd->text().isEmpty());
 }
 
-// Opening and saving without a change writes nothing, whatever the files held.
-TEST_F(SettingsDialogTest, SavingWithoutAChangeLeavesEveryFileAsItWas) {
+// Opening and saving without a change writes nothing but the report type,
+// which every save sets to Word, whatever the files held.
+TEST_F(SettingsDialogTest, SavingWithoutAChangeWritesOnlyTheReportType) {
     struct Case {
         const char* name;
         std::string system;
@@ -114,7 +115,10 @@ TEST_F(SettingsDialogTest, SavingWithoutAChangeLeavesEveryFileAsItWas) {
         if (c.chaxin) {
             ASSERT_TRUE(WriteFileBytes(dir.path() + "chaxininfo.ini", *c.chaxin));
         }
-        const std::string systemBefore = File("system.ini");
+        // What the save leaves: the same file with ReportType=2 written into it.
+        const std::string expected = dir.path() + "expected.ini";
+        ASSERT_TRUE(WriteFileBytes(expected, c.system));
+        WriteIniValue(expected, "IsShow", "ReportType", "2");
         const std::string chaxinBefore = File("chaxininfo.ini");
         ReportType = 5;
 
@@ -122,16 +126,18 @@ TEST_F(SettingsDialogTest, SavingWithoutAChangeLeavesEveryFileAsItWas) {
         EXPECT_EQ(dialog.autoOrgExtCBx->currentIndex(), c.shownOrgExt);
         dialog.SpeedButton1->click();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
-        EXPECT_EQ(File("system.ini"), systemBefore);
+        EXPECT_EQ(File("system.ini"), File("expected.ini"));
         EXPECT_EQ(File("chaxininfo.ini"), chaxinBefore);
         EXPECT_TRUE(AccountUpdates().empty());
-        EXPECT_EQ(ReportType, 5); // nothing of it changed
+        EXPECT_EQ(ReportType, 2);
         EXPECT_EQ(Shown().back(), "设置已保存，下次生成报告时生效！");
     }
 }
 
 TEST_F(SettingsDialogTest, ChangedValuesAreWrittenByKeyAndShownAgain) {
+    // The window asks for the format before each analysis report.
     WriteIniValue(dir.path() + "system.ini", "IsShow", "ReportType", "-1");
+    ReportType = -1;
     int reloads = 0;
     {
         TIPConfigForm dialog(nullptr, [&] { ++reloads; });
@@ -152,8 +158,10 @@ TEST_F(SettingsDialogTest, ChangedValuesAreWrittenByKeyAndShownAgain) {
     EXPECT_EQ(Ini("IsShow", "autoEnPersonExtInt"), "0");
     EXPECT_EQ(Ini("IsShow", "ztSearchFld"), "0");
     EXPECT_EQ(ZtSearchFld.Get(), "0");
-    EXPECT_EQ(Ini("IsShow", "ReportType"), "-1"); // still asks
-    EXPECT_EQ(Ini("IsShow", "bestTop"), "");      // untouched keys stay missing
+    // Any save sets Word, and the window no longer asks.
+    EXPECT_EQ(Ini("IsShow", "ReportType"), "2");
+    EXPECT_EQ(ReportType, 2);
+    EXPECT_EQ(Ini("IsShow", "bestTop"), ""); // untouched keys stay missing
     // The agency file is written whole, each value under its own key.
     const std::string chaxin = dir.path() + "chaxininfo.ini";
     EXPECT_EQ(ReadIniValue(chaxin, "chain_info", "KjcxPhone"), "010-1234");
@@ -167,7 +175,7 @@ TEST_F(SettingsDialogTest, ChangedValuesAreWrittenByKeyAndShownAgain) {
     EXPECT_EQ(again.autoOrgExtCBx->currentIndex(), 0);
     EXPECT_FALSE(again.autoEnPersonExtChkBx->isChecked());
     EXPECT_TRUE(again.ZTFld[0]->isChecked());
-    EXPECT_FALSE(again.ReportTypeWord->isChecked());
+    EXPECT_TRUE(again.ReportTypeWord->isChecked());
     EXPECT_EQ(FromQString(again.AgencyEdits[5]->text()), "010-1234");
 }
 

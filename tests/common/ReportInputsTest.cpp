@@ -60,29 +60,27 @@ TEST(ReportInputs, RepeatedBlanksAndMergedNames) {
     EXPECT_EQ(MergeNames("abc", "ABC"), "abc");
 }
 
-TEST(ReportInputs, DisciplineCodesBecomeNamesAndAnUnknownCodeIsNamed) {
+TEST(ReportInputs, DisciplineCodesBecomeNamesAndAnUnknownCodeAnEmptyName) {
     TStringList table;
     table.SetText("T=工业技术\r\nTP=自动化技术、计算机技术\r\nTP3=计算技术\r\n");
     const struct {
+        const char* name;
         const char* expression;
-        bool ok;
         const char* values;
-        const char* unknown;
     } cases[] = {
-        {"TP", true, "自动化技术、计算机技术", ""},
-        {"TP OR TP3", true, "自动化技术、计算机技术+计算技术", ""},
+        {"one code", "TP", "自动化技术、计算机技术"},
+        {"two codes", "TP OR TP3", "自动化技术、计算机技术+计算技术"},
         // What two picks leave in a field.
-        {"((TP OR T) OR TP3)", true, "自动化技术、计算机技术+工业技术+计算技术", ""},
-        {"tp", true, "自动化技术、计算机技术", ""},
-        {"TP OR X99", false, "", "X99"},
-        {"", true, "", ""},
+        {"picked twice", "((TP OR T) OR TP3)", "自动化技术、计算机技术+工业技术+计算技术"},
+        {"lower case", "tp", "自动化技术、计算机技术"},
+        {"one unknown of two", "TP OR X99", "自动化技术、计算机技术+"},
+        {"unknown first", "X99 OR TP", "+自动化技术、计算机技术"},
+        {"only unknown", "X99", ""},
+        {"two unknown", "X98 OR X99", "+"},
+        {"empty", "", ""},
     };
-    for (const auto& c : cases) {
-        const OrTermsResult result = OrTermsToValues(c.expression, table);
-        EXPECT_EQ(result.ok, c.ok) << c.expression;
-        EXPECT_EQ(result.values, c.values) << c.expression;
-        EXPECT_EQ(result.unknownCode, c.unknown) << c.expression;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(OrTermsToValues(c.expression, table), c.values) << c.name;
 }
 
 // One row per make button and input situation: what the run gets, or why it
@@ -224,10 +222,25 @@ TEST(ReportInputs, RunPreparationCleansOrganisationsAndChecksDisciplines) {
     EXPECT_EQ(prep.OrgQuery, "");
     EXPECT_EQ(prep.Inputs.DisciplineText, "");
 
-    prep = PrepareRun(Inputs("", "", "", "", "TP OR Q9"), table, false);
-    EXPECT_EQ(prep.Refusal, "无效的学科分类号“Q9”，请重新输入！");
-    prep = PrepareRun(Inputs("", "", "", "", "TP"), TStringList(), false);
-    EXPECT_NE(prep.Refusal, "");
+    // Refused only when no name comes out, always in the same words.
+    const struct {
+        const char* name;
+        const char* discipline;
+        bool loaded; // the class table is there
+        const char* refusal;
+        const char* names;
+    } checks[] = {
+        {"known and unknown", "TP OR Q9", true, "", "自动化技术、计算机技术+"},
+        {"unknown alone", "Q9", true, "无效的学科分类号，请重新输入！", ""},
+        {"no class table", "TP", false, "无效的学科分类号，请重新输入！", ""},
+        {"brackets of the picker", "(TP)", true, "", "自动化技术、计算机技术"},
+    };
+    for (const auto& c : checks) {
+        prep = PrepareRun(Inputs("", "", "", "", c.discipline), c.loaded ? table : TStringList(),
+                          false);
+        EXPECT_EQ(prep.Refusal, c.refusal) << c.name;
+        EXPECT_EQ(prep.DisciplineText, c.names) << c.name;
+    }
 }
 
 // A run's current-report expressions: the plan's where it has one, the

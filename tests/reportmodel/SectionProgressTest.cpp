@@ -67,6 +67,7 @@ TEST_F(SectionProgressTest, ProgressStepsFollowTheFinishedCount) {
         int finished; // FinishedCount before the call
         int expectBase;
         int expectPercent;
+        bool ended = false; // the builder ended the section progress first
     };
     const std::vector<Case> cases = {
         {0, 8, 0, 8, 8},    // the first end takes the base and does not move the bar
@@ -74,8 +75,9 @@ TEST_F(SectionProgressTest, ProgressStepsFollowTheFinishedCount) {
         {8, 30, 10, 8, 30}, // never backwards
         {8, 8, 49, 8, 86},  // all 49 sections: the limit
         {8, 86, 20, 8, 86}, // at the limit it only counts
-        {8, 90, 60, 8, 90}, {0, 1, 1, 1, 3}, // 1 + Ceil(85 / 49)
-        {5, 10, 1, 5, 10},                   // 5 + Ceil(81 / 49) = 7 is below the bar
+        {8, 90, 60, 8, 90},     {0, 1, 1, 1, 3}, // 1 + Ceil(85 / 49)
+        {5, 10, 1, 5, 10},                       // 5 + Ceil(81 / 49) = 7 is below the bar
+        {8, 8, 10, 8, 8, true},                  // a late end only counts
     };
     for (const Case& c : cases) {
         const auto run = Start(ReportKind::Organisation, "3");
@@ -83,11 +85,13 @@ TEST_F(SectionProgressTest, ProgressStepsFollowTheFinishedCount) {
         Progress().SetPercent(c.percent);
         run->State().FinishedCount = c.finished;
         run->State().RunningCount = 3;
+        if (c.ended)
+            run->EndSectionProgress();
 
         run->Common().ReportProgressTick();
 
         SCOPED_TRACE(std::to_string(c.base) + "/" + std::to_string(c.percent) + "/" +
-                     std::to_string(c.finished));
+                     std::to_string(c.finished) + (c.ended ? "/ended" : ""));
         EXPECT_EQ(run->RptProgressBase, c.expectBase);
         EXPECT_EQ(Progress().Percent(), c.expectPercent);
         EXPECT_EQ(run->State().FinishedCount, c.finished + 1);
