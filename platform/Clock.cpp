@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <optional>
 #include <random>
+#include <set>
 #include <thread>
 
 namespace korim {
@@ -19,7 +21,8 @@ struct ClockState {
     int64_t clockAnchorNs = 0;
     double scale = 1;
     bool manual = false; // clock time stays at clockAnchorNs until advanced
-    int waiters = 0;
+    // Clock time (ns) at which each running pause ends, one entry per pause.
+    std::multiset<int64_t> pauseEnds;
     // Told when manual time moves, the mode changes or the scale changes.
     std::condition_variable changed;
     std::optional<DateTime> fixedNow;
@@ -40,6 +43,20 @@ ClockState& State() {
 
 // Starts the tick count with the process rather than with its first reading.
 const bool clockStarted = (State(), true);
+
+// Lists a running pause's end while it lives; the caller holds the state's lock
+// at both ends of its life.
+class ListedPause {
+public:
+    ListedPause(ClockState& s, int64_t endNs) : s_(s), entry_(s.pauseEnds.insert(endNs)) {}
+    ~ListedPause() { s_.pauseEnds.erase(entry_); }
+    ListedPause(const ListedPause&) = delete;
+    ListedPause& operator=(const ListedPause&) = delete;
+
+private:
+    ClockState& s_;
+    std::multiset<int64_t>::iterator entry_;
+};
 
 struct RandomState {
     std::mutex mutex;
@@ -71,12 +88,12 @@ void Sleep(int64_t ms) {
         std::this_thread::yield();
         return;
     }
-    const ClockWaiter waiter;
     ClockState& s = State();
     std::unique_lock<std::mutex> lock(s.mutex);
     // Far beyond any pause; keeps the deadline inside the range of nanoseconds.
     constexpr int64_t longest = int64_t{1} << 40;
     const int64_t deadline = s.ClockNs(Steady::now()) + std::min(ms, longest) * 1000000;
+    const ListedPause listed(s, deadline);
     // Slices of at most 100 real ms; a change of scale or mode wakes the pause too.
     constexpr std::chrono::nanoseconds slice = std::chrono::milliseconds(100);
     for (int64_t now = s.ClockNs(Steady::now()); now < deadline; now = s.ClockNs(Steady::now())) {
@@ -159,19 +176,33 @@ void AdvanceClock(int64_t ms) {
 int ClockWaiters() {
     ClockState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
-    return s.waiters;
+    return static_cast<int>(s.pauseEnds.size());
 }
 
-ClockWaiter::ClockWaiter() {
+int64_t ClockTimeToNextPauseEnd() {
     ClockState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
-    ++s.waiters;
+    const int64_t now = s.ClockNs(Steady::now());
+    const auto next = s.pauseEnds.upper_bound(now);
+    if (next == s.pauseEnds.end())
+        return -1;
+    constexpr int64_t nsPerMs = 1000000;
+    return (*next - now + nsPerMs - 1) / nsPerMs;
+}
+
+ClockWaiter::ClockWaiter(uint64_t deadlineMs) {
+    // Far beyond any pause; keeps the end inside the range of nanoseconds.
+    constexpr uint64_t longest = std::numeric_limits<int64_t>::max() / 1000000;
+    deadlineNs_ = static_cast<int64_t>(std::min(deadlineMs, longest)) * 1000000;
+    ClockState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.pauseEnds.insert(deadlineNs_);
 }
 
 ClockWaiter::~ClockWaiter() {
     ClockState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
-    --s.waiters;
+    s.pauseEnds.erase(s.pauseEnds.find(deadlineNs_));
 }
 
 DateTime Now() {

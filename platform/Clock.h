@@ -49,14 +49,24 @@ void AdvanceClock(int64_t ms);
 // The threads pausing in Sleep or WaitFor now, in any mode: a test advances the
 // clock once the thread it drives has come to its pause.
 int ClockWaiters();
+// Clock milliseconds until the first running pause whose time is not up yet
+// ends; -1 when there is none (no thread pauses, or each pausing thread's time
+// is up and it is only still to be scheduled). A test that moves the manual
+// clock by at most this never moves a pause past its end, however slowly the
+// woken thread gets to go on.
+int64_t ClockTimeToNextPauseEnd();
 
-// Counts the calling thread among ClockWaiters while it lives.
+// Counts the calling thread among ClockWaiters, pausing until the clock time
+// deadlineMs (as GetTickCount counts), while it lives.
 class ClockWaiter {
 public:
-    ClockWaiter();
+    explicit ClockWaiter(uint64_t deadlineMs);
     ~ClockWaiter();
     ClockWaiter(const ClockWaiter&) = delete;
     ClockWaiter& operator=(const ClockWaiter&) = delete;
+
+private:
+    int64_t deadlineNs_;
 };
 
 // Waits on cv (lock held by the caller) until pred() holds or ms of clock time
@@ -64,10 +74,13 @@ public:
 template <typename Predicate>
 bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, int64_t ms,
              Predicate pred) {
+    // A condition that holds already is no pause.
+    if (pred())
+        return true;
     const uint64_t deadline = GetTickCount() + static_cast<uint64_t>(ms < 0 ? 0 : ms);
     // Slices of at most 100 real ms let a changed scale or mode take effect.
     constexpr std::chrono::nanoseconds slice = std::chrono::milliseconds(100);
-    const ClockWaiter waiter;
+    const ClockWaiter waiter(deadline);
     while (!pred()) {
         const uint64_t now = GetTickCount();
         if (now >= deadline)

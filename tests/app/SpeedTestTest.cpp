@@ -85,7 +85,9 @@ protected:
 TEST_F(SpeedTestTest, ADownloadOfFourSecondsAndThePauseReportsItsRate) {
     SetLoadType("1");
     // Four seconds of clock time in the stand-in, one of pause in the client.
-    test::ScopedClockScale fast(20);
+    // The clock moves only while they pause, so the rate does not depend on
+    // how fast a loaded machine serves the exchange itself.
+    test::ScopedAdvancingClock clock(100);
     service.handle("/ini3.0/korimt.cab", standin::SpeedProbeHandler(4000));
     ASSERT_TRUE(WriteFileBytes(ProbeFile(), "left over"));
     SpeedTest test;

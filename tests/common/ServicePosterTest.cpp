@@ -287,9 +287,10 @@ TEST_F(ServicePosterTest, ADeadPortCostsEveryAttemptQuickly) {
     EXPECT_EQ(FailureLines().size(), 3u);
 }
 
-// Clock time a post took, on the manual clock moved on in steps of stepMs
-// while the post pauses: the post's own work costs no clock time, whatever
-// the machine's load.
+// Clock time a post took, on the manual clock moved on in steps of at most
+// stepMs while the post pauses, never past a pause's end: the post's own work
+// and its thread's wait to be scheduled cost no clock time, whatever the
+// machine's load.
 template <typename Post> uint64_t ClockTimeOf(Post post, int64_t stepMs = 100) {
     test::ScopedAdvancingClock clock(stepMs);
     post();
@@ -297,14 +298,15 @@ template <typename Post> uint64_t ClockTimeOf(Post post, int64_t stepMs = 100) {
 }
 
 TEST_F(ServicePosterTest, ConnectionFailuresArePausedAfterAndOtherFailuresAreNot) {
-    // A step or two of the moving clock may pass while a pause's thread wakes.
-    constexpr uint64_t slack = 5000;
     const std::string deadHost = "127.0.0.1:1";
     struct Case {
         const char* name;
         std::function<void()> arrange;
         uint64_t pauses; // clock ms
     };
+    // The clock stands still but for the pauses, and moves exactly to each
+    // pause's end: a failure that is not paused is attempted again while it
+    // stands still.
     const std::vector<Case> cases = {
         // Four attempts of two posts each: seven pauses of 1, 2, 4, then 8 s
         // (without the cap the last ones would be 16, 32 and 64 s).
@@ -320,9 +322,7 @@ TEST_F(ServicePosterTest, ConnectionFailuresArePausedAfterAndOtherFailuresAreNot
         ServiceHost.Set(service.hostAndPort());
         c.arrange();
         TStringList lines = Lines({"schStr=q"});
-        const uint64_t took = ClockTimeOf([&] { EXPECT_EQ(PostToService(1, lines), ""); });
-        EXPECT_GE(took, c.pauses);
-        EXPECT_LT(took, c.pauses + slack);
+        EXPECT_EQ(ClockTimeOf([&] { EXPECT_EQ(PostToService(1, lines), ""); }), c.pauses);
         service.clearFaults();
     }
 }

@@ -22,6 +22,14 @@ long long RealMsSince(RealClock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(RealClock::now() - start).count();
 }
 
+// Real waiting for other threads, with a generous real limit.
+bool RealWaitUntil(const std::function<bool()>& done) {
+    const RealClock::time_point start = RealClock::now();
+    while (!done() && RealMsSince(start) < 60'000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
+}
+
 } // namespace
 
 TEST(Clock, ScaledSleepIsFastAndTheTickCountFollowsIt) {
@@ -116,14 +124,6 @@ TEST(Clock, ManualTimeMovesOnlyWhenTheTestAdvancesIt) {
         std::lock_guard<std::mutex> lock(mutex);
         return ended;
     };
-    // Real waiting for the threads, with a generous real limit.
-    const auto realWaitUntil = [](const std::function<bool()>& done) {
-        const RealClock::time_point start = RealClock::now();
-        while (!done() && RealMsSince(start) < 10'000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return done();
-    };
-
     std::thread longPause([&] {
         Sleep(300);
         record(300);
@@ -138,7 +138,7 @@ TEST(Clock, ManualTimeMovesOnlyWhenTheTestAdvancesIt) {
         std::unique_lock<std::mutex> lock(own);
         record(WaitFor(never, lock, 200, [] { return false; }) ? -1 : 200);
     });
-    ASSERT_TRUE(realWaitUntil([] { return ClockWaiters() == 3; }));
+    ASSERT_TRUE(RealWaitUntil([] { return ClockWaiters() == 3; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_TRUE(endedSoFar().empty());
 
@@ -146,17 +146,57 @@ TEST(Clock, ManualTimeMovesOnlyWhenTheTestAdvancesIt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_TRUE(endedSoFar().empty()) << "no pause is due yet";
     AdvanceClock(1);
-    EXPECT_TRUE(realWaitUntil([&] { return endedSoFar().size() == 1; }));
+    EXPECT_TRUE(RealWaitUntil([&] { return endedSoFar().size() == 1; }));
     AdvanceClock(100);
-    EXPECT_TRUE(realWaitUntil([&] { return endedSoFar().size() == 2; }));
+    EXPECT_TRUE(RealWaitUntil([&] { return endedSoFar().size() == 2; }));
     AdvanceClock(100);
-    EXPECT_TRUE(realWaitUntil([&] { return endedSoFar().size() == 3; }));
+    EXPECT_TRUE(RealWaitUntil([&] { return endedSoFar().size() == 3; }));
     longPause.join();
     shortPause.join();
     timedWait.join();
     EXPECT_EQ(endedSoFar(), (std::vector<int>{100, 200, 300}));
     EXPECT_EQ(ClockWaiters(), 0);
     EXPECT_EQ(manual.Advanced(), 300u);
+}
+
+// A test's steps move the manual clock up to the end of a pause, never past
+// it, also while the pause's thread is still to go on: each pause lasts
+// exactly its own clock time, however loaded the machine.
+TEST(Clock, StepsNeverMoveAPausePastItsEnd) {
+    korim::test::ScopedManualClock manual;
+    EXPECT_EQ(ClockTimeToNextPauseEnd(), -1);
+    EXPECT_FALSE(korim::test::AdvanceWhileWaiting(100)) << "no thread pauses";
+
+    std::mutex mutex;
+    std::condition_variable never;
+    std::thread timedWait([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        EXPECT_FALSE(WaitFor(never, lock, 250, [] { return false; }));
+    });
+    ASSERT_TRUE(RealWaitUntil([] { return ClockWaiters() == 1; }));
+    EXPECT_EQ(ClockTimeToNextPauseEnd(), 250);
+    EXPECT_TRUE(korim::test::AdvanceWhileWaiting(100));
+    EXPECT_TRUE(korim::test::AdvanceWhileWaiting(100));
+    EXPECT_EQ(ClockTimeToNextPauseEnd(), 50);
+    {
+        // Holding its mutex keeps the waiting thread from going on.
+        const std::lock_guard<std::mutex> hold(mutex);
+        EXPECT_TRUE(korim::test::AdvanceWhileWaiting(100));
+        EXPECT_EQ(manual.Advanced(), 250u) << "moved to the pause's end only";
+        EXPECT_EQ(ClockWaiters(), 1) << "the thread whose time is up has not gone on";
+        EXPECT_EQ(ClockTimeToNextPauseEnd(), -1);
+        EXPECT_FALSE(korim::test::AdvanceWhileWaiting(100));
+        EXPECT_EQ(manual.Advanced(), 250u);
+    }
+    timedWait.join();
+
+    std::thread pause([] { Sleep(400); });
+    ASSERT_TRUE(RealWaitUntil([] { return ClockWaiters() == 1; }));
+    EXPECT_EQ(ClockTimeToNextPauseEnd(), 400);
+    EXPECT_TRUE(korim::test::AdvanceWhileWaiting(1000));
+    pause.join();
+    EXPECT_EQ(manual.Advanced(), 650u);
+    EXPECT_EQ(ClockWaiters(), 0);
 }
 
 TEST(Clock, NowRunsAtTheClocksSpeedWhileScaled) {

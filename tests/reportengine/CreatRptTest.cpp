@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -533,13 +534,14 @@ TEST_F(CreatRptTest, TwoRunsInTwoTabsShareNoObjects) {
 
 // A stop ends the run at its next step, poll or wait: nothing more is written
 // into the tab, the tab is not marked finished, the busy state ends.
-// The clock is manual and moves only while a thread pauses on it, so "within
-// one poll" counts the run's clock time alone, whatever the machine's load.
+// The clock is manual and moves only while a thread pauses on it; from the
+// stop on it stands still, so only the stop can end the run's waits, whatever
+// the machine's load.
 class CreatRptStopTest : public CreatRptTest {
 protected:
     void StopTab() {
-        stopTick = GetTickCount();
         window->StopTabRun("1");
+        stopped = true;
     }
 
     // Pumps the UI loop until done() holds, moving the clock in small steps
@@ -551,10 +553,18 @@ protected:
         });
     }
 
-    void ExpectStoppedCleanly(const std::shared_ptr<TCreatRpt>& thread, int64_t pollMs) {
-        ASSERT_TRUE(PumpAdvancing([&] { return thread->Finished(); }));
+    void ExpectStoppedCleanly(const std::shared_ptr<TCreatRpt>& thread) {
+        // The stop may come from another thread (a service handler).
+        ASSERT_TRUE(PumpAdvancing([&] { return stopped.load(); }));
+        const uint64_t stoppedAt = GetTickCount();
+        const bool endedStill =
+            loop.PumpUntil([&] { return thread->Finished(); }, std::chrono::seconds(60));
+        EXPECT_TRUE(endedStill) << "a wait of the run outlasted the stop";
+        EXPECT_EQ(GetTickCount(), stoppedAt);
+        if (!endedStill) {
+            ASSERT_TRUE(PumpAdvancing([&] { return thread->Finished(); }));
+        }
         EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Stopped);
-        EXPECT_LT(GetTickCount() - stopTick, static_cast<uint64_t>(pollMs));
         EXPECT_EQ(window->TabStateList.Values("1"), TabStateGenerating);
         EXPECT_FALSE(window->IsReportBusy());
         EXPECT_EQ(window->RunningReports(), 0);
@@ -566,7 +576,7 @@ protected:
     }
 
     test::ScopedManualClock manual;
-    std::atomic<uint64_t> stopTick{0};
+    std::atomic<bool> stopped{false};
 };
 
 TEST_F(CreatRptStopTest, StopBeforeDispatchCallsNoBuilder) {
@@ -581,7 +591,7 @@ TEST_F(CreatRptStopTest, StopBeforeDispatchCallsNoBuilder) {
     ReportRequest fields = Fields(ReportKind::Topic);
     fields.Inputs.TopicText = "纳米";
     const auto thread = StartRun(fields, "3");
-    ExpectStoppedCleanly(thread, 1000);
+    ExpectStoppedCleanly(thread);
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(ui.loads.size(), 1u) << "only the waiting page was shown";
     EXPECT_EQ(FileText(fields.OutputFile),
@@ -604,7 +614,7 @@ TEST_F(CreatRptStopTest, StopDuringTheSectionWaitEndsItAtOnce) {
     const auto thread = StartRun(fields, "3");
     ASSERT_TRUE(PumpAdvancing([&] { return waiting.load(); }));
     StopTab();
-    ExpectStoppedCleanly(thread, 1000);
+    ExpectStoppedCleanly(thread);
     EXPECT_TRUE(waitEnded);
     for (const auto& load : ui.loads)
         EXPECT_EQ(load.fileLines, 1) << "the report itself is never shown";
@@ -623,7 +633,7 @@ TEST_F(CreatRptStopTest, StopBeforeTheFinalSaveKeepsThePageAsItWas) {
     const auto thread = StartRun(fields, "2");
     ASSERT_TRUE(PumpAdvancing([&] { return built.load(); }));
     StopTab();
-    ExpectStoppedCleanly(thread, 500);
+    ExpectStoppedCleanly(thread);
     const std::string page = FileText(fields.OutputFile);
     EXPECT_EQ(page.find("机构概况"), std::string::npos);
     EXPECT_EQ(page.find("</body> </html>"), std::string::npos);
@@ -641,7 +651,7 @@ TEST_F(CreatRptStopTest, StopDuringTheLastViewRefreshLeavesTheTabUnmarked) {
     // The view's pause at 99 % is 3000 ms of clock time.
     ASSERT_TRUE(PumpAdvancing([&] { return built.load(); }));
     StopTab();
-    ExpectStoppedCleanly(thread, 3000);
+    ExpectStoppedCleanly(thread);
     for (const auto& load : ui.loads)
         EXPECT_EQ(load.fileLines, 1) << "the report itself is never shown";
 }

@@ -20,17 +20,12 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
 #include <thread>
 
 namespace korim {
 namespace {
-
-// The clock time a run's wait checks its counters at: a stop must end the
-// wait before the next check would.
-constexpr uint64_t WaitPollMs = 1000;
 
 // Two windows of the test's own, each writing into a folder of its own, and
 // the test thread as UI thread.
@@ -187,43 +182,31 @@ TEST_F(ReportRunTest, AStoppedRunMarksAndMovesNothingButStillCounts) {
     EXPECT_EQ(run->State().RunningCount, 0);
 }
 
-// Stops a run from another thread after `afterMs` of clock time; returns the
-// clock time the stop was asked at.
-std::future<uint64_t> StopLater(ReportRun& run, int64_t afterMs) {
-    return std::async(std::launch::async, [&run, afterMs] {
-        Sleep(afterMs);
-        const uint64_t at = GetTickCount();
-        run.RequestStop();
-        return at;
-    });
-}
-
-TEST_F(ReportRunTest, StoppingARunEndsItsWaitsWithinOnePoll) {
-    // The clock moves only while a thread pauses on it: "within one poll"
-    // counts the run's clock time alone, whatever the machine's load.
-    test::ScopedAdvancingClock clock(10);
+TEST_F(ReportRunTest, StoppingARunEndsItsWaitsAtOnce) {
     const auto run = Start(windowA_, ReportKind::Topic, FormatHtmlFlash);
     const auto other = Start(windowB_, ReportKind::Topic, FormatHtmlFlash);
     run->State().RunningCount = 3; // sections that never end
     other->State().RunningCount = 1;
 
-    std::future<uint64_t> stoppedAt = StopLater(*run, 2500);
-    EXPECT_FALSE(run->State().WaitSearchThreads());
-    const uint64_t returnedAt = GetTickCount();
-    EXPECT_LT(returnedAt - stoppedAt.get(), WaitPollMs);
+    // The clock stands still: only the stop can end the wait, not its next poll.
+    bool waited = true;
+    EXPECT_TRUE(test::EventEndsTheWait([&] { waited = run->State().WaitSearchThreads(); },
+                                       [&] { run->RequestStop(); }));
+    EXPECT_FALSE(waited);
     EXPECT_EQ(run->State().RunningCount, 3);
     EXPECT_FALSE(other->StopRequested()) << "the other run goes on";
 
     // Once stopped, every later wait and pause of the run ends at once.
-    const uint64_t start = GetTickCount();
-    run->State().IncSearchThreads();
-    EXPECT_FALSE(run->State().WaitSearchThreads());
-    EXPECT_FALSE(run->Pause(60000));
-    EXPECT_FALSE(run->PollUntil([] { return false; }, 60000));
-    EXPECT_LT(GetTickCount() - start, WaitPollMs);
+    EXPECT_TRUE(test::EndsWhileClockStandsStill([&] {
+        run->State().IncSearchThreads();
+        EXPECT_FALSE(run->State().WaitSearchThreads());
+        EXPECT_FALSE(run->Pause(60000));
+        EXPECT_FALSE(run->PollUntil([] { return false; }, 60000));
+    }));
     EXPECT_TRUE(run->PollUntil([] { return true; }, 60000)) << "what is done is done";
 
     // The other run's wait ends the ordinary way.
+    test::ScopedAdvancingClock clock(10);
     std::thread ends([&] {
         Sleep(1500);
         other->State().CountSectionEnd();

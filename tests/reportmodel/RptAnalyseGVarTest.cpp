@@ -224,13 +224,11 @@ TEST(RunStateWaits, IncSearchThreadsPausesHalfASecondOfClockTime) {
 }
 
 TEST(RunStateWaits, WaitSearchThreadsReturnsAtOnceWhenNothingRuns) {
-    // Real time: a first check after one second would be seen.
+    // The clock stands still: a first check after a poll would never come.
     for (const int running : {0, -2}) {
         TRptAnalyseGVar run;
         run.RunningCount = running;
-        const uint64_t start = GetTickCount();
-        run.WaitSearchThreads();
-        EXPECT_LT(GetTickCount() - start, 1000u) << running;
+        EXPECT_TRUE(test::EndsWhileClockStandsStill([&] { run.WaitSearchThreads(); })) << running;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 #include "platform/SecretStore.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace korim::test {
@@ -25,10 +26,60 @@ ScopedManualClock::~ScopedManualClock() {
 }
 
 bool AdvanceWhileWaiting(int64_t stepMs) {
-    if (ClockWaiters() == 0)
+    const int64_t toEnd = ClockTimeToNextPauseEnd();
+    if (toEnd <= 0)
         return false;
-    AdvanceClock(stepMs);
+    AdvanceClock(std::min(stepMs, toEnd));
     return true;
+}
+
+namespace {
+
+// Real waiting for another thread: a safety net for a loaded machine, never a
+// bound a test asserts.
+bool RealWaitUntil(const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+bool EndsWithTheClockStill(const std::function<void()>& work, const std::function<void()>& event) {
+    const ScopedManualClock still;
+    const int othersPausing = ClockWaiters();
+    std::atomic<bool> ended{false};
+    std::thread worker([&] {
+        work();
+        ended = true;
+    });
+    bool endedStill = false;
+    const bool paused =
+        !event ||
+        (RealWaitUntil([&] { return ended || ClockWaiters() > othersPausing; }) && !ended);
+    if (paused) {
+        if (event)
+            event();
+        endedStill = RealWaitUntil([&] { return ended.load(); }) && still.Advanced() == 0;
+    }
+    while (!ended) {
+        AdvanceWhileWaiting(1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    worker.join();
+    return endedStill;
+}
+
+} // namespace
+
+bool EventEndsTheWait(const std::function<void()>& work, const std::function<void()>& event) {
+    return event && EndsWithTheClockStill(work, event);
+}
+
+bool EndsWhileClockStandsStill(const std::function<void()>& work) {
+    return EndsWithTheClockStill(work, {});
 }
 
 ScopedAdvancingClock::ScopedAdvancingClock(int64_t stepMs) {

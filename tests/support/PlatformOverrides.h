@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -44,9 +45,22 @@ private:
 };
 
 // One step of a test that drives a thread through its pauses under the manual
-// clock: moves the clock on by stepMs when some thread pauses on it, and says
-// whether it did.
+// clock: moves the clock on by stepMs when some thread pauses on it, but never
+// past the end of a running pause (ClockTimeToNextPauseEnd), and says whether
+// it moved. A pause that ended lasts exactly its own clock time, however long
+// its thread then waits to be scheduled.
 bool AdvanceWhileWaiting(int64_t stepMs);
+
+// Whether an event ends a wait by itself: with the clock stopped, runs work on
+// a thread of its own and, once work pauses on the clock, event() on the
+// calling thread; true when work then ends while the clock still stands. Work
+// that ends before it pauses fails too. Work that has not ended after a
+// generous real time is moved on through its pauses to its end, so that the
+// test fails instead of hanging.
+bool EventEndsTheWait(const std::function<void()>& work, const std::function<void()>& event);
+// Whether work, run on a thread of its own with the clock stopped, ends while
+// the clock stands still: it waits for no clock time at all.
+bool EndsWhileClockStandsStill(const std::function<void()>& work);
 
 // The manual clock, moved on by stepMs from a thread of its own whenever some
 // thread pauses on it, while the scope lives: for tests whose own thread
