@@ -39,6 +39,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace korim {
 namespace {
@@ -63,6 +64,7 @@ protected:
     }
 
     void TearDown() override {
+        ServiceProbeRealDeadlineMs = ServiceProbeDeadlineMs;
         manual_.reset();
         ReportWindowFixture::TearDown();
         AddWatchAfterReport = savedWatch_;
@@ -130,6 +132,7 @@ private:
 
 TEST_F(ServiceTroubleTest, ADeadServiceIsToldAtOnceAndEndsTheRunWithItsGaps) {
     manual_.emplace();
+    const int port = service.port();
     const auto thread = StartWordReport("储能");
     ASSERT_NE(thread, nullptr);
     // The run shows its waiting page first; meanwhile the service dies.
@@ -158,7 +161,8 @@ TEST_F(ServiceTroubleTest, ADeadServiceIsToldAtOnceAndEndsTheRunWithItsGaps) {
         TenMinutesMs))
         << "the run did not end in ten minutes";
     EXPECT_EQ(shownDone, 0);
-    EXPECT_GE(manual_->Advanced(), failedAt + ServiceSilenceLimitMs);
+    // A minute after the service's last byte, which came before the failure.
+    EXPECT_LE(manual_->Advanced(), failedAt + ServiceSilenceLimitMs + 30000);
 
     // A run with missing sections: said in the hint, the grid and the memo.
     EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
@@ -179,6 +183,62 @@ TEST_F(ServiceTroubleTest, ADeadServiceIsToldAtOnceAndEndsTheRunWithItsGaps) {
     EXPECT_GE(RowsWithoutData(), 40);
     EXPECT_TRUE(status.Has(StatusKind::Failure, "秒没有应答"));
     EXPECT_TRUE(TroubleShown()) << "the reason stays in the status bar";
+
+    // While the service stays away the reason stays; once it is back, the
+    // status bar says so without another report.
+    ASSERT_FALSE(StepUntil([&] { return !TroubleShown(); }, manual_->Advanced() + 60000));
+    service.start(port);
+    ASSERT_TRUE(StepUntil([&] { return !TroubleShown(); }, manual_->Advanced() + 60000));
+    EXPECT_TRUE(status.Has(StatusKind::Info, "服务器 127.0.0.1:" + IntToStr(port) + " 已恢复应答"));
+    EXPECT_EQ(form->GlyphPicture(), 0);
+}
+
+// A service that hangs (as one stopped with SIGSTOP) while a cluster request
+// of the report waits for its answer, whose read time-out is eight minutes:
+// the window tells it within a minute of the hang, light and status line as
+// for a dead service, and the run ends within two with its gaps in the hint.
+TEST_F(ServiceTroubleTest, AHungServiceIsToldWithinAMinuteWhateverIsInFlight) {
+    ServiceProbeRealDeadlineMs = 0;
+    manual_.emplace();
+    service.setFault("/es/RMSClusterFactory.ashx", ServiceFault::FreezeService());
+    const auto thread = StartWordReport("储能");
+    ASSERT_NE(thread, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return service.frozen(); }, TenMinutesMs));
+    const uint64_t frozenAt = manual_->Advanced();
+    EXPECT_FALSE(TroubleShown());
+
+    ASSERT_TRUE(StepUntil([&] { return TroubleShown(); }, frozenAt + 60000))
+        << "not told within a minute of the hang";
+    ASSERT_TRUE(StepUntil([&] { return thread->Finished(); }, frozenAt + 120000))
+        << "the run did not end within two minutes of the hang";
+    service.freeze(false);
+    EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
+    EXPECT_TRUE(status.Has(StatusKind::Failure, "连续60秒没有应答"));
+    ASSERT_TRUE(PumpQtUntil(
+        [&] { return !test::Control<CompletionBar>(*form, "CompletionHint")->isHidden(); }));
+    EXPECT_GT(RowsWithoutData(), 0);
+    EXPECT_TRUE(TroubleShown());
+}
+
+// Every answer of the service 20-40 s late: the report takes its time, loses
+// nothing, and the user is told once that the service is slow.
+TEST_F(ServiceTroubleTest, ASlowServiceIsWaitedForAndToldSlowOnce) {
+    manual_.emplace();
+    service.slow(20000, 40000);
+    const auto thread = StartWordReport("储能");
+    ASSERT_NE(thread, nullptr);
+    const bool finished = StepUntil([&] { return thread->Finished(); }, 10 * TenMinutesMs);
+    service.slow(0, 0);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
+    EXPECT_FALSE(status.Has(StatusKind::Failure, "没有应答"));
+    EXPECT_EQ(RowsWithoutData(), 0);
+    const std::vector<std::string> info = status.Texts(StatusKind::Info);
+    EXPECT_EQ(std::count_if(info.begin(), info.end(),
+                            [](const std::string& line) {
+                                return line.find("服务器响应缓慢") != std::string::npos;
+                            }),
+              1);
 }
 
 // A service that is back within the minute changes nothing: the status bar
