@@ -93,6 +93,11 @@ void ServiceWatch::Mute() {
     muted_ = true;
 }
 
+bool ServiceWatch::Probing() {
+    std::lock_guard lock(mutex_);
+    return probeBusy_;
+}
+
 int64_t ServiceWatch::SilenceMs() const {
     const int64_t running =
         waiting_ > 0 ? static_cast<int64_t>(GetTickCount() - silenceTick_) : int64_t{0};

@@ -84,6 +84,8 @@ public:
     bool HasGivenUp() { return !GivenUp().empty(); }
     // No event is told any more (the run was stopped); the judgement goes on.
     void Mute();
+    // Whether a light request is under way (its outcome not yet taken).
+    bool Probing();
 
     void RequestBegan(uint64_t request) override;
     void RequestEnded(uint64_t request, bool failed) override;

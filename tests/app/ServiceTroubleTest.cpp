@@ -102,8 +102,8 @@ protected:
 
     // Lets the window serve the run's threads a moment, then moves the clock
     // on by a step when a thread waits on it.
-    static void Step() {
-        test::PumpQtFor(std::chrono::milliseconds(2));
+    void Step() const {
+        test::PumpQtFor(stepPause_);
         test::AdvanceWhileWaiting(StepMs);
     }
     // Steps until done() holds or the clock moved limitMs; whether it held.
@@ -115,6 +115,9 @@ protected:
         }
         return true;
     }
+    // Each step lets the requests waiting on the network look at the clock
+    // (they do every 20 real ms), so what they judge is told at its step.
+    void LetRequestsSeeEachStep() { stepPause_ = std::chrono::milliseconds(25); }
 
     bool TroubleShown() const {
         return form->GlyphPicture() == ServiceTroubleGlyph &&
@@ -128,6 +131,7 @@ protected:
 
 private:
     bool savedWatch_ = false;
+    std::chrono::milliseconds stepPause_{2};
 };
 
 TEST_F(ServiceTroubleTest, ADeadServiceIsToldAtOnceAndEndsTheRunWithItsGaps) {
@@ -200,6 +204,7 @@ TEST_F(ServiceTroubleTest, ADeadServiceIsToldAtOnceAndEndsTheRunWithItsGaps) {
 TEST_F(ServiceTroubleTest, AHungServiceIsToldWithinAMinuteWhateverIsInFlight) {
     ServiceProbeRealDeadlineMs = 0;
     manual_.emplace();
+    LetRequestsSeeEachStep();
     service.setFault("/es/RMSClusterFactory.ashx", ServiceFault::FreezeService());
     const auto thread = StartWordReport("储能");
     ASSERT_NE(thread, nullptr);

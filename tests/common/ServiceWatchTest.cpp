@@ -118,6 +118,17 @@ protected:
         std::lock_guard lock(mutex_);
         return told_;
     }
+    // Waits (real time, a safety bound only) until the watch took the outcome
+    // of its light request.
+    static bool Settled(ServiceWatch& watch) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (watch.Probing()) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
     // Moves the clock on and lets the watch look at it, as a waiting request does.
     static std::string After(ServiceWatch& watch, int64_t ms) {
         AdvanceClock(ms);
@@ -157,6 +168,7 @@ TEST_F(ServiceWatchTest, ADeadServiceIsToldAtOnceAndGivenUpAMinuteAfterItsLastBy
     EXPECT_EQ(probe.begun.load(), 0);
     EXPECT_EQ(After(*watch, 1), "");
     ASSERT_TRUE(probe.EndedAtLeast(1));
+    ASSERT_TRUE(Settled(*watch));
     EXPECT_EQ(probe.Services(), std::vector<std::string>{Service});
     EXPECT_EQ(After(*watch, ServiceSilenceLimitMs - ServiceProbeAfterMs - 1), "");
     EXPECT_EQ(After(*watch, 1), GaveUpRefused);
@@ -203,7 +215,8 @@ TEST_F(ServiceWatchTest, ASlowServiceIsNotGivenUpAndIsToldSlowOnce) {
         for (const int64_t wait : {30000, 35000}) {
             EXPECT_EQ(After(*watch, wait), "");
             // The light request of this silence went out and came back.
-            ASSERT_TRUE(probe.EndedAtLeast(++probes));
+            ASSERT_TRUE(probe.EndedAtLeast(++probes)) << request;
+            ASSERT_TRUE(Settled(*watch));
             EXPECT_EQ(watch->GivenUp(), "") << request;
             if (wait == 30000)
                 watch->ExchangeUnanswered(request, Address, ReadTimedOutReason);
@@ -295,6 +308,7 @@ TEST_F(ServiceWatchTest, AMutedWatchJudgesButTellsNothing) {
     watch->ExchangeUnanswered(1, Address, "Connection refused");
     After(*watch, ServiceProbeAfterMs);
     ASSERT_TRUE(probe.EndedAtLeast(1));
+    ASSERT_TRUE(Settled(*watch));
     EXPECT_NE(After(*watch, ServiceSilenceLimitMs - ServiceProbeAfterMs), "");
     EXPECT_TRUE(told().empty());
 }
