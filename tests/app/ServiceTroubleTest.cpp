@@ -107,10 +107,12 @@ protected:
         test::AdvanceWhileWaiting(StepMs);
     }
     // Steps until done() holds or the clock moved limitMs; whether it held.
+    // At the limit the clock stands while what its last step brought is
+    // told.
     bool StepUntil(const std::function<bool()>& done, uint64_t limitMs) {
         while (!done()) {
             if (manual_->Advanced() >= limitMs)
-                return false;
+                return PumpQtUntil(done, std::chrono::seconds(2));
             Step();
         }
         return true;
@@ -156,17 +158,22 @@ TEST_F(ServiceTroubleTest, ADeadServiceIsToldAtOnceAndEndsTheRunWithItsGaps) {
     // goes on, no section whose requests failed is shown as done. (Its end
     // links the previews of the sections that had nothing to ask.)
     int shownDone = 0;
+    uint64_t givenUpAt = 0;
     ASSERT_TRUE(StepUntil(
         [&] {
             if (core->RptFinished.load() == 0)
                 shownDone = std::max(shownDone, RowsShownDone());
+            if (givenUpAt == 0 && status.Has(StatusKind::Failure, "秒没有应答"))
+                givenUpAt = manual_->Advanced();
             return thread->Finished();
         },
         TenMinutesMs))
         << "the run did not end in ten minutes";
     EXPECT_EQ(shownDone, 0);
-    // A minute after the service's last byte, which came before the failure.
-    EXPECT_LE(manual_->Advanced(), failedAt + ServiceSilenceLimitMs + 30000);
+    // Given up a minute after the service's last byte, which came before
+    // the failure.
+    EXPECT_GT(givenUpAt, 0u);
+    EXPECT_LE(givenUpAt, failedAt + ServiceSilenceLimitMs + StepMs);
 
     // A run with missing sections: said in the hint, the grid and the memo.
     EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
@@ -209,6 +216,9 @@ TEST_F(ServiceTroubleTest, AHungServiceIsToldWithinAMinuteWhateverIsInFlight) {
     const auto thread = StartWordReport("储能");
     ASSERT_NE(thread, nullptr);
     ASSERT_TRUE(StepUntil([&] { return service.frozen(); }, TenMinutesMs));
+    // Answers already on their way when it froze still leave; with the clock
+    // standing, the hang begins after them.
+    test::PumpQtFor(std::chrono::seconds(2));
     const uint64_t frozenAt = manual_->Advanced();
     EXPECT_FALSE(TroubleShown());
 
