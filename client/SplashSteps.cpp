@@ -118,15 +118,10 @@ std::string ConnectionFailedMessage(const std::string& reason) {
 }
 
 ServiceWatchLimits StartupWatchLimits() {
-    const int64_t setting = RequestDeadline.load();
-    const int64_t deadline =
-        setting > 0 ? std::min(setting, StartupRequestDeadlineMs) : StartupRequestDeadlineMs;
-    ServiceWatchLimits limits;
-    // The bound judges the start-up as a whole; silence alone ends nothing.
-    limits.SilenceMs = 0;
-    limits.TotalMs = deadline * StartupBoundRequests;
-    limits.RequestDeadlineMs = deadline;
-    return limits;
+    // The start judges the service as a report run does: a hung or
+    // unreachable service ends it a minute after its last byte, a slow one
+    // is waited for however long the start takes in all.
+    return ServiceWatchLimits{};
 }
 
 std::string ConfigFailedMessage() {
@@ -142,7 +137,11 @@ SplashResult RunSplashSteps(SplashWindow& window, bool batch) {
         window.ShowStep("检测网络...");
         SyncProxyWithDesktop(window);
         LoadSystemSettings(SystemIni());
-        const auto watch = std::make_shared<ServiceWatch>(StartupWatchLimits());
+        // The splash shows what keeps the start waiting.
+        ServiceWatch::Events events;
+        events.Unreachable = [&window](const std::string& text) { window.ShowStep(text); };
+        events.Slow = [&window](const std::string& text) { window.ShowStep(text); };
+        const auto watch = std::make_shared<ServiceWatch>(StartupWatchLimits(), std::move(events));
         const ScopedRequestWatch scope(watch);
         const int autoUpdate = StrToIntDef(ReadIniValue(SystemIni(), "IsShow", "autoUpdate"), 1);
         result = autoUpdate == 1 ? FullPath(window, batch) : QuickPath(window);

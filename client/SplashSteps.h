@@ -39,13 +39,10 @@ struct SplashResult {
     std::string gaveUp;
 };
 
-// The bounds of the start-up's requests: each gets StartupRequestDeadlineMs
-// at most (less when [IsShow] requestDeadline is shorter), and all together
-// may wait StartupBoundRequests such deadlines; then the start-up gives up
-// and says why. A service that accepts and never answers ends a batch start
-// about a minute after it began.
-inline constexpr int64_t StartupRequestDeadlineMs = 20000;
-inline constexpr int StartupBoundRequests = 3;
+// The bounds of the start-up's requests: the start-up gives up once its
+// requests waited a minute without a byte from the service and the light
+// request of that silence went unanswered; it then says why. A service that
+// answers slowly, however long the start takes in all, is waited for.
 ServiceWatchLimits StartupWatchLimits();
 
 // Everything the splash does, in order, under the start-up's bounds. Once the

@@ -1,5 +1,6 @@
 #include "platform/Http.h"
 
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 
@@ -87,6 +88,16 @@ void RequestBudget::TellExchange(bool replied, bool failed, const std::string& u
         track_->watch->ExchangeUnanswered(track_->number, url, reason);
 }
 
+void RequestBudget::TellBegan(const std::string& url) const {
+    if (track_)
+        track_->watch->ExchangeBegan(track_->number, url);
+}
+
+void RequestBudget::TellHeard() const {
+    if (track_)
+        track_->watch->ExchangeHeard(track_->number);
+}
+
 void RequestBudget::TellNotBegun() const {
     TellOutcome(true);
 }
@@ -133,6 +144,9 @@ using BodyBegin = std::function<void(int64_t expectedSize)>;
 
 // How often a request with a stop flag looks at it while the network is quiet.
 constexpr long StopPollMs = 20;
+// How often a reply that keeps arriving is told to the request's watch, in
+// clock ms: often enough to count a silence to the second.
+constexpr uint64_t HeardTellMs = 1000;
 
 void InitCurlOnce() {
     // Never cleaned up: a client on another thread may still run at exit.
@@ -169,7 +183,21 @@ struct TransferState {
     bool sinkFailed = false;
     std::exception_ptr failure; // thrown by a caller's handler; rethrown after cleanup
 
+    const RequestBudget* budget = nullptr;
+    bool heard = false;
+    uint64_t heardTick = 0; // clock tick of the last byte told to the watch
+
     void Touch() { lastActivity = SteadyClock::now(); }
+    // Bytes of the reply arrived: activity, and news for the watch.
+    bool Received() {
+        Touch();
+        const uint64_t now = GetTickCount();
+        if (heard && now - heardTick < HeardTellMs)
+            return true;
+        heard = true;
+        heardTick = now;
+        return Guarded([&] { budget->TellHeard(); });
+    }
 
     // Runs a caller's handler without letting an exception cross libcurl's C frames.
     template <class F> bool Guarded(F&& f) {
@@ -200,7 +228,8 @@ void ReadStatusLine(TransferState& t, std::string_view line) {
 size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<TransferState*>(user);
     const size_t n = size * count;
-    t.Touch();
+    if (!t.Received())
+        return 0;
     std::string_view line(data, n);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.remove_suffix(1);
@@ -233,7 +262,8 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
 size_t OnBodyData(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<TransferState*>(user);
     const size_t n = size * count;
-    t.Touch();
+    if (!t.Received())
+        return 0;
     if (!t.bodyWanted || n == 0)
         return n;
     if (t.maxReplySize > 0 && t.bytesRead + static_cast<int64_t>(n) > t.maxReplySize) {
@@ -473,7 +503,7 @@ void HttpClient::Impl::Conclude(const std::string& url, TransferState& t, const 
     if (!end.budgetSpent.empty())
         reason = end.budgetSpent;
     else if (end.readTimedOut)
-        reason = "Read timed out.";
+        reason = ReadTimedOutReason;
     else if (t.tooLarge)
         reason = "Reply larger than " + std::to_string(maxReplySize) + " bytes.";
     else if (end.multiResult != CURLM_OK)
@@ -508,6 +538,7 @@ void HttpClient::Impl::Perform(const std::string& url, const std::string_view* p
     t.maxReplySize = maxReplySize;
     t.onWorkBegin = &onWorkBegin;
     t.onWork = &onWork;
+    t.budget = &budget;
     char errorText[CURL_ERROR_SIZE] = "";
 
     CurlHandle<CURL, FreeEasy> easy{curl_easy_init()};
@@ -516,6 +547,7 @@ void HttpClient::Impl::Perform(const std::string& url, const std::string_view* p
         throw HttpError(0, "Cannot create an HTTP session");
     CurlHandle<curl_slist, FreeList> headerList{HeaderList(postBody, contentType)};
     SetOptions(easy.p, url, postBody, headerList.p, t, errorText);
+    budget.TellBegan(url);
     const TransferEnd end = Transfer(multi.p, easy.p, t);
     Conclude(url, t, end, errorText);
 }

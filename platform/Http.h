@@ -26,6 +26,9 @@ private:
     int statusCode_;
 };
 
+// Why an exchange ended whose far end sent nothing for the read time-out.
+inline constexpr const char* ReadTimedOutReason = "Read timed out.";
+
 // Asked again and again while a request runs; true ends it at once (the stop
 // flag of a report run).
 using StopPredicate = std::function<bool()>;
@@ -54,6 +57,12 @@ public:
     virtual void ExchangeAnswered(uint64_t) {}
     virtual void ExchangeUnanswered(uint64_t, const std::string& /*url*/,
                                     const std::string& /*reason*/) {}
+    // An exchange of the request goes out to the url.
+    virtual void ExchangeBegan(uint64_t, const std::string& /*url*/) {}
+    // Bytes of a reply arrived while the exchange goes on: told at the first
+    // and then at most about once a second of the program's clock, so a
+    // watch can count the far end's silence from its last byte.
+    virtual void ExchangeHeard(uint64_t) {}
 };
 
 // The watch of the calling thread's work, nullptr when none. Budgets made on
@@ -100,6 +109,9 @@ public:
                       const std::string& reason) const;
     // No exchange was begun: the budget was spent before it.
     void TellNotBegun() const;
+    // An exchange to the url begins; bytes of its reply arrived.
+    void TellBegan(const std::string& url) const;
+    void TellHeard() const;
     // How the request came out for its caller, whatever its exchanges were:
     // a reply it could not use fails it too.
     void TellOutcome(bool failed) const;

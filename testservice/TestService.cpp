@@ -1,5 +1,6 @@
 #include "testservice/TestService.h"
 
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "testservice/LoopbackListener.h"
@@ -18,6 +19,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <stdexcept>
 
 namespace korim {
@@ -208,6 +210,9 @@ struct TestService::Impl {
     std::condition_variable wake; // ends delays early when the service stops or thaws
     bool stopping = false;
     bool frozen = false;
+    int slowMinMs = 0;
+    int slowMaxMs = 0;
+    std::minstd_rand slowSpread;
     std::map<std::string, ServiceHandler> handlers;
     std::vector<std::pair<std::string, std::string>> folders; // route prefix, folder
     std::map<std::string, ServiceFault> faults;
@@ -223,6 +228,8 @@ struct TestService::Impl {
     bool Pause(int ms);
     // Holds the request while the service is frozen; false once it stops.
     bool WaitWhileFrozen();
+    // Holds the answer of a slow service; false once it stops.
+    bool HoldWhileSlow();
     // Faults that are told in how the body is sent, not in what it holds.
     void SendBodyFault(const ServiceFault& fault, httplib::Response& out);
     ServiceReply Answer(const ServiceRequest& request, const ServiceHandler& handler);
@@ -268,7 +275,7 @@ void TestService::Impl::Serve(const httplib::Request& in, std::string body,
         if (fault.kind == ServiceFault::Kind::Freeze)
             frozen = true;
     }
-    if (!WaitWhileFrozen())
+    if (!WaitWhileFrozen() || !HoldWhileSlow())
         return;
     if (fault.delayMs > 0)
         Pause(fault.delayMs);
@@ -312,6 +319,18 @@ void TestService::Impl::Serve(const httplib::Request& in, std::string body,
 bool TestService::Impl::WaitWhileFrozen() {
     std::unique_lock lock(mutex);
     wake.wait(lock, [&] { return stopping || !frozen; });
+    return !stopping;
+}
+
+bool TestService::Impl::HoldWhileSlow() {
+    std::unique_lock lock(mutex);
+    if (slowMaxMs <= 0)
+        return !stopping;
+    const int spread = slowMaxMs - slowMinMs + 1;
+    const int hold = slowMinMs + static_cast<int>(slowSpread() % static_cast<unsigned>(spread));
+    // On the program's clock, unlike the other delays: the slowness is what
+    // a test of the client's patience measures.
+    WaitFor(wake, lock, hold, [&] { return stopping; });
     return !stopping;
 }
 
@@ -510,6 +529,16 @@ void TestService::freeze(bool frozen) {
     {
         std::lock_guard lock(impl_->mutex);
         impl_->frozen = frozen;
+    }
+    impl_->wake.notify_all();
+}
+
+void TestService::slow(int minMs, int maxMs) {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->slowMinMs = std::max(0, minMs);
+        impl_->slowMaxMs = std::max(impl_->slowMinMs, maxMs);
+        impl_->slowSpread.seed(1);
     }
     impl_->wake.notify_all();
 }

@@ -122,6 +122,11 @@ public:
     void freeze(bool frozen);
     bool frozen() const;
 
+    // A slow service: every answer is held between minMs and maxMs of the
+    // program's clock (spread evenly, the same spread at every start), so a
+    // test on the manual clock decides when each comes. 0, 0: at once.
+    void slow(int minMs, int maxMs);
+
     // Every request received, in order of arrival; also faulted and unknown ones.
     std::vector<ServiceRequest> requests() const;
     std::vector<ServiceRequest> requestsTo(std::string_view path) const;

@@ -1,6 +1,7 @@
 #include "common/mainwindow/MainWindow.h"
 
 #include "common/mainwindow/ReportRunBase.h"
+#include "common/service/ServiceWatch.h"
 #include "common/text/TextHelpers.h"
 #include "platform/Clock.h"
 #include "platform/StatusSink.h"
@@ -109,7 +110,10 @@ MainWindow::MainWindow() : ui_(std::make_shared<UiLink>()) {
     rzStatus.SetOnChanged(progressChanged);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    std::lock_guard lock(recoveryMutex_);
+    recovery_.reset();
+}
 
 void MainWindow::SetUi(MainWindowUi* ui) {
     ui_->ui = ui;
@@ -490,6 +494,11 @@ void MainWindow::ShowCompletionHint(const std::string& text) {
 }
 
 void MainWindow::ShowServiceTrouble(const std::string& text) {
+    {
+        std::lock_guard lock(recoveryMutex_);
+        ++*troubleWords_;
+        recovery_.reset();
+    }
     // Told from inside a request: the request never waits for the display.
     auto show = [weakLink = std::weak_ptr<UiLink>(ui_), text] {
         if (const auto link = weakLink.lock(); link && link->ui)
@@ -499,6 +508,23 @@ void MainWindow::ShowServiceTrouble(const std::string& text) {
         show();
     else
         UiQueue(show);
+}
+
+void MainWindow::AwaitServiceBack(const std::string& service) {
+    std::lock_guard lock(recoveryMutex_);
+    recovery_.reset();
+    if (service.empty())
+        return;
+    auto back = [weakLink = std::weak_ptr<UiLink>(ui_), words = troubleWords_,
+                 word = troubleWords_->load(), service] {
+        ReportStatus(StatusKind::Info, "服务器 " + service + " 已恢复应答");
+        UiQueue([weakLink, words, word] {
+            const auto link = weakLink.lock();
+            if (link && link->ui && words->load() == word)
+                link->ui->ShowServiceTrouble({});
+        });
+    };
+    recovery_ = std::make_unique<ServiceRecovery>(service, std::move(back));
 }
 
 std::shared_ptr<MainWindow> CurrentMainWindow() {

@@ -26,6 +26,7 @@
 namespace korim {
 
 class ReportRunBase;
+class ServiceRecovery;
 class TThread;
 
 // What the core asks of the display side. Every call comes on the UI thread.
@@ -226,6 +227,11 @@ public:
     // The status bar's word on reaching the service ("" : all is well), from
     // any thread; nobody waits for it.
     void ShowServiceTrouble(const std::string& text);
+    // A run gave up on the service ("host:port"), whose trouble is shown: it
+    // is asked now and then whether it answers again; once it does, the
+    // status bar says so and the trouble clears. Any later word on the
+    // service ends the asking.
+    void AwaitServiceBack(const std::string& service);
 
 private:
     struct UiLink;
@@ -234,6 +240,11 @@ private:
     void MarkWaitingRowsReady();
 
     std::shared_ptr<UiLink> ui_;
+    std::mutex recoveryMutex_;
+    // Counts the words on the service: a late "back" never clears a newer one.
+    const std::shared_ptr<std::atomic<uint64_t>> troubleWords_ =
+        std::make_shared<std::atomic<uint64_t>>(0);
+    std::unique_ptr<ServiceRecovery> recovery_;
     // Held by a run while it checks its stop and writes into its tab, and by
     // the close of a tab while it stops the run and writes the tab's state.
     std::mutex tabWriteMutex_;

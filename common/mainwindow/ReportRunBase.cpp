@@ -23,17 +23,25 @@ std::shared_ptr<MainWindow> WindowOf(const ReportRunStart& start) {
 }
 
 // The run's service watch tells the window; the events hold the window, not
-// the run, and end with the run's stop (Mute).
+// the run, and end with the run's stop (Mute). Once the run gave up, the
+// window goes on asking the service, so the trouble clears when it is back.
 std::shared_ptr<ServiceWatch> MakeServiceWatch(const std::shared_ptr<MainWindow>& window) {
     ServiceWatch::Events events;
     events.Unreachable = [window](const std::string& text) {
         window->AddInfoLine(window->InfoMemo, text);
         window->ShowServiceTrouble(text);
     };
-    events.Reachable = [window] { window->ShowServiceTrouble({}); };
-    events.GaveUp = [window](const std::string& reason) {
+    events.Reachable = [window] {
+        window->AddInfoLine(window->InfoMemo, "服务器已恢复应答，报告继续生成");
+        window->ShowServiceTrouble({});
+    };
+    events.Slow = [window](const std::string& text) {
+        window->AddInfoLine(window->InfoMemo, text);
+    };
+    events.GaveUp = [window](const std::string& reason, const std::string& service) {
         ReportFailure(reason);
         window->ShowServiceTrouble(reason);
+        window->AwaitServiceBack(service);
     };
     return std::make_shared<ServiceWatch>(ServiceWatchLimits{}, std::move(events));
 }

@@ -1,20 +1,17 @@
 #include "common/service/ServiceWatch.h"
 
+#include "common/service/ProxySettings.h"
+#include "common/settings/Settings.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
 
-#include <chrono>
+#include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace korim {
 
 namespace {
-
-int64_t RealMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 std::string Seconds(int64_t ms) {
     return IntToStr(static_cast<long long>((ms + 999) / 1000));
@@ -29,6 +26,9 @@ std::string InBrackets(const std::string& reason) {
     return reason.empty() ? std::string() : "（" + reason + "）";
 }
 
+// Why a light request that the deadline ended went unanswered.
+constexpr const char* ProbeTimedOut = "Request time limit reached.";
+
 } // namespace
 
 std::string ServiceOfUrl(const std::string& url) {
@@ -38,68 +38,185 @@ std::string ServiceOfUrl(const std::string& url) {
     return std::string(rest.substr(0, rest.find_first_of("/?#")));
 }
 
-ServiceWatch::ServiceWatch(ServiceWatchLimits limits, Events events)
-    : limits_(limits), events_(std::move(events)) {}
+std::atomic<int64_t> ServiceProbeRealDeadlineMs{ServiceProbeDeadlineMs};
+
+std::string ProbeService(const std::string& service, StopPredicate stop) {
+    // The head of the reply is the answer; its body is never read.
+    struct Answered {};
+    HttpClient client;
+    // No read time-out: the caller's deadline is the whole wait.
+    client.SetConnectTimeout(ConnectTimeout.load());
+    client.SetBudget(RequestBudget(0, std::move(stop)));
+    ApplyProxySettings(client);
+    client.OnWorkBegin([](int64_t) { throw Answered{}; });
+    try {
+        client.Get("http://" + service + "/");
+    } catch (const Answered&) {
+    } catch (const HttpError& e) {
+        if (e.StatusCode() == 0)
+            return e.what();
+    }
+    return {};
+}
+
+namespace {
+
+// Deadlines of a light request: on the program's clock and in real time; it
+// is over once both passed.
+struct ProbeDeadline {
+    uint64_t tick;
+    std::chrono::steady_clock::time_point real;
+
+    static ProbeDeadline After(int64_t ms) {
+        const int64_t realMs = std::min(ms, ServiceProbeRealDeadlineMs.load());
+        return {GetTickCount() + static_cast<uint64_t>(ms),
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs)};
+    }
+    bool Passed() const {
+        return GetTickCount() >= tick && std::chrono::steady_clock::now() >= real;
+    }
+};
+
+} // namespace
+
+ServiceWatch::ServiceWatch(ServiceWatchLimits limits, Events events, ServiceProbe probe)
+    : limits_(limits), events_(std::move(events)), probe_(std::move(probe)) {}
+
+ServiceWatch::~ServiceWatch() {
+    ending_ = true;
+    if (probeThread_.joinable())
+        probeThread_.join();
+}
 
 void ServiceWatch::Mute() {
     std::lock_guard lock(mutex_);
     muted_ = true;
 }
 
-int64_t ServiceWatch::RequestDeadlineMs(int64_t totalMs) {
-    if (limits_.RequestDeadlineMs <= 0)
-        return totalMs;
-    return totalMs > 0 ? std::min(totalMs, limits_.RequestDeadlineMs) : limits_.RequestDeadlineMs;
+bool ServiceWatch::Probing() {
+    std::lock_guard lock(mutex_);
+    return probeBusy_;
 }
 
 int64_t ServiceWatch::SilenceMs() const {
-    if (!silent_)
-        return 0;
     const int64_t running =
         waiting_ > 0 ? static_cast<int64_t>(GetTickCount() - silenceTick_) : int64_t{0};
     return silenceMs_ + running;
 }
 
-int64_t ServiceWatch::WaitedMs() const {
-    return waitedMs_ + (waiting_ > 0 ? RealMs() - waitingSince_ : int64_t{0});
+void ServiceWatch::HeardLocked(Tells& tells) {
+    silenceMs_ = 0;
+    silenceTick_ = GetTickCount();
+    ++silences_;
+    // A light request still under way is no longer needed; its answer will
+    // only be one more sign of life.
+    if (probeState_ != Probe::Running)
+        probeState_ = Probe::None;
+    if (troubleTold_) {
+        troubleTold_ = false;
+        tells.reachable = true;
+    }
 }
 
-std::string ServiceWatch::JudgeLocked() {
-    if (!givenUp_.empty())
-        return {};
-    if (limits_.SilenceMs > 0 && silent_ && silentRequests_.size() >= 2 &&
-        SilenceMs() >= limits_.SilenceMs) {
-        givenUp_ = "无法连接服务器" + Named(service_) + "：连续" + Seconds(limits_.SilenceMs) +
-                   "秒没有应答" + InBrackets(lastReason_) + "，余下的请求不再发出";
-    } else if (limits_.TotalMs > 0 && WaitedMs() >= limits_.TotalMs) {
-        givenUp_ = "无法连接服务器" + Named(service_) + "：" + Seconds(limits_.TotalMs) +
-                   "秒内未能得到所需的应答" + InBrackets(lastReason_);
+bool ServiceWatch::ProbeOverLocked() const {
+    return ProbeDeadline{probeEndTick_, probeEndReal_}.Passed();
+}
+
+void ServiceWatch::StartProbeLocked() {
+    probeState_ = Probe::Running;
+    probeBusy_ = true;
+    // The light request before went its way: it set its outcome last.
+    if (probeThread_.joinable())
+        probeThread_.join();
+    const ProbeDeadline end = ProbeDeadline::After(limits_.ProbeDeadlineMs);
+    probeEndTick_ = end.tick;
+    probeEndReal_ = end.real;
+    probeThread_ = std::thread([this, end, service = service_, silence = silences_] {
+        std::string why;
+        try {
+            why = probe_(service, [this, end] { return ending_.load() || end.Passed(); });
+        } catch (const std::exception& e) {
+            why = e.what();
+        }
+        std::lock_guard lock(mutex_);
+        if (!why.empty() && end.Passed())
+            why = ProbeTimedOut;
+        // An answer is a sign of life whenever it came; a failure speaks
+        // only of the silence it was sent in.
+        if (why.empty())
+            probeState_ = Probe::Answered;
+        else if (silence != silences_)
+            probeState_ = Probe::None;
+        else if (probeState_ == Probe::Running)
+            probeState_ = Probe::Failed;
+        probeReason_ = why;
+        probeBusy_ = false;
+    });
+}
+
+void ServiceWatch::JudgeLocked(Tells& tells) {
+    if (!givenUp_.empty() || limits_.SilenceMs <= 0)
+        return;
+    if (probeState_ == Probe::Answered) {
+        HeardLocked(tells);
+        probeState_ = Probe::None;
+        if (!slowTold_) {
+            slowTold_ = true;
+            tells.slow = "服务器响应缓慢" + InBrackets(service_) + "，请耐心等待...";
+        }
+        return;
     }
-    return givenUp_;
+    const int64_t silence = SilenceMs();
+    if (probeState_ == Probe::None && !probeBusy_ && silence >= limits_.ProbeAfterMs) {
+        if (service_.empty())
+            probeState_ = Probe::Failed; // nothing went out yet to ask again
+        else
+            StartProbeLocked();
+    }
+    // A light request past its deadlines is unanswered, whether or not its
+    // thread has noticed yet.
+    if (probeState_ == Probe::Running && ProbeOverLocked()) {
+        probeState_ = Probe::Failed;
+        probeReason_ = ProbeTimedOut;
+    }
+    if (silence < limits_.SilenceMs || probeState_ != Probe::Failed)
+        return;
+    const std::string& reason = lastReason_.empty() ? probeReason_ : lastReason_;
+    givenUp_ = "无法连接服务器" + Named(service_) + "：连续" + Seconds(limits_.SilenceMs) +
+               "秒没有应答" + InBrackets(reason) + "，余下的请求不再发出";
+    tells.gaveUp = givenUp_;
+    tells.service = service_;
+}
+
+void ServiceWatch::Tell(Tells tells) {
+    if (!tells.unreachable.empty() && events_.Unreachable)
+        events_.Unreachable(tells.unreachable);
+    if (tells.reachable && events_.Reachable)
+        events_.Reachable();
+    if (!tells.slow.empty() && events_.Slow)
+        events_.Slow(tells.slow);
+    if (!tells.gaveUp.empty() && events_.GaveUp)
+        events_.GaveUp(tells.gaveUp, tells.service);
 }
 
 std::string ServiceWatch::GivenUp() {
-    std::string now;
+    Tells tells;
     std::string reason;
     {
         std::lock_guard lock(mutex_);
-        now = JudgeLocked();
+        JudgeLocked(tells);
         reason = givenUp_;
         if (muted_)
-            now.clear();
+            tells = Tells();
     }
-    if (!now.empty() && events_.GaveUp)
-        events_.GaveUp(now);
+    Tell(std::move(tells));
     return reason;
 }
 
 void ServiceWatch::RequestBegan(uint64_t) {
     std::lock_guard lock(mutex_);
-    if (waiting_ == 0) {
-        waitingSince_ = RealMs();
-        if (silent_)
-            silenceTick_ = GetTickCount();
-    }
+    if (waiting_ == 0)
+        silenceTick_ = GetTickCount();
     ++waiting_;
 }
 
@@ -108,56 +225,85 @@ void ServiceWatch::RequestEnded(uint64_t, bool) {
     if (waiting_ <= 0)
         return;
     // Time without a waiting request is no silence of the service.
-    if (waiting_ == 1) {
-        waitedMs_ += RealMs() - waitingSince_;
-        if (silent_)
-            silenceMs_ += static_cast<int64_t>(GetTickCount() - silenceTick_);
-    }
+    if (waiting_ == 1)
+        silenceMs_ += static_cast<int64_t>(GetTickCount() - silenceTick_);
     --waiting_;
 }
 
-void ServiceWatch::ExchangeAnswered(uint64_t) {
-    bool back = false;
-    {
-        std::lock_guard lock(mutex_);
-        if (!givenUp_.empty() || !silent_)
-            return;
-        silent_ = false;
-        back = !muted_;
-    }
-    if (back && events_.Reachable)
-        events_.Reachable();
+void ServiceWatch::ExchangeBegan(uint64_t, const std::string& url) {
+    std::lock_guard lock(mutex_);
+    service_ = ServiceOfUrl(url);
 }
 
-void ServiceWatch::ExchangeUnanswered(uint64_t request, const std::string& url,
-                                      const std::string& reason) {
-    std::string first;
-    std::string now;
+void ServiceWatch::ExchangeHeard(uint64_t) {
+    Tells tells;
+    {
+        std::lock_guard lock(mutex_);
+        if (!givenUp_.empty())
+            return;
+        HeardLocked(tells);
+        if (muted_)
+            tells = Tells();
+    }
+    Tell(std::move(tells));
+}
+
+void ServiceWatch::ExchangeAnswered(uint64_t request) {
+    ExchangeHeard(request);
+}
+
+void ServiceWatch::ExchangeUnanswered(uint64_t, const std::string& url, const std::string& reason) {
+    Tells tells;
     {
         std::lock_guard lock(mutex_);
         if (!givenUp_.empty())
             return;
         service_ = ServiceOfUrl(url);
         lastReason_ = reason;
-        if (!silent_) {
-            silent_ = true;
-            silenceMs_ = 0;
-            silenceTick_ = GetTickCount();
-            silentRequests_.clear();
-            first = "无法连接服务器" + Named(service_) + InBrackets(reason) + "，正在重试";
+        // A service known to be slow is expected to outlast a read time-out.
+        const bool expected = slowTold_ && reason == ReadTimedOutReason;
+        if (!troubleTold_ && !expected) {
+            troubleTold_ = true;
+            tells.unreachable =
+                "无法连接服务器" + Named(service_) + InBrackets(reason) + "，正在重试";
         }
-        if (silentRequests_.size() < 2)
-            silentRequests_.insert(request);
-        now = JudgeLocked();
-        if (muted_) {
-            first.clear();
-            now.clear();
-        }
+        JudgeLocked(tells);
+        if (muted_)
+            tells = Tells();
     }
-    if (!first.empty() && events_.Unreachable)
-        events_.Unreachable(first);
-    if (!now.empty() && events_.GaveUp)
-        events_.GaveUp(now);
+    Tell(std::move(tells));
+}
+
+ServiceRecovery::ServiceRecovery(std::string service, std::function<void()> back,
+                                 ServiceProbe probe) {
+    thread_ = std::thread(
+        [this, service = std::move(service), back = std::move(back), probe = std::move(probe)] {
+            while (!ending_) {
+                const ProbeDeadline end = ProbeDeadline::After(ServiceProbeDeadlineMs);
+                std::string why;
+                try {
+                    why = probe(service, [this, end] { return ending_.load() || end.Passed(); });
+                } catch (const std::exception& e) {
+                    why = e.what();
+                }
+                if (why.empty()) {
+                    if (!ending_ && back)
+                        back();
+                    return;
+                }
+                std::unique_lock lock(mutex_);
+                WaitFor(wake_, lock, ServiceRecoveryPauseMs, [this] { return ending_.load(); });
+            }
+        });
+}
+
+ServiceRecovery::~ServiceRecovery() {
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
 }
 
 bool ThreadRequestsGivenUp() {

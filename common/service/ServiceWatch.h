@@ -4,96 +4,164 @@
 //
 // A service that neither connects nor answers would otherwise cost every
 // request its own retries and time-outs one after another. The watch sees the
-// requests together: once none of them has got a reply for a sustained time
-// while they were waiting for one, it gives up, and every request still to
-// come (or still waiting) ends at once. An answer within that time, of any
-// request, ends the silence and changes nothing. A bound on the time the work
-// spends waiting for the network and a shorter deadline per request serve the
-// start-up, which must end in bounded time whatever the network does.
+// requests together and counts the service's silence from the last byte any
+// of them received, while some request waits (time nobody asks is no
+// silence). A quarter minute of it sends one light request of the watch's
+// own with a generous deadline; a minute of it, with that request
+// unanswered, gives up: every request still to come (or still waiting) ends
+// at once. Whatever the requests wait for, a cluster answer of minutes
+// included, a hung or dead service is so given up a minute after its last
+// byte. A service that answers the light request is slow, not dead: the work
+// goes on and says so once.
 #include "platform/Http.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
+#include <thread>
 
 namespace korim {
 
-// How long a report run goes on asking while nothing it asks connects or is
-// answered. Counted on the program's clock, and only while some request of
-// the run waits: from the first unanswered exchange, so a stalled service is
-// given up about this long after the read time-out of its first request.
+// How long a piece of work goes on asking while nothing it asks is answered,
+// counted on the program's clock while some request waits.
 inline constexpr int64_t ServiceSilenceLimitMs = 60000;
+// The silence after which the light request goes out, and how long it may
+// take: far longer than such a request takes from any service that works, and
+// ending with the minute.
+inline constexpr int64_t ServiceProbeAfterMs = 15000;
+inline constexpr int64_t ServiceProbeDeadlineMs = ServiceSilenceLimitMs - ServiceProbeAfterMs;
+// The light request's deadline also lasts this long in real time, as every
+// network deadline: a clock run faster than real time never makes a far end
+// seem dead. Tests of a hung service shorten it.
+extern std::atomic<int64_t> ServiceProbeRealDeadlineMs;
 
 struct ServiceWatchLimits {
-    // Silence after which the watch gives up; 0: never for silence.
+    // Silence after which the watch gives up, once the light request went
+    // unanswered; 0: never for silence.
     int64_t SilenceMs = ServiceSilenceLimitMs;
-    // Time the work's requests may wait in all, real time (as every network
-    // deadline) counted while some request waits, so a question to the user
-    // between them costs nothing; 0: no bound.
-    int64_t TotalMs = 0;
-    // The deadline of each request at most; 0: as the request asks.
-    int64_t RequestDeadlineMs = 0;
+    int64_t ProbeAfterMs = ServiceProbeAfterMs;
+    int64_t ProbeDeadlineMs = ServiceProbeDeadlineMs;
 };
+
+// The light request: asks the service at "host:port" once, until `stop`
+// holds; "" when the service answered (any status), else why not.
+using ServiceProbe = std::function<std::string(const std::string& service, StopPredicate stop)>;
+// A GET of the service's root through the proxy settings: any reply at all
+// shows the service alive.
+std::string ProbeService(const std::string& service, StopPredicate stop);
 
 class ServiceWatch : public RequestWatch {
 public:
     // What the work tells its user; each is called on the thread of the
-    // request that caused it, outside the watch's lock.
+    // request that noticed it, outside the watch's lock.
     struct Events {
         // An exchange went unanswered after answers (or none yet): the text
         // says which service and why.
         std::function<void(const std::string& text)> Unreachable;
-        // An answer came after unanswered exchanges.
+        // An answer came after the service was told unreachable.
         std::function<void()> Reachable;
-        // The watch gave up, once: the reason every request now ends with.
-        std::function<void(const std::string& reason)> GaveUp;
+        // The light request was answered: the service is slow, told once.
+        std::function<void(const std::string& text)> Slow;
+        // The watch gave up, once: the reason every request now ends with,
+        // and the service it gave up on ("host:port").
+        std::function<void(const std::string& reason, const std::string& service)> GaveUp;
     };
 
-    explicit ServiceWatch(ServiceWatchLimits limits = {}, Events events = {});
+    explicit ServiceWatch(ServiceWatchLimits limits = {}, Events events = {},
+                          ServiceProbe probe = ProbeService);
+    // Ends the light request at once, if one is under way.
+    ~ServiceWatch() override;
+    ServiceWatch(const ServiceWatch&) = delete;
+    ServiceWatch& operator=(const ServiceWatch&) = delete;
 
     // The reason once given up, else "".
     std::string GivenUp() override;
     bool HasGivenUp() { return !GivenUp().empty(); }
     // No event is told any more (the run was stopped); the judgement goes on.
     void Mute();
+    // Whether a light request is under way (its outcome not yet taken).
+    bool Probing();
 
-    int64_t RequestDeadlineMs(int64_t totalMs) override;
     void RequestBegan(uint64_t request) override;
     void RequestEnded(uint64_t request, bool failed) override;
+    void ExchangeBegan(uint64_t request, const std::string& url) override;
+    void ExchangeHeard(uint64_t request) override;
     void ExchangeAnswered(uint64_t request) override;
     void ExchangeUnanswered(uint64_t request, const std::string& url,
                             const std::string& reason) override;
 
 private:
-    // The silence so far, in clock ms, and the waiting so far, in real ms;
-    // mutex_ held.
+    // What one look at the service has to tell, told outside the lock.
+    struct Tells {
+        std::string unreachable;
+        bool reachable = false;
+        std::string slow;
+        std::string gaveUp;
+        std::string service;
+    };
+    enum class Probe { None, Running, Answered, Failed };
+
+    // The silence so far, in clock ms; mutex_ held.
     int64_t SilenceMs() const;
-    int64_t WaitedMs() const;
-    // Gives up when a limit is reached; the reason when it did now; mutex_ held.
-    std::string JudgeLocked();
+    // The service was heard from: the silence starts again; mutex_ held.
+    void HeardLocked(Tells& tells);
+    // Sends the light request, gives up, or tells what changed; mutex_ held.
+    void JudgeLocked(Tells& tells);
+    void StartProbeLocked();
+    // Whether both deadlines of the light request under way passed.
+    bool ProbeOverLocked() const;
+    void Tell(Tells tells);
 
     const ServiceWatchLimits limits_;
     const Events events_;
+    const ServiceProbe probe_;
 
     std::mutex mutex_;
     bool muted_ = false;
-    int waiting_ = 0;      // requests begun and not ended
-    int64_t waitedMs_ = 0; // real time with requests waiting, up to waitingSince_
-    int64_t waitingSince_ = 0;
-    // The silence: since the first unanswered exchange after the last answer.
-    bool silent_ = false;
-    int64_t silenceMs_ = 0;    // counted while requests waited, up to silenceTick_
-    uint64_t silenceTick_ = 0; // where the count goes on from while requests wait
-    // Requests that went unanswered during the silence (two are enough: the
-    // judgement is of the service, never of one request's retries alone).
-    std::set<uint64_t> silentRequests_;
-    std::string service_;    // host of the last unanswered exchange
-    std::string lastReason_; // why it went unanswered
+    int waiting_ = 0; // requests begun and not ended
+    // The silence since the last byte heard: counted while requests waited,
+    // up to silenceTick_, where the count goes on from.
+    int64_t silenceMs_ = 0;
+    uint64_t silenceTick_ = 0;
+    uint64_t silences_ = 0;    // silences begun: the last byte heard counts them
+    bool troubleTold_ = false; // told unreachable, and nothing heard since
+    bool slowTold_ = false;
+    std::string service_;    // host of the last exchange
+    std::string lastReason_; // why the last exchange went unanswered
     std::string givenUp_;
+    // The light request of the present silence.
+    Probe probeState_ = Probe::None;
+    std::string probeReason_;
+    bool probeBusy_ = false; // its thread has not set its outcome yet
+    uint64_t probeEndTick_ = 0;
+    std::chrono::steady_clock::time_point probeEndReal_;
+    std::atomic<bool> ending_{false};
+    std::thread probeThread_;
+};
+
+// After a piece of work gave up on the service: asks it the light request
+// again every ServiceRecoveryPauseMs (each with the light request's
+// deadline) until it answers, then calls `back` once, on its own thread.
+// Ends with its owner, at once, whatever it waits for.
+inline constexpr int64_t ServiceRecoveryPauseMs = 10000;
+class ServiceRecovery {
+public:
+    ServiceRecovery(std::string service, std::function<void()> back,
+                    ServiceProbe probe = ProbeService);
+    ~ServiceRecovery();
+    ServiceRecovery(const ServiceRecovery&) = delete;
+    ServiceRecovery& operator=(const ServiceRecovery&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::atomic<bool> ending_{false};
+    std::thread thread_;
 };
 
 // Forwards to the watch of its work and counts the requests of one thread
@@ -115,6 +183,10 @@ public:
             ++failed_;
         work_->RequestEnded(request, failed);
     }
+    void ExchangeBegan(uint64_t request, const std::string& url) override {
+        work_->ExchangeBegan(request, url);
+    }
+    void ExchangeHeard(uint64_t request) override { work_->ExchangeHeard(request); }
     void ExchangeAnswered(uint64_t request) override { work_->ExchangeAnswered(request); }
     void ExchangeUnanswered(uint64_t request, const std::string& url,
                             const std::string& reason) override {

@@ -17,6 +17,7 @@
 #include "platform/gui/Browser.h"
 #include "platform/gui/QtText.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/HungService.h"
 #include "tests/support/NamedCases.h"
 #include "tests/support/gui/QtTestSupport.h"
 #include "testservice/ClassicReplies.h"
@@ -261,6 +262,7 @@ class BatchServiceDownTest : public BatchRunnerTest,
 
 TEST_P(BatchServiceDownTest, TheJobKeepsWhatItHasAndTheStatusSaysSo) {
     const ServiceDownCase& c = GetParam();
+    const test::ScopedHungServiceBound bound;
     std::atomic<bool> sectionAsked{false};
     service.handle("/es/DataFactory.ashx", [&](const ServiceRequest& request) {
         if (request.field("type") != "3")

@@ -335,24 +335,24 @@ TEST_F(ProgramRunTest, AnAcceptedUpdateRestartsTheClientAndIsNeverOfferedAgain) 
 }
 
 // A service that accepts every connection and answers nothing: the batch
-// start ends within its bound (three request deadlines of waiting) with
-// status 12 and the reason on standard error, where it used to wait for
-// hours without a word.
-TEST_F(ProgramRunTest, AFrozenServiceEndsABatchStartWithinItsBound) {
-    PointHostsAt(service.hostAndPort(), {}, "requestDeadline=2000\r\n");
+// start ends about a minute after the service's last byte (the program runs
+// on real time here) with status 12 and the reason on standard error, where
+// it used to wait for hours without a word.
+TEST_F(ProgramRunTest, AFrozenServiceEndsABatchStartInAboutAMinute) {
     service.freeze(true);
     const auto began = std::chrono::steady_clock::now();
-    const Run run = RunKorim({"QR", JobFile(reports_)}, StartBudget);
+    const Run run = RunKorim({"QR", JobFile(reports_)}, std::chrono::seconds(180));
     const auto took = std::chrono::steady_clock::now() - began;
     service.freeze(false);
     EXPECT_EQ(run.status, ExitStartFailed) << run.output;
     EXPECT_NE(run.output.find(Utf8Encode("连接服务器出错")), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find(Utf8Encode("无法连接服务器 " + service.hostAndPort() + "：")),
+    EXPECT_NE(run.output.find(
+                  Utf8Encode("无法连接服务器 " + service.hostAndPort() + "：连续60秒没有应答")),
               std::string::npos)
         << run.output;
-    EXPECT_NE(run.output.find(Utf8Encode("秒内未能得到所需的应答")), std::string::npos)
-        << run.output;
-    EXPECT_LT(took, std::chrono::seconds(40));
+    // The minute is the program's own; the rest is a loaded machine's room.
+    EXPECT_GE(took, std::chrono::seconds(60));
+    EXPECT_LT(took, std::chrono::seconds(150));
     EXPECT_FALSE(FileExists(reports_ + "topic.doc"));
 }
 

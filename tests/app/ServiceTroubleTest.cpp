@@ -39,6 +39,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace korim {
 namespace {
@@ -63,6 +64,7 @@ protected:
     }
 
     void TearDown() override {
+        ServiceProbeRealDeadlineMs = ServiceProbeDeadlineMs;
         manual_.reset();
         ReportWindowFixture::TearDown();
         AddWatchAfterReport = savedWatch_;
@@ -100,19 +102,24 @@ protected:
 
     // Lets the window serve the run's threads a moment, then moves the clock
     // on by a step when a thread waits on it.
-    static void Step() {
-        test::PumpQtFor(std::chrono::milliseconds(2));
+    void Step() const {
+        test::PumpQtFor(stepPause_);
         test::AdvanceWhileWaiting(StepMs);
     }
     // Steps until done() holds or the clock moved limitMs; whether it held.
+    // At the limit the clock stands while what its last step brought is
+    // told.
     bool StepUntil(const std::function<bool()>& done, uint64_t limitMs) {
         while (!done()) {
             if (manual_->Advanced() >= limitMs)
-                return false;
+                return PumpQtUntil(done, std::chrono::seconds(2));
             Step();
         }
         return true;
     }
+    // Each step lets the requests waiting on the network look at the clock
+    // (they do every 20 real ms), so what they judge is told at its step.
+    void LetRequestsSeeEachStep() { stepPause_ = std::chrono::milliseconds(25); }
 
     bool TroubleShown() const {
         return form->GlyphPicture() == ServiceTroubleGlyph &&
@@ -126,10 +133,12 @@ protected:
 
 private:
     bool savedWatch_ = false;
+    std::chrono::milliseconds stepPause_{2};
 };
 
 TEST_F(ServiceTroubleTest, ADeadServiceIsToldAtOnceAndEndsTheRunWithItsGaps) {
     manual_.emplace();
+    const int port = service.port();
     const auto thread = StartWordReport("储能");
     ASSERT_NE(thread, nullptr);
     // The run shows its waiting page first; meanwhile the service dies.
@@ -149,16 +158,22 @@ TEST_F(ServiceTroubleTest, ADeadServiceIsToldAtOnceAndEndsTheRunWithItsGaps) {
     // goes on, no section whose requests failed is shown as done. (Its end
     // links the previews of the sections that had nothing to ask.)
     int shownDone = 0;
+    uint64_t givenUpAt = 0;
     ASSERT_TRUE(StepUntil(
         [&] {
             if (core->RptFinished.load() == 0)
                 shownDone = std::max(shownDone, RowsShownDone());
+            if (givenUpAt == 0 && status.Has(StatusKind::Failure, "秒没有应答"))
+                givenUpAt = manual_->Advanced();
             return thread->Finished();
         },
         TenMinutesMs))
         << "the run did not end in ten minutes";
     EXPECT_EQ(shownDone, 0);
-    EXPECT_GE(manual_->Advanced(), failedAt + ServiceSilenceLimitMs);
+    // Given up a minute after the service's last byte, which came before
+    // the failure.
+    EXPECT_GT(givenUpAt, 0u);
+    EXPECT_LE(givenUpAt, failedAt + ServiceSilenceLimitMs + StepMs);
 
     // A run with missing sections: said in the hint, the grid and the memo.
     EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
@@ -179,6 +194,66 @@ TEST_F(ServiceTroubleTest, ADeadServiceIsToldAtOnceAndEndsTheRunWithItsGaps) {
     EXPECT_GE(RowsWithoutData(), 40);
     EXPECT_TRUE(status.Has(StatusKind::Failure, "秒没有应答"));
     EXPECT_TRUE(TroubleShown()) << "the reason stays in the status bar";
+
+    // While the service stays away the reason stays; once it is back, the
+    // status bar says so without another report.
+    ASSERT_FALSE(StepUntil([&] { return !TroubleShown(); }, manual_->Advanced() + 60000));
+    service.start(port);
+    ASSERT_TRUE(StepUntil([&] { return !TroubleShown(); }, manual_->Advanced() + 60000));
+    EXPECT_TRUE(status.Has(StatusKind::Info, "服务器 127.0.0.1:" + IntToStr(port) + " 已恢复应答"));
+    EXPECT_EQ(form->GlyphPicture(), 0);
+}
+
+// A service that hangs (as one stopped with SIGSTOP) while a cluster request
+// of the report waits for its answer, whose read time-out is eight minutes:
+// the window tells it within a minute of the hang, light and status line as
+// for a dead service, and the run ends within two with its gaps in the hint.
+TEST_F(ServiceTroubleTest, AHungServiceIsToldWithinAMinuteWhateverIsInFlight) {
+    ServiceProbeRealDeadlineMs = 0;
+    manual_.emplace();
+    LetRequestsSeeEachStep();
+    service.setFault("/es/RMSClusterFactory.ashx", ServiceFault::FreezeService());
+    const auto thread = StartWordReport("储能");
+    ASSERT_NE(thread, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return service.frozen(); }, TenMinutesMs));
+    // Answers already on their way when it froze still leave; with the clock
+    // standing, the hang begins after them.
+    test::PumpQtFor(std::chrono::seconds(2));
+    const uint64_t frozenAt = manual_->Advanced();
+    EXPECT_FALSE(TroubleShown());
+
+    ASSERT_TRUE(StepUntil([&] { return TroubleShown(); }, frozenAt + 60000))
+        << "not told within a minute of the hang";
+    ASSERT_TRUE(StepUntil([&] { return thread->Finished(); }, frozenAt + 120000))
+        << "the run did not end within two minutes of the hang";
+    service.freeze(false);
+    EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
+    EXPECT_TRUE(status.Has(StatusKind::Failure, "连续60秒没有应答"));
+    ASSERT_TRUE(PumpQtUntil(
+        [&] { return !test::Control<CompletionBar>(*form, "CompletionHint")->isHidden(); }));
+    EXPECT_GT(RowsWithoutData(), 0);
+    EXPECT_TRUE(TroubleShown());
+}
+
+// Every answer of the service 20-40 s late: the report takes its time, loses
+// nothing, and the user is told once that the service is slow.
+TEST_F(ServiceTroubleTest, ASlowServiceIsWaitedForAndToldSlowOnce) {
+    manual_.emplace();
+    service.slow(20000, 40000);
+    const auto thread = StartWordReport("储能");
+    ASSERT_NE(thread, nullptr);
+    const bool finished = StepUntil([&] { return thread->Finished(); }, 10 * TenMinutesMs);
+    service.slow(0, 0);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
+    EXPECT_FALSE(status.Has(StatusKind::Failure, "没有应答"));
+    EXPECT_EQ(RowsWithoutData(), 0);
+    const std::vector<std::string> info = status.Texts(StatusKind::Info);
+    EXPECT_EQ(std::count_if(info.begin(), info.end(),
+                            [](const std::string& line) {
+                                return line.find("服务器响应缓慢") != std::string::npos;
+                            }),
+              1);
 }
 
 // A service that is back within the minute changes nothing: the status bar

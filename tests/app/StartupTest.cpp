@@ -13,6 +13,7 @@
 #include "platform/gui/QtText.h"
 #include "platform/gui/SingleInstance.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/HungService.h"
 #include "tests/support/NamedCases.h"
 #include "tests/support/gui/QtTestSupport.h"
 #include "testservice/AccountEndpoints.h"
@@ -23,6 +24,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QLabel>
 
@@ -191,13 +193,12 @@ public:
     void Serve(const std::string& path, const std::string& body) { service.serveBytes(path, body); }
     void StopService() { service.stop(); }
     void WriteIni(const std::string& extra) { WriteSystemIni(extra); }
-    // Every start-up request waits this long at most (real time), and the
-    // start-up three times as long in all.
-    void ShortenRequests(int ms) {
-        ASSERT_TRUE(
-            WriteIniValue(dir.path() + "system.ini", "IsShow", "requestDeadline", IntToStr(ms)));
+    // A hung service is given up within moments.
+    void Freeze() {
+        hungBound.emplace();
+        service.freeze(true);
     }
-    void Freeze() { service.freeze(true); }
+    std::optional<test::ScopedHungServiceBound> hungBound;
     void Refuse(const std::string& path) { service.setFault(path, ServiceFault::HttpStatus(503)); }
     std::string Folder() const { return dir.path(); }
     std::unique_ptr<SingleInstance> first;
@@ -243,12 +244,7 @@ const BatchEndCase BatchEndCases[] = {
     {"sign_in_failed",
      [](StartupTest& t) { static_cast<BatchStartEndTest&>(t).WriteIni("[Account]\r\nuid=42\r\n"); },
      "对不起，登录失败，可能是网络连接错误或用户信息不正确！", ExitStartFailed},
-    {"frozen_service",
-     [](StartupTest& t) {
-         auto& test = static_cast<BatchStartEndTest&>(t);
-         test.ShortenRequests(300);
-         test.Freeze();
-     },
+    {"frozen_service", [](StartupTest& t) { static_cast<BatchStartEndTest&>(t).Freeze(); },
      "连接服务器出错！ 无法连接服务器 127.0.0.1:", ExitStartFailed},
     {"account_service_refusing",
      [](StartupTest& t) { static_cast<BatchStartEndTest&>(t).Refuse(test::AccountPath); },
@@ -278,15 +274,12 @@ INSTANTIATE_TEST_SUITE_P(Paths, BatchStartEndTest, ::testing::ValuesIn(BatchEndC
                          test::CaseName());
 
 // A service that accepts and never answers: the window's start-up shows its
-// steps and then the reason, within the start-up's bound, and ends.
-TEST_F(StartupTest, AFrozenServiceEndsTheWindowsStartWithItsReasonInBoundedTime) {
-    constexpr int DeadlineMs = 300;
-    ASSERT_TRUE(WriteIniValue(dir.path() + "system.ini", "IsShow", "requestDeadline",
-                              IntToStr(DeadlineMs)));
+// steps and then the reason, a minute (of the clock) after its last byte
+// from the service, and ends.
+TEST_F(StartupTest, AFrozenServiceEndsTheWindowsStartWithItsReason) {
+    const test::ScopedHungServiceBound bound;
     service.freeze(true);
-    const auto began = std::chrono::steady_clock::now();
     StartupOutcome outcome = Start();
-    const auto took = std::chrono::steady_clock::now() - began;
     service.freeze(false);
     EXPECT_FALSE(outcome.runLoop);
     EXPECT_EQ(outcome.exitCode, 0);
@@ -295,10 +288,7 @@ TEST_F(StartupTest, AFrozenServiceEndsTheWindowsStartWithItsReasonInBoundedTime)
     const std::string said = prompts.Messages()[0].Text;
     EXPECT_EQ(said.find("连接服务器出错！\r无法连接服务器 " + service.hostAndPort() + "："), 0u)
         << said;
-    EXPECT_NE(said.find("秒内未能得到所需的应答"), std::string::npos) << said;
-    // Three request deadlines of waiting, and some room for a loaded machine.
-    EXPECT_GE(took, std::chrono::milliseconds(StartupBoundRequests * DeadlineMs));
-    EXPECT_LT(took, std::chrono::seconds(30));
+    EXPECT_NE(said.find("连续60秒没有应答"), std::string::npos) << said;
 }
 
 // A job file this user cannot read is said as a missing one.

@@ -10,6 +10,7 @@
 #include "platform/UserPrompts.h"
 #include "platform/VersionStamp.h"
 #include "tests/client/ClientFixture.h"
+#include "tests/support/HungService.h"
 #include "testservice/AccountEndpoints.h"
 #include "testservice/ConfigFiles.h"
 
@@ -114,6 +115,47 @@ TEST_F(SplashStepsTest, ANormalStartFetchesEveryFileAndEstablishesTheAccount) {
     EXPECT_EQ(update.rfind("\r\n[Ver]\r\nVer=", 0), 0u) << update;
     EXPECT_EQ(LoadType(), "0");
     EXPECT_EQ(window.updaterStarts, 0);
+}
+
+// Seven requests answered 9-10 s late each: the start takes more than a
+// minute in all and goes on, since the service never fell silent for one.
+TEST_F(SplashStepsTest, ASlowServiceIsWaitedForHoweverLongTheStartTakes) {
+    ClientVersion(ProgramVersion());
+    OfferUpdate(VersionText(ProgramVersion()), "0");
+    service.slow(9000, 10000);
+    SplashResult result;
+    uint64_t took = 0;
+    {
+        test::ScopedAdvancingClock clock(100);
+        result = RunSplashSteps(window, false);
+        took = clock.Advanced();
+    }
+    service.slow(0, 0);
+    EXPECT_EQ(result.gaveUp, "");
+    EXPECT_FALSE(result.endProgram);
+    EXPECT_EQ(result.accountLookup, standin::TestAccountId);
+    EXPECT_GT(took, 63000u);
+    EXPECT_TRUE(prompts.Messages().empty());
+    EXPECT_EQ(window.steps.back(), "[news page]");
+}
+
+// A service that accepts and never answers: a minute after the start's last
+// byte from it the start gives up, says why in the splash and in its box, and
+// ends; whatever the requests' own time-outs.
+TEST_F(SplashStepsTest, AHungServiceEndsTheStartAMinuteAfterItsLastByte) {
+    service.freeze(true);
+    SplashResult result;
+    {
+        const test::ScopedHungServiceBound bound;
+        result = RunSplashSteps(window, false);
+    }
+    service.freeze(false);
+    EXPECT_TRUE(result.endProgram);
+    EXPECT_NE(result.gaveUp.find("无法连接服务器 " + service.hostAndPort() + "：连续60秒没有应答"),
+              std::string::npos)
+        << result.gaveUp;
+    ASSERT_EQ(prompts.Messages().size(), 1u);
+    EXPECT_EQ(prompts.Messages()[0].Text, ConnectionFailedMessage(result.gaveUp));
 }
 
 TEST_F(SplashStepsTest, TheVariantFallsBackAndIsRemembered) {

@@ -1,7 +1,8 @@
 // The judgement of the service over all the requests of a piece of work: a
-// silence of the service that several requests met for a minute of waiting
-// gives up the rest at once; an answer, idle time or one stubborn request
-// alone do not. The start-up's bound counts the time its requests waited.
+// minute without a byte from the service while requests wait, with the light
+// request of that silence unanswered, gives up the rest at once; an answer,
+// bytes of a reply still arriving, idle time or a service that answers the
+// light request (slow, told once) do not. The start-up judges the same way.
 #include "common/service/ServiceWatch.h"
 
 #include "common/files/Downloads.h"
@@ -17,9 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,51 +34,202 @@ namespace {
 using test::PrintTo;
 
 constexpr const char* Address = "http://127.0.0.1:8731/es/DataFactory.ashx";
+constexpr const char* Service = "127.0.0.1:8731";
 
-// A watch with what it told, on a clock the test moves.
+// The light request as the test decides it: answered, refused, or hung
+// until its deadline (on the clock the test moves).
+class FakeProbe {
+public:
+    enum class Outcome { Answer, Refuse, Hang };
+
+    void Set(Outcome outcome) { outcome_ = outcome; }
+    ServiceProbe Fn() {
+        return [this](const std::string& service, StopPredicate stop) {
+            ++begun;
+            {
+                std::lock_guard lock(mutex_);
+                services_.push_back(service);
+            }
+            std::string why;
+            switch (outcome_.load()) {
+            case Outcome::Answer:
+                break;
+            case Outcome::Refuse:
+                why = "Connection refused";
+                break;
+            case Outcome::Hang:
+                while (!stop())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                why = "Request stopped.";
+                break;
+            }
+            ++ended;
+            return why;
+        };
+    }
+    // Wait (real time, a safety bound only) until n light requests began or ended.
+    bool BegunAtLeast(int n) const { return Reached(begun, n); }
+    bool EndedAtLeast(int n) const { return Reached(ended, n); }
+    static bool Reached(const std::atomic<int>& count, int n) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (count.load() < n) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    std::vector<std::string> Services() {
+        std::lock_guard lock(mutex_);
+        return services_;
+    }
+
+    std::atomic<int> begun{0};
+    std::atomic<int> ended{0};
+
+private:
+    std::atomic<Outcome> outcome_{Outcome::Hang};
+    std::mutex mutex_;
+    std::vector<std::string> services_;
+};
+
+// A watch with what it told, on a clock the test moves; the light request's
+// deadline is the clock's alone.
 class ServiceWatchTest : public ::testing::Test {
 protected:
+    void SetUp() override { savedRealDeadline_ = ServiceProbeRealDeadlineMs.exchange(0); }
+    void TearDown() override { ServiceProbeRealDeadlineMs = savedRealDeadline_; }
+
     std::shared_ptr<ServiceWatch> MakeWatch(ServiceWatchLimits limits = {}) {
         ServiceWatch::Events events;
-        events.Unreachable = [this](const std::string& text) { told.push_back(text); };
-        events.Reachable = [this] { told.push_back("reachable"); };
-        events.GaveUp = [this](const std::string& reason) { told.push_back("gave up: " + reason); };
-        return std::make_shared<ServiceWatch>(limits, std::move(events));
+        events.Unreachable = [this](const std::string& text) { Told(text); };
+        events.Reachable = [this] { Told("reachable"); };
+        events.Slow = [this](const std::string& text) { Told("slow: " + text); };
+        events.GaveUp = [this](const std::string& reason, const std::string& service) {
+            Told("gave up on " + service + ": " + reason);
+        };
+        return std::make_shared<ServiceWatch>(limits, std::move(events), probe.Fn());
+    }
+    void Told(const std::string& text) {
+        std::lock_guard lock(mutex_);
+        told_.push_back(text);
+    }
+    std::vector<std::string> told() {
+        std::lock_guard lock(mutex_);
+        return told_;
+    }
+    // Waits (real time, a safety bound only) until the watch took the outcome
+    // of its light request.
+    static bool Settled(ServiceWatch& watch) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (watch.Probing()) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    // Moves the clock on and lets the watch look at it, as a waiting request does.
+    static std::string After(ServiceWatch& watch, int64_t ms) {
+        AdvanceClock(ms);
+        return watch.GivenUp();
     }
 
     test::ScopedManualClock manual;
-    std::vector<std::string> told;
+    FakeProbe probe;
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> told_;
+    int64_t savedRealDeadline_ = 0;
 };
 
-TEST_F(ServiceWatchTest, AMinuteOfSilenceThatSeveralRequestsMetGivesUpTheRest) {
+const std::string GaveUpRefused = "无法连接服务器 127.0.0.1:8731：连续60秒没有应答（Connection "
+                                  "refused），余下的请求不再发出";
+
+TEST_F(ServiceWatchTest, ADeadServiceIsToldAtOnceAndGivenUpAMinuteAfterItsLastByte) {
+    probe.Set(FakeProbe::Outcome::Refuse);
     const auto watch = MakeWatch();
     watch->RequestBegan(1);
     watch->RequestBegan(2);
-    watch->ExchangeUnanswered(1, Address, "Connection refused");
-    ASSERT_EQ(told, std::vector<std::string>{"无法连接服务器 127.0.0.1:8731（Connection refused），"
-                                             "正在重试"})
-        << "the first failure is told at once";
-    AdvanceClock(1000);
+    watch->ExchangeBegan(1, Address);
+    watch->ExchangeHeard(1);
+    AdvanceClock(5000); // the last byte came 5 s before the service died
     watch->ExchangeUnanswered(2, Address, "Connection refused");
+    ASSERT_EQ(told(), std::vector<std::string>{"无法连接服务器 127.0.0.1:8731（Connection "
+                                               "refused），正在重试"})
+        << "the first failure is told at once";
     watch->ExchangeUnanswered(1, Address, "Connection refused");
-    EXPECT_EQ(told.size(), 1u) << "a silence is told once";
-    AdvanceClock(58999);
-    EXPECT_EQ(watch->GivenUp(), "");
-    AdvanceClock(1);
-    const std::string reason =
-        "无法连接服务器 127.0.0.1:8731：连续60秒没有应答（Connection refused），余下的请求不再发出";
-    EXPECT_EQ(watch->GivenUp(), reason);
-    EXPECT_EQ(watch->GivenUp(), reason);
-    EXPECT_EQ(told.back(), "gave up: " + reason);
-    EXPECT_EQ(told.size(), 2u) << "the give-up is told once";
+    EXPECT_EQ(told().size(), 1u) << "a silence is told once";
+
+    // A quarter minute after the last byte the light request goes out, and
+    // is refused; the minute gives up.
+    EXPECT_EQ(After(*watch, ServiceProbeAfterMs - 5001), "");
+    EXPECT_EQ(probe.begun.load(), 0);
+    EXPECT_EQ(After(*watch, 1), "");
+    ASSERT_TRUE(probe.EndedAtLeast(1));
+    ASSERT_TRUE(Settled(*watch));
+    EXPECT_EQ(probe.Services(), std::vector<std::string>{Service});
+    EXPECT_EQ(After(*watch, ServiceSilenceLimitMs - ServiceProbeAfterMs - 1), "");
+    EXPECT_EQ(After(*watch, 1), GaveUpRefused);
+    EXPECT_EQ(watch->GivenUp(), GaveUpRefused);
+    EXPECT_EQ(told().back(), "gave up on 127.0.0.1:8731: " + GaveUpRefused);
+    EXPECT_EQ(told().size(), 2u) << "the give-up is told once";
     // The judgement stands for the rest of the work.
     watch->ExchangeAnswered(1);
-    EXPECT_EQ(watch->GivenUp(), reason);
-    EXPECT_EQ(told.size(), 2u);
+    EXPECT_EQ(watch->GivenUp(), GaveUpRefused);
+    EXPECT_EQ(told().size(), 2u);
+    EXPECT_EQ(probe.begun.load(), 1);
 }
 
-// What keeps a silence from ending the work: the clock moves on by a
-// minute and a half in each case, which gives up a silence of the service.
+// A hung service while a request waits for an answer that may take minutes
+// (a cluster request's read time-out is 480 s) and nothing ever fails: it is
+// given up, and so told, a minute after its last byte.
+TEST_F(ServiceWatchTest, AHungServiceIsGivenUpAMinuteAfterItsLastByteWhateverIsInFlight) {
+    const auto watch = MakeWatch();
+    watch->RequestBegan(1);
+    watch->ExchangeBegan(1, "http://127.0.0.1:8731/es/RMSClusterFactory.ashx");
+    watch->ExchangeHeard(1); // the reply's head came; then the service froze
+    EXPECT_EQ(After(*watch, ServiceProbeAfterMs), "");
+    EXPECT_TRUE(probe.BegunAtLeast(1));
+    EXPECT_EQ(After(*watch, ServiceSilenceLimitMs - ServiceProbeAfterMs - 1), "");
+    EXPECT_TRUE(told().empty());
+    const std::string reason = "无法连接服务器 127.0.0.1:8731：连续60秒没有应答（Request time "
+                               "limit reached.），余下的请求不再发出";
+    EXPECT_EQ(After(*watch, 1), reason);
+    EXPECT_EQ(told(), std::vector<std::string>{"gave up on 127.0.0.1:8731: " + reason});
+}
+
+// Every answer 30-40 s late, and requests whose 30 s read time-out ends them
+// before their late answer: silences of a minute and more between the last
+// bytes, but each time the light request is answered. The work goes on and
+// says once that the service is slow; a read time-out of a service known
+// to be slow is no news.
+TEST_F(ServiceWatchTest, ASlowServiceIsNotGivenUpAndIsToldSlowOnce) {
+    probe.Set(FakeProbe::Outcome::Answer);
+    const auto watch = MakeWatch();
+    int probes = 0;
+    for (uint64_t request = 1; request <= 10; ++request) {
+        watch->RequestBegan(request);
+        watch->ExchangeBegan(request, Address);
+        for (const int64_t wait : {30000, 35000}) {
+            EXPECT_EQ(After(*watch, wait), "");
+            // The light request of this silence went out and came back.
+            ASSERT_TRUE(probe.EndedAtLeast(++probes)) << request;
+            ASSERT_TRUE(Settled(*watch));
+            EXPECT_EQ(watch->GivenUp(), "") << request;
+            if (wait == 30000)
+                watch->ExchangeUnanswered(request, Address, ReadTimedOutReason);
+        }
+        watch->ExchangeAnswered(request);
+        watch->RequestEnded(request, false);
+    }
+    EXPECT_EQ(told(),
+              std::vector<std::string>{"slow: 服务器响应缓慢（127.0.0.1:8731），请耐心等待..."});
+}
+
+// What keeps a silence from ending the work: the clock moves on by two
+// minutes in the first cases, which gives up a silence of the service.
 struct QuietCase {
     const char* name;
     std::function<void(ServiceWatch&)> steps;
@@ -82,36 +237,42 @@ struct QuietCase {
 };
 
 const QuietCase QuietCases[] = {
-    {"answered_within_the_minute",
+    {"answered_within_the_quarter_minute",
      [](ServiceWatch& watch) {
          watch.RequestBegan(1);
          watch.RequestBegan(2);
          watch.ExchangeUnanswered(1, Address, "Connection refused");
          watch.ExchangeUnanswered(2, Address, "Connection refused");
-         AdvanceClock(59000);
+         AdvanceClock(14000);
          watch.ExchangeAnswered(2);
-         AdvanceClock(31000);
+         for (int i = 0; i < 8; ++i) {
+             AdvanceClock(14000);
+             watch.ExchangeAnswered(1);
+             watch.GivenUp();
+         }
      },
      {"无法连接服务器 127.0.0.1:8731（Connection refused），正在重试", "reachable"}},
-    {"one_request_alone",
+    {"a_long_reply_still_arriving",
      [](ServiceWatch& watch) {
-         // Its own retries and deadline judge it.
          watch.RequestBegan(1);
-         watch.ExchangeUnanswered(1, Address, "Read timed out.");
-         AdvanceClock(90000);
-         watch.ExchangeUnanswered(1, Address, "Read timed out.");
+         watch.ExchangeBegan(1, Address);
+         for (int i = 0; i < 120; ++i) {
+             AdvanceClock(1000);
+             watch.ExchangeHeard(1);
+             watch.GivenUp();
+         }
      },
-     {"无法连接服务器 127.0.0.1:8731（Read timed out.），正在重试"}},
+     {}},
     {"nothing_waited_between_the_requests",
      [](ServiceWatch& watch) {
          watch.RequestBegan(1);
          watch.ExchangeUnanswered(1, Address, "Connection refused");
-         AdvanceClock(20000);
+         AdvanceClock(10000);
          watch.RequestEnded(1, true);
-         AdvanceClock(50000); // no request asked meanwhile
+         AdvanceClock(100000); // no request asked meanwhile
          watch.RequestBegan(2);
          watch.ExchangeUnanswered(2, Address, "Connection refused");
-         AdvanceClock(20000);
+         AdvanceClock(4000);
      },
      {"无法连接服务器 127.0.0.1:8731（Connection refused），正在重试"}},
 };
@@ -122,56 +283,60 @@ TEST_P(QuietTest, TheWorkGoesOn) {
     const auto watch = MakeWatch();
     GetParam().steps(*watch);
     EXPECT_EQ(watch->GivenUp(), "");
-    EXPECT_EQ(told, GetParam().told);
+    EXPECT_EQ(told(), GetParam().told);
+    EXPECT_EQ(probe.begun.load(), 0) << "no silence was long enough to ask";
 }
 
 INSTANTIATE_TEST_SUITE_P(Silences, QuietTest, ::testing::ValuesIn(QuietCases), test::CaseName());
 
 TEST_F(ServiceWatchTest, IdleTimeAddsToNoSilenceButWaitingTimeDoes) {
-    // The third case above, carried on: its silence has lasted 40 s of
-    // waiting, so 20 s more end it.
+    // The last case above, carried on: its silence has lasted 14 s of
+    // waiting, so the light request goes a second later.
     const auto watch = MakeWatch();
     QuietCases[2].steps(*watch);
-    AdvanceClock(19999);
-    EXPECT_EQ(watch->GivenUp(), "");
-    AdvanceClock(1);
-    EXPECT_NE(watch->GivenUp(), "");
+    EXPECT_EQ(After(*watch, 999), "");
+    EXPECT_EQ(probe.begun.load(), 0);
+    EXPECT_EQ(After(*watch, 1), "");
+    EXPECT_TRUE(probe.BegunAtLeast(1));
 }
 
 TEST_F(ServiceWatchTest, AMutedWatchJudgesButTellsNothing) {
+    probe.Set(FakeProbe::Outcome::Refuse);
     const auto watch = MakeWatch();
     watch->Mute();
     watch->RequestBegan(1);
     watch->ExchangeUnanswered(1, Address, "Connection refused");
-    watch->ExchangeUnanswered(2, Address, "Connection refused");
-    AdvanceClock(60000);
-    EXPECT_NE(watch->GivenUp(), "");
-    EXPECT_TRUE(told.empty());
+    After(*watch, ServiceProbeAfterMs);
+    ASSERT_TRUE(probe.EndedAtLeast(1));
+    ASSERT_TRUE(Settled(*watch));
+    EXPECT_NE(After(*watch, ServiceSilenceLimitMs - ServiceProbeAfterMs), "");
+    EXPECT_TRUE(told().empty());
 }
 
-// The start-up's bound is real time, as its requests' deadlines, and counts
-// only the time its requests waited: a question to the user costs nothing.
-TEST_F(ServiceWatchTest, TheBoundCountsTheTimeRequestsWaited) {
-    ServiceWatchLimits limits;
-    limits.SilenceMs = 0;
-    limits.TotalMs = 50;
-    limits.RequestDeadlineMs = 20000;
-    const auto watch = MakeWatch(limits);
-    EXPECT_EQ(watch->RequestDeadlineMs(600000), 20000);
-    EXPECT_EQ(watch->RequestDeadlineMs(0), 20000);
-    EXPECT_EQ(watch->RequestDeadlineMs(5000), 5000);
-
-    watch->RequestBegan(1);
-    watch->RequestEnded(1, false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(80)); // nobody waits
-    EXPECT_EQ(watch->GivenUp(), "");
-    watch->RequestBegan(2);
-    watch->ExchangeUnanswered(2, Address, "Request time limit reached.");
-    std::this_thread::sleep_for(std::chrono::milliseconds(80));
-    EXPECT_EQ(watch->GivenUp(),
-              "无法连接服务器 127.0.0.1:8731：1秒内未能得到所需的应答（Request time limit "
-              "reached.）");
-    EXPECT_EQ(told.back(), "gave up: " + watch->GivenUp());
+// After a give-up the service is asked again now and then; the first answer
+// is told once and the asking ends.
+TEST_F(ServiceWatchTest, ARecoveryAsksUntilTheServiceAnswers) {
+    probe.Set(FakeProbe::Outcome::Refuse);
+    std::atomic<int> back{0};
+    ServiceRecovery recovery(
+        Service, [&] { ++back; }, probe.Fn());
+    ASSERT_TRUE(probe.EndedAtLeast(1));
+    for (int asked = 2; asked <= 3; ++asked) {
+        // The next question waits on the clock.
+        while (!test::AdvanceWhileWaiting(ServiceRecoveryPauseMs))
+            std::this_thread::yield();
+        ASSERT_TRUE(probe.EndedAtLeast(asked));
+    }
+    EXPECT_EQ(back.load(), 0);
+    probe.Set(FakeProbe::Outcome::Answer);
+    while (!test::AdvanceWhileWaiting(ServiceRecoveryPauseMs))
+        std::this_thread::yield();
+    ASSERT_TRUE(probe.EndedAtLeast(4));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (back.load() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    EXPECT_EQ(back.load(), 1);
+    EXPECT_EQ(probe.begun.load(), 4);
 }
 
 // Requests of a work that gave up on the service: none reaches it any more,
@@ -183,6 +348,7 @@ TEST_F(GivenUpWorkTest, NoRequestReachesTheServiceAnyMore) {
     StatusCapture status;
     ServiceWatchLimits limits;
     limits.SilenceMs = 5000;
+    limits.ProbeAfterMs = 2000;
     const auto watch = std::make_shared<ServiceWatch>(limits);
     const ScopedRequestWatch scope(watch);
     service.stop();

@@ -229,6 +229,8 @@ public:
     void ExchangeUnanswered(uint64_t, const std::string& url, const std::string&) override {
         Hear("unanswered " + url);
     }
+    void ExchangeBegan(uint64_t, const std::string& url) override { Hear("exchange " + url); }
+    void ExchangeHeard(uint64_t) override { Hear("heard"); }
     std::vector<std::string> Heard() {
         std::lock_guard lock(mutex_);
         return heard_;
@@ -246,9 +248,10 @@ private:
     std::vector<std::string> heard_;
 };
 
-// A watch of the work hears of each exchange whether the far end replied
-// (any status) or not, and of each request whether it failed; a client made
-// under it reports to it without being told.
+// A watch of the work hears of each exchange where it goes, when bytes of
+// its reply arrive, whether the far end replied (any status) or not, and of
+// each request whether it failed; a client made under it reports to it
+// without being told.
 TEST_F(HttpClientTest, AWatchHearsWhetherEachExchangeWasAnswered) {
     TestService closed;
     closed.start();
@@ -261,10 +264,16 @@ TEST_F(HttpClientTest, AWatchHearsWhetherEachExchangeWasAnswered) {
         std::vector<std::string> heard;
     };
     const std::vector<Case> cases = {
-        {"answered", std::nullopt, "", {"began", "answered", "ended"}},
-        {"error status", ServiceFault::HttpStatus(503), "", {"began", "answered", "failed"}},
-        {"dropped", ServiceFault::DropConnection(), "", {"began", "unanswered *", "failed"}},
-        {"refused", std::nullopt, nobody, {"began", "unanswered *", "failed"}},
+        {"answered", std::nullopt, "", {"began", "exchange *", "heard", "answered", "ended"}},
+        {"error status",
+         ServiceFault::HttpStatus(503),
+         "",
+         {"began", "exchange *", "heard", "answered", "failed"}},
+        {"dropped",
+         ServiceFault::DropConnection(),
+         "",
+         {"began", "exchange *", "unanswered *", "failed"}},
+        {"refused", std::nullopt, nobody, {"began", "exchange *", "unanswered *", "failed"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -283,8 +292,8 @@ TEST_F(HttpClientTest, AWatchHearsWhetherEachExchangeWasAnswered) {
         }
         std::vector<std::string> expected = c.heard;
         for (std::string& line : expected)
-            if (line == "unanswered *")
-                line = "unanswered " + address;
+            if (line.size() > 2 && line.compare(line.size() - 2, 2, " *") == 0)
+                line = line.substr(0, line.size() - 1) + address;
         EXPECT_EQ(watch->Heard(), expected);
     }
     // Outside the scope nothing is heard.
