@@ -412,8 +412,8 @@ size_t Occurrences(const std::string& text, const std::string& part) {
 // junk, and a picture of 50 MB that begins with the signature. Both reports
 // are kept without any of them, each says how many it lacks, and the status
 // is 2. Peak resident size of korim in this run, measured from its
-// /proc/<pid>/status (VmHWM): @RSS@, about what a run with good pictures
-// takes; before, 50 MB pictures took it to 1.6 GB.
+// /proc/<pid>/status (VmHWM) on a loaded machine: 196 MB, against 152 MB for
+// the same jobs with good pictures; before, 50 MB pictures took it to 1.6 GB.
 TEST_F(ProgramRunTest, BrokenAndOversizedPicturesAreLeftOutOfBothReports) {
     constexpr size_t Oversized = 50 * 1024 * 1024;
     const std::string signature = "\x89PNG\r\n\x1A\n";

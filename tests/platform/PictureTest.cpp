@@ -64,8 +64,7 @@ const PictureCase Cases[] = {
          return gif.substr(0, gif.size() / 2);
      },
      "image/gif", false},
-    {"GifSignatureAndJunk", [] { return "GIF89a" + std::string(100, '\x7F'); }, "image/gif",
-     false},
+    {"GifSignatureAndJunk", [] { return "GIF89a" + std::string(100, '\x7F'); }, "image/gif", false},
     {"XmlThatIsNoDrawing", [] { return std::string("<html><body>500</body></html>"); },
      "image/svg+xml", false},
     {"BrokenSvg", [] { return std::string("<svg><g></svg>"); }, "image/svg+xml", false},
@@ -74,8 +73,7 @@ const PictureCase Cases[] = {
     {"Empty", [] { return std::string(); }, "", false},
     // Above the limits: refused before a row is decoded.
     {"MoreBytesThanTheLimit",
-     [] { return "\x89PNG\r\n\x1A\n" + std::string(MaxPictureBytes, 'x'); }, "", false,
-     "bytes"},
+     [] { return "\x89PNG\r\n\x1A\n" + std::string(MaxPictureBytes, 'x'); }, "", false, "bytes"},
     {"MorePixelsThanTheLimit", [] { return test::PngPicture(6000, 5000, false, 0); }, "image/png",
      false, "pixels"},
     {"WiderThanTheLimit", [] { return test::PngPicture(MaxPictureSide + 1, 1, false, 0); },
