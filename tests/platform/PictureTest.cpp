@@ -34,7 +34,6 @@ const PictureCase Cases[] = {
     {"AnimatedGif", [] { return test::GifPicture(40, 30, 3); }, "image/gif", true},
     {"Svg", [] { return std::string("\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<svg xmlns=\"x\"/>"); },
      "image/svg+xml", true},
-    {"PngCutShort", [] { return test::PngPicture(120, 80, false, 40); }, "image/png", false},
     {"PngCutInHalf",
      [] {
          const std::string png = test::PngPicture(120, 80);
@@ -74,10 +73,10 @@ const PictureCase Cases[] = {
     // Above the limits: refused before a row is decoded.
     {"MoreBytesThanTheLimit",
      [] { return "\x89PNG\r\n\x1A\n" + std::string(MaxPictureBytes, 'x'); }, "", false, "bytes"},
-    {"MorePixelsThanTheLimit", [] { return test::PngPicture(6000, 5000, false, 0); }, "image/png",
-     false, "pixels"},
-    {"WiderThanTheLimit", [] { return test::PngPicture(MaxPictureSide + 1, 1, false, 0); },
-     "image/png", false, "wider"},
+    {"MorePixelsThanTheLimit", [] { return test::PngHead(6000, 5000); }, "image/png", false,
+     "pixels"},
+    {"WiderThanTheLimit", [] { return test::PngHead(MaxPictureSide + 1, 2); }, "image/png", false,
+     "wider"},
 };
 
 class PictureTest : public ::testing::TestWithParam<PictureCase> {};

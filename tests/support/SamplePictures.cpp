@@ -28,7 +28,7 @@ int GifWrite(GifFileType* gif, const GifByteType* data, int length) {
 
 } // namespace
 
-std::string PngPicture(int width, int height, bool interlaced, int rows) {
+std::string PngPicture(int width, int height, bool interlaced) {
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -42,14 +42,6 @@ std::string PngPicture(int width, int height, bool interlaced, int rows) {
                  PNG_COLOR_TYPE_RGB, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    if (rows >= 0) {
-        png_write_flush(png);
-        for (int y = 0; y < rows; ++y)
-            png_write_row(png, row.data());
-        png_write_flush(png);
-        png_destroy_write_struct(&png, &info);
-        return out;
-    }
     const int passes = png_set_interlace_handling(png);
     for (int pass = 0; pass < passes; ++pass)
         for (int y = 0; y < height; ++y) {
@@ -63,6 +55,24 @@ std::string PngPicture(int width, int height, bool interlaced, int rows) {
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
+}
+
+std::string PngHead(int width, int height) {
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        throw std::runtime_error("the test picture could not be written");
+    }
+    png_set_write_fn(png, &out, PngWrite, PngFlush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_destroy_write_struct(&png, &info);
+    // The length and type of the first data chunk.
+    return out + std::string("\0\0\x20\0IDAT", 8);
 }
 
 std::string JpegPicture(int width, int height) {

@@ -5,9 +5,10 @@
 
 namespace korim::test {
 
-// rows >= 0: only that many rows are written, and no end: a picture cut short
-// (0: its header alone).
-std::string PngPicture(int width, int height, bool interlaced = false, int rows = -1);
+std::string PngPicture(int width, int height, bool interlaced = false);
+// The head of a PNG of that size: its header and the start of its data,
+// without the data.
+std::string PngHead(int width, int height);
 std::string JpegPicture(int width, int height);
 std::string GifPicture(int width, int height, int frames = 1);
 
