@@ -11,6 +11,7 @@
 #include "platform/Guarded.h"
 #include "platform/Http.h"
 #include "platform/MemTable.h"
+#include "platform/Picture.h"
 #include "platform/StatusSink.h"
 #include "platform/StringList.h"
 #include "platform/Text.h"
@@ -133,6 +134,8 @@ std::optional<std::string> FetchPicture(const std::string& url) {
         PrepareDownloadClient(client);
         // A stalled chart host gives up as soon as the chart request would.
         client.SetReadTimeout(ChartPictureReadTimeoutMs);
+        // A runaway body is cut off where no picture of a report ends.
+        client.SetMaxReplySize(MaxPictureBytes);
         std::string bytes = client.Get(url);
         if (bytes.empty())
             return std::nullopt;
@@ -409,12 +412,12 @@ std::string TMyFunFlash::PngChartWord(const TChartParams& chart, bool* missing) 
         ReportFailure("图表图片未能取得：" + chart.fvFileName);
         return {};
     }
-    // Only a PNG picture of a chart's size goes into the document: an error
-    // page or a runaway body would make a broken picture or a huge file.
-    constexpr std::string_view PngSignature = "\x89PNG\r\n\x1A\n";
-    constexpr size_t MaxChartPictureBytes = 4 * 1024 * 1024;
-    if (!picture->starts_with(PngSignature) || picture->size() >= MaxChartPictureBytes) {
-        ReportFailure("图表图片无效，未嵌入：" + chart.fvFileName);
+    // Only a PNG that decodes whole goes into the document: a picture cut
+    // short or an error page behind a signature would be a broken picture.
+    if (const PictureCheck check = CheckPicture(*picture);
+        check.type != "image/png" || !check.Ok()) {
+        ReportFailure("图表图片无效，未嵌入：" + chart.fvFileName + "（" +
+                      (check.Ok() ? "不是PNG图片" : check.problem) + "）");
         return {};
     }
     // Two defaults tell a number from a text that is none.

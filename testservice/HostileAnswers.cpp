@@ -24,6 +24,24 @@ std::string WithItems(std::string body, const std::string& endTag, const std::st
     return body.insert(last + endTag.size(), items);
 }
 
+// Makes "/es/DataFactory.ashx" answer as the stand-in does, with the items
+// added to every record list of a display format.
+void ServeAnswersWithItems(TestService& service, const std::string& html, const std::string& word) {
+    service.handle("/es/DataFactory.ashx", [html, word](const ServiceRequest& request) {
+        ServiceReply reply = ClassicSearchReply(request);
+        const std::string fmtType = request.field("fmtType");
+        if (fmtType.empty() || fmtType == "0" || reply.status != 200)
+            return reply;
+        if (IsWordFmtType(fmtType)) {
+            if (reply.body.find("<w:p>") != std::string::npos)
+                reply.body = WithItems(std::move(reply.body), "</w:p>", word);
+        } else if (reply.body.find("<li>") != std::string::npos) {
+            reply.body = WithItems(std::move(reply.body), "</li>", html);
+        }
+        return reply;
+    });
+}
+
 } // namespace
 
 std::vector<std::string> HostileSystemFiles() {
@@ -59,21 +77,11 @@ std::string HostileWordItems(const std::vector<std::string>& files) {
 }
 
 void ServeHostileAnswers(TestService& service, const std::vector<std::string>& files) {
-    const std::string html = HostileHtmlItems(files);
-    const std::string word = HostileWordItems(files);
-    service.handle("/es/DataFactory.ashx", [html, word](const ServiceRequest& request) {
-        ServiceReply reply = ClassicSearchReply(request);
-        const std::string fmtType = request.field("fmtType");
-        if (fmtType.empty() || fmtType == "0" || reply.status != 200)
-            return reply;
-        if (IsWordFmtType(fmtType)) {
-            if (reply.body.find("<w:p>") != std::string::npos)
-                reply.body = WithItems(std::move(reply.body), "</w:p>", word);
-        } else if (reply.body.find("<li>") != std::string::npos) {
-            reply.body = WithItems(std::move(reply.body), "</li>", html);
-        }
-        return reply;
-    });
+    ServeAnswersWithItems(service, HostileHtmlItems(files), HostileWordItems(files));
+}
+
+void ServeScriptedAnswers(TestService& service, const std::string& script) {
+    ServeAnswersWithItems(service, "<li><script>" + script + "</script></li>", {});
 }
 
 } // namespace korim::standin

@@ -29,5 +29,10 @@ std::string HostileWordItems(const std::vector<std::string>& files);
 // above added to every record list of a display format.
 void ServeHostileAnswers(TestService& service, const std::vector<std::string>& files);
 
+// The same with a script of the test's in every record list of an HTML
+// format (a page that never ends loading: "for(;;){}"; a flood of dialogs:
+// "for(;;)alert(1)").
+void ServeScriptedAnswers(TestService& service, const std::string& script);
+
 } // namespace standin
 } // namespace korim

@@ -192,10 +192,17 @@ ServiceFault ServiceFault::FreezeService() {
     return FaultOf(Kind::Freeze);
 }
 
-ServiceFault ServiceFault::HugeBody(size_t bytes, bool announced) {
+ServiceFault ServiceFault::HugeBody(size_t bytes, bool announced, std::string head) {
     ServiceFault f = FaultOf(Kind::HugeBody);
     f.hugeBytes = bytes;
     f.announced = announced;
+    f.head = std::move(head);
+    return f;
+}
+
+ServiceFault ServiceFault::CutAnswer(size_t keptBytes) {
+    ServiceFault f = FaultOf(Kind::CutAnswer);
+    f.sentBytes = keptBytes;
     return f;
 }
 
@@ -216,6 +223,7 @@ struct TestService::Impl {
     std::map<std::string, ServiceHandler> handlers;
     std::vector<std::pair<std::string, std::string>> folders; // route prefix, folder
     std::map<std::string, ServiceFault> faults;
+    std::vector<std::pair<std::string, ServiceFault>> faultsBelow; // route prefix, fault
     std::vector<ServiceRequest> records;
 
     std::unique_ptr<LoopbackListener> listener;
@@ -269,6 +277,15 @@ void TestService::Impl::Serve(const httplib::Request& in, std::string body,
             fault = f->second;
             if (f->second.remaining > 0 && --f->second.remaining == 0)
                 faults.erase(f);
+        } else {
+            for (auto below = faultsBelow.begin(); below != faultsBelow.end(); ++below) {
+                if (request.route.starts_with(below->first)) {
+                    fault = below->second;
+                    if (below->second.remaining > 0 && --below->second.remaining == 0)
+                        faultsBelow.erase(below);
+                    break;
+                }
+            }
         }
         if (auto h = handlers.find(request.route); h != handlers.end())
             handler = h->second;
@@ -309,6 +326,11 @@ void TestService::Impl::Serve(const httplib::Request& in, std::string body,
     case ServiceFault::Kind::None:
         reply = Answer(request, handler);
         break;
+    case ServiceFault::Kind::CutAnswer:
+        reply = Answer(request, handler);
+        if (reply.body.size() > fault.sentBytes)
+            reply.body.resize(fault.sentBytes);
+        break;
     }
     out.status = reply.status;
     for (const auto& [name, value] : reply.headers)
@@ -344,12 +366,15 @@ void TestService::Impl::SendBodyFault(const ServiceFault& fault, httplib::Respon
     const std::string contentType = "text/html; charset=utf-8";
     if (fault.kind == ServiceFault::Kind::HugeBody) {
         // Made piece by piece as the client reads, so no test holds it whole.
-        auto provide = [bytes = fault.hugeBytes](size_t offset, httplib::DataSink& sink) {
+        auto provide = [bytes = fault.hugeBytes, head = fault.head](size_t offset,
+                                                                    httplib::DataSink& sink) {
             static const std::string piece(64 * 1024, 'x');
             if (offset >= bytes) {
                 sink.done();
                 return true;
             }
+            if (offset < head.size())
+                return sink.write(head.data() + offset, std::min(head.size(), bytes) - offset);
             return sink.write(piece.data(), std::min(piece.size(), bytes - offset));
         };
         if (fault.announced) {
@@ -515,6 +540,11 @@ void TestService::setFault(std::string_view path, ServiceFault fault) {
     impl_->faults[NormalizeRoute(path)] = std::move(fault);
 }
 
+void TestService::setFaultBelow(std::string_view prefix, ServiceFault fault) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->faultsBelow.emplace_back(NormalizeRoute(prefix), std::move(fault));
+}
+
 void TestService::clearFault(std::string_view path) {
     std::lock_guard lock(impl_->mutex);
     impl_->faults.erase(NormalizeRoute(path));
@@ -523,6 +553,7 @@ void TestService::clearFault(std::string_view path) {
 void TestService::clearFaults() {
     std::lock_guard lock(impl_->mutex);
     impl_->faults.clear();
+    impl_->faultsBelow.clear();
 }
 
 void TestService::freeze(bool frozen) {

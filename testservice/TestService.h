@@ -57,16 +57,19 @@ struct ServiceFault {
         Truncated,
         StallMidBody,
         HugeBody,
-        Freeze
+        Freeze,
+        CutAnswer
     };
     Kind kind = Kind::None;
     int delayMs = 0;       // waited before anything else (real time, keep it short)
     int status = 500;      // Kind::Status
     std::string body;      // Kind::RawReply, Truncated, StallMidBody
     size_t sentBytes = 0;  // Kind::Truncated, StallMidBody: bytes of the body sent
+                           // Kind::CutAnswer: bytes of the answer kept
     int stallMs = 0;       // Kind::StallMidBody
     size_t hugeBytes = 0;  // Kind::HugeBody
     bool announced = true; // Kind::HugeBody: with a Content-Length, else chunked
+    std::string head;      // Kind::HugeBody: its first bytes (then filler)
     int remaining = 0;     // requests still affected; 0: until cleared
 
     static ServiceFault Delay(int ms); // then the normal answer
@@ -82,7 +85,11 @@ struct ServiceFault {
     static ServiceFault StallMidBody(std::string body, size_t sentBytes, int stallMs);
     // Status 200 with a body of that many bytes, made as it is sent (so a
     // test need not hold it), announced in a Content-Length or chunked.
-    static ServiceFault HugeBody(size_t bytes, bool announced = true);
+    // `head` begins it (a picture's signature, say).
+    static ServiceFault HugeBody(size_t bytes, bool announced = true, std::string head = {});
+    // The endpoint's own answer, complete as a reply, but of its body only
+    // the first keptBytes: a picture or page cut short at its source.
+    static ServiceFault CutAnswer(size_t keptBytes);
     // The whole service freezes at this request (TestService::freeze).
     static ServiceFault FreezeService();
     // The same fault for the next n requests only.
@@ -113,6 +120,9 @@ public:
     void serveFolder(std::string_view prefix, std::string folder);
 
     void setFault(std::string_view path, ServiceFault fault);
+    // The fault of every path that begins with the prefix and has no fault of
+    // its own (the pictures of a folder whose names a test cannot know).
+    void setFaultBelow(std::string_view prefix, ServiceFault fault);
     void clearFault(std::string_view path);
     void clearFaults();
 

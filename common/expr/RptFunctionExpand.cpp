@@ -7,7 +7,6 @@
 #include "common/expr/QueryLanguage.h"
 #include "common/expr/RptFunctionParts.h"
 #include "common/service/MyFunIISBase.h"
-#include "common/service/ProxySettings.h"
 #include "common/service/ServicePoster.h"
 #include "common/settings/Settings.h"
 #include "common/text/TextHelpers.h"
@@ -17,6 +16,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 #include <vector>
 
 namespace korim {
@@ -128,30 +128,29 @@ std::optional<std::string> TRptFunction::TryLookupTerm(std::string_view word) {
     w = Trim(w);
     if (w.empty())
         return std::string();
-    // One attempt of its own: no retry and no request mutex, so look-ups of
-    // several threads overlap.
+    // The retries of every request, but no request mutex, so look-ups of
+    // several threads overlap. An answer that is no term is asked again too.
+    TStringList lines;
+    lines.Add("type=3");
+    lines.Add("qstr=" + Utf8Encode(w));
+    const std::string body = FormBody(lines);
+    const RequestBudget budget = ServiceRequestBudget();
     try {
-        TStringList lines;
-        lines.Add("type=3");
-        lines.Add("qstr=" + Utf8Encode(w));
-        HttpClient client;
-        client.SetReadTimeout(ThesaurusReadTimeoutMs);
-        ApplyProxySettings(client);
-        const std::string reply = client.Post("http://" + ServiceHost.Get() + ThesaurusPath,
-                                              FormBody(lines), FormContentType);
-        // Not the empty answer of "no translation", though it decodes to one.
-        if (!IsValidUtf8(reply)) {
-            LookupFailed(w, "应答不是UTF-8文本");
-            return std::nullopt;
-        }
-        std::string answer = Utf8Decode(reply);
-        if (!IsPlainAnswer(Trim(answer), MaxTermReplyBytes)) {
-            LookupFailed(w, "应答无法识别");
-            return std::nullopt;
-        }
-        return answer;
+        return RetryingRequest(budget, [&] {
+            HttpClient client;
+            PrepareServiceClient(client, ThesaurusReadTimeoutMs, budget);
+            const std::string reply =
+                client.Post("http://" + ServiceHost.Get() + ThesaurusPath, body, FormContentType);
+            // Not the empty answer of "no translation", though it decodes to one.
+            if (!IsValidUtf8(reply))
+                throw std::runtime_error("应答不是UTF-8文本");
+            std::string answer = Utf8Decode(reply);
+            if (!IsPlainAnswer(Trim(answer), MaxTermReplyBytes))
+                throw std::runtime_error("应答无法识别");
+            return answer;
+        });
     } catch (const std::exception& e) {
-        LookupFailed(w, e.what());
+        LookupFailed(w, budget.Spent() ? budget.SpentReason() : std::string(e.what()));
         return std::nullopt;
     }
 }

@@ -3,15 +3,18 @@
 #include "common/files/Downloads.h"
 #include "common/pages/MimeEncoding.h"
 #include "common/pages/PageResources.h"
+#include "common/service/ServicePoster.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Http.h"
+#include "platform/Picture.h"
 #include "platform/Text.h"
 
 #include <deque>
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <stdexcept>
 
 namespace korim {
 
@@ -110,52 +113,63 @@ std::string LocalPartUrl(const std::string& below) {
     return std::string(LocalFileBase) + PercentEncodePath(below);
 }
 
-std::optional<std::string> FetchRemote(const std::string& url) {
+// A resource read again from the web, with the retries of every request. A
+// picture is read no further than its size limit and taken only when it
+// decodes whole (its type then in `pictureType`): an error page or junk
+// served under a picture's name never goes into the archive as that picture.
+std::optional<std::string> FetchRemote(const std::string& url, PageResourceKind kind,
+                                       std::string& pictureType) {
     if (!IsHttpUrl(url))
         return std::nullopt;
+    const bool picture = kind == PageResourceKind::Picture;
+    const RequestBudget budget = ServiceRequestBudget();
     try {
-        HttpClient client;
-        PrepareDownloadClient(client);
-        return client.Get(url);
+        return RetryingRequest(budget, [&] {
+            HttpClient client;
+            PrepareDownloadClient(client, budget);
+            // Reading stops at the limit, announced or arriving; asking
+            // again would only fetch the same again.
+            if (picture) {
+                const auto stopAbove = [](int64_t bytes) {
+                    if (bytes > MaxPictureBytes)
+                        throw FinalRequestFailure("picture of more than " +
+                                                  std::to_string(MaxPictureBytes) + " bytes");
+                };
+                client.OnWorkBegin(stopAbove);
+                client.OnWork(stopAbove);
+            }
+            std::string bytes = client.Get(url);
+            if (picture) {
+                const PictureCheck check = CheckPicture(bytes);
+                if (!check.Ok())
+                    throw std::runtime_error(check.problem);
+                pictureType = check.type;
+            }
+            return bytes;
+        });
     } catch (...) {
         return std::nullopt;
     }
 }
 
-// The type of a picture by its first bytes; "" when they are no picture's. The
-// name of the address proves nothing: an error page or junk served under a
-// picture's name never goes into the archive as that picture.
-std::string PictureType(std::string_view bytes) {
-    using namespace std::string_view_literals;
-    static const std::pair<std::string_view, const char*> signatures[] = {
-        {"\x89PNG\r\n\x1A\n"sv, "image/png"},
-        {"\xFF\xD8\xFF"sv, "image/jpeg"},
-        {"GIF87a"sv, "image/gif"},
-        {"GIF89a"sv, "image/gif"},
-        {"BM"sv, "image/bmp"},
-        {"\0\0\1\0"sv, "image/x-icon"}};
-    for (const auto& [signature, type] : signatures) {
-        if (bytes.size() > signature.size() && bytes.substr(0, signature.size()) == signature)
-            return type;
-    }
-    if (bytes.size() > 12 && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "WEBP")
-        return "image/webp";
-    // A drawing in SVG: XML whose first element is <svg>.
-    std::string_view text = bytes.substr(0, 1024);
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
-        text.remove_prefix(3);
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first != std::string_view::npos && text.substr(first, 1) == "<") {
-        size_t tag = first;
-        while (tag != std::string_view::npos &&
-               (text.substr(tag, 2) == "<?" || text.substr(tag, 2) == "<!")) {
-            const size_t close = text.find('>', tag);
-            tag = close == std::string_view::npos ? close : text.find('<', close);
-        }
-        if (tag != std::string_view::npos && text.substr(tag, 4) == "<svg")
-            return "image/svg+xml";
-    }
-    return {};
+// A file of the page's folder; a picture only when it is within its size
+// limit (it is not read otherwise) and decodes whole.
+std::optional<std::string> ReadLocal(const std::filesystem::path& file, PageResourceKind kind,
+                                     std::string& pictureType) {
+    if (kind != PageResourceKind::Picture)
+        return ReadFileBytes(FromSystemPath(file.string()));
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(file, error);
+    if (error || size > static_cast<uintmax_t>(MaxPictureBytes))
+        return std::nullopt;
+    std::optional<std::string> bytes = ReadFileBytes(FromSystemPath(file.string()));
+    if (!bytes)
+        return std::nullopt;
+    const PictureCheck check = CheckPicture(*bytes);
+    if (!check.Ok())
+        return std::nullopt;
+    pictureType = check.type;
+    return bytes;
 }
 
 struct Part {
@@ -252,14 +266,13 @@ MhtSaveResult SaveBrowserAsMht(const std::string& location, const std::string& f
         queue.pop_front();
         const bool local = IsFileUrl(item.source);
         std::optional<std::string> bytes;
+        std::string pictureType;
         if (!local)
-            bytes = FetchRemote(item.source);
+            bytes = FetchRemote(item.source, item.kind, pictureType);
         else if (parts.empty())
             bytes = ReadFileBytes(FromSystemPath(*FileUrlPath(item.source)));
         else if (const std::optional<std::string> below = folder->Inside(item.source))
-            bytes = ReadFileBytes(FromSystemPath(folder->File(*below).string()));
-        if (bytes && item.kind == PageResourceKind::Picture && PictureType(*bytes).empty())
-            bytes.reset();
+            bytes = ReadLocal(folder->File(*below), item.kind, pictureType);
         if (!bytes) {
             if (parts.empty()) {
                 result.error = "Cannot read the page " + trimmed;
@@ -300,7 +313,7 @@ MhtSaveResult SaveBrowserAsMht(const std::string& location, const std::string& f
                 part.bytes = RewriteCssReferences(part.bytes, item.source, charset, localAddress);
             break;
         case PageResourceKind::Picture:
-            part.contentType = PictureType(part.bytes);
+            part.contentType = pictureType;
             break;
         }
         if (item.depth < MaxNesting) {

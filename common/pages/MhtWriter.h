@@ -16,10 +16,12 @@ struct MhtSaveResult {
 };
 
 // Saves the page at the browser's current location: an http or https address
-// (fetched through the HTTP client with the proxy settings), a file address or
-// a local path (read directly). Resources are fetched the same way; one that
-// cannot be had is left out and listed in `missing`, and so is a picture whose
-// bytes are no picture (an archive part is always the type it names). A local
+// (fetched through the HTTP client with the proxy settings and the retries of
+// every request), a file address or a local path (read directly). Resources
+// are fetched the same way; one that cannot be had is left out and listed in
+// `missing`, and so is a picture that does not decode whole or is above the
+// picture limits of platform/Picture.h (a download stops reading at the
+// limit; an archive part is always the type it names). A local
 // page takes only the regular files inside its own folder (symbolic links
 // resolved, no way out of the folder); every other local file it references
 // is left out and listed, as is any local file a served page references. A

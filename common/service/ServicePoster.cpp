@@ -231,6 +231,25 @@ bool RetryPause::Wait() {
     return !budget_.Spent();
 }
 
+std::string RetryingRequest(const RequestBudget& budget,
+                            const std::function<std::string()>& attempt) {
+    const long long attempts = std::max(1LL, MaxErrCount.load() + 1LL);
+    RetryPause pause(budget);
+    for (long long made = 1;; ++made) {
+        try {
+            std::string answer = attempt();
+            budget.TellOutcome(false);
+            return answer;
+        } catch (const std::exception& e) {
+            const bool final = dynamic_cast<const FinalRequestFailure*>(&e) != nullptr;
+            if (final || made >= attempts || !pause.After(e)) {
+                budget.TellOutcome(true);
+                throw;
+            }
+        }
+    }
+}
+
 std::string PostRepeatingOnce(HttpClient& client, const std::string& url, const std::string& body) {
     try {
         return client.Post(url, body, FormContentType);

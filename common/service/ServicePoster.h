@@ -5,6 +5,7 @@
 #include "platform/Http.h"
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,21 @@ private:
     const RequestBudget& budget_;
     int64_t next_ = FirstRetryPauseMs;
 };
+
+// A failure of an attempt that another attempt cannot mend (a reply above a
+// limit of the caller's, say): RetryingRequest does not ask again.
+class FinalRequestFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The attempts of one request as every request to the services makes them:
+// up to MaxErrCount + 1, at least one, while the budget lasts, each after the
+// pause of a connection failure (RetryPause). An attempt fails by raising,
+// for good with FinalRequestFailure. The last failure raises; the budget's
+// watch learns the outcome.
+std::string RetryingRequest(const RequestBudget& budget,
+                            const std::function<std::string()>& attempt);
 
 // One form POST of the body, repeated once when it raises (after the pause
 // of a connection failure); the second failure raises. A spent budget is not

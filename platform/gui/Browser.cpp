@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QNetworkCookie>
 #include <QNetworkProxy>
+#include <QSet>
 #include <QUrl>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineCookieStore>
@@ -23,6 +24,7 @@
 #include <QWebEngineUrlRequestInterceptor>
 
 #include <algorithm>
+#include <utility>
 
 namespace korim {
 
@@ -114,15 +116,34 @@ public:
 
 // The longest part of a script's text said on the console.
 constexpr qsizetype ScriptDialogTextChars = 200;
+// Different dialogs of one page said one by one; the rest only counted.
+constexpr qsizetype ToldScriptDialogs = 5;
 
 // Report pages show what the service sent, script included; a script's
 // alert, confirm or prompt would open a modal box that holds the window (and
 // a batch run, which nobody watches, until its time limit). The page answers
 // them itself, as nobody there would: it says what was asked and takes the
-// answer that changes nothing. No page opens a file dialog either.
+// answer that changes nothing. A dialog it said before, or any beyond the
+// first few different ones, is only counted (a script that asks in a loop
+// would fill standard error), and the count is said once: when the page's
+// load ends or another starts, when asked (TellRepeatedScriptDialogs) and
+// when the page goes. No page opens a file dialog either.
 class ReportPage : public QWebEnginePage {
 public:
-    using QWebEnginePage::QWebEnginePage;
+    ReportPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
+        connect(this, &QWebEnginePage::loadStarted, this, [this] { TellRepeated(); });
+        connect(this, &QWebEnginePage::loadFinished, this, [this] { TellRepeated(); });
+    }
+    ~ReportPage() override { TellRepeated(); }
+
+    void TellRepeated() {
+        told_.clear();
+        if (const long long repeated = std::exchange(repeated_, 0); repeated > 0)
+            RunGuarded("script dialog", [&] {
+                SayScriptDialog("网页脚本又打开了" + IntToStr(repeated) +
+                                "个对话框，均已由程序应答，不再逐一列出");
+            });
+    }
 
 protected:
     void javaScriptAlert(const QUrl&, const QString& msg) override { Say("alert", msg, "确定"); }
@@ -144,11 +165,20 @@ private:
         QString text = msg.left(ScriptDialogTextChars);
         text.replace(QLatin1Char('\r'), QLatin1Char(' '))
             .replace(QLatin1Char('\n'), QLatin1Char(' '));
+        const QString key = QLatin1String(kind) + QLatin1Char(':') + text;
+        if (told_.contains(key) || told_.size() >= ToldScriptDialogs) {
+            ++repeated_;
+            return;
+        }
+        told_.insert(key);
         RunGuarded("script dialog", [&] {
             SayScriptDialog(std::string("网页脚本的") + kind + "对话框已由程序应答（" + answer +
                             "）：" + FromQString(text));
         });
     }
+
+    QSet<QString> told_;
+    long long repeated_ = 0;
 };
 
 } // namespace
@@ -235,6 +265,11 @@ void WebBrowser::ShowHtml(const std::string& html) {
 
 std::string WebBrowser::LocationURL() const {
     return FromQString(url().toString());
+}
+
+void WebBrowser::TellRepeatedScriptDialogs() {
+    if (auto* reportPage = dynamic_cast<ReportPage*>(page()))
+        reportPage->TellRepeated();
 }
 
 void WebBrowser::OnNextLoadEnd(std::function<void(bool)> fn) {

@@ -45,6 +45,10 @@ public:
     // Loads that ended so far, and how the last one ended.
     int LoadsEnded() const { return loadsEnded_; }
     bool LastLoadOk() const { return lastLoadOk_; }
+    // Says now how many script dialogs of the page were answered without a
+    // line of their own (the page says it by itself when a load ends or
+    // starts).
+    void TellRepeatedScriptDialogs();
     // Runs fn once, when the load running now ends, or else the next one.
     void OnNextLoadEnd(std::function<void(bool ok)> fn);
     // The context menu, in Chinese, of what fits a page the client shows:

@@ -22,7 +22,9 @@
 #include "tests/support/ScopedSettings.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/TestSupport.h"
+#include "testservice/ChartPicture.h"
 #include "testservice/ConfigFiles.h"
+#include "testservice/HostileAnswers.h"
 #include <csignal>
 
 #include <gtest/gtest.h>
@@ -31,6 +33,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -395,6 +398,92 @@ TEST_F(ProgramRunTest, TheNextStartRemovesWhatAKilledRunLeft) {
     std::error_code none;
     for (const auto& entry : fs::directory_iterator(ToSystemPath(work), none))
         ADD_FAILURE() << "left: " << entry.path();
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// Every chart picture the service draws is served broken, one fault after the
+// other: the chart cut short at the source, the PNG signature followed by
+// junk, and a picture of 50 MB that begins with the signature. Both reports
+// are kept without any of them, each says how many it lacks, and the status
+// is 2. Peak resident size of korim in this run, measured from its
+// /proc/<pid>/status (VmHWM) on a loaded machine: 196 MB, against 152 MB for
+// the same jobs with good pictures; before, 50 MB pictures took it to 1.6 GB.
+TEST_F(ProgramRunTest, BrokenAndOversizedPicturesAreLeftOutOfBothReports) {
+    constexpr size_t Oversized = 50 * 1024 * 1024;
+    const std::string signature = "\x89PNG\r\n\x1A\n";
+    std::atomic<int> charts{0};
+    service.handle("/makepng/ChartTelerikXml.aspx", [&](const ServiceRequest& request) {
+        const std::string picture =
+            "/makepng/KorimPng/" + request.field("fvKorimID") + "/" + request.field("fvFileName");
+        const std::string png = standin::DrawChartPng(standin::ChartDrawingOf(
+            request.field("fvType"), request.field("fvTitleCaption"), request.field("fvXmlStr"),
+            request.field("fvChartWidth"), request.field("fvChartHight"),
+            request.field("fvPlotLeft"), request.field("fvPlotRight")));
+        service.serveBytes(picture, png, "image/png");
+        switch (charts++ % 3) {
+        case 0:
+            service.setFault(picture, ServiceFault::CutAnswer(png.size() / 2));
+            break;
+        case 1:
+            service.setFault(picture,
+                             ServiceFault::RawReply(signature + std::string(png.size(), 'x')));
+            break;
+        default:
+            service.setFault(picture, ServiceFault::HugeBody(Oversized, false, signature));
+        }
+        ServiceReply reply;
+        reply.body = picture;
+        return reply;
+    });
+
+    const Run run = RunKorim({"QR", JobFile(reports_)}, ReportBudget);
+
+    EXPECT_EQ(run.status, 2) << run.output;
+    ASSERT_GT(charts.load(), 3);
+    const std::string mht = ReadFileBytes(reports_ + "topic.mht").value_or("");
+    const std::string doc = ReadFileBytes(reports_ + "topic.doc").value_or("");
+    ASSERT_FALSE(mht.empty()) << run.output;
+    ASSERT_FALSE(doc.empty()) << run.output;
+    EXPECT_EQ(mht.find("Content-Type: image/"), std::string::npos);
+    EXPECT_EQ(doc.find("<w:binData"), std::string::npos);
+    EXPECT_LT(mht.size() + doc.size(), 8u * 1024 * 1024);
+    EXPECT_NE(run.output.find(Utf8Encode("2_1 报告不完整")), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(Utf8Encode("个图片或资源未能取得，未存入档案")), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find(Utf8Encode("2_2 报告不完整")), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(Utf8Encode("幅图表未能生成")), std::string::npos) << run.output;
+}
+
+// A report page whose script floods alert dialogs and then never ends (a
+// fragment of the service's) fails its job within the page-load bound of
+// three minutes, with its reason; the dialogs take one line and one count,
+// and the next job runs.
+TEST_F(ProgramRunTest, AReportPageThatNeverLoadsFailsItsJobAndItsDialogsAreToldOnce) {
+    constexpr int Dialogs = 20000;
+    standin::ServeScriptedAnswers(service, "var n=0;for(;;){if(n<" + std::to_string(Dialogs) +
+                                               "){n++;alert('flood');}}");
+    const auto began = std::chrono::steady_clock::now();
+    const Run run = RunKorim({"QR", JobFile(reports_)}, std::chrono::seconds(900));
+    const auto took = std::chrono::steady_clock::now() - began;
+
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find(Utf8Encode("2_1 失败：报告页面3分钟内未能载入")), std::string::npos)
+        << run.output;
+    EXPECT_FALSE(FileExists(reports_ + "topic.mht"));
+    EXPECT_TRUE(FileExists(reports_ + "topic.doc")) << run.output;
+    EXPECT_EQ(Occurrences(run.output, Utf8Encode("alert对话框已由程序应答（确定）：flood")), 1u)
+        << run.output;
+    EXPECT_NE(run.output.find(Utf8Encode("个对话框，均已由程序应答，不再逐一列出")),
+              std::string::npos)
+        << run.output;
+    EXPECT_LT(Occurrences(run.output, "\n"), 300u) << run.output.size();
+    EXPECT_LT(took, std::chrono::seconds(900));
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 #include "common/pages/MhtWriter.h"
 #include "common/pages/MimeEncoding.h"
 #include "common/pages/PageResources.h"
+#include "common/settings/Settings.h"
 #include "platform/Files.h"
+#include "platform/Picture.h"
 #include "platform/Text.h"
+#include "tests/support/SamplePictures.h"
+#include "tests/support/ScopedSettings.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -10,6 +14,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -154,9 +159,9 @@ const MimePart* PartAt(const Archive& archive, const std::string& location) {
     return nullptr;
 }
 
-// Bytes of a picture: a PNG or JPEG signature and every byte value.
-std::string PictureBytes(std::string_view signature, int seed) {
-    std::string bytes(signature);
+// Bytes of every value.
+std::string BinaryBytes(int seed) {
+    std::string bytes;
     for (int i = 0; i < 3000; ++i)
         bytes += static_cast<char>((i * seed + i / 7) & 0xFF);
     return bytes;
@@ -172,7 +177,7 @@ TEST(MimeEncodingTest, KnownValuesAndLineLengths) {
     EXPECT_EQ(QuotedPrintableEncode("a=b \r\nc\td "), "a=3Db=20\r\nc\td=20");
     EXPECT_EQ(QuotedPrintableEncode("\xC3\x84\n"), "=C3=84=0A=\r\n");
 
-    const std::string binary = PictureBytes("", 13);
+    const std::string binary = BinaryBytes(13);
     const std::string text = "中文 = 报告\t \r\n" + std::string(200, 'x') + " \n\r.\r\n\r\n end ";
     for (const std::string& encoded : {Base64Encode(binary), QuotedPrintableEncode(text)}) {
         size_t start = 0;
@@ -354,8 +359,8 @@ protected:
 };
 
 TEST_F(MhtSaveTest, APageWithTwoPicturesDecodesBackToTheSameBytes) {
-    const std::string chart = PictureBytes("\x89PNG\r\n\x1A\n", 7);
-    const std::string photo = PictureBytes("\xFF\xD8\xFF\xE0", 11);
+    const std::string chart = test::PngPicture(27, 17);
+    const std::string photo = test::JpegPicture(27, 19);
     const std::string css = "body { font-size: 12px; }\r\n.n = { color: red }   \n";
     // Program text with a long line, "=", blanks before line ends and both
     // kinds of line end: the saved page must be exactly the served one.
@@ -404,8 +409,8 @@ TEST_F(MhtSaveTest, APageWithTwoPicturesDecodesBackToTheSameBytes) {
 }
 
 TEST_F(MhtSaveTest, FramesAndStylePicturesAreSavedAndMissingOnesListed) {
-    const std::string chart = PictureBytes("\x89PNG\r\n\x1A\n", 3);
-    const std::string back = PictureBytes("GIF89a", 5);
+    const std::string chart = test::PngPicture(23, 13);
+    const std::string back = test::GifPicture(15, 10);
     service.serveBytes("/rpt/page.htm",
                        "<html><body><img src=\"pic/chart.png\"><img src=\"pic/gone.png\">"
                        "<iframe src=\"net/frame.htm\"></iframe></body></html>");
@@ -435,9 +440,9 @@ TEST_F(MhtSaveTest, FramesAndStylePicturesAreSavedAndMissingOnesListed) {
 }
 
 TEST_F(MhtSaveTest, ALocalPageIsSavedWithItsOwnFilesUnderNamesBelowItsFolder) {
-    const std::string local = PictureBytes("\x89PNG\r\n\x1A\n", 9);
-    const std::string logo = PictureBytes("GIF89a", 4);
-    const std::string remote = PictureBytes("\xFF\xD8\xFF\xE0", 5);
+    const std::string local = test::PngPicture(29, 19);
+    const std::string logo = test::GifPicture(14, 9);
+    const std::string remote = test::JpegPicture(21, 13);
     service.serveBytes("/makepng/KorimPng/7/c.jpg", remote);
     const std::string folder = ToSystemPath(dir.path()) + "projtemp/";
     // A file address in the page and one in its style sheet, both of files
@@ -498,7 +503,7 @@ TEST_F(MhtSaveTest, ALocalPageTakesNoFileFromOutsideItsFolder) {
     // A link inside the folder that leads out of it, and one to a folder.
     ASSERT_EQ(::symlink((root + "secret.png").c_str(), (root + "projtemp/link.png").c_str()), 0);
     ASSERT_EQ(::symlink(root.c_str(), (root + "projtemp/up").c_str()), 0);
-    const std::string own = PictureBytes("\x89PNG\r\n\x1A\n", 2);
+    const std::string own = test::PngPicture(22, 12);
     ASSERT_TRUE(WriteFileBytes(dir.path() + "projtemp/sub/own.png", own));
     ASSERT_TRUE(WriteFileBytes(dir.path() + "projtemp/fake.png", "<html>not a picture</html>"));
     const struct {
@@ -560,31 +565,44 @@ TEST_F(MhtSaveTest, ALocalPageTakesNoFileFromOutsideItsFolder) {
             EXPECT_EQ(part.bytes.find(leaked), std::string::npos) << leaked;
 }
 
-// Pictures are fetched again at save time: an answer that fails or is no
-// picture is listed and never stored under a picture's type.
+// Pictures are fetched again at save time: an answer that fails, is no
+// picture, does not decode whole or is above the picture limit is listed and
+// never stored; a download above the limit stops reading there.
 TEST_F(MhtSaveTest, PicturesThatFailOrAreNoPicturesAreListedAndLeftOut) {
-    const std::string chart = PictureBytes("\x89PNG\r\n\x1A\n", 8);
+    test::ScopedSettings settings;
+    MaxErrCount = 1;
+    const std::string chart = test::PngPicture(28, 18);
+    const std::string photo = test::JpegPicture(40, 30);
+    const std::string signature = "\x89PNG\r\n\x1A\n";
+    constexpr size_t Oversized = 50 * 1024 * 1024;
     const struct {
         const char* path;
         std::string bytes;
         bool kept;
+        std::optional<ServiceFault> fault = std::nullopt;
     } pictures[] = {
         {"/c/png.png", chart, true},
-        {"/c/gif.png", PictureBytes("GIF87a", 3), true},
+        {"/c/gif.png", test::GifPicture(13, 8), true},
+        {"/c/jpeg.png", photo, true},
         {"/c/empty.png", "", false},
         {"/c/html.png", "<html><body>Server Error</body></html>", false},
         {"/c/junk.png", std::string(200000, '\x07'), false},
-        {"/c/signature-only.png", "\x89PNG\r\n\x1A\n", false},
+        {"/c/signature-only.png", signature, false},
+        {"/c/signature-and-junk.png", signature + std::string(20000, 'x'), false},
+        {"/c/cut.png", chart, false, ServiceFault::CutAnswer(chart.size() / 2)},
+        {"/c/cut.jpg", photo, false, ServiceFault::CutAnswer(photo.size() / 2)},
+        {"/c/huge.png", "", false, ServiceFault::HugeBody(Oversized, true, signature)},
+        {"/c/huge-chunked.png", "", false, ServiceFault::HugeBody(Oversized, false, signature)},
         {"/c/svg-named-png.png", "<?xml version=\"1.0\"?><svg xmlns=\"x\"></svg>", true},
-        {"/c/gone.png", "", false},
+        {"/c/gone.png", "", false, ServiceFault::HttpStatus(404)},
     };
     std::string page = "<html><body>";
     for (const auto& p : pictures) {
         page += "<img src=\"" + std::string(p.path) + "\">";
-        if (std::string_view(p.path) != "/c/gone.png")
-            service.serveBytes(p.path, p.bytes, "image/png");
+        service.serveBytes(p.path, p.bytes, "image/png");
+        if (p.fault)
+            service.setFault(p.path, *p.fault);
     }
-    service.setFault("/c/gone.png", ServiceFault::HttpStatus(404));
     service.serveBytes("/rpt/page.htm", page + "</body></html>", "text/html");
 
     const MhtSaveResult result = SaveBrowserAsMht(url("/rpt/page.htm"), target);
@@ -602,15 +620,57 @@ TEST_F(MhtSaveTest, PicturesThatFailOrAreNoPicturesAreListedAndLeftOut) {
     EXPECT_EQ(result.missing, missing);
     for (const auto& [path, type] : {std::pair{"/c/png.png", "image/png"},
                                      {"/c/gif.png", "image/gif"},
+                                     {"/c/jpeg.png", "image/jpeg"},
                                      {"/c/svg-named-png.png", "image/svg+xml"}}) {
         const MimePart* part = PartAt(archive, url(path));
         ASSERT_NE(part, nullptr) << path;
         EXPECT_EQ(part->headers.at("content-type"), type) << path;
     }
+    // Asked again as every request is; a picture above the limit is not.
+    EXPECT_EQ(service.requestsTo("/c/cut.png").size(), 2u);
+    EXPECT_EQ(service.requestsTo("/c/huge-chunked.png").size(), 1u);
+    EXPECT_LT(Saved().size(), 1024u * 1024u);
+}
+
+// The second fetch of a picture at save time rides out a short outage with
+// the retries of every request.
+TEST_F(MhtSaveTest, APictureIsAskedAgainAfterAFailedFetch) {
+    test::ScopedSettings settings;
+    MaxErrCount = 3;
+    const std::string chart = test::PngPicture(30, 20);
+    service.serveBytes("/c/chart.png", chart, "image/png");
+    service.setFault("/c/chart.png", ServiceFault::HttpStatus(503).times(2));
+    service.serveBytes("/rpt/page.htm", "<html><body><img src=\"/c/chart.png\"></body></html>",
+                       "text/html");
+
+    const MhtSaveResult result = SaveBrowserAsMht(url("/rpt/page.htm"), target);
+
+    ASSERT_TRUE(result.saved) << result.error;
+    EXPECT_TRUE(result.missing.empty());
+    EXPECT_EQ(service.requestsTo("/c/chart.png").size(), 3u);
+    const Archive archive = ReadArchive(Saved());
+    const MimePart* part = PartAt(archive, url("/c/chart.png"));
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->bytes, chart);
+}
+
+// A local picture above the limit is not even read.
+TEST_F(MhtSaveTest, ALocalPictureAboveTheLimitIsLeftOut) {
+    ASSERT_TRUE(ForceDirectories(dir.path() + "projtemp"));
+    const std::string folder = ToSystemPath(dir.path()) + "projtemp/";
+    ASSERT_TRUE(WriteFileBytes(dir.path() + "projtemp/big.png", test::PngPicture(20, 10)));
+    ASSERT_EQ(::truncate((folder + "big.png").c_str(), MaxPictureBytes + 1), 0);
+    ASSERT_TRUE(WriteFileBytes(dir.path() + "projtemp/r.htm",
+                               "<html><body><img src=\"big.png\"></body></html>"));
+
+    const MhtSaveResult result = SaveBrowserAsMht(dir.path() + "projtemp/r.htm", target);
+
+    ASSERT_TRUE(result.saved) << result.error;
+    EXPECT_EQ(result.missing, std::vector<std::string>{"file://" + folder + "big.png"});
 }
 
 TEST_F(MhtSaveTest, AServedPageAsksForChineseFileNamesInUtf8) {
-    const std::string picture = PictureBytes("\x89PNG\r\n\x1A\n", 6);
+    const std::string picture = test::PngPicture(26, 16);
     service.serveBytes("/rpt/%E5%9B%BE%E7%89%87.png", picture);
     service.serveBytes("/rpt/page.htm",
                        "<html><head><meta charset=gb2312></head><body><img src=\"图片.png\">"

@@ -3,8 +3,10 @@
 // (testservice/ExpansionEndpoints.h lists their data).
 #include "common/expr/RptFunction.h"
 #include "common/settings/Settings.h"
+#include "platform/Clock.h"
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
+#include "tests/support/PlatformOverrides.h"
 #include "tests/support/ScopedSettings.h"
 #include "tests/support/ServiceFixture.h"
 #include "testservice/SearchReplies.h"
@@ -127,9 +129,11 @@ TEST_F(TermExpansion, LookupTermTakesOnlyATermAsAnswer) {
     EXPECT_TRUE(status.Texts(StatusKind::Failure).empty());
 }
 
-// A failed look-up is empty after one attempt, kept for the run to count and
-// told as a failure once, however often the builders ask again.
-TEST_F(TermExpansion, LookupTermFailureIsEmptyAfterOneAttempt) {
+// A failed look-up is empty after the attempts of every request (here
+// MaxErrCount 1: two), kept for the run to count and told as a failure once,
+// however often the builders ask again.
+TEST_F(TermExpansion, LookupTermFailureIsEmptyAfterItsRetries) {
+    test::ScopedAdvancingClock clock(1000); // the pause after a broken connection
     const std::vector<std::pair<const char*, ServiceFault>> faults = {
         {"HTTP error", ServiceFault::HttpStatus(500)},
         {"broken connection", ServiceFault::DropConnection()},
@@ -143,7 +147,7 @@ TEST_F(TermExpansion, LookupTermFailureIsEmptyAfterOneAttempt) {
         StatusCapture status;
         TRptFunction f;
         EXPECT_EQ(f.LookupTerm("储能"), "");
-        EXPECT_EQ(DataRequests().size(), 1u);
+        EXPECT_EQ(DataRequests().size(), 2u);
         EXPECT_EQ(f.LookupTerm("储能"), "");
         EXPECT_EQ(f.FailedLookups.Get(), std::vector<std::string>{"储能"});
         EXPECT_EQ(status.Texts(StatusKind::Failure).size(), 1u);
@@ -155,6 +159,23 @@ TEST_F(TermExpansion, LookupTermFailureIsEmptyAfterOneAttempt) {
     TRptFunction f;
     EXPECT_EQ(f.LookupTerm(R"((""))"), "");
     EXPECT_TRUE(DataRequests().empty());
+}
+
+// A 20 s outage of the service while a term is looked up costs the look-up
+// nothing: it is asked again after the pauses of every request.
+TEST_F(TermExpansion, LookupTermRidesOutAShortOutage) {
+    test::ScopedAdvancingClock clock(500);
+    MaxErrCount.store(10);
+    service.setFault(DataPath, ServiceFault::DropConnection().times(5));
+    StatusCapture status;
+    TRptFunction f;
+    const uint64_t before = GetTickCount();
+    EXPECT_EQ(f.LookupTerm("储能"), "Energy storage");
+    EXPECT_EQ(DataRequests().size(), 6u);
+    // Paused 1 + 2 + 4 + 8 + 8 s between them.
+    EXPECT_GE(GetTickCount() - before, 20000u);
+    EXPECT_TRUE(f.FailedLookups.Get().empty());
+    EXPECT_TRUE(status.Texts(StatusKind::Failure).empty());
 }
 
 TEST_F(TermExpansion, ThesaurusTermPairs) {

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -182,6 +184,34 @@ TEST_F(BrowserTest, AScriptDialogIsAnsweredWithoutABox) {
          {"alert对话框已由程序应答（确定）：hello world",
           "confirm对话框已由程序应答（取消）：sure?", "prompt对话框已由程序应答（取消）：name?"})
         EXPECT_TRUE(status.Has(StatusKind::Trace, said)) << said;
+}
+
+// A script that asks again and again fills no console: each of the first few
+// different dialogs takes a line, the rest one line with their count, said
+// when the page's load ends.
+TEST_F(BrowserTest, RepeatedScriptDialogsAreToldOnceWithTheirCount) {
+    StatusCapture status;
+    WebBrowser browser;
+    const std::string page = Page("flood.html", R"(
+        <html><head><title>pending</title></head><body><script>
+        for (let i = 0; i < 3000; i++) alert("flood");
+        for (let i = 0; i < 10; i++) alert("n" + i);
+        document.title = "done";
+        </script></body></html>)");
+    EXPECT_TRUE(Load(browser, page));
+    EXPECT_EQ(TitleAfter(browser, QStringLiteral("pending")), "done");
+    const std::vector<std::string> said = status.Texts(StatusKind::Trace);
+    const auto count = [&](const std::string& text) {
+        return std::count_if(said.begin(), said.end(), [&](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(count("对话框已由程序应答（确定）：flood"), 1);
+    for (const char* told : {"：n0", "：n1", "：n2", "：n3"})
+        EXPECT_EQ(count(std::string("对话框已由程序应答（确定）") + told), 1) << told;
+    EXPECT_EQ(count("：n4"), 0);
+    EXPECT_EQ(count("网页脚本又打开了3005个对话框，均已由程序应答，不再逐一列出"), 1);
+    EXPECT_LT(said.size(), 20u);
 }
 
 // Chinese: the text of a page's language (CJK characters).

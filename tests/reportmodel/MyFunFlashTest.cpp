@@ -16,6 +16,7 @@
 #include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "tests/support/PlatformOverrides.h"
+#include "tests/support/SamplePictures.h"
 #include "tests/support/ScopedSettings.h"
 #include "tests/support/ServiceFixture.h"
 #include "testservice/TestProxy.h"
@@ -467,14 +468,20 @@ TEST_F(PictureChartTest, WordPictureIsEmptyWhenItCannotBeShown) {
     EXPECT_EQ(Flash::PngChartWord(chart), "");
 }
 
-TEST_F(PictureChartTest, WordPictureEmbedsOnlyAPngOfBoundedSize) {
+// Only a PNG that decodes whole goes into the document; a picture above the
+// size limit is refused while it downloads.
+TEST_F(PictureChartTest, WordPictureEmbedsOnlyAPngThatDecodesWithinTheLimits) {
     const std::string picturePath = "/makepng/KorimPng/4711/4711k3.1.420110506140309.png";
     const std::string signature = "\x89PNG\r\n\x1A\n";
+    constexpr size_t Oversized = 50 * 1024 * 1024;
     const std::vector<std::pair<const char*, ServiceFault>> refused = {
         {"error page", ServiceFault::RawReply("<html><body>Chart failed</body></html>")},
-        {"another picture format", ServiceFault::RawReply("GIF89a\x01\x01\x01")},
+        {"another picture format", ServiceFault::RawReply(test::GifPicture(20, 20))},
         {"half a signature", ServiceFault::RawReply("\x89PNG")},
-        {"far too large", ServiceFault::RawReply(signature + std::string(5 * 1024 * 1024, 'x'))},
+        {"chart cut short", ServiceFault::CutAnswer(300)},
+        {"signature and junk", ServiceFault::RawReply(signature + std::string(20000, 'x'))},
+        {"oversized, announced", ServiceFault::HugeBody(Oversized, true, signature)},
+        {"oversized, unannounced", ServiceFault::HugeBody(Oversized, false, signature)},
         {"not found", ServiceFault::HttpStatus(404)},
         {"empty", ServiceFault::EmptyReply()},
     };
@@ -486,8 +493,7 @@ TEST_F(PictureChartTest, WordPictureEmbedsOnlyAPngOfBoundedSize) {
         EXPECT_TRUE(status.Has(StatusKind::Failure, chart.fvFileName));
     }
     // A large chart is still a chart.
-    service.setFault(picturePath,
-                     ServiceFault::RawReply(signature + std::string(1024 * 1024, 'x')));
+    service.setFault(picturePath, ServiceFault::RawReply(test::PngPicture(1600, 1200)));
     StatusCapture status;
     EXPECT_NE(Flash::PngChartWord(chart).find("<w:binData"), std::string::npos);
     EXPECT_TRUE(status.Texts(StatusKind::Failure).empty());
