@@ -16,6 +16,7 @@
 #include "platform/XmlCheck.h"
 #include "platform/gui/Browser.h"
 #include "platform/gui/QtText.h"
+#include "reportmodel/SectionDocuments.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/NamedCases.h"
 #include "tests/support/gui/QtTestSupport.h"
@@ -283,6 +284,8 @@ TEST_P(BatchServiceDownTest, TheJobKeepsWhatItHasAndTheStatusSaysSo) {
     ASSERT_TRUE(failed);
     EXPECT_EQ(*code, BatchReportIncompleteStatus) << said;
     EXPECT_TRUE(FileExists(out + "down.doc"));
+    // The document itself says where it lacks data, never "空" for it.
+    EXPECT_NE(Pos(NoDataWordContent, Utf8Decode(ReadFileBytes(out + "down.doc").value_or(""))), 0u);
     EXPECT_NE(said.find("! 批量执行：1_1 报告不完整，有"), std::string::npos) << said;
     const bool givenUp = said.find("秒没有应答") != std::string::npos;
     EXPECT_EQ(givenUp, c.givenUp) << said;
