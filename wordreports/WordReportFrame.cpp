@@ -255,6 +255,9 @@ void TWordReportFrame::FillKeyValue(TWordReportTemplate& page, const WordKeyRow&
     // records), nor as what was made of no answer.
     if (row.fill != WordFill::Own && HasNoData(row.key)) {
         page.FillPlaceholder(SectionPlaceholder(row.key), NoDataWordContent);
+        // Nor is its chart drawn.
+        if (row.fill == WordFill::Chart)
+            run_->MarkChartFailed(row.key);
         return;
     }
     if (row.fill == WordFill::Own) {
