@@ -231,7 +231,10 @@ TEST_F(BatchRunnerTest, AReportWithoutSomeSectionsEndsWithItsOwnStatus) {
         return line.find("批量执行：2_1 报告不完整") != std::string::npos;
     });
     ASSERT_NE(told, lines.end());
-    EXPECT_NE(told->find("个部分未取得数据：k"), std::string::npos) << *told;
+    // The Word job names its sections without data, and the charts that
+    // could not be drawn for want of them, by code.
+    EXPECT_NE(told->find("个部分未取得数据"), std::string::npos) << *told;
+    EXPECT_NE(told->find("：k"), std::string::npos) << *told;
     EXPECT_FALSE(Failed("批量执行：2_1 失败"));
     EXPECT_FALSE(Failed("批量执行：2_2 失败"));
 }
