@@ -3,6 +3,7 @@
 #include "common/files/Downloads.h"
 #include "common/mainwindow/MainWindow.h"
 #include "common/pages/MimeEncoding.h"
+#include "common/service/RequestFailures.h"
 #include "common/service/ServicePoster.h"
 #include "common/settings/Settings.h"
 #include "common/settings/UserInfo.h"
@@ -19,7 +20,9 @@
 #include "reportmodel/FiveYearData.h"
 #include "reportmodel/MyFunRptMain3Common.h"
 #include "reportmodel/ReportFragments.h"
+#include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
+#include "reportmodel/SectionDocuments.h"
 
 #include <array>
 #include <cmath>
@@ -91,6 +94,9 @@ std::optional<std::vector<TermCount>> ReadTermCountsOrTell(std::string_view repl
     if (!items) {
         const std::shared_ptr<MainWindow> window = CurrentMainWindow();
         window->AddInfoLine(window->InfoMemo, ClusterDataError);
+        // Terms that cannot be read are no answer of "no terms".
+        if (!Trim(reply).empty())
+            NoteUnreadableAnswer("聚类结果不是格式正确的XML");
     }
     return items;
 }
@@ -454,11 +460,16 @@ std::string TMyFunFlash::SectionTotalTableHtml(const TRptAnalyseGVar& run,
         html += std::string("<th>") + caption + "</th>";
     html += "</tr><tr><td>统合统计</td>";
     const std::array<std::string, 9> queries = run.DbQueries();
-    for (size_t i = 0; i < DocTypeDatabases.size(); ++i)
+    // A count that could not be had is no "0".
+    const auto* const owner = dynamic_cast<const ReportRun*>(run.Owner());
+    for (size_t i = 0; i < DocTypeDatabases.size(); ++i) {
+        const std::string code = DocTypeCountCode(prefix, i);
         html += "<td>" +
-                CountLinkCell(queries[i], DocTypeDatabases[i],
-                              run.Content(DocTypeCountCode(prefix, i))) +
+                (owner && owner->SectionFailed(code)
+                     ? std::string(NoDataText)
+                     : CountLinkCell(queries[i], DocTypeDatabases[i], run.Content(code))) +
                 "</td>";
+    }
     return html + "</tr></TABLE></td></tr></table></div name=\"TableTotal\">";
 }
 

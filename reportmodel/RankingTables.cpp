@@ -3,6 +3,7 @@
 #include "common/expr/QueryLanguage.h"
 #include "common/mainwindow/MainWindow.h"
 #include "common/service/DbCodes.h"
+#include "common/service/RequestFailures.h"
 #include "common/settings/Settings.h"
 #include "common/text/TextHelpers.h"
 #include "platform/Text.h"
@@ -82,8 +83,11 @@ RankingRead ReadRanking(std::string_view reply, int block) {
     const std::string xml =
         "<Termset>" + TextBetweenNth("<Termset>", "</Termset>", reply, block, 1) + "</Termset>";
     XmlDocument doc;
-    if (!doc.LoadXml(xml))
+    if (!doc.LoadXml(xml)) {
+        // A ranking that cannot be read is no answer of "no names".
+        NoteUnreadableAnswer("排名聚类结果不是格式正确的XML");
         return read;
+    }
     const std::vector<XmlNode> names = doc.ElementsByTagName("TermName");
     const std::vector<XmlNode> counts = doc.ElementsByTagName("TP");
     const size_t pairs = std::min(names.size(), counts.size());

@@ -37,6 +37,14 @@ inline bool IsWordFormat(std::string_view format) {
 // Where a WordML document's content has nothing to show.
 inline constexpr const char* EmptyWordContent = "<w:p><w:r><w:t>空</w:t></w:r></w:p>";
 
+// What a report shows for a section, or a count, it could not get (its
+// requests failed, or it stored nothing): never "空" or "0", which are what
+// the service answered.
+inline constexpr const char* NoDataText = "未取得数据";
+inline constexpr const char* NoDataWordContent = "<w:p><w:r><w:t>未取得数据</w:t></w:r></w:p>";
+inline constexpr const char* NoDataWordRun = "<w:r><w:t>未取得数据</w:t></w:r>";
+inline constexpr const char* NoDataHtmlContent = "<p class=\"empty\">未取得数据</p>";
+
 // --- trigger tables ---
 // A trigger's documents are its rows in table order: the first row's code is
 // the trigger itself, further rows are sections the same answer completes.

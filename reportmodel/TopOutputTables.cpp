@@ -8,8 +8,10 @@
 #include "reportmodel/ReportFragments.h"
 #include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
+#include "reportmodel/SectionDocuments.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace korim {
@@ -211,8 +213,14 @@ std::string TopTableWord(ReportRun& run, const WordTableKind& kind, const TopOut
         const std::string& name = ranked[i].Name;
         if (name.empty())
             continue;
-        const std::array<std::string, 6> values =
-            CountSummaryValues(QueryCountSummary(kind.CountField + name + "\") AND " + baseQuery));
+        // Counts that could not be had are not shown as zeros.
+        const std::optional<std::string> summary =
+            RequestCountSummary(kind.CountField + name + "\") AND " + baseQuery);
+        std::array<std::string, 6> values;
+        if (summary)
+            values = CountSummaryValues(*summary);
+        else
+            values.fill(NoDataText);
         SetPaneBelowFull(pane, pane.Percent() + static_cast<int>(i));
         const std::string query =
             FormEncode(Utf8Encode(TopOutputLinkQuery(kind.Rule, elements, name)));

@@ -72,7 +72,8 @@ std::string TopOutputTableHtmlAnd(const TopOutputLists& lists, const TFiveElemen
 
 // WordML tables of organisations ("机构名称") and persons ("人物名称"). Each
 // shown name's six counts come from one count-summary request of the name
-// within the run's CurJournalQuery; a failed or short reply shows zeros. They
+// within the run's CurJournalQuery; a short reply shows zeros, a failed one
+// NoDataText in each count (and is told: RequestCountSummary). They
 // step the run's window's progress panes rzStatus and RzProgressStatus (never
 // beyond 100 %) and send their requests one after the other, none more once
 // the run is stopped.

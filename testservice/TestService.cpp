@@ -140,6 +140,19 @@ std::string ServiceRequest::header(std::string_view name) const {
 
 namespace {
 
+// Every "]]>" of a UTF-8 body becomes "]]>&<]]>" (a byte search: the body
+// is no program text).
+std::string BreakCDataSections(const std::string& body) {
+    static constexpr std::string_view end = "]]>";
+    std::string broken;
+    size_t from = 0;
+    for (size_t at = body.find(end); at != std::string::npos; at = body.find(end, from)) {
+        broken.append(body, from, at - from).append("]]>&<]]>");
+        from = at + end.size();
+    }
+    return broken.append(body, from);
+}
+
 ServiceFault FaultOf(ServiceFault::Kind kind) {
     ServiceFault f;
     f.kind = kind;
@@ -190,6 +203,10 @@ ServiceFault ServiceFault::StallMidBody(std::string body, size_t sentBytes, int 
 
 ServiceFault ServiceFault::FreezeService() {
     return FaultOf(Kind::Freeze);
+}
+
+ServiceFault ServiceFault::BrokenCData() {
+    return FaultOf(Kind::BrokenCData);
 }
 
 ServiceFault ServiceFault::HugeBody(size_t bytes, bool announced, std::string head) {
@@ -330,6 +347,10 @@ void TestService::Impl::Serve(const httplib::Request& in, std::string body,
         reply = Answer(request, handler);
         if (reply.body.size() > fault.sentBytes)
             reply.body.resize(fault.sentBytes);
+        break;
+    case ServiceFault::Kind::BrokenCData:
+        reply = Answer(request, handler);
+        reply.body = BreakCDataSections(reply.body);
         break;
     }
     out.status = reply.status;

@@ -58,7 +58,8 @@ struct ServiceFault {
         StallMidBody,
         HugeBody,
         Freeze,
-        CutAnswer
+        CutAnswer,
+        BrokenCData
     };
     Kind kind = Kind::None;
     int delayMs = 0;       // waited before anything else (real time, keep it short)
@@ -92,6 +93,10 @@ struct ServiceFault {
     static ServiceFault CutAnswer(size_t keptBytes);
     // The whole service freezes at this request (TestService::freeze).
     static ServiceFault FreezeService();
+    // The normal answer with every text in a CDATA section ending in "]]>&<"
+    // as the service writes such a name, unescaped: the answer still names
+    // its format, but is no longer well-formed XML.
+    static ServiceFault BrokenCData();
     // The same fault for the next n requests only.
     ServiceFault times(int n) const;
 };

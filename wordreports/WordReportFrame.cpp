@@ -2,6 +2,7 @@
 
 #include "common/files/Utf8Files.h"
 #include "common/mainwindow/MainWindow.h"
+#include "common/service/RequestFailures.h"
 #include "common/settings/Settings.h"
 #include "common/text/TraceFile.h"
 #include "platform/Files.h"
@@ -15,6 +16,7 @@
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
+#include "reportmodel/SectionDocuments.h"
 #include "wordreports/WordReportTemplate.h"
 
 #include <algorithm>
@@ -171,6 +173,7 @@ void TWordReportFrame::MakeReport() {
     WriteDumps();
     FindMissingSections();
     WriteReport();
+    TellMissingSections();
 }
 
 void TWordReportFrame::FindMissingSections() {
@@ -206,7 +209,17 @@ void TWordReportFrame::FindMissingSections() {
     // A failed term look-up counts as a section without data.
     for (std::string& code : run_->FailedLookupCodes())
         missing_.push_back(std::move(code));
-    run_->SectionsWithoutResult = static_cast<int>(missing_.size()) + empty;
+    emptySections_ = empty;
+}
+
+bool TWordReportFrame::HasNoData(std::string_view code) const {
+    return run_->SectionFailed(code) ||
+           std::any_of(missing_.begin(), missing_.end(),
+                       [&](const std::string& m) { return SameText(m, code); });
+}
+
+void TWordReportFrame::TellMissingSections() {
+    run_->SectionsWithoutResult = static_cast<int>(missing_.size()) + emptySections_;
     run_->MissingCodes.Set(missing_);
     run_->GapsRecorded = true;
     if (!missing_.empty())
@@ -215,12 +228,36 @@ void TWordReportFrame::FindMissingSections() {
 }
 
 void TWordReportFrame::FillKey(TWordReportTemplate& page, const WordKeyRow& row) {
+    // A key whose own requests fail while it is filled (the counts of a top
+    // list) has no data either.
+    const RequestFailureTally failedRequests;
+    FillKeyValue(page, row);
+    if (failedRequests.Count() > 0 && !HasNoData(row.key))
+        missing_.push_back(row.key);
+}
+
+void TWordReportFrame::FillKeyValue(TWordReportTemplate& page, const WordKeyRow& row) {
     const TRptAnalyseGVar& state = run_->State();
     if (row.fill == WordFill::Cells) {
         std::array<std::string, 9> counts;
-        for (int n = 1; n <= 9; ++n)
-            counts[n - 1] = state.Content(std::string(kind_.prefix) + "2.1." + IntToStr(n));
+        for (int n = 1; n <= 9; ++n) {
+            const std::string code = std::string(kind_.prefix) + "2.1." + IntToStr(n);
+            // A count that could not be had is no "0": its cell says so, and
+            // the cells filled next no longer find its placeholder.
+            if (HasNoData(code))
+                page.FillPlaceholder(RunPlaceholder("t." + IntToStr(n)), NoDataWordRun);
+            counts[n - 1] = state.Content(code);
+        }
         page.FillCountCells(KindCode(kind_.kind), counts, state.DbQueries());
+        return;
+    }
+    // A section that could not be had reads so, not "空" (answered without
+    // records), nor as what was made of no answer.
+    if (row.fill != WordFill::Own && HasNoData(row.key)) {
+        page.FillPlaceholder(SectionPlaceholder(row.key), NoDataWordContent);
+        // Nor is its chart drawn.
+        if (row.fill == WordFill::Chart)
+            run_->MarkChartFailed(row.key);
         return;
     }
     if (row.fill == WordFill::Own) {

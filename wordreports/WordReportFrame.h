@@ -70,9 +70,16 @@ private:
     bool StartInBatch(const std::string& code, bool restart);
     bool WaitForAll(std::vector<std::shared_ptr<TThread>>& threads, int64_t pollMs);
     void StartWatchRequest();
+    // Fills a key; one whose value could not be had shows NoDataWordContent
+    // and, when its own requests failed while filling, joins missing_.
     void FillKey(TWordReportTemplate& page, const WordKeyRow& row);
+    void FillKeyValue(TWordReportTemplate& page, const WordKeyRow& row);
     void MoveProgress(const KeyProgress& progress);
+    // The sections without data before the template is filled; told (run,
+    // status sink) once it is filled, with the keys that failed meanwhile.
     void FindMissingSections();
+    void TellMissingSections();
+    bool HasNoData(std::string_view code) const;
     void WriteDumps();
 
     const std::shared_ptr<ReportRun> run_;
@@ -83,6 +90,8 @@ private:
     // Waited for before the template is filled.
     std::vector<std::shared_ptr<TThread>> pending_;
     std::vector<std::string> missing_;
+    // Sections the service answered without records.
+    int emptySections_ = 0;
     // Rows that started no thread for want of a query.
     std::vector<std::string> skipped_;
 };

@@ -22,6 +22,8 @@ CompletionBar::CompletionBar(const char* name, FileOf file, QWidget* parent)
     Text = new QLabel(this);
     Text->setObjectName(QStringLiteral("CompletionHintText"));
     Text->setTextFormat(Qt::PlainText);
+    // The line is read whole: what an incomplete report lacks is never cut.
+    Text->setWordWrap(true);
     OpenLink = NamedLink("RzURLLabel3", "打开", this);
     FolderLink = NamedLink("RzURLLabel4", "打开文件夹", this);
     DismissLink = NamedLink("RzURLLabel5", "我知道了", this);
@@ -39,9 +41,14 @@ CompletionBar::CompletionBar(const char* name, FileOf file, QWidget* parent)
 void CompletionBar::ShowText(const std::string& text, int room) {
     fullText_ = text;
     const QString whole = ToQString(text);
+    Text->setText(whole);
+    // As wide as the text, at most the room; a longer text takes more lines,
+    // and the bar grows with them.
     const QFontMetrics metrics(Text->font());
-    Text->setText(metrics.elidedText(whole, Qt::ElideRight, std::max(room, 120)));
+    const int width = std::min(std::max(room, 120), metrics.horizontalAdvance(whole) + 4);
+    Text->setFixedSize(width, Text->heightForWidth(width));
     Text->setToolTip(whole);
+    setToolTip(whole);
     show();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The line that tells a report's end: its text (cut to the room it has, the
-// whole text as its tooltip) and the links "打开" and "打开文件夹" on the
+// The line that tells a report's end: its whole text (wrapped to the room it
+// has, and as its tooltip) and the links "打开" and "打开文件夹" on the
 // report's file and "我知道了", which hides the line.
 #include <QFrame>
 
@@ -18,7 +18,7 @@ public:
 
     CompletionBar(const char* name, FileOf file, QWidget* parent);
 
-    // Shows the line with the text, cut to `room` pixels.
+    // Shows the line with the whole text, wrapped to `room` pixels.
     void ShowText(const std::string& text, int room);
     // The whole text of the line shown last.
     std::string FullText() const { return fullText_; }

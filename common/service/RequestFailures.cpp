@@ -1,5 +1,7 @@
 #include "common/service/RequestFailures.h"
 
+#include "platform/StatusSink.h"
+
 namespace korim {
 
 namespace {
@@ -16,6 +18,11 @@ uint64_t RequestFailureTally::Count() const {
 
 void NoteRequestGaveUp() {
     ++failedRequests;
+}
+
+void NoteUnreadableAnswer(const std::string& what) {
+    NoteRequestGaveUp();
+    ReportFailure("服务回复无法读取：" + what);
 }
 
 } // namespace korim

@@ -5,6 +5,7 @@
 // tells a section whose requests failed from one the service answered with
 // no records.
 #include <cstdint>
+#include <string>
 
 namespace korim {
 
@@ -27,5 +28,11 @@ private:
 // Called where a request of this thread ends without an accepted answer,
 // after all its tries.
 void NoteRequestGaveUp();
+
+// Called by a reader of a service answer that cannot read it (not
+// well-formed, not the reply format): the request failed after all, and is
+// told as such with `what` (which answer). An empty answer is no such case:
+// its request was told already, or the service found nothing.
+void NoteUnreadableAnswer(const std::string& what);
 
 } // namespace korim

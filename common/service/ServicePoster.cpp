@@ -13,6 +13,7 @@
 #include "platform/StatusSink.h"
 #include "platform/StringList.h"
 #include "platform/Text.h"
+#include "platform/Xml.h"
 
 #include <algorithm>
 #include <optional>
@@ -53,11 +54,13 @@ bool NormalizeField(TStringList& lines, std::string_view name) {
     return true;
 }
 
-enum class Verdict { Success, Failed, FailedTwice };
+enum class Verdict { Success, Failed, FailedTwice, Unreadable };
 
 // Service 4 counts an answer when it is a cluster reply whose "%"-separated
 // result values are all non-negative and the last is at least 1. A negative
-// value costs two attempts; a reply without "<RMSCluster>" is cleared.
+// value costs two attempts; a reply without "<RMSCluster>", or one that is
+// not well-formed XML, is cleared: nothing of it can be read, so it never
+// stands for a reply that found nothing.
 Verdict JudgeClusterAnswer(std::string& answer) {
     if (answer.empty())
         return Verdict::Failed;
@@ -65,7 +68,18 @@ Verdict JudgeClusterAnswer(std::string& answer) {
         answer.clear();
         return Verdict::Failed;
     }
-    const std::string values = Trim(GetXmlTagValues(answer, "result"));
+    XmlDocument doc;
+    if (!doc.LoadXml(answer)) {
+        answer.clear();
+        return Verdict::Unreadable;
+    }
+    // The result texts joined as GetXmlTagValues joins them.
+    std::string joined;
+    for (const XmlNode& element : doc.ElementsByTagName("result")) {
+        std::string value = Trim(element.FirstChild().Text());
+        joined = joined.empty() ? value : joined + "%" + value;
+    }
+    const std::string values = Trim(joined);
     int last = 0;
     if (!values.empty()) {
         for (const std::string& piece : Split(values, "%")) {
@@ -387,7 +401,8 @@ PostOutcome PostToServiceOutcome(int ServiceNo, TStringList& lines, const Reques
                 if (DecodeAnswer(PostRepeatingOnce(client, url, body, pause), decoded, reason)) {
                     answer = std::move(decoded);
                     verdict = JudgeAnswer(ServiceNo, answer);
-                    reason = "answer not accepted";
+                    reason = verdict == Verdict::Unreadable ? "answer is not well-formed XML"
+                                                            : "answer not accepted";
                 }
             }
         } catch (const std::exception& e) {
@@ -419,7 +434,7 @@ PostOutcome PostToServiceOutcome(int ServiceNo, TStringList& lines, const Reques
 
 bool IsEmptyClusterAnswer(std::string_view answer) {
     std::string judged(answer);
-    // Not counted, yet not cleared as no cluster reply at all.
+    // Not counted, yet not cleared as no cluster reply (or no readable one).
     return JudgeClusterAnswer(judged) == Verdict::Failed && !judged.empty();
 }
 

@@ -123,10 +123,11 @@ PostOutcome PostToServiceOutcome(int ServiceNo, TStringList& lines, const Reques
 std::string PostToService(int ServiceNo, TStringList& lines, StopPredicate stop = {});
 // The answer of an outcome, its failure (not a stop) sent to the status sink.
 std::string ReportedAnswer(const PostOutcome& outcome);
-// A reply of the cluster service (4) that names no term: a cluster reply
-// whose result values are all 0 or more, the last 0. The service's rule does
-// not count it and asks again; when the last answer is still such a reply,
-// the service found nothing, which is a result, not a failure.
+// A reply of the cluster service (4) that names no term: a well-formed
+// cluster reply whose result values are all 0 or more, the last 0. The
+// service's rule does not count it and asks again; when the last answer is
+// still such a reply, the service found nothing, which is a result, not a
+// failure. A reply that cannot be read is never one.
 bool IsEmptyClusterAnswer(std::string_view answer);
 
 // The answer of an attempt without its "<FONT COLOR=RED>" and "</FONT>" marks,

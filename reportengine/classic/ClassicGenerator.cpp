@@ -10,9 +10,11 @@
 #include "reportmodel/FiveYearData.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/ReportRun.h"
+#include "reportmodel/SectionDocuments.h"
 #include "reportmodel/TopOutputTables.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace korim {
 
@@ -217,8 +219,21 @@ bool ClassicGeneratorBase::RunPass(const TFiveElement& elements, const std::stri
 
 void ClassicGeneratorBase::WriteOutputOverview(const ClassicPass& pass, const std::string& format) {
     int number = ++run_->ClassicOverviewNo;
-    if (AllZero(pass.Totals))
+    // The databases the service could not answer are named: their totals
+    // are no counts.
+    std::vector<std::string> failed;
+    for (int database = 1; database <= ClassicDatabaseCount; ++database)
+        if (pass.Failed[static_cast<size_t>(database - 1)])
+            failed.emplace_back(ClassicDatabaseCaption(database));
+    const std::string failedNote =
+        failed.empty()
+            ? std::string()
+            : std::string("<p class=\"empty\">") + NoDataText + "：" + Join(failed, "，") + "</p>";
+    if (AllZero(pass.Totals)) {
+        if (!failedNote.empty())
+            Write(format, "", failedNote, "contentshow");
         return;
+    }
     const std::string prefix = OverviewPrefix();
     const std::string label = OverviewLabel(pass.Label);
     Write(format, prefix + "." + IntToStr(number) + "【" + label + "】综合科研产出", "", "h3");
@@ -231,6 +246,8 @@ void ClassicGeneratorBase::WriteOutputOverview(const ClassicPass& pass, const st
     Write(format, "",
           FiveYearBarChartHtml(run_->FiveYears, "图" + caption + " 近5年科研产出统计图"),
           "contentshow");
+    if (!failedNote.empty())
+        Write(format, "", failedNote, "contentshow");
 }
 
 void ClassicGeneratorBase::WriteRecommendedTables(const std::string& subject,

@@ -3,6 +3,7 @@
 #include "common/expr/RptFunction.h"
 #include "common/mainwindow/MainWindow.h"
 #include "common/service/DbCodes.h"
+#include "common/service/RequestFailures.h"
 #include "common/settings/ReportCodes.h"
 #include "common/settings/Settings.h"
 #include "platform/Text.h"
@@ -97,6 +98,10 @@ TopOutputLists TRptFunctionRec::Persons() const {
     return Columns(2);
 }
 
+const char* ClassicDatabaseCaption(int database) {
+    return DatabaseOf(database).caption;
+}
+
 int ClassicTotalSlot(int database) {
     return DatabaseOf(database).totalSlot;
 }
@@ -112,7 +117,14 @@ TClassicDatabaseWorker::TClassicDatabaseWorker(std::shared_ptr<ReportRun> run,
 
 void TClassicDatabaseWorker::Execute() {
     const ScopedRequestWatch watch(run_->Service());
+    const RequestFailureTally failedRequests;
     CollectDatabase();
+    // A database the service could not answer is no database without
+    // records: the run names it among the parts without data.
+    if (failedRequests.Count() > 0 && !run_->StopRequested()) {
+        pass_->Failed[static_cast<size_t>(database_ - 1)] = true;
+        run_->MarkSectionFailed(DatabaseOf(database_).caption);
+    }
 }
 
 void TClassicDatabaseWorker::CollectDatabase() {

@@ -69,11 +69,15 @@ struct ClassicPass {
     // Written by worker k only, read once every worker has ended.
     std::array<std::string, ClassicDatabaseCount> Queries;   // database order
     std::array<std::int32_t, ClassicDatabaseCount> Totals{}; // report order
+    // The databases whose requests failed (their totals are no counts).
+    std::array<bool, ClassicDatabaseCount> Failed{}; // database order
     TThdSubInit Lists;
 };
 
 // The report-order slot of each database number's total.
 int ClassicTotalSlot(int database);
+// The caption of a database number ("期刊论文", ...).
+const char* ClassicDatabaseCaption(int database);
 
 class TClassicDatabaseWorker : public TThread {
 public:

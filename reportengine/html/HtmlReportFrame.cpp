@@ -15,6 +15,7 @@
 #include "reportengine/sections/ThesaurusThread.h"
 #include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
+#include "reportmodel/SectionDocuments.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -178,18 +179,26 @@ void THtmlReportFrame::WriteReport(const std::string& outputFile) {
     THtmlReportTemplate page = THtmlReportTemplate::Load(ModelFolder() + kind_.templateName);
     gaps_ = FillReportBlocks(page, kind_.blocks, run_->State(), kind_.chartStyle,
                              [this] { StepProgress(); });
+    // A section searched without a query (the inputs give none for it) could
+    // not have data and is not counted.
+    missing_.clear();
+    for (std::string& code : MissingSectionBlocks(gaps_, kind_.plan, *run_))
+        if (!Trim(Launcher().Query(FindPlanRow(kind_.plan, code)->query)).empty())
+            missing_.push_back(std::move(code));
+    // A block whose section could not be had reads so, not as the template's
+    // "no data" text nor as what was made of no answer; so does a block its
+    // section's thread filled beside its own.
+    for (const std::string& code : gaps_.present)
+        if (run_->SectionFailed(code) ||
+            std::find(missing_.begin(), missing_.end(), code) != missing_.end())
+            page.FillBlock(code, NoDataHtmlContent);
     if (!WriteFileBytes(outputFile, page.Text() + "\r\n"))
         throw std::runtime_error("report file not written: " + outputFile);
 }
 
 void THtmlReportFrame::TellFillGaps() {
     // A failed term look-up counts as a section without data.
-    std::vector<std::string> missing;
-    // A section searched without a query (the inputs give none for it) could
-    // not have data and is not counted.
-    for (std::string& code : MissingSectionBlocks(gaps_, kind_.plan, *run_))
-        if (!Trim(Launcher().Query(FindPlanRow(kind_.plan, code)->query)).empty())
-            missing.push_back(std::move(code));
+    std::vector<std::string> missing = missing_;
     for (std::string& code : run_->FailedLookupCodes())
         missing.push_back(std::move(code));
     if (!missing.empty())
@@ -221,29 +230,44 @@ std::vector<std::string> MissingSectionBlocks(const HtmlFillGaps& gaps, const Se
     return missing;
 }
 
+namespace {
+
+// "但有N个部分未取得数据，有M幅图表未能生成": what an incomplete report lacks.
+std::string IncompleteClause(size_t missingSections, size_t failedCharts) {
+    std::string clause = "但";
+    if (missingSections > 0)
+        clause += "有" + IntToStr(static_cast<long long>(missingSections)) + "个部分未取得数据";
+    if (missingSections > 0 && failedCharts > 0)
+        clause += "，";
+    if (failedCharts > 0)
+        clause += "有" + IntToStr(static_cast<long long>(failedCharts)) + "幅图表未能生成";
+    return clause;
+}
+
+} // namespace
+
 std::string WordCompletionHint(const std::string& file, size_t withoutResult, size_t failed,
                                size_t failedCharts) {
-    std::vector<std::string> gaps;
-    if (withoutResult > 0)
-        gaps.push_back(IntToStr(static_cast<long long>(withoutResult)) + "个部分没有结果");
-    if (failed > 0)
-        gaps.push_back("其中" + IntToStr(static_cast<long long>(failed)) + "个未取得数据");
-    if (failedCharts > 0)
-        gaps.push_back(IntToStr(static_cast<long long>(failedCharts)) + "幅图表未能生成");
-    return "报告[" + file + "]生成完毕!" + (gaps.empty() ? "" : "（" + Join(gaps, "，") + "）");
+    const std::string done = "报告[" + file + "]生成完毕";
+    if (failed == 0 && failedCharts == 0)
+        return done + "!" +
+               (withoutResult > 0
+                    ? "（" + IntToStr(static_cast<long long>(withoutResult)) + "个部分没有结果）"
+                    : std::string());
+    // An incomplete report says so first; the sections the service answered
+    // without records come after.
+    const size_t answeredEmpty = withoutResult > failed ? withoutResult - failed : 0;
+    return done + "，" + IncompleteClause(failed, failedCharts) +
+           (answeredEmpty > 0
+                ? "（另有" + IntToStr(static_cast<long long>(answeredEmpty)) + "个部分没有结果）"
+                : std::string()) +
+           "！";
 }
 
 std::string FillGapsHint(size_t missingSections, size_t failedCharts) {
     if (missingSections == 0 && failedCharts == 0)
         return {};
-    std::string hint = "报告生成完毕，但";
-    if (missingSections > 0)
-        hint += "有" + IntToStr(static_cast<long long>(missingSections)) + "个部分未取得数据";
-    if (missingSections > 0 && failedCharts > 0)
-        hint += "，";
-    if (failedCharts > 0)
-        hint += "有" + IntToStr(static_cast<long long>(failedCharts)) + "幅图表未能生成";
-    return hint + "！";
+    return "报告生成完毕，" + IncompleteClause(missingSections, failedCharts) + "！";
 }
 
 void THtmlReportFrame::WriteDumps() {

@@ -63,6 +63,8 @@ private:
     std::unique_ptr<TSectionLauncher> launcher_;
     std::vector<std::shared_ptr<TThread>> restarted_;
     HtmlFillGaps gaps_; // what the last WriteReport left undone
+    // The blocks of the last WriteReport whose sections had no data.
+    std::vector<std::string> missing_;
 };
 
 // The sections of a filled report without data: the blocks of the template

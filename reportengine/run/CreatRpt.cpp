@@ -365,12 +365,15 @@ void ReportRunThread::ReleaseTab() {
     Window().EndReportBusy(Request().Kind);
 }
 
-// Builders without a frame of their own (the classic pages) record nothing
-// of their sections; their run still counts its failed look-ups.
+// Builders without a frame of their own (the classic pages) record their
+// failed parts as they fail (a database the service could not answer); their
+// run counts them and its failed look-ups.
 void ReportRunThread::RecordLookupGaps() {
     if (run_->GapsRecorded)
         return;
-    std::vector<std::string> missing = run_->FailedLookupCodes();
+    std::vector<std::string> missing = run_->FailedSections();
+    for (std::string& code : run_->FailedLookupCodes())
+        missing.push_back(std::move(code));
     run_->GapsRecorded = true;
     if (missing.empty())
         return;

@@ -3,6 +3,7 @@
 #include "common/mainwindow/MainWindow.h"
 #include "common/mainwindow/ResultTables.h"
 #include "common/service/MyFunIISBase.h"
+#include "common/service/RequestFailures.h"
 #include "common/settings/ReportCodes.h"
 #include "common/text/TextHelpers.h"
 #include "platform/Clock.h"
@@ -82,8 +83,12 @@ void TThdRptCluster::TenYearStep(const std::string& reply) {
     const std::string baseYear = run.State().SetBaseYearOnce(firstYear);
 
     std::vector<TrendRow> rows;
-    if (!ReadTrendRows(reply, rows))
+    if (!ReadTrendRows(reply, rows)) {
         run.Window().AddInfoLine(run.Window().InfoMemo, ClusterDataError);
+        // Years that cannot be read are no answer of "no papers".
+        if (!Trim(reply).empty())
+            NoteUnreadableAnswer("年代聚类结果不是格式正确的XML");
+    }
     DefineMidDateTable(table);
     for (const TrendRow& row : rows)
         AppendMidDateRow(table, row.Count, row.Cumulative);

@@ -9,6 +9,8 @@
 #include "reportmodel/RptAnalyseGVar.h"
 #include "reportmodel/SectionDocuments.h"
 
+#include <algorithm>
+
 namespace korim {
 
 TSectionThread::TSectionThread(std::shared_ptr<ReportRun> run, std::string code,
@@ -48,10 +50,13 @@ void TSectionThread::Execute() {
     }
     if (Stopped())
         return;
-    if (failed || failedRequests.Count() > 0)
-        run_->MarkSectionFailed(code_);
-    else
-        run_->MarkSectionAnswered(code_);
+    storedBeside_.insert(storedBeside_.begin(), code_);
+    for (const std::string& code : storedBeside_) {
+        if (failed || failedRequests.Count() > 0)
+            run_->MarkSectionFailed(code);
+        else
+            run_->MarkSectionAnswered(code);
+    }
 }
 
 bool TSectionThread::Stopped() const {
@@ -76,6 +81,10 @@ bool TSectionThread::Store(std::string_view code, std::string_view requestLine,
         line.append("=").append(content);
         lists.ContentStore.Add(line);
         stored_ = true;
+        if (!SameText(code, code_) &&
+            std::none_of(storedBeside_.begin(), storedBeside_.end(),
+                         [&](const std::string& c) { return SameText(c, code); }))
+            storedBeside_.emplace_back(code);
         return true;
     });
 }

@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korim {
 
@@ -85,6 +86,9 @@ private:
     const char* const unitName_;
     // Written and read on the thread only.
     bool stored_ = false;
+    // The codes stored besides the thread's own (a ten-year section's chart,
+    // a ranking's second table): they fail or stand with the thread's answer.
+    std::vector<std::string> storedBeside_;
 };
 
 // A request line "code=code##field##field..." of the fields given.

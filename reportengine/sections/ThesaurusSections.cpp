@@ -1,6 +1,7 @@
 #include "reportengine/sections/ThesaurusSections.h"
 
 #include "common/mainwindow/MainWindow.h"
+#include "common/service/RequestFailures.h"
 #include "common/settings/Settings.h"
 #include "common/text/TextHelpers.h"
 #include "platform/Clock.h"
@@ -47,6 +48,9 @@ std::vector<Record> ReadRecordsOrTell(std::string_view reply) {
     if (!ReadThesaurusRecords(reply, records)) {
         const std::shared_ptr<MainWindow> window = CurrentMainWindow();
         window->AddInfoLine(window->InfoMemo, ClusterDataError);
+        // Records that cannot be read are no answer of "no records".
+        if (!Trim(reply).empty())
+            NoteUnreadableAnswer("主题词记录不是格式正确的XML");
     }
     return records;
 }

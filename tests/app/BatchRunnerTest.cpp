@@ -16,6 +16,7 @@
 #include "platform/XmlCheck.h"
 #include "platform/gui/Browser.h"
 #include "platform/gui/QtText.h"
+#include "reportmodel/SectionDocuments.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/HungService.h"
 #include "tests/support/NamedCases.h"
@@ -231,7 +232,10 @@ TEST_F(BatchRunnerTest, AReportWithoutSomeSectionsEndsWithItsOwnStatus) {
         return line.find("批量执行：2_1 报告不完整") != std::string::npos;
     });
     ASSERT_NE(told, lines.end());
-    EXPECT_NE(told->find("个部分未取得数据：k"), std::string::npos) << *told;
+    // The Word job names its sections without data, and the charts that
+    // could not be drawn for want of them, by code.
+    EXPECT_NE(told->find("个部分未取得数据"), std::string::npos) << *told;
+    EXPECT_NE(told->find("：k"), std::string::npos) << *told;
     EXPECT_FALSE(Failed("批量执行：2_1 失败"));
     EXPECT_FALSE(Failed("批量执行：2_2 失败"));
 }
@@ -285,6 +289,8 @@ TEST_P(BatchServiceDownTest, TheJobKeepsWhatItHasAndTheStatusSaysSo) {
     ASSERT_TRUE(failed);
     EXPECT_EQ(*code, BatchReportIncompleteStatus) << said;
     EXPECT_TRUE(FileExists(out + "down.doc"));
+    // The document itself says where it lacks data, never "空" for it.
+    EXPECT_NE(Pos(NoDataWordContent, Utf8Decode(ReadFileBytes(out + "down.doc").value_or(""))), 0u);
     EXPECT_NE(said.find("! 批量执行：1_1 报告不完整，有"), std::string::npos) << said;
     const bool givenUp = said.find("秒没有应答") != std::string::npos;
     EXPECT_EQ(givenUp, c.givenUp) << said;

@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -416,23 +417,29 @@ TEST_F(MainFormTest, TheCompletionHintsLinksOpenTheLastReportThroughTheDesktop) 
     MainWindow& core = *CurrentMainWindow();
     const std::string report = dir.path() + "Report/主题报告.doc";
     core.LastRptFile.Set(report);
-    const std::string text = "报告已生成：" + report + std::string(300, 'x');
+    // An incomplete report's line at the window's first size, on the reports
+    // page: longer than the room of its bar.
+    test::Control<QToolButton>(*form, "ChuangxinTBtn")->click();
+    const std::string text = "报告[" + report +
+                             "]生成完毕，但有37个部分未取得数据，有15幅图表未能生成"
+                             "（另有4个部分没有结果）！";
     core.ShowCompletionHint(text);
     EXPECT_FALSE(test::Control<CompletionBar>(*form, "CompletionHint")->isHidden());
-    EXPECT_TRUE(test::Control<QLabel>(*test::Control<CompletionBar>(*form, "CompletionHint"),
-                                      "CompletionHintText")
-                    ->text()
-                    .startsWith(ToQString("报告已生成：")));
-    // Cut to its room; the tooltip keeps the whole text.
-    EXPECT_TRUE(test::Control<QLabel>(*test::Control<CompletionBar>(*form, "CompletionHint"),
-                                      "CompletionHintText")
-                    ->text()
-                    .endsWith(QChar(0x2026)));
-    EXPECT_EQ(
-        FromQString(test::Control<QLabel>(*test::Control<CompletionBar>(*form, "CompletionHint"),
-                                          "CompletionHintText")
-                        ->toolTip()),
-        text);
+    QLabel* const line = test::Control<QLabel>(
+        *test::Control<CompletionBar>(*form, "CompletionHint"), "CompletionHintText");
+    // Shown whole, wrapped within the window, and as its tooltip.
+    EXPECT_EQ(FromQString(line->text()), text);
+    EXPECT_EQ(FromQString(line->toolTip()), text);
+    ASSERT_TRUE(test::PumpQtUntil([&] {
+        const int needed = line->heightForWidth(line->width());
+        return line->isVisible() && line->visibleRegion().boundingRect().height() >= needed &&
+               line->visibleRegion().boundingRect().width() == line->width();
+    })) << "the line is cut: "
+        << line->visibleRegion().boundingRect().height() << " of "
+        << line->heightForWidth(line->width());
+    EXPECT_GT(line->height(), 2 * QFontMetrics(line->font()).height() - 1)
+        << "the line does not fit in one row of the window's first size";
+    EXPECT_LE(line->mapTo(form, QPoint(line->width(), 0)).x(), form->width());
     form->RzURLLabel3Click();
     form->RzURLLabel4Click();
     EXPECT_TRUE(opened.Requests().empty()); // no file yet

@@ -216,6 +216,24 @@ TEST_F(ProgramRunTest, ABatchRunWritesItsMhtAndWordReports) {
     EXPECT_EQ(ModeOf(reports_ + "topic.doc"), 0666u & ~umask);
 }
 
+// Cluster answers that name their format but cannot be read (every name ends
+// in "]]>&<", written into its CDATA unescaped) are no answers of "no terms":
+// the report is kept, its parts without data read "未取得数据" in the
+// document, standard error names them and the status says the report is
+// incomplete.
+TEST_F(ProgramRunTest, UnreadableClusterAnswersMakeAnIncompleteReport) {
+    service.setFault("/es/RMSClusterFactory.ashx", ServiceFault::BrokenCData());
+    const Run run = RunKorim({"QR", JobFile(reports_, true)}, ReportBudget);
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find(Utf8Encode("报告不完整，有")), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(Utf8Encode("数据聚类失败")), std::string::npos) << run.output;
+    const std::optional<std::string> doc = ReadFileBytes(reports_ + "topic.doc");
+    ASSERT_TRUE(doc) << run.output;
+    XmlDocument word;
+    ASSERT_TRUE(word.LoadFromFile(reports_ + "topic.doc")) << word.ErrorText();
+    EXPECT_NE(Pos("未取得数据", word.Node().Text()), 0u);
+}
+
 // Every box of a start that cannot go on is said on standard error and the
 // program ends within its budget with the status of its reason.
 TEST_F(ProgramRunTest, ABatchStartThatCannotGoOnEndsWithItsReason) {

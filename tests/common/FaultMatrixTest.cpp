@@ -123,25 +123,33 @@ const std::vector<EntryPoint>& EntryPoints() {
              return Result{!outcome.Succeeded, ReportedAnswer(outcome)};
          },
          // Service 1 takes an empty answer; the callers that need content
-         // refuse it themselves.
-         {"empty200"}},
-        {"SearchData", DataPath, GoodSearchReply,
+         // refuse it themselves, and those that read records judge them.
+         {"empty200", "notWellFormed"}},
+        {"SearchData",
+         DataPath,
+         GoodSearchReply,
          [](const Download&, StopPredicate stop) {
              TMyFunIISBase run(std::move(stop));
              const std::string answer = run.SearchData("2", "204", "2", "q", 0, 1, false);
              return Result{answer.empty(), answer};
-         }},
+         },
+         // The records of a search come in the format asked for (a display
+         // format is no XML at all): the readers of the records judge them.
+         {"notWellFormed"}},
         {"ClusterData", ClusterPath, GoodClusterReply,
          [](const Download&, StopPredicate stop) {
              TMyFunIISBase run(std::move(stop));
              const std::string answer = run.ClusterData("101", "300", "q", "1", "5", "1");
              return Result{answer.empty(), answer};
          }},
-        {"FetchAllPages", DataPath, GoodSearchReply,
+        {"FetchAllPages",
+         DataPath,
+         GoodSearchReply,
          [](const Download&, StopPredicate stop) {
              const FetchedPages pages = FetchAllPages("mds_qikan", "q", "@-xml", false, stop);
              return Result{!pages.Complete, pages.Records};
-         }},
+         },
+         {"notWellFormed"}},
         {"DownloadToFile",
          DownloadPath,
          GoodDownload,
@@ -150,7 +158,7 @@ const std::vector<EntryPoint>& EntryPoints() {
              return Result{!written, ReadFileBytes(d.target).value_or("(no file)")};
          },
          // A file's bytes are taken as they are.
-         {"invalidUtf8"}},
+         {"invalidUtf8", "notWellFormed"}},
     };
     return entries;
 }
@@ -179,6 +187,7 @@ const std::vector<Fault>& Faults() {
          [](const std::string& good) { return ServiceFault::RawReply(good + "\xFF\xFE"); }, true},
         {"oversize",
          [](const std::string&) { return ServiceFault::HugeBody(4 * TestMaxReplySize); }, true},
+        {"notWellFormed", [](const std::string&) { return ServiceFault::BrokenCData(); }, true},
     };
     return faults;
 }
@@ -209,7 +218,8 @@ TEST_P(FaultMatrixTest, EndsInTimeWithTheTruthAndNoDamage) {
         << (sink.Texts(StatusKind::Failure).empty() ? "" : sink.Texts(StatusKind::Failure)[0]);
     // Nothing of a bad reply is taken: no text, and the old file unchanged.
     if (std::string(entry.name) == "DownloadToFile") {
-        const std::string written = fault.bad ? served.body : good;
+        const std::string written =
+            served.kind == ServiceFault::Kind::RawReply ? served.body : good;
         EXPECT_EQ(result.text, failureExpected ? OldFileContent : written);
         EXPECT_TRUE(FolderHoldsOnlyTheTarget());
     } else if (failureExpected) {

@@ -1,4 +1,5 @@
 #include "common/service/MyFunIISBase.h"
+#include "common/service/RequestFailures.h"
 
 #include "common/service/Replies.h"
 #include "common/settings/Settings.h"
@@ -364,6 +365,35 @@ TEST_F(SearchRequestsTest, ClusterDataLeavesAcceptanceToTheClusterRule) {
     AnswerAlways(ClusterPath, "<html>no cluster</html>");
     EXPECT_EQ(iis.ClusterData("301", "393,390", Query, "DESC", "200", "2"), "");
     EXPECT_EQ(service.requestsTo(ClusterPath).size(), 4u); // MaxErrCount + 1 attempts
+}
+
+// A cluster reply that found nothing is a result; one that cannot be read is
+// a failure of its caller, told and counted, never taken for "no terms".
+TEST_F(SearchRequestsTest, AnUnreadableClusterReplyIsAFailureAndAnEmptyOneIsNot) {
+    struct Case {
+        const char* name;
+        std::string reply;
+        bool failed;
+    };
+    const std::vector<Case> cases = {
+        {"found nothing", "<RMSCluster><result>0</result></RMSCluster>", false},
+        {"term breaks its CDATA",
+         "<RMSCluster><result>3%0</result><Termset><TermName><![CDATA[x]]>&<]]></TermName>"
+         "<TP><![CDATA[3]]></TP></Termset></RMSCluster>",
+         true},
+        {"cut short", "<RMSCluster><result>0</result><Termset>", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnswerAlways(ClusterPath, c.reply);
+        StatusCapture capture;
+        const RequestFailureTally tally;
+        const std::string answer =
+            TMyFunIISBase().ClusterData("301", "393,390", Query, "DESC", "200", "2");
+        EXPECT_EQ(tally.Count(), c.failed ? 1u : 0u);
+        EXPECT_EQ(capture.Texts(StatusKind::Failure).size(), c.failed ? 1u : 0u);
+        EXPECT_EQ(answer.empty(), c.failed) << "an unreadable reply is handed to no reader";
+    }
 }
 
 TEST_F(SearchRequestsTest, PlainSearchesReturnWhateverTheServiceAnswered) {

@@ -190,6 +190,15 @@ TEST_F(ServicePosterTest, AttemptsAndAcceptancePerService) {
         {"cluster 3,5,0 fails once per attempt", 4, endsInZero, 3, 4, endsInZero, {1, 2, 3, 4}},
         {"cluster without values fails", 4, noValues, 1, 2, noValues, {1, 2}},
         {"cluster without <RMSCluster> is cleared", 4, "<result>5</result>", 2, 3, "", {1, 2, 3}},
+        // A term ending in "]]>&<" breaks out of its CDATA: whatever its
+        // values say, nothing of it can be read.
+        {"cluster that is not well-formed XML is cleared",
+         4,
+         Cluster("<result>5</result><TermName><![CDATA[a]]>&<]]></TermName>"),
+         2,
+         3,
+         "",
+         {1, 2, 3}},
         {"cluster empty answer fails", 4, "", 1, 2, "", {1, 2}},
     };
     for (const Case& c : cases) {

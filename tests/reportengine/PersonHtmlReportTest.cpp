@@ -7,6 +7,7 @@
 #include "reportengine/sections/OpeMyGuanZ.h"
 #include "reportengine/sections/PictureCharts.h"
 #include "reportmodel/MyFunFlash.h"
+#include "reportmodel/SectionDocuments.h"
 #include "tests/reportengine/HtmlReportFixture.h"
 #include "testservice/PersonReplies.h"
 #include "testservice/SearchReplies.h"
@@ -22,7 +23,6 @@ namespace korim::test {
 namespace {
 
 constexpr int PersonSections = 28;
-const std::string EmptyMarker = " <table>  <tr class = \"tr1 t1\"> <td> 空 </td> </tr>  </table> ";
 // The chart blocks of the person report.
 const char* const ChartBlocks[] = {"p2.1.b", "p3.1.3", "p3.2.2", "p7.1", "p10.1"};
 
@@ -197,9 +197,10 @@ TEST_F(PersonHtmlReportTest, UnknownExpertShowsTheAuthorRecordsEscaped) {
     EXPECT_EQ(TagBalanceProblem(page), "");
 }
 
-// Sections that stay empty show the template's empty marker, and the
+// Sections whose searches got no answer say so in the page, never with the
+// template's empty marker ("空", an answer without records), and the
 // completion hint tells how many there are.
-TEST_F(PersonHtmlReportTest, EmptySectionsShowTheMarkerAndAreCounted) {
+TEST_F(PersonHtmlReportTest, SectionsWithoutAnswersSayNoDataAndAreCounted) {
     ChangeSearches([](const ServiceRequest& r) -> std::optional<std::string> {
         if (r.field("dbType") == "112" || r.field("dbType") == "12")
             return std::string();
@@ -207,9 +208,10 @@ TEST_F(PersonHtmlReportTest, EmptySectionsShowTheMarkerAndAreCounted) {
     });
     const auto run = Start(ReportKind::Person, FormatHtmlFlash);
     const std::string page = Make<TMyFunRptMain3Person>(run, reports_.path() + "gaps.htm");
-    CheckPage(page, PersonHtmlReport(), {"p1.1", "p10.2"});
+    CheckPage(page, PersonHtmlReport(), {});
     const auto bodies = BlockBodies(page);
-    EXPECT_EQ(bodies.at("p10.2"), EmptyMarker);
+    EXPECT_EQ(bodies.at("p1.1"), NoDataHtmlContent);
+    EXPECT_EQ(bodies.at("p10.2"), NoDataHtmlContent);
     EXPECT_EQ(ui_.completionHints,
               std::vector<std::string>{"报告生成完毕，但有2个部分未取得数据！"});
 }

@@ -304,8 +304,11 @@ TEST_F(SectionThreadTest, FailedRequestEndsTheSectionAndTheReportGoesOn) {
                 // Never shown as done while the run goes on.
                 EXPECT_FALSE(RowReady(*run, code)) << code;
             }
-            // The run knows the section failed, whatever it stored.
-            EXPECT_EQ(run->FailedSections(), std::vector<std::string>{kind.codes[0]});
+            // The run knows the section failed, whatever it stored, and so
+            // did each code it stored beside its own.
+            EXPECT_EQ(run->FailedSections().size(), kind.codes.size());
+            for (const std::string& code : kind.codes)
+                EXPECT_TRUE(run->SectionFailed(code)) << code;
             // The report goes on: the next section of the run gets its answer,
             // and its section is no longer a failed one.
             service.clearFaults();

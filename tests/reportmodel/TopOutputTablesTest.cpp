@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 #include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
+#include "reportmodel/SectionDocuments.h"
 #include "tests/reportmodel/WordTableReader.h"
 #include "tests/support/ScopedSettings.h"
 #include "tests/support/ServiceFixture.h"
@@ -261,6 +262,13 @@ private:
     bool sawVisible_ = false;
 };
 
+// A row whose six counts could not be had.
+Row NoDataRow(const std::string& name) {
+    Row row{name};
+    row.insert(row.end(), 6, NoDataText);
+    return row;
+}
+
 class TopOutputWord : public test::ServiceFixture {
 protected:
     void SetUp() override {
@@ -313,14 +321,15 @@ TEST_F(TopOutputWord, OrganisationTableFromFixtureReplies) {
         {"机构名称", "科技成果", "标准", "专利", "学位论文", "期刊论文", "会议论文"},
         {"清华大学", "12", "3", "4", "5", "6", "7"},
         {"北京大学", "8", "9", "10", "11", "12", "13"},
-        {"中国科学院大学", "0", "0", "0", "0", "0", "0"},
-        {"浙江大学", "0", "0", "0", "0", "0", "0"},
-        // Not six counts: a failed count, asked once more, shown as zeros.
-        {"华为技术(深圳)有限公司", "0", "0", "0", "0", "0", "0"},
-        {"国家标准化研究院", "0", "0", "0", "0", "0", "0"},
-        {"Zhejiang Univ", "0", "0", "0", "0", "0", "0"},
-        {"上海交通大学", "0", "0", "0", "0", "0", "0"},
-        {"复旦大学", "0", "0", "0", "0", "0", "0"},
+        // Not six counts: a failed count, asked once more, shown as no data,
+        // never as zeros.
+        NoDataRow("中国科学院大学"),
+        NoDataRow("浙江大学"),
+        NoDataRow("华为技术(深圳)有限公司"),
+        NoDataRow("国家标准化研究院"),
+        NoDataRow("Zhejiang Univ"),
+        NoDataRow("上海交通大学"),
+        NoDataRow("复旦大学"),
     };
     EXPECT_EQ(table.rows, expected);
     ASSERT_EQ(table.links.size(), 9u);
@@ -381,7 +390,7 @@ TEST_F(TopOutputWord, PersonTableOfTwentyFromTheStandInsCounts) {
     EXPECT_FALSE(progress.window().rzStatus.Visible());
 }
 
-TEST_F(TopOutputWord, EmptyListsSendNothingAndAFailingServiceShowsZeros) {
+TEST_F(TopOutputWord, EmptyListsSendNothingAndAFailingServiceShowsNoData) {
     ProgressWatch progress;
     EXPECT_EQ(ReadWordTable(TopOutputTableWord(progress.run(), TopOutputLists{}, {})).rows.size(),
               1u);
@@ -391,7 +400,7 @@ TEST_F(TopOutputWord, EmptyListsSendNothingAndAFailingServiceShowsZeros) {
     const test::WordTable table = ReadWordTable(
         TopOutputTableWord(progress.run(), ListsOf({{{"X", "1"}}, {}, {}, {}, {}, {}}), {}));
     ASSERT_TRUE(table.parsed) << table.error;
-    EXPECT_EQ(table.rows.at(1), (Row{"X", "0", "0", "0", "0", "0", "0"}));
+    EXPECT_EQ(table.rows.at(1), NoDataRow("X"));
 }
 
 TEST(CountSummaryReply, FirstSixItemsOrZeros) {

@@ -8,6 +8,7 @@
 #include "reportengine/sections/OpeMyGuanZ.h"
 #include "reportmodel/MyFunRptMain3Common.h"
 #include "reportmodel/RptAnalyseGVar.h"
+#include "reportmodel/SectionDocuments.h"
 #include "tests/wordreports/WordReportFixture.h"
 #include "testservice/ClassicReplies.h"
 #include "testservice/SearchReplies.h"
@@ -371,11 +372,11 @@ TEST_F(WordReportTest, ThroughTheReportRunThread) {
 }
 
 // A section that never stores a result (here: a row whose thread cannot
-// start) or whose requests failed on every attempt is missing: it is filled
-// with the empty marker, named on the failure line and in the run's missing
-// codes. A section the service answered without records (a cluster of no
-// terms) is filled with the empty marker too, but it is a result: the hint
-// counts it among the sections without result, apart from the failed ones.
+// start) or whose requests failed on every attempt is missing: it reads
+// "未取得数据", is named on the failure line and in the run's missing codes,
+// and the hint says the report is incomplete. A section the service answered
+// without records (a cluster of no terms) is filled with the empty marker: it
+// is a result, which the hint counts apart.
 TEST_F(WordReportTest, FailedSectionsAreMissingAndEmptyAnswersAreResults) {
     static constexpr SectionPlanRow rows[] = {
         CountRow("k2.1.1", "204", PlanQuery::Journal),
@@ -428,7 +429,7 @@ TEST_F(WordReportTest, FailedSectionsAreMissingAndEmptyAnswersAreResults) {
 
     EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
     EXPECT_EQ(ui_.completionHints.back(),
-              "报告[" + file + "]生成完毕!（3个部分没有结果，其中2个未取得数据）");
+              "报告[" + file + "]生成完毕，但有2个部分未取得数据（另有1个部分没有结果）！");
     EXPECT_TRUE(capture.Has(StatusKind::Failure, "2个部分未取得数据：x9，k3.2.6"));
     EXPECT_FALSE(capture.Has(StatusKind::Failure, "聚类失败"));
     EXPECT_EQ(thread->Run()->MissingCodes.Get(), (std::vector<std::string>{"x9", "k3.2.6"}));
@@ -437,8 +438,8 @@ TEST_F(WordReportTest, FailedSectionsAreMissingAndEmptyAnswersAreResults) {
     const std::string count = thread->Run()->State().Content("k2.1.1");
     ASSERT_FALSE(count.empty());
     // The bare count is text of a paragraph of its own.
-    EXPECT_EQ(doc, head + "<w:p><w:r><w:t>" + count + "</w:t></w:r></w:p>" + WordEmptyMarker +
-                       WordEmptyMarker + WordEmptyMarker + "</w:body>");
+    EXPECT_EQ(doc, head + "<w:p><w:r><w:t>" + count + "</w:t></w:r></w:p>" + NoDataWordContent +
+                       NoDataWordContent + WordEmptyMarker + "</w:body>");
 }
 
 // Every chart picture of the report that cannot be had, or is no PNG
@@ -474,10 +475,11 @@ TEST_F(WordReportTest, MissingChartPicturesAreCounted) {
         // (The trend's own preview picture is missing as well, which leaves
         // that section without a result, though not without data.)
         const std::string hint = ui_.completionHints.back();
-        EXPECT_TRUE(hint.starts_with("报告[" + file + "]生成完毕!（")) << hint;
-        EXPECT_TRUE(
-            hint.ends_with(IntToStr(static_cast<long long>(charts.size())) + "幅图表未能生成）"))
+        EXPECT_TRUE(hint.starts_with("报告[" + file + "]生成完毕，但有" +
+                                     IntToStr(static_cast<long long>(charts.size())) +
+                                     "幅图表未能生成"))
             << hint;
+        EXPECT_TRUE(hint.ends_with("！")) << hint;
         EXPECT_EQ(hint.find("未取得数据"), std::string::npos) << hint;
         const std::string doc = ParsedDocument(ReadFileBytes(file).value_or(""));
         EXPECT_EQ(CountSubstr(doc, "<w:binData"), 0);

@@ -1,0 +1,167 @@
+// A report of each kind, made in the window while the stand-in dies halfway,
+// reads as incomplete wherever the user looks: the finished line says how
+// many parts have no data and is shown whole, the process grid marks them,
+// and the document itself says "未取得数据" where a section could not be had,
+// never "空" (the word for a section the service answered without records).
+#include "app/reports/ReportInputPanel.h"
+#include "app/reports/ReportTabs.h"
+#include "app/widgets/CompletionBar.h"
+#include "app/window/MainForm.h"
+#include "common/mainwindow/MainWindow.h"
+#include "common/mainwindow/ProcessGrid.h"
+#include "common/settings/Settings.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "platform/UserPrompts.h"
+#include "platform/gui/QtText.h"
+#include "reportengine/run/CreatRpt.h"
+#include "reportmodel/ReportRun.h"
+#include "reportmodel/RptModelGVar.h"
+#include "reportmodel/SectionDocuments.h"
+#include "tests/app/AppFixture.h"
+#include "tests/support/NamedCases.h"
+#include "tests/support/PlatformOverrides.h"
+#include "tests/support/ScopedSettings.h"
+#include "tests/support/gui/QtTestSupport.h"
+#include "wordreports/WordReportBuilders.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korim {
+namespace {
+
+using test::PumpQtUntil;
+
+struct IncompleteCase {
+    const char* name;
+    int tab;
+    const char* input; // the kind's main field
+    int reportType;    // 0: HTML, 2: Word
+};
+
+const IncompleteCase IncompleteCases[] = {
+    {"organisation_html", KindTabOrganisation, "清华大学", 0},
+    {"organisation_word", KindTabOrganisation, "清华大学", 2},
+    {"person_html", KindTabPerson, "张三", 0},
+    {"person_word", KindTabPerson, "张三", 2},
+    {"topic_html", KindTabTopic, "储能", 0},
+    {"topic_word", KindTabTopic, "储能", 2},
+    {"discipline_html", KindTabDiscipline, "TP", 0},
+    {"discipline_word", KindTabDiscipline, "TP", 2},
+};
+
+// The service answers this many section requests, then dies.
+constexpr size_t AnsweredBeforeDeath = 12;
+
+class IncompleteReportTest : public test::ReportWindowFixture,
+                             public ::testing::WithParamInterface<IncompleteCase> {
+protected:
+    void SetUp() override {
+        ReportWindowFixture::SetUp();
+        // No watch-list request after the report: its thread is no part of it.
+        AddWatchAfterReport = false;
+        RegisterWordReportBuilders();
+        StartOnReportsPage();
+    }
+
+    // The report as the user asks for it: the kind's input typed, "分析报告"
+    // chosen, a Word report's file named in its save dialog.
+    std::shared_ptr<TCreatRpt> StartReport(const IncompleteCase& c) {
+        ReportType = c.reportType;
+        test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(c.tab);
+        panel->MainField(c.tab)->setText(ToQString(c.input));
+        prompts.QueueFileName(dir.path() + "report.doc");
+        panel->MakeButton(c.tab)
+            ->menu()
+            ->findChild<QAction*>(QStringLiteral("NbtnAnalyse"))
+            ->trigger();
+        return form->Tabs->TabRun(form->CurrentTabTag());
+    }
+
+    // The run's reports pass their pauses this many times faster; the
+    // service keeps its own pace.
+    test::ScopedClockScale clock_{1000};
+    PromptScript prompts;
+
+private:
+    test::ScopedSettings settings_;
+};
+
+TEST_P(IncompleteReportTest, AReportWhoseServiceDiedReadsAsIncomplete) {
+    const IncompleteCase& c = GetParam();
+    const auto thread = StartReport(c);
+    ASSERT_NE(thread, nullptr);
+    const auto asked = [&] {
+        return service.requestsTo("/es/DataFactory.ashx").size() +
+               service.requestsTo("/es/RMSClusterFactory.ashx").size();
+    };
+    bool died = false;
+    ASSERT_TRUE(PumpQtUntil(
+        [&] {
+            if (!died && asked() >= AnsweredBeforeDeath) {
+                service.stop();
+                died = true;
+            }
+            return thread->Finished();
+        },
+        std::chrono::minutes(5)))
+        << "the run did not end";
+    ASSERT_TRUE(died) << "the report ended before the service died";
+    EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
+    const std::shared_ptr<ReportRun> run = thread->Run();
+    const std::vector<std::string> missing = run->MissingCodes.Get();
+    ASSERT_FALSE(missing.empty());
+
+    // The finished line: incomplete, with its count, shown whole.
+    CompletionBar* const hint = test::Control<CompletionBar>(*form, "CompletionHint");
+    ASSERT_TRUE(PumpQtUntil([&] { return !hint->isHidden(); }));
+    const std::string said = hint->FullText();
+    EXPECT_NE(said.find("生成完毕，但有" + IntToStr(static_cast<long long>(missing.size())) +
+                        "个部分未取得数据"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(FromQString(test::Control<QLabel>(*hint, "CompletionHintText")->text()), said);
+
+    // The process grid marks each of them that has a row.
+    const THashedStringList* table =
+        RptModelGVar().SectionTable(run->Request.Kind, run->Request.Format);
+    ASSERT_NE(table, nullptr);
+    std::vector<int> rows;
+    for (const std::string& code : missing)
+        if (const int index = table->IndexOfName(code); index >= 0)
+            rows.push_back(index + 1); // row 0 is the header
+    ASSERT_FALSE(rows.empty());
+    const TProcessGrid& grid = core->AdvStringGrid1;
+    EXPECT_TRUE(PumpQtUntil([&] {
+        return std::all_of(rows.begin(), rows.end(),
+                           [&](int row) { return grid.Cell(2, row) == GridFailedText; });
+    }));
+
+    // The document says so where the sections are.
+    const bool word = c.reportType == 2;
+    const std::string file = word ? run->Request.WordFile : run->Request.OutputFile;
+    const std::optional<std::string> bytes = ReadFileBytes(file);
+    ASSERT_TRUE(bytes.has_value()) << file;
+    const std::string document = word ? Utf8Decode(*bytes) : *bytes;
+    EXPECT_NE(Pos(word ? NoDataWordContent : NoDataHtmlContent, document), 0u) << file;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, IncompleteReportTest, ::testing::ValuesIn(IncompleteCases),
+                         test::CaseName());
+
+} // namespace
+} // namespace korim
