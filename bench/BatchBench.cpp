@@ -236,9 +236,16 @@ JobTiming TimeFirstJob(const fs::path& program, const fs::path& jobFile, const f
     return {std::chrono::duration<double>(*saved - *started).count(), {}};
 }
 
-void StartStandIn(korim::TestService& service) {
+// Starts the stand-in for a benchmark that has its temporary folder; false
+// (the benchmark skipped) when it has none.
+bool StartStandIn(benchmark::State& state, const TempFolder& home, korim::TestService& service) {
+    if (home.path().empty()) {
+        state.SkipWithError("no temporary folder");
+        return false;
+    }
     korim::RegisterAllEndpoints(service);
     service.start();
+    return true;
 }
 
 // A program folder as make demo sets one up (the programs and their files),
@@ -261,12 +268,9 @@ bool SetUpProgramFolder(const fs::path& home, const korim::TestService& service,
 void BatchTopicReport(benchmark::State& state) {
     const int batchFormat = static_cast<int>(state.range(0));
     TempFolder home;
-    if (home.path().empty()) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
     korim::TestService service;
-    StartStandIn(service);
+    if (!StartStandIn(state, home, service))
+        return;
     for (int serviceNo = 1; const korim::ServiceEndpoint* e = korim::FindServiceEndpoint(serviceNo);
          ++serviceNo)
         service.setFault(e->Path, korim::ServiceFault::Delay(RequestLatencyMs));
@@ -326,12 +330,9 @@ double JobsPerSecond(const std::vector<Clock::time_point>& starts, size_t from, 
 
 void BatchManyJobs(benchmark::State& state) {
     TempFolder home;
-    if (home.path().empty()) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
     korim::TestService service;
-    StartStandIn(service);
+    if (!StartStandIn(state, home, service))
+        return;
     if (!SetUpProgramFolder(home.path(), service,
                             ManyJobsFile((home.path() / "reports").string() + "/"))) {
         state.SkipWithError("the program folder could not be set up");
