@@ -115,15 +115,13 @@ private:
     // no step runs inside the timer, browser or save handler that ended the
     // one before.
     void Next() {
-        // A job that has ended needs no previews of its sections, and its tab
-        // and run go with it: the cost of a job stays its own.
+        // A job that has ended needs no previews of its sections, and its run
+        // goes with it.
         if (run_)
             run_->Run()->RemoveWorkingFiles();
         run_.reset();
         if (!owner_)
             return;
-        if (!tab_.empty())
-            form_->ReleaseReportTab(std::exchange(tab_, {}));
         auto self = shared_from_this();
         QTimer::singleShot(0, owner_.data(), [self] { self->RunJob(); });
     }
@@ -163,7 +161,6 @@ private:
             return;
         }
         form_->ANewtabExecute();
-        tab_ = form_->CurrentTabTag();
         mht_ = check.RptFormat == "4";
         ReportLauncher& launcher = form_->BatchLauncher();
         ReportInputPanel* panel = launcher.Panel();
@@ -361,8 +358,6 @@ private:
     std::vector<BatchJob> jobs_;
     std::vector<BatchJobCheck> checks_;
     size_t index_ = 0;
-    // The tab of the job that runs; "" when none is open.
-    std::string tab_;
     std::string file_;
     bool mht_ = false;
     std::shared_ptr<ReportRunThread> run_;

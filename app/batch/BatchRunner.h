@@ -25,8 +25,6 @@ public:
     // The current report tab's tag ("" for the fixed tab).
     virtual std::string CurrentTabTag() const = 0;
     virtual std::string TabFile(const std::string& tag) const = 0;
-    // Takes a job's tab away once its job has ended.
-    virtual void ReleaseReportTab(const std::string& tag) = 0;
     virtual WebBrowser* WbMain() const = 0;
     // Deletes the window's report pages and working files, as its close does.
     virtual void DeleteWorkingFiles() = 0;

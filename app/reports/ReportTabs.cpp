@@ -199,27 +199,6 @@ void ReportTabs::PgCtrMainClose(int index) {
     tab->deleteLater();
 }
 
-void ReportTabs::ReleaseTab(const std::string& tag) {
-    if (StrToIntDef(tag, 0) <= 0)
-        return;
-    QTabWidget* tabs = form_.ReportTabWidget();
-    for (int index = 0; index < tabs->count(); ++index) {
-        if (TabTagAt(index) != tag)
-            continue;
-        QWidget* tab = tabs->widget(index);
-        // The shared browser lives on in the fixed tab.
-        ShowInTab(form_.FixedTab(), form_.EmptyPageFile());
-        tabs->removeTab(index);
-        tab->deleteLater();
-        break;
-    }
-    core_->CloseTabRun(tag, {});
-    // An empty value takes the tab's line away.
-    core_->TabStateList.SetValue(tag, {});
-    form_.SetTabFile(tag, {});
-    runs_.erase(tag);
-}
-
 void ReportTabs::AdvStringGrid1ClickCell(int row, int column) {
     const TProcessGrid& grid = core_->AdvStringGrid1;
     if (column != 2 || row < 1 || Trim(grid.Cell(2, row)) != Trim(GridPreviewLink))

@@ -56,10 +56,6 @@ public:
     void PgCtrMainChange(int index);
     // The tab's close button or "关闭标签".
     void PgCtrMainClose(int index);
-    // Takes the tab away without asking (its run has ended or is stopped) and
-    // lets go of everything kept for it, so that a long batch keeps no more
-    // than its current job.
-    void ReleaseTab(const std::string& tag);
     // A click into the process grid.
     void AdvStringGrid1ClickCell(int row, int column);
     // The current tab is named after its tag for the run it takes.

@@ -206,7 +206,6 @@ public:
     // --- what the batch run uses ---
     QObject* RunOwner() override { return this; }
     ReportLauncher& BatchLauncher() override { return *Launcher; }
-    void ReleaseReportTab(const std::string& tag) override { Tabs->ReleaseTab(tag); }
     void DeleteWorkingFiles() override;
     // --- what the start-up does with the window (MainFormStartup.cpp) ---
     HomePanels* HomePage() const override { return HomePanelsBox; }

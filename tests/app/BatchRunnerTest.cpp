@@ -145,7 +145,7 @@ protected:
 };
 
 TEST_F(BatchRunnerTest, JobsRunInTurnSkipAndRefuseAndTheStatusTellsOfTheRefusal) {
-    // Only the job that runs has a tab, and only while it runs.
+    // A skipped or refused job opens no tab.
     QTabWidget* tabs = nullptr;
     int mostTabs = 0;
     const auto code = RunBatch(
@@ -184,10 +184,10 @@ TEST_F(BatchRunnerTest, JobsRunInTurnSkipAndRefuseAndTheStatusTellsOfTheRefusal)
     ASSERT_TRUE(word.LoadFromFile(doc)) << word.ErrorText();
     EXPECT_NE(Pos("储能", word.Node().Text()), 0u);
 
-    // A job's tab was there while it ran, after the fixed tab and the first
-    // one, and went with its end.
-    EXPECT_EQ(mostTabs, 2 + 1);
-    EXPECT_EQ(test::Control<QTabWidget>(*form_, "PgCtrMain")->count(), 2);
+    // Only the two jobs that ran had a tab, after the fixed tab and the first
+    // one.
+    EXPECT_EQ(mostTabs, 2 + 2);
+    EXPECT_EQ(test::Control<QTabWidget>(*form_, "PgCtrMain")->count(), 2 + 2);
     // The run's report pages are gone with it, as after the window's close.
     for (const auto& entry : std::filesystem::directory_iterator(ToSystemPath(form_->TempPath)))
         EXPECT_NE(entry.path().filename().string().rfind("TempRpt", 0), 0u) << entry.path();
