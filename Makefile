@@ -13,7 +13,7 @@ OFFER_UPDATE ?=
 # The program folder: the three programs and the files they ship beside them.
 PROGRAM = $(BUILD)/bin
 
-.PHONY: deps configure build test asan-test tsan-test fuzz service run demo bench format format-check clean
+.PHONY: deps configure build programs test asan-test tsan-test fuzz service run demo bench format format-check clean
 
 deps:
 	scripts/install-deps
@@ -30,6 +30,11 @@ configure: deps
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# Only what `make run`, `make demo` and `make service` start: the three
+# programs, the stand-in and the program folder's files, no test.
+programs: configure
+	cmake --build $(BUILD) -j $(JOBS) --target korim_programs
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -67,7 +72,7 @@ endef
 
 # Runs the stand-in service and mail server, with the program folder's hosts
 # pointed at it.
-service: build
+service: programs
 	$(SERVICE) --hosts-ini $(PROGRAM)/system.ini
 
 # Runs the client's window on the stand-in service. The service stops when the
@@ -75,7 +80,7 @@ service: build
 # the client it starts again have ended: korim and every program it starts
 # carry KORIM_RUN_SESSION in their environment, and the command waits while a
 # process does. The embedded browser refuses to run as root inside its sandbox.
-run: build
+run: programs
 	@$(call start_service,$(BUILD)/testservice,$(PROGRAM)/system.ini); \
 	if [ "$$(id -u)" = 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi; \
 	session=KORIM_RUN_SESSION=$$$$; \
@@ -86,7 +91,7 @@ run: build
 # one web page saved as MHT, one Word document) run by korim with its window
 # hidden, in a program folder of its own under the build folder.
 DEMO = $(BUILD)/demo
-demo: build
+demo: programs
 	@rm -rf $(DEMO) && mkdir -p $(DEMO)/program $(DEMO)/reports
 	@cp -r $(PROGRAM)/. $(DEMO)/program/ && rm -rf $(DEMO)/program/system.ini $(DEMO)/program/updatetemp
 	@sed 's|@SAVEPATH@|$(abspath $(DEMO))/reports/|' resources/batch/DemoJobs.xml > $(DEMO)/jobs.xml

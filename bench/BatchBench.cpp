@@ -4,6 +4,10 @@
 // korim's standard error) divided by the floor: the pauses and polls the
 // report code waits for whatever the service does, computed from the
 // constants the code waits by.
+//
+// And a job file of 2 000 jobs that are skipped or refused: the time of the
+// run, the rate of its first and last quarter of jobs (flat when a job costs
+// the same however many came before it) and korim's peak resident size.
 #include "common/mainwindow/MainWindow.h"
 #include "common/service/ServicePoster.h"
 #include "common/settings/ReportCodes.h"
@@ -27,10 +31,12 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -128,17 +134,18 @@ void CopyProgramFolder(const fs::path& from, const fs::path& to, std::error_code
     }
 }
 
-struct JobTiming {
-    std::optional<double> seconds; // from the job's start line to its saved line
-    std::string failure;
+struct KorimRun {
+    std::string failure; // "" : korim ended by itself
+    long peakKb = 0;     // korim's peak resident size
 };
 
-// Runs korim on the job file and times the first job by the lines it writes
-// on standard error as they come.
-JobTiming RunKorim(const fs::path& program, const fs::path& jobFile, const fs::path& home) {
+// Runs korim on the job file; each line it writes on standard error goes to
+// `onLine` as it comes, with the time it came.
+KorimRun RunKorim(const fs::path& program, const fs::path& jobFile, const fs::path& home,
+                  const std::function<void(const std::string&, Clock::time_point)>& onLine) {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0)
-        return {std::nullopt, "no pipe"};
+        return {"no pipe"};
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -170,12 +177,9 @@ JobTiming RunKorim(const fs::path& program, const fs::path& jobFile, const fs::p
     ::close(pipeEnds[1]);
     if (spawned != 0) {
         ::close(pipeEnds[0]);
-        return {std::nullopt, "korim did not start"};
+        return {"korim did not start"};
     }
 
-    const std::string startLine = "批量执行：1_1";
-    const std::string savedLine = startLine + " 已保存：";
-    std::optional<Clock::time_point> started, saved;
     std::string pending, failure;
     const Clock::time_point deadline = Clock::now() + JobLimit;
     char buffer[4096];
@@ -195,51 +199,86 @@ JobTiming RunKorim(const fs::path& program, const fs::path& jobFile, const fs::p
         pending.append(buffer, static_cast<size_t>(got));
         for (size_t end; (end = pending.find('\n')) != std::string::npos;
              pending.erase(0, end + 1)) {
-            const std::string line = korim::Utf8Decode(pending.substr(0, end));
+            onLine(korim::Utf8Decode(pending.substr(0, end)), now);
+        }
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    return {failure, usage.ru_maxrss};
+}
+
+struct JobTiming {
+    std::optional<double> seconds; // from the job's start line to its saved line
+    std::string failure;
+};
+
+// Times the first job by the lines korim writes as they come.
+JobTiming TimeFirstJob(const fs::path& program, const fs::path& jobFile, const fs::path& home) {
+    const std::string startLine = "批量执行：1_1";
+    const std::string savedLine = startLine + " 已保存：";
+    std::optional<Clock::time_point> started, saved;
+    std::string failure;
+    const KorimRun run =
+        RunKorim(program, jobFile, home, [&](const std::string& line, Clock::time_point now) {
             if (line == startLine && !started)
                 started = now;
             else if (line.starts_with(savedLine) && !saved)
                 saved = now;
             else if (line.starts_with("! ") && failure.empty())
                 failure = korim::Utf8Encode(line);
-        }
-    }
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+        });
+    if (!run.failure.empty())
+        return {std::nullopt, run.failure};
     if (!started || !saved)
         return {std::nullopt, failure.empty() ? "the job did not save its report" : failure};
     return {std::chrono::duration<double>(*saved - *started).count(), {}};
 }
 
+// Starts the stand-in for a benchmark that has its temporary folder; false
+// (the benchmark skipped) when it has none.
+bool StartStandIn(benchmark::State& state, const TempFolder& home, korim::TestService& service) {
+    if (home.path().empty()) {
+        state.SkipWithError("no temporary folder");
+        return false;
+    }
+    korim::RegisterAllEndpoints(service);
+    service.start();
+    return true;
+}
+
+// A program folder as make demo sets one up (the programs and their files),
+// pointed at the service, and a job file beside it; false when it could not
+// be made.
+bool SetUpProgramFolder(const fs::path& home, const korim::TestService& service,
+                        const std::string& jobText) {
+    std::error_code error;
+    fs::create_directories(home / "reports", error);
+    if (!error)
+        CopyProgramFolder(KORIM_PROGRAM_DIR, home / "program", error);
+    if (!error && !fs::exists(home / "program" / "korim"))
+        error = std::make_error_code(std::errc::no_such_file_or_directory);
+    return !error &&
+           korim::WriteFileBytes((home / "program" / "system.ini").string(),
+                                 SystemIni(service.hostAndPort())) &&
+           korim::WriteFileBytes((home / "jobs.xml").string(), jobText);
+}
+
 void BatchTopicReport(benchmark::State& state) {
     const int batchFormat = static_cast<int>(state.range(0));
     TempFolder home;
-    if (home.path().empty()) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
     korim::TestService service;
-    korim::RegisterAllEndpoints(service);
-    service.start();
+    if (!StartStandIn(state, home, service))
+        return;
     for (int serviceNo = 1; const korim::ServiceEndpoint* e = korim::FindServiceEndpoint(serviceNo);
          ++serviceNo)
         service.setFault(e->Path, korim::ServiceFault::Delay(RequestLatencyMs));
 
-    // A program folder as make demo sets one up: the programs and their files.
-    const fs::path folder = home.path() / "program";
     const fs::path reports = home.path() / "reports";
-    std::error_code error;
-    fs::create_directories(reports, error);
-    if (!error)
-        CopyProgramFolder(KORIM_PROGRAM_DIR, folder, error);
-    if (!error && !fs::exists(folder / "korim"))
-        error = std::make_error_code(std::errc::no_such_file_or_directory);
-    const std::string ini = folder.string() + "/system.ini";
-    const std::string jobs = home.path().string() + "/jobs.xml";
     const std::string name = batchFormat == 1 ? "topic.mht" : "topic.doc";
-    if (error || !korim::WriteFileBytes(ini, SystemIni(service.hostAndPort())) ||
-        !korim::WriteFileBytes(jobs, JobFile(reports.string() + "/", batchFormat, name))) {
+    if (!SetUpProgramFolder(home.path(), service,
+                            JobFile(reports.string() + "/", batchFormat, name))) {
         state.SkipWithError("the program folder could not be set up");
         return;
     }
@@ -247,7 +286,8 @@ void BatchTopicReport(benchmark::State& state) {
     const double floor = static_cast<double>(FloorMs(batchFormat)) / 1000;
     double wall = 0;
     for (auto _ : state) {
-        const JobTiming timing = RunKorim(folder / "korim", jobs, home.path());
+        const JobTiming timing =
+            TimeFirstJob(home.path() / "program" / "korim", home.path() / "jobs.xml", home.path());
         if (!timing.seconds || !fs::exists(reports / name)) {
             state.SkipWithError(timing.failure.c_str());
             break;
@@ -266,5 +306,69 @@ BENCHMARK(BatchTopicReport)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
+
+constexpr int ManyJobs = 2000;
+
+// Jobs that never make a report: every other one skipped (a format batch
+// mode does not make), the others refused (a name that leaves the folder).
+std::string ManyJobsFile(const std::string& saveFolder) {
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<Jobs><Savepath>" + saveFolder + "</Savepath>";
+    for (int i = 0; i < ManyJobs; ++i)
+        text += "<Report><ReportFName>" +
+                (i % 2 ? "../out" + std::to_string(i) + ".doc" : "r" + std::to_string(i) + ".doc") +
+                "</ReportFName><ReportFormat>" + (i % 2 ? "2" : "3") +
+                "</ReportFormat><ReportClass>2</ReportClass><ZT>储能</ZT></Report>";
+    return text + "</Jobs>";
+}
+
+// Jobs a second in a stretch of jobs, by the times their start lines came.
+double JobsPerSecond(const std::vector<Clock::time_point>& starts, size_t from, size_t to) {
+    const double seconds = std::chrono::duration<double>(starts[to] - starts[from]).count();
+    return seconds > 0 ? static_cast<double>(to - from) / seconds : 0;
+}
+
+void BatchManyJobs(benchmark::State& state) {
+    TempFolder home;
+    korim::TestService service;
+    if (!StartStandIn(state, home, service))
+        return;
+    if (!SetUpProgramFolder(home.path(), service,
+                            ManyJobsFile((home.path() / "reports").string() + "/"))) {
+        state.SkipWithError("the program folder could not be set up");
+        return;
+    }
+    const std::string total = "批量执行：" + std::to_string(ManyJobs);
+    KorimRun run;
+    std::vector<Clock::time_point> starts;
+    std::optional<Clock::time_point> first, last;
+    for (auto _ : state) {
+        starts.clear();
+        first.reset();
+        last.reset();
+        run = RunKorim(home.path() / "program" / "korim", home.path() / "jobs.xml", home.path(),
+                       [&](const std::string& line, Clock::time_point now) {
+                           if (line == total)
+                               first = now;
+                           else if (line == "结束批量执行")
+                               last = now;
+                           else if (line.starts_with(total + "_") &&
+                                    line.find(' ') == std::string::npos)
+                               starts.push_back(now);
+                       });
+        if (!run.failure.empty() || !first || !last || starts.size() != ManyJobs) {
+            state.SkipWithError(run.failure.empty() ? "not every job was told"
+                                                    : run.failure.c_str());
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(*last - *first).count());
+    }
+    const size_t quarter = ManyJobs / 4;
+    state.counters["jobs"] = ManyJobs;
+    state.counters["first_quarter_jobs/s"] = JobsPerSecond(starts, 0, quarter - 1);
+    state.counters["last_quarter_jobs/s"] = JobsPerSecond(starts, ManyJobs - quarter, ManyJobs - 1);
+    state.counters["peak_rss_MB"] = static_cast<double>(run.peakKb) / 1024;
+}
+BENCHMARK(BatchManyJobs)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace

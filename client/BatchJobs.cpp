@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <climits>
+#include <filesystem>
 #include <string_view>
 #include <unistd.h>
 #include <utility>
@@ -19,6 +21,8 @@
 namespace korim {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr int DefaultNumber = 2;
 constexpr int FormatMht = 1;
@@ -33,6 +37,20 @@ constexpr size_t DefaultNameLimit = 255;
 constexpr size_t TemporaryNameRoom = 24;
 
 GuardedSetting<BatchSettings> currentSettings;
+
+// Blanks the job file's layout puts around a text: XML's white space. Any
+// other control character stays, so that a name refuses it wherever it
+// stands, first or inside.
+std::string TrimLayout(std::string_view text) {
+    const auto layout = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && layout(text[begin]))
+        ++begin;
+    while (end > begin && layout(text[end - 1]))
+        --end;
+    return std::string(text.substr(begin, end - begin));
+}
 
 // The trimmed text of the only element of that name; "" when there are none
 // or several.
@@ -56,11 +74,15 @@ std::string ShownName(std::string_view name) {
     return shown;
 }
 
-std::string ChildText(const XmlNode& report, const char* name) {
+std::string RawChildText(const XmlNode& report, const char* name) {
     for (const XmlNode& child : report.ChildNodes())
         if (child.Type() == XmlNodeType::Element && child.NodeName() == name)
-            return Trim(child.Text());
+            return child.Text();
     return {};
+}
+
+std::string ChildText(const XmlNode& report, const char* name) {
+    return Trim(RawChildText(report, name));
 }
 
 bool HasControlCharacter(std::string_view text) {
@@ -70,17 +92,43 @@ bool HasControlCharacter(std::string_view text) {
     });
 }
 
+// Why the folder the job file names does not take the reports; "" when it
+// does. Whether it can be written is each job's own concern.
 std::string SaveFolderProblem(const std::string& folder) {
     if (HasControlCharacter(folder))
         return "保存目录含有控制字符：" + ShownName(folder);
-    if (DirectoryExists(folder)) {
-        if (::access(ToSystemPath(folder).c_str(), W_OK | X_OK) != 0)
-            return "保存目录不可写：" + folder;
+    if (DirectoryExists(folder))
         return {};
-    }
     if (FileExists(folder.substr(0, folder.size() - 1)))
         return "保存目录不是文件夹：" + folder;
     return "保存目录不存在：" + folder;
+}
+
+// Where the path leads once the symbolic links on its way are followed, also
+// a link whose target is not there yet (a write through it would make the
+// target). Empty for links that go round in a circle.
+fs::path FollowedPath(fs::path path) {
+    constexpr int MaxLinks = 40;
+    std::error_code error;
+    for (int link = 0; link < MaxLinks; ++link) {
+        const fs::path real = fs::weakly_canonical(path, error);
+        if (error)
+            return path.lexically_normal();
+        if (!fs::is_symlink(real, error))
+            return real;
+        const fs::path target = fs::read_symlink(real, error);
+        if (error)
+            return real;
+        path = target.is_absolute() ? target : real.parent_path() / target;
+    }
+    return {};
+}
+
+bool Inside(const fs::path& path, const fs::path& folder) {
+    if (path.empty())
+        return false;
+    const fs::path relative = path.lexically_relative(folder);
+    return !relative.empty() && relative != "." && *relative.begin() != "..";
 }
 
 // The first character reference of the text to a character that XML allows
@@ -121,15 +169,22 @@ BatchSettings ReadBatchSettings(const std::string& jobText, const std::string& a
     XmlDocument doc;
     if (!doc.LoadXml(jobText))
         return settings;
-    std::string folder = OnlyElementText(doc, "Savepath");
+    const std::vector<XmlNode> named = doc.ElementsByTagName("Savepath");
+    std::string folder = named.size() == 1 ? TrimLayout(named[0].Text()) : std::string();
     // File names are appended to the folder directly.
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
-    if (!folder.empty()) {
-        settings.SaveFolderProblem = SaveFolderProblem(folder);
-        if (settings.SaveFolderProblem.empty())
-            settings.SaveFolder = folder;
-    }
+    if (named.empty())
+        settings.SaveFolderFallback = "任务文件未指定保存目录";
+    else if (named.size() > 1)
+        settings.SaveFolderFallback =
+            "任务文件指定了" + IntToStr(static_cast<long long>(named.size())) + "个保存目录";
+    else if (folder.empty())
+        settings.SaveFolderFallback = "任务文件的保存目录为空";
+    else
+        settings.SaveFolderFallback = SaveFolderProblem(folder);
+    if (!folder.empty() && settings.SaveFolderFallback.empty())
+        settings.SaveFolder = folder;
     BatchAddressSettings& a = settings.Addresses;
     const std::array<std::pair<const char*, std::string*>, 5> addresses{{
         {"URLStr", &a.URLStr},
@@ -141,6 +196,12 @@ BatchSettings ReadBatchSettings(const std::string& jobText, const std::string& a
     for (const auto& [name, value] : addresses)
         *value = OnlyElementText(doc, name);
     return settings;
+}
+
+std::string SaveFolderLine(const BatchSettings& settings) {
+    if (settings.SaveFolderFallback.empty())
+        return "报告保存目录：" + ShownName(settings.SaveFolder);
+    return settings.SaveFolderFallback + "，报告保存到程序目录：" + ShownName(settings.SaveFolder);
 }
 
 BatchJobFile ReadBatchJobs(const std::string& jobText) {
@@ -155,7 +216,7 @@ BatchJobFile ReadBatchJobs(const std::string& jobText) {
     file.Loaded = true;
     for (const XmlNode& report : doc.ElementsByTagName("Report")) {
         BatchJob job;
-        job.ReportFName = ChildText(report, "ReportFName");
+        job.ReportFName = TrimLayout(RawChildText(report, "ReportFName"));
         job.ReportFormat = StrToIntDef(ChildText(report, "ReportFormat"), DefaultNumber);
         job.ReportClass = StrToIntDef(ChildText(report, "ReportClass"), DefaultNumber);
         job.ZT = ChildText(report, "ZT");
@@ -173,21 +234,61 @@ std::string ReportFileNameProblem(const std::string& name, const std::string& fo
         return "报告文件名为空";
     if (HasControlCharacter(name))
         return "报告文件名含有控制字符：" + ShownName(name);
-    // Pos is GBK-aware: a "\" that is the trail byte of a character is no separator.
-    if (name == "." || name.front() == '/' || Pos("/", name) != 0 || Pos("\\", name) != 0 ||
-        Pos("..", name) != 0 || Pos(":", name) != 0)
-        return "报告文件名不合法（须在保存目录之内）：" + name;
-    // The file system counts the bytes of the name as it stores it (UTF-8).
-    const std::string stored = ToSystemPath(name);
-    const long pathLimit =
+    const std::string notInside = "报告文件名不合法（须为保存目录之内的文件）：" + name;
+    const std::string relative = ReportFilePath(name, {});
+    const bool drive = relative.size() >= 2 && relative[1] == ':' &&
+                       std::isalpha(static_cast<unsigned char>(relative[0]));
+    if (relative.front() == '/' || drive)
+        return notInside;
+    const std::vector<std::string> parts = Split(relative, "/");
+    if (parts.back().empty() || parts.back() == "." ||
+        std::find(parts.begin(), parts.end(), "..") != parts.end())
+        return notInside;
+    // The file system counts the bytes of a name as it stores it (UTF-8).
+    const long folderLimit =
         folder.empty() ? -1 : ::pathconf(ToSystemPath(folder).c_str(), _PC_NAME_MAX);
-    const size_t limit =
-        (pathLimit > 0 ? static_cast<size_t>(pathLimit) : DefaultNameLimit) - TemporaryNameRoom;
-    if (stored.size() > limit)
-        return "报告文件名过长（" + IntToStr(static_cast<long long>(stored.size())) + "字节，最多" +
-               IntToStr(static_cast<long long>(limit)) + "字节）：" + name;
-    if (ToSystemPath(folder).size() + stored.size() + TemporaryNameRoom >= PATH_MAX)
+    const size_t nameLimit = folderLimit > 0 ? static_cast<size_t>(folderLimit) : DefaultNameLimit;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const size_t stored = ToSystemPath(parts[i]).size();
+        const size_t limit = nameLimit - (i + 1 == parts.size() ? TemporaryNameRoom : 0);
+        if (stored > limit)
+            return "报告文件名过长（" + IntToStr(static_cast<long long>(stored)) + "字节，最多" +
+                   IntToStr(static_cast<long long>(limit)) + "字节）：" + name;
+    }
+    if (ToSystemPath(folder).size() + ToSystemPath(relative).size() + TemporaryNameRoom >= PATH_MAX)
         return "报告文件的路径过长：" + folder + name;
+    // Each step of the way, followed through its symbolic links, stays inside
+    // the folder.
+    std::error_code error;
+    const fs::path base = fs::canonical(ToSystemPath(folder), error);
+    if (error)
+        return {};
+    fs::path step = base;
+    for (const std::string& part : parts) {
+        step /= ToSystemPath(part);
+        if (!Inside(FollowedPath(step), base))
+            return notInside;
+    }
+    if (fs::is_directory(step, error))
+        return "报告文件名是保存目录中的文件夹：" + name;
+    return {};
+}
+
+std::string ReportFilePath(const std::string& name, const std::string& folder) {
+    // ReplaceAll is GBK-aware: a "\" that is the trail byte of a character is no separator.
+    return folder + ReplaceAll(name, "\\", "/");
+}
+
+std::string ReportFolderProblem(const std::string& file) {
+    std::error_code error;
+    fs::path at = fs::path(ToSystemPath(file)).parent_path();
+    while (!fs::exists(at, error) && at.has_relative_path())
+        at = at.parent_path();
+    const std::string shown = FromSystemPath(at.string()) + "/";
+    if (!fs::is_directory(at, error))
+        return "报告文件所在的路径不是文件夹：" + ShownName(shown);
+    if (::access(at.c_str(), W_OK | X_OK) != 0)
+        return "保存目录不可写：" + ShownName(shown);
     return {};
 }
 
@@ -211,8 +312,14 @@ BatchJobCheck CheckBatchJob(const BatchJob& job, const std::string& saveFolder) 
         check.Reason = std::move(problem);
         return check;
     }
+    std::string file = ReportFilePath(job.ReportFName, saveFolder);
+    if (std::string problem = ReportFolderProblem(file); !problem.empty()) {
+        check.Verdict = BatchJobVerdict::Refuse;
+        check.Reason = std::move(problem);
+        return check;
+    }
     check.Verdict = BatchJobVerdict::Run;
-    check.File = saveFolder + job.ReportFName;
+    check.File = std::move(file);
     check.RptFormat = job.ReportFormat == FormatMht ? "4" : "5";
     return check;
 }

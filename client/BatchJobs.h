@@ -12,19 +12,22 @@ namespace korim {
 
 struct BatchSettings {
     std::string SaveFolder; // ends with "/"; the program folder unless the job names one
-    // Why the save folder the job file names cannot take the reports (it does
-    // not exist, is no folder, cannot be written, or its name holds control
-    // characters); "" when it can. No job runs then.
-    std::string SaveFolderProblem;
+    // Why the program folder takes the reports in place of the job file's
+    // `Savepath` (none or several given, not an existing folder, control
+    // characters in its name); "" when the job file's folder takes them.
+    std::string SaveFolderFallback;
     BatchAddressSettings Addresses;
 };
 
 // The settings of a job file's text. A setting counts only when exactly one
-// element of its name exists; without such a save folder (or with a text
-// that does not load) the program folder takes the reports. A save folder
-// named but unusable is never replaced by the program folder: its problem is
-// given instead.
+// element of its name exists; a save folder that is missing, given more than
+// once or not an existing folder (or a text that does not load) means the
+// program folder.
 BatchSettings ReadBatchSettings(const std::string& jobText, const std::string& appPath);
+
+// The one line that tells where the reports go, and why there when it is the
+// program folder in place of the job file's.
+std::string SaveFolderLine(const BatchSettings& settings);
 
 struct BatchJob {
     std::string ReportFName;
@@ -54,16 +57,28 @@ struct BatchJobCheck {
 };
 
 // Skips jobs of another format, another kind or without a topic; refuses a
-// file name that cannot be written in the save folder (ReportFileNameProblem).
+// file name that would leave the save folder (ReportFileNameProblem) and a
+// report whose folder cannot be written (ReportFolderProblem).
 BatchJobCheck CheckBatchJob(const BatchJob& job, const std::string& saveFolder);
 
 // Why the name cannot be a report file of the folder, for the user; "" when it
-// can: it must stay inside the folder (not empty, not "." or "..", no path
-// separator or drive, no ".."), hold no control character (a NUL would cut
-// it, a line break split the lines that name it) and fit the file system's
+// can. The name is relative to the folder and may name sub-folders ("/" or
+// "\" between them); it must stay inside the folder: no absolute path, no
+// drive, no ".." component, no symbolic link that leads out, not the folder
+// itself or a folder in it. It holds no control character (a NUL would cut
+// it, a line break split the lines that name it) and fits the file system's
 // limit of a name's length (the folder's, else 255 bytes, less the room the
 // writer's temporary file needs) and of a path's.
 std::string ReportFileNameProblem(const std::string& name, const std::string& folder);
+
+// The report file of a name that passed ReportFileNameProblem: the folder and
+// the name with "/" between its sub-folders.
+std::string ReportFilePath(const std::string& name, const std::string& folder);
+
+// Why the report file cannot be written in its folder, which the runner makes
+// when it is missing: the nearest folder on its way that exists is no folder
+// or cannot be written. "" when it can.
+std::string ReportFolderProblem(const std::string& file);
 
 // How long one job may run: [Batch] JobTimeLimit of system.ini in seconds;
 // an hour when missing or not above 0.

@@ -3,6 +3,7 @@
 // Input: the text of system.ini, then the job file's text.
 #include "client/BatchJobs.h"
 #include "fuzz/FuzzInput.h"
+#include "platform/Text.h"
 
 #include <fstream>
 #include <string>
@@ -20,8 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string appPath = "/nonexistent-program-folder/";
     const BatchSettings settings = ReadBatchSettings(jobText, appPath);
     KORIM_FUZZ_CHECK(!settings.SaveFolder.empty() && settings.SaveFolder.back() == '/');
-    // A folder that is not there is refused, never swapped for another.
-    KORIM_FUZZ_CHECK(settings.SaveFolder == appPath || settings.SaveFolderProblem.empty());
+    // The job file's folder takes the reports only when it is one; otherwise
+    // the program folder does, and the reason is told on one line.
+    KORIM_FUZZ_CHECK(settings.SaveFolder == appPath || settings.SaveFolderFallback.empty());
+    KORIM_FUZZ_CHECK(SaveFolderLine(settings).find_first_of("\r\n") == std::string::npos);
 
     for (const BatchJob& job : ReadBatchJobs(jobText).Jobs) {
         const BatchJobCheck check = CheckBatchJob(job, settings.SaveFolder);
@@ -32,8 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         KORIM_FUZZ_CHECK(ReportFileNameProblem(job.ReportFName, settings.SaveFolder).empty());
         for (const char c : job.ReportFName)
             KORIM_FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
-        KORIM_FUZZ_CHECK(job.ReportFName != "." && job.ReportFName.find('/') == std::string::npos);
-        KORIM_FUZZ_CHECK(check.File == settings.SaveFolder + job.ReportFName);
+        const std::string relative = ReportFilePath(job.ReportFName, {});
+        KORIM_FUZZ_CHECK(!relative.empty() && relative.front() != '/' && relative.back() != '/');
+        for (const std::string& part : Split(relative, "/"))
+            KORIM_FUZZ_CHECK(part != "..");
+        KORIM_FUZZ_CHECK(check.File == settings.SaveFolder + relative);
         KORIM_FUZZ_CHECK(check.RptFormat == "4" || check.RptFormat == "5");
     }
     return 0;

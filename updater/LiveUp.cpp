@@ -1,6 +1,7 @@
 #include "updater/LiveUp.h"
 
 #include "dialogs/ProxyDialog.h"
+#include "platform/UserPrompts.h"
 #include "platform/gui/QtText.h"
 #include "platform/gui/SingleInstance.h"
 #include "updater/MainForm.h"
@@ -18,7 +19,10 @@ LiveUpOutcome StartLiveUp(const LiveUpOptions& options) {
     LiveUpOutcome outcome;
     outcome.instance = std::make_unique<SingleInstance>(LiveUpTitle, options.instanceFolder);
     if (!outcome.instance->Acquire()) {
-        outcome.instance->HandOver();
+        if (const std::string& problem = outcome.instance->Problem(); !problem.empty())
+            ShowMessage({PromptIcon::Error, PromptButtons::Ok, LiveUpTitle, problem});
+        else
+            outcome.instance->HandOver();
         outcome.instance.reset();
         return outcome;
     }

@@ -32,12 +32,14 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korim {
@@ -85,14 +87,6 @@ public:
             Finish();
             return;
         }
-        // A save folder that cannot take the reports is refused before any
-        // report runs, never replaced by another folder.
-        if (!settings.SaveFolderProblem.empty()) {
-            ReportFailure("批量执行：" + settings.SaveFolderProblem + "，任务未执行");
-            failed_ = true;
-            Finish();
-            return;
-        }
         jobs_ = file.Jobs;
         AutoOrgExt = 0;
         AutoKeyExt = 1;
@@ -101,22 +95,36 @@ public:
         AutoEnOrgExt = 1;
         AutoRwOrgExt = 1;
         TraceLine("批量执行：" + IntToStr(static_cast<long long>(jobs_.size())));
+        TraceLine("批量执行：" + SaveFolderLine(settings));
+        // Every name is checked against its folder before the first report
+        // runs, and a refused one is told at once.
+        checks_.reserve(jobs_.size());
+        for (size_t i = 0; i < jobs_.size(); ++i) {
+            checks_.push_back(CheckBatchJob(jobs_[i], saveFolder_));
+            if (checks_.back().Verdict == BatchJobVerdict::Refuse) {
+                failed_ = true;
+                ReportFailure(JobName(i + 1) + " 失败：" + checks_.back().Reason);
+            }
+        }
         Next();
     }
 
 private:
-    std::string JobName() const {
+    std::string JobName(size_t number) const {
         return "批量执行：" + IntToStr(static_cast<long long>(jobs_.size())) + "_" +
-               IntToStr(static_cast<long long>(index_));
+               IntToStr(static_cast<long long>(number));
     }
+    std::string JobName() const { return JobName(index_); }
 
     // Each step runs from the event loop, so a long job file never nests and
     // no step runs inside the timer, browser or save handler that ended the
     // one before.
     void Next() {
-        // A job that has ended needs no previews of its sections.
+        // A job that has ended needs no previews of its sections, and its run
+        // goes with it.
         if (run_)
             run_->Run()->RemoveWorkingFiles();
+        run_.reset();
         if (!owner_)
             return;
         auto self = shared_from_this();
@@ -136,21 +144,28 @@ private:
             Finish();
             return;
         }
+        const BatchJobCheck& check = checks_[index_];
         const BatchJob& job = jobs_[index_++];
-        form_->ANewtabExecute();
         TraceLine(JobName());
         ReportType = job.ReportFormat;
-        const BatchJobCheck check = CheckBatchJob(job, saveFolder_);
+        // A skipped or refused job opens nothing; a refusal was told before
+        // the first job ran.
         if (check.Verdict == BatchJobVerdict::Skip) {
             TraceLine(JobName() + " " + check.Reason);
             Next();
             return;
         }
         if (check.Verdict == BatchJobVerdict::Refuse) {
-            JobFailed(check.Reason);
+            Next();
             return;
         }
         file_ = check.File;
+        // Sub-folders the name gives are made inside the save folder.
+        if (const std::string folder = ExtractFilePath(file_); !ForceDirectories(folder)) {
+            JobFailed("无法创建文件夹：" + folder);
+            return;
+        }
+        form_->ANewtabExecute();
         mht_ = check.RptFormat == "4";
         ReportLauncher& launcher = form_->BatchLauncher();
         ReportInputPanel* panel = launcher.Panel();
@@ -232,9 +247,13 @@ private:
                     IntToStr(static_cast<long long>(charts.size())) + "幅图表未能生成";
         if (const std::string left = MissingResourcesText(archive); !left.empty())
             gaps += (gaps.empty() ? "" : "，") + left;
-        std::vector<std::string> codes = sections;
-        codes.insert(codes.end(), charts.begin(), charts.end());
-        codes.insert(codes.end(), archive.missing.begin(), archive.missing.end());
+        // A section whose count request failed lacks its chart too: its code
+        // is named once.
+        std::vector<std::string> codes;
+        for (const auto* list : {&sections, &charts, &archive.missing})
+            for (const std::string& code : *list)
+                if (std::find(codes.begin(), codes.end(), code) == codes.end())
+                    codes.push_back(code);
         ReportFailure(JobName() + " 报告不完整，" + gaps + "：" + Join(codes, "，"));
     }
 
@@ -363,6 +382,7 @@ private:
     std::string saveFolder_;
     int64_t limitMs_ = 0;
     std::vector<BatchJob> jobs_;
+    std::vector<BatchJobCheck> checks_;
     size_t index_ = 0;
     std::string file_;
     bool mht_ = false;

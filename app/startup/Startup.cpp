@@ -64,17 +64,24 @@ bool IsBatchCommandLine(const std::vector<std::string>& args) {
 
 namespace {
 
-// The single instance: a second start hands over to the running one.
-bool TakeInstance(StartupOutcome& outcome, const StartupOptions& options) {
+enum class InstanceTaken { Yes, AnotherRuns, Unguarded };
+
+// The single instance: a second start hands over to the running one. A start
+// that cannot tell whether another runs does not go on.
+InstanceTaken TakeInstance(StartupOutcome& outcome, const StartupOptions& options) {
     outcome.instance = std::make_unique<SingleInstance>(InstanceLockName, options.instanceFolder);
     if (outcome.instance->Acquire())
-        return true;
+        return InstanceTaken::Yes;
+    if (const std::string& problem = outcome.instance->Problem(); !problem.empty()) {
+        ShowMessage({PromptIcon::Error, PromptButtons::Ok, "提示", problem});
+        return InstanceTaken::Unguarded;
+    }
     outcome.instance->HandOver();
     MessagePrompt running;
     running.Title = "提示";
     running.Text = "KORIM已经运行！";
     ShowMessage(running);
-    return false;
+    return InstanceTaken::AnotherRuns;
 }
 
 // Batch mode from the command line; false when a batch command names no
@@ -114,11 +121,12 @@ void ResetAccount() {
     }
 }
 
-// The splash's checks; false when the program ends there.
-bool RunSplash(StartupWindow& form) {
+// The splash's checks; false when the program ends there. `home`: the home
+// page whose help and news the splash loads, when there is one.
+bool RunSplash(HomePanels* home) {
     SplashResult splash;
     {
-        TLoadForm splashForm(BatchMode, form.HomePage());
+        TLoadForm splashForm(BatchMode, home);
         splash = splashForm.Run();
     }
     if (splash.endProgram)
@@ -171,8 +179,8 @@ StartupOutcome StartKorim(const StartupOptions& options) {
     };
 
     step("single instance");
-    if (!TakeInstance(outcome, options))
-        return endEarly(ExitAlreadyRunning);
+    if (const InstanceTaken taken = TakeInstance(outcome, options); taken != InstanceTaken::Yes)
+        return endEarly(taken == InstanceTaken::AnotherRuns ? ExitAlreadyRunning : ExitStartFailed);
 
     step("folders");
     AppPath.Set(GetAppDir());
@@ -188,23 +196,31 @@ StartupOutcome StartKorim(const StartupOptions& options) {
     step("application title");
     QApplication::setApplicationDisplayName(ToQString(ProductName));
 
-    step("main form");
-    outcome.mainForm = CreateMainForm(*outcome.instance);
-    StartupWindow& form = StartupSide(*outcome.mainForm);
+    // A batch run makes its hidden window, and with it the browser engine,
+    // only once the service and the account are there: a start that cannot
+    // go on ends without starting the engine.
+    const auto makeMainForm = [&] {
+        step("main form");
+        outcome.mainForm = CreateMainForm(*outcome.instance);
+    };
+    if (!BatchMode)
+        makeMainForm();
 
     step("account reset");
     ResetAccount();
 
     step("splash");
-    if (!RunSplash(form))
+    if (!RunSplash(BatchMode ? nullptr : StartupSide(*outcome.mainForm).HomePage()))
         return endEarly(ExitStartFailed);
 
     step("sign-in");
     if (!SignInChecked())
         return endEarly(ExitStartFailed);
 
+    if (BatchMode)
+        makeMainForm();
     step("main window");
-    OpenMainWindow(form);
+    OpenMainWindow(StartupSide(*outcome.mainForm));
     outcome.runLoop = true;
     return outcome;
 }

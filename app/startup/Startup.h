@@ -17,7 +17,8 @@ class SingleInstance;
 // any job ran. An interactive start that ends early ends with 0.
 inline constexpr int ExitJobFileMissing = 10; // the job file is missing or unreadable
 inline constexpr int ExitAlreadyRunning = 11; // another korim of this user runs
-inline constexpr int ExitStartFailed = 12;    // no service, configuration or account
+// no service, configuration or account, or no private folder for the instance lock
+inline constexpr int ExitStartFailed = 12;
 
 // The command line names a batch run: two arguments, the first "QR" in any
 // case with blanks around; whether its job file exists is not asked.

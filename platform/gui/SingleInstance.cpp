@@ -11,9 +11,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace korim {
 
@@ -31,6 +33,20 @@ bool PrivateFolder(const std::string& systemPath) {
     return st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
 
+// The user's home folder as an absolute path: HOME when it is one, else the
+// account's entry; "" when neither is.
+std::string AbsoluteHome() {
+    if (const char* home = std::getenv("HOME"); home && *home == '/')
+        return home;
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && found->pw_dir[0] == '/')
+        return found->pw_dir;
+    return {};
+}
+
 } // namespace
 
 std::string InstanceFolder() {
@@ -39,8 +55,8 @@ std::string InstanceFolder() {
         if (PrivateFolder(folder))
             return FromSystemPath(folder + "/");
     }
-    if (const char* home = std::getenv("HOME"); home && *home == '/') {
-        const std::string cache = std::string(home) + "/.cache";
+    if (const std::string home = AbsoluteHome(); !home.empty()) {
+        const std::string cache = home + "/.cache";
         ::mkdir(cache.c_str(), 0700);
         ::mkdir((cache + "/korim").c_str(), 0700);
         const std::string folder = cache + "/korim/run";
@@ -72,15 +88,19 @@ std::string SingleInstance::SocketPath() const {
 bool SingleInstance::Acquire() {
     if (lockFd_ >= 0)
         return true;
+    problem_.clear();
+    // Unguarded, two runs would write the same files.
     if (folder_.empty() || !PrivateFolder(ToSystemPath(folder_))) {
-        ReportFailure("single instance: no private folder for the lock; starting unguarded");
-        return true;
+        problem_ =
+            "没有只属于本用户的文件夹存放单实例锁" +
+            (folder_.empty() ? std::string("（XDG_RUNTIME_DIR与HOME均不可用）") : "：" + folder_);
+        return false;
     }
     const std::string lockPath = ToSystemPath(folder_ + name_ + ".lock");
     const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        ReportFailure("single instance: cannot open the lock file; starting unguarded");
-        return true;
+        problem_ = "无法打开单实例锁文件：" + FromSystemPath(lockPath);
+        return false;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);

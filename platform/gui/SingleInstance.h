@@ -15,6 +15,9 @@ namespace korim {
 
 // ${XDG_RUNTIME_DIR}/korim/ or, without it, ~/.cache/korim/run/ (created with
 // mode 0700); "" when neither can be had as a private folder of this user.
+// Only absolute folders count: a relative XDG_RUNTIME_DIR is passed over and
+// a relative HOME gives way to the account's home folder, so that two starts
+// from different folders find the same lock.
 std::string InstanceFolder();
 
 class SingleInstance : public QObject {
@@ -25,11 +28,13 @@ public:
     ~SingleInstance() override;
 
     // True when this process is the running instance now: it holds the lock
-    // (and listens for the command). False when another process holds it.
-    // Without a private folder the guard cannot work; it then lets the start
-    // go on (true) and reports the failure.
+    // (and listens for the command). False when another process holds it, or
+    // when the guard cannot work (no private folder, no lock file): Problem()
+    // then says why, and the start must not go on unguarded.
     bool Acquire();
     bool Holding() const { return lockFd_ >= 0; }
+    // Why the guard cannot work; "" when it can (or was not asked yet).
+    const std::string& Problem() const { return problem_; }
 
     // Sends the command to the running instance; true when it was delivered.
     bool HandOver(int timeoutMs = 2000) const;
@@ -48,6 +53,7 @@ private:
 
     std::string name_;
     std::string folder_;
+    std::string problem_;
     int lockFd_ = -1;
     QLocalServer* server_ = nullptr;
 };

@@ -84,13 +84,14 @@ protected:
     // Starts korim with "QR" and the job file (program text, as the file
     // holds it) and pumps until the runner ends the process; `during` runs at
     // every turn of the wait.
+    // `settings`: the job file's save folder elements, by default the one
+    // naming the test's folder.
     std::optional<int> RunBatch(const std::string& jobs, const std::function<void()>& during = {},
-                                const std::optional<std::string>& savepath = std::nullopt) {
+                                const std::optional<std::string>& settings = std::nullopt) {
         const std::string jobFile = dir.path() + "jobs.xml";
-        EXPECT_TRUE(WriteFileBytes(jobFile, "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<Jobs>"
-                                            "<Savepath>" +
-                                                savepath.value_or(out) + "</Savepath>" + jobs +
-                                                "</Jobs>"));
+        EXPECT_TRUE(WriteFileBytes(
+            jobFile, "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<Jobs>" +
+                         settings.value_or("<Savepath>" + out + "</Savepath>") + jobs + "</Jobs>"));
         StartupOptions options;
         options.args = {" qr ", jobFile};
         form_ = StartWindow(options);
@@ -146,10 +147,20 @@ protected:
 };
 
 TEST_F(BatchRunnerTest, JobsRunInTurnSkipAndRefuseAndTheStatusTellsOfTheRefusal) {
+    // A skipped or refused job opens no tab.
+    QTabWidget* tabs = nullptr;
+    int mostTabs = 0;
     const auto code = RunBatch(
         ReportXml("储能报告.mht", "1", "2", "储能") + ReportXml("person.doc", "2", "1", "储能") +
-        ReportXml("储能报告.doc", "", "", "储能") + ReportXml("../escaped.doc", "2", "2", "储能") +
-        ReportXml("empty.doc", "2", "2", " ") + ReportXml("format3.doc", "3", "2", "储能"));
+            ReportXml("储能报告.doc", "", "", "储能") +
+            ReportXml("../escaped.doc", "2", "2", "储能") + ReportXml("empty.doc", "2", "2", " ") +
+            ReportXml("format3.doc", "3", "2", "储能"),
+        [&] {
+            if (!tabs && form_)
+                tabs = test::Control<QTabWidget>(*form_, "PgCtrMain");
+            if (tabs)
+                mostTabs = std::max(mostTabs, tabs->count());
+        });
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, 1) << "a refused job makes the status non-zero";
 
@@ -175,8 +186,10 @@ TEST_F(BatchRunnerTest, JobsRunInTurnSkipAndRefuseAndTheStatusTellsOfTheRefusal)
     ASSERT_TRUE(word.LoadFromFile(doc)) << word.ErrorText();
     EXPECT_NE(Pos("储能", word.Node().Text()), 0u);
 
-    // Every job had a tab of its own, after the fixed tab and the first one.
-    EXPECT_EQ(test::Control<QTabWidget>(*form_, "PgCtrMain")->count(), 2 + 6);
+    // Only the two jobs that ran had a tab, after the fixed tab and the first
+    // one.
+    EXPECT_EQ(mostTabs, 2 + 2);
+    EXPECT_EQ(test::Control<QTabWidget>(*form_, "PgCtrMain")->count(), 2 + 2);
     // The run's report pages are gone with it, as after the window's close.
     for (const auto& entry : std::filesystem::directory_iterator(ToSystemPath(form_->TempPath)))
         EXPECT_NE(entry.path().filename().string().rfind("TempRpt", 0), 0u) << entry.path();
@@ -291,7 +304,16 @@ TEST_P(BatchServiceDownTest, TheJobKeepsWhatItHasAndTheStatusSaysSo) {
     EXPECT_TRUE(FileExists(out + "down.doc"));
     // The document itself says where it lacks data, never "空" for it.
     EXPECT_NE(Pos(NoDataWordContent, Utf8Decode(ReadFileBytes(out + "down.doc").value_or(""))), 0u);
-    EXPECT_NE(said.find("! 批量执行：1_1 报告不完整，有"), std::string::npos) << said;
+    const size_t gapLine = said.find("! 批量执行：1_1 报告不完整，有");
+    ASSERT_NE(gapLine, std::string::npos) << said;
+    // The gap line names each missing code once, also one whose section and
+    // chart both failed.
+    const std::string gaps = said.substr(gapLine, said.find('\n', gapLine) - gapLine);
+    const std::string colon = "：";
+    std::vector<std::string> codes =
+        Split(gaps.substr(gaps.find(colon, gaps.find("不完整")) + colon.size()), "，");
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(std::adjacent_find(codes.begin(), codes.end()), codes.end()) << gaps;
     const bool givenUp = said.find("秒没有应答") != std::string::npos;
     EXPECT_EQ(givenUp, c.givenUp) << said;
     if (c.givenUp) {
@@ -451,47 +473,99 @@ TEST_P(BatchFaultTest, EndsWithTheStatusAndLineOfItsFault) {
 INSTANTIATE_TEST_SUITE_P(Faults, BatchFaultTest, ::testing::ValuesIn(BatchFaultCases),
                          test::CaseName());
 
-// Names and folders the job file gives are checked before any report runs:
-// each bad one is refused with its reason, and the good job still runs.
-TEST_F(BatchRunnerTest, BadFileNamesAreRefusedBeforeTheirReportRuns) {
+// Every job's name is checked against its folder before the first report
+// runs: each bad one is refused with its reason at once, also after a good
+// one, and the good jobs still run, into sub-folders their names give.
+TEST_F(BatchRunnerTest, BadFileNamesAreRefusedBeforeTheFirstReportRuns) {
     const std::string data = "/es/DataFactory.ashx";
-    // Counted as the last job starts, before it can send anything.
-    std::mutex askedLock;
+    // What was told and asked as the first job starts, before it can send anything.
+    std::mutex lock;
     std::optional<size_t> asked;
-    const StatusSinkToken lastJobStarts = AddStatusSink([&](const StatusLine& line) {
-        if (line.kind == StatusKind::Trace && line.text == "批量执行：4_4") {
-            const std::lock_guard<std::mutex> lock(askedLock);
+    std::vector<std::string> toldBefore;
+    const StatusSinkToken firstJobStarts = AddStatusSink([&](const StatusLine& line) {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (line.kind == StatusKind::Failure && !asked)
+            toldBefore.push_back(line.text);
+        if (line.kind == StatusKind::Trace && line.text == "批量执行：5_1")
             asked = service.requestsTo(data).size();
-        }
     });
     const auto code =
-        RunBatch(ReportXml(".", "2", "2", "储能") + ReportXml("a&#10;b.doc", "2", "2", "储能") +
+        RunBatch(ReportXml("ok.doc", "2", "2", "储能") + ReportXml(".", "2", "2", "储能") +
+                 ReportXml("a&#10;b.doc", "2", "2", "储能") +
                  ReportXml(std::string(300, 'n') + ".mht", "1", "2", "储能") +
-                 ReportXml("ok.doc", "2", "2", "储能"));
+                 ReportXml("sub\\ok.doc", "2", "2", "储能"));
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, BatchJobFailedStatus);
-    EXPECT_EQ(asked, std::optional<size_t>(0)) << "no report ran for a refused name";
-    EXPECT_TRUE(Failed("批量执行：4_1 失败：报告文件名不合法（须在保存目录之内）：."));
-    EXPECT_TRUE(Failed("批量执行：4_2 失败：报告文件名含有控制字符：a\\x0Ab.doc"));
-    EXPECT_TRUE(Failed("批量执行：4_3 失败：报告文件名过长（304字节，"));
-    EXPECT_FALSE(Failed("批量执行：4_4 "));
+    EXPECT_EQ(asked, std::optional<size_t>(0)) << "no report ran before the names were checked";
+    const std::vector<std::string> refusals = {
+        "批量执行：5_2 失败：报告文件名不合法（须为保存目录之内的文件）：.",
+        "批量执行：5_3 失败：报告文件名含有控制字符：a\\x0Ab.doc",
+        "批量执行：5_4 失败：报告文件名过长（304字节，"};
+    for (const std::string& refusal : refusals)
+        EXPECT_TRUE(std::any_of(toldBefore.begin(), toldBefore.end(), [&](const std::string& line) {
+            return line.rfind(refusal, 0) == 0;
+        })) << refusal;
+    EXPECT_FALSE(Failed("批量执行：5_1 "));
+    EXPECT_FALSE(Failed("批量执行：5_5 "));
     EXPECT_TRUE(FileExists(out + "ok.doc"));
+    EXPECT_TRUE(FileExists(out + "sub/ok.doc"));
     for (const std::string& line : trace.Texts(StatusKind::Failure))
         EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
 }
 
-// A save folder that is not there is refused before any report runs, and the
-// reports never go to the program folder instead.
-TEST_F(BatchRunnerTest, AMissingSaveFolderIsRefusedAndNotReplaced) {
+// A save folder that is missing, given twice or not there means the program
+// folder: the run says so in one line and writes the reports there.
+struct SaveFolderCase {
+    const char* name;
+    std::function<std::string(const std::string& missing)> settings;
+    std::string said; // the start of the line
+};
+
+const SaveFolderCase SaveFolderCases[] = {
+    {"Missing", [](const std::string& missing) { return "<Savepath>" + missing + "</Savepath>"; },
+     "保存目录不存在："},
+    {"GivenTwice",
+     [](const std::string& missing) {
+         return "<Savepath>" + missing + "</Savepath><Savepath>" + missing + "</Savepath>";
+     },
+     "任务文件指定了2个保存目录"},
+};
+
+class BatchSaveFolderTest : public BatchRunnerTest,
+                            public ::testing::WithParamInterface<SaveFolderCase> {};
+
+TEST_P(BatchSaveFolderTest, TheProgramFolderTakesTheReports) {
+    const SaveFolderCase& c = GetParam();
     const std::string missing = dir.path() + "nowhere/";
-    const auto code = RunBatch(ReportXml("a.doc", "2", "2", "储能"), {}, missing);
+    const auto code =
+        RunBatch(ReportXml("fallback.doc", "2", "2", "储能"), {}, c.settings(missing));
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0);
+    const std::vector<std::string> lines = trace.Texts(StatusKind::Trace);
+    const auto said = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.rfind("批量执行：" + c.said, 0) == 0;
+    });
+    ASSERT_NE(said, lines.end());
+    EXPECT_NE(said->find("，报告保存到程序目录：" + AppPath.Get()), std::string::npos) << *said;
+    EXPECT_TRUE(FileExists(AppPath.Get() + "fallback.doc"));
+    EXPECT_FALSE(DirectoryExists(missing));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fallback, BatchSaveFolderTest, ::testing::ValuesIn(SaveFolderCases),
+                         test::CaseName());
+
+// A job whose folder cannot be written fails on its own with its reason;
+// the run goes on with the others.
+TEST_F(BatchRunnerTest, AJobWhoseFolderCannotBeWrittenFailsOnItsOwn) {
+    ASSERT_TRUE(WriteFileBytes(out + "plain.txt", "x"));
+    const auto code = RunBatch(ReportXml("plain.txt/a.doc", "2", "2", "储能") +
+                               ReportXml("format3.doc", "3", "2", "储能"));
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, BatchJobFailedStatus);
-    EXPECT_TRUE(Failed("批量执行：保存目录不存在：" + missing));
+    EXPECT_TRUE(Failed("批量执行：2_1 失败：报告文件所在的路径不是文件夹：" + out + "plain.txt/"));
+    EXPECT_TRUE(Traced("批量执行：2_2 报告格式3不支持，跳过"));
+    EXPECT_TRUE(Traced("结束批量执行"));
     EXPECT_TRUE(service.requestsTo("/es/DataFactory.ashx").empty());
-    EXPECT_FALSE(FileExists(dir.path() + "a.doc"));
-    EXPECT_FALSE(FileExists(missing + "a.doc"));
-    EXPECT_FALSE(Traced("批量执行：1_1"));
 }
 
 // A job file that refers to a NUL is no job file: no name is cut short.

@@ -21,6 +21,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -158,6 +159,11 @@ TEST_F(StartupTest, BatchModeKeepsTheWindowHiddenAndStartsTheBatchTimer) {
     StartupOutcome outcome = Start({" qr ", "jobs.xml"});
     ASSERT_TRUE(outcome.runLoop);
     EXPECT_TRUE(BatchMode);
+    // The hidden window, and with it the browser engine, comes once the start
+    // is known to go on.
+    EXPECT_EQ(steps, (std::vector<std::string>{"single instance", "folders", "updater",
+                                               "batch mode", "application title", "account reset",
+                                               "splash", "sign-in", "main form", "main window"}));
     EXPECT_EQ(BatchJobText.Get().Count(), 2);
     EXPECT_EQ(AutoLoginValue, 2);
     TMainForm& form = *outcome.mainForm;
@@ -215,6 +221,8 @@ TEST_P(BatchStartEndTest, TheBoxIsSaidAndTheProgramEnds) {
     EXPECT_FALSE(outcome.runLoop);
     EXPECT_EQ(outcome.exitCode, c.exitCode);
     EXPECT_FALSE(outcome.mainForm);
+    EXPECT_EQ(std::find(steps.begin(), steps.end(), "main form"), steps.end())
+        << "a start that cannot go on never starts the browser engine";
     EXPECT_NE(said.find(Utf8Encode(c.said)), std::string::npos) << said;
     EXPECT_TRUE(prompts.Messages().empty());
     // The boxes of the run are gone with it.
@@ -231,6 +239,12 @@ const BatchEndCase BatchEndCases[] = {
          ASSERT_TRUE(test.first->Acquire());
      },
      "提示: KORIM已经运行！", ExitAlreadyRunning},
+    {"instance_folder_not_private",
+     [](StartupTest& t) {
+         ASSERT_TRUE(ForceDirectories(t.InstanceFolder()));
+         ASSERT_EQ(::chmod(ToSystemPath(t.InstanceFolder()).c_str(), 0777), 0);
+     },
+     "提示: 没有只属于本用户的文件夹存放单实例锁：", ExitStartFailed},
     {"no_service_reachable",
      [](StartupTest& t) { static_cast<BatchStartEndTest&>(t).StopService(); },
      "连接服务器出错！ 可能是网络连接问题，请与客服人员联系！", ExitStartFailed},

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace korim {
 namespace {
@@ -31,22 +34,23 @@ protected:
     const std::string app = "/opt/korim/";
 };
 
+// A save folder counts once and as an existing folder; otherwise the program
+// folder takes the reports, and the line the run prints says so and why.
 TEST_F(BatchSettingsTest, SaveFolderCountsOnlyOnceAndOnlyAsAnExistingFolder) {
     const std::string noSlash = out.substr(0, out.size() - 1);
     const struct {
         const char* name;
         std::string body;
         std::string folder;
-        std::string problem; // the start of the reason; "" : none
+        std::string fallback; // the start of the reason; "" : the job file's folder
     } cases[] = {
         {"once", "<Savepath> " + out + " </Savepath>", out, ""},
         {"without its trailing slash", "<Savepath>" + noSlash + "</Savepath>", out, ""},
         {"nested anywhere", "<a><b><Savepath>" + out + "</Savepath></b></a>", out, ""},
         {"twice", "<Savepath>" + out + "</Savepath><x><Savepath>" + out + "</Savepath></x>", app,
-         ""},
-        {"empty", "<Savepath></Savepath>", app, ""},
-        {"absent", "<Report/>", app, ""},
-        // Named but unusable: refused, never the program folder in its place.
+         "任务文件指定了2个保存目录"},
+        {"empty", "<Savepath></Savepath>", app, "任务文件的保存目录为空"},
+        {"absent", "<Report/>", app, "任务文件未指定保存目录"},
         {"a file", "<Savepath>" + dir.path() + "plain.txt</Savepath>", app, "保存目录不是文件夹："},
         {"missing folder", "<Savepath>" + dir.path() + "nowhere/</Savepath>", app,
          "保存目录不存在：" + dir.path() + "nowhere/"},
@@ -57,8 +61,14 @@ TEST_F(BatchSettingsTest, SaveFolderCountsOnlyOnceAndOnlyAsAnExistingFolder) {
         SCOPED_TRACE(c.name);
         const BatchSettings settings = ReadBatchSettings(Job(c.body), app);
         EXPECT_EQ(settings.SaveFolder, c.folder);
-        EXPECT_EQ(settings.SaveFolderProblem.rfind(c.problem, 0), 0u) << settings.SaveFolderProblem;
-        EXPECT_EQ(settings.SaveFolderProblem.empty(), c.problem.empty());
+        EXPECT_EQ(settings.SaveFolderFallback.rfind(c.fallback, 0), 0u)
+            << settings.SaveFolderFallback;
+        EXPECT_EQ(settings.SaveFolderFallback.empty(), c.fallback.empty());
+        const std::string line = SaveFolderLine(settings);
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+        EXPECT_EQ(line, c.fallback.empty()
+                            ? "报告保存目录：" + out
+                            : settings.SaveFolderFallback + "，报告保存到程序目录：" + app);
     }
     EXPECT_EQ(ReadBatchSettings("<Jobs><Savepath>" + out, app).SaveFolder, app) << "not XML";
 }
@@ -103,8 +113,7 @@ TEST(BatchJobsTest, JobsInDocumentOrderWithTheirDefaults) {
     EXPECT_FALSE(ReadBatchJobs("").Loaded);
 }
 
-TEST(BatchJobsTest, SkippedRefusedAndRunJobs) {
-    const std::string folder = "/data/out/";
+TEST_F(BatchSettingsTest, SkippedRefusedAndRunJobs) {
     auto job = [](int format, int kind, const char* topic, const char* name) {
         BatchJob j;
         j.ReportFormat = format;
@@ -119,45 +128,69 @@ TEST(BatchJobsTest, SkippedRefusedAndRunJobs) {
         BatchJob job;
         BatchJobVerdict verdict;
         const char* format;
+        std::string file; // in the save folder, when run
     } cases[] = {
-        {job(1, 2, "储能", "a.mht"), BatchJobVerdict::Run, "4"},
-        {job(2, 2, "储能", "a.doc"), BatchJobVerdict::Run, "5"},
-        {job(2, 6, "储能", "a.doc"), BatchJobVerdict::Run, "5"},
-        {job(2, -1, "储能", "a.doc"), BatchJobVerdict::Run, "5"},
-        {job(2, 2, "储能", gbkName.c_str()), BatchJobVerdict::Run, "5"},
-        {job(3, 2, "储能", "a.doc"), BatchJobVerdict::Skip, ""},
-        {job(0, 2, "储能", "a.doc"), BatchJobVerdict::Skip, ""},
-        {job(2, 0, "储能", "a.doc"), BatchJobVerdict::Skip, ""},
-        {job(2, 1, "储能", "a.doc"), BatchJobVerdict::Skip, ""},
-        {job(2, 5, "储能", "a.doc"), BatchJobVerdict::Skip, ""},
-        {job(2, 2, "", "a.doc"), BatchJobVerdict::Skip, ""},
+        {job(1, 2, "储能", "a.mht"), BatchJobVerdict::Run, "4", "a.mht"},
+        {job(2, 2, "储能", "a.doc"), BatchJobVerdict::Run, "5", "a.doc"},
+        {job(2, 6, "储能", "a.doc"), BatchJobVerdict::Run, "5", "a.doc"},
+        {job(2, -1, "储能", "a.doc"), BatchJobVerdict::Run, "5", "a.doc"},
+        {job(2, 2, "储能", gbkName.c_str()), BatchJobVerdict::Run, "5", gbkName},
+        {job(2, 2, "储能", "sub\\a.doc"), BatchJobVerdict::Run, "5", "sub/a.doc"},
+        {job(3, 2, "储能", "a.doc"), BatchJobVerdict::Skip, "", ""},
+        {job(0, 2, "储能", "a.doc"), BatchJobVerdict::Skip, "", ""},
+        {job(2, 0, "储能", "a.doc"), BatchJobVerdict::Skip, "", ""},
+        {job(2, 1, "储能", "a.doc"), BatchJobVerdict::Skip, "", ""},
+        {job(2, 5, "储能", "a.doc"), BatchJobVerdict::Skip, "", ""},
+        {job(2, 2, "", "a.doc"), BatchJobVerdict::Skip, "", ""},
         // A skipped job is not refused even with a bad name.
-        {job(2, 1, "储能", "../a.doc"), BatchJobVerdict::Skip, ""},
-        {job(2, 2, "储能", "../a.doc"), BatchJobVerdict::Refuse, ""},
-        {job(2, 2, "储能", "..\\a.doc"), BatchJobVerdict::Refuse, ""},
-        {job(2, 2, "储能", "sub/a.doc"), BatchJobVerdict::Refuse, ""},
-        {job(2, 2, "储能", "/tmp/a.doc"), BatchJobVerdict::Refuse, ""},
-        {job(2, 2, "储能", "C:a.doc"), BatchJobVerdict::Refuse, ""},
-        {job(2, 2, "储能", ".."), BatchJobVerdict::Refuse, ""},
-        {job(2, 2, "储能", ""), BatchJobVerdict::Refuse, ""},
+        {job(2, 1, "储能", "../a.doc"), BatchJobVerdict::Skip, "", ""},
+        {job(2, 2, "储能", "../a.doc"), BatchJobVerdict::Refuse, "", ""},
+        {job(2, 2, "储能", ""), BatchJobVerdict::Refuse, "", ""},
     };
     for (const auto& c : cases) {
-        const BatchJobCheck check = CheckBatchJob(c.job, folder);
+        const BatchJobCheck check = CheckBatchJob(c.job, out);
         const std::string label = IntToStr(c.job.ReportFormat) + "/" + IntToStr(c.job.ReportClass) +
                                   "/" + c.job.ZT + "/" + c.job.ReportFName;
         EXPECT_EQ(check.Verdict, c.verdict) << label;
         EXPECT_EQ(check.RptFormat, c.format) << label;
         if (c.verdict == BatchJobVerdict::Run)
-            EXPECT_EQ(check.File, folder + c.job.ReportFName) << label;
+            EXPECT_EQ(check.File, out + c.file) << label;
         else
             EXPECT_FALSE(check.Reason.empty()) << label;
     }
 }
 
+// A report's folder that cannot be written refuses the job that writes
+// there, with its reason; the other jobs are not concerned.
+TEST_F(BatchSettingsTest, AJobWhoseFolderCannotBeWrittenIsRefusedOnItsOwn) {
+    BatchJob job;
+    job.ZT = "储能";
+    job.ReportFName = "plain.txt/a.doc";
+    BatchJobCheck check = CheckBatchJob(job, dir.path());
+    EXPECT_EQ(check.Verdict, BatchJobVerdict::Refuse);
+    EXPECT_EQ(check.Reason, "报告文件所在的路径不是文件夹：" + dir.path() + "plain.txt/");
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into any folder: the unwritable one cannot be shown";
+    const std::string locked = dir.path() + "locked/";
+    ASSERT_TRUE(ForceDirectories(locked));
+    ASSERT_EQ(::chmod(ToSystemPath(locked).c_str(), 0500), 0);
+    for (const char* name : {"a.doc", "sub/deeper/a.doc"}) {
+        job.ReportFName = name;
+        check = CheckBatchJob(job, locked);
+        EXPECT_EQ(check.Verdict, BatchJobVerdict::Refuse) << name;
+        EXPECT_EQ(check.Reason, "保存目录不可写：" + locked) << name;
+    }
+    job.ReportFName = "a.doc";
+    EXPECT_EQ(CheckBatchJob(job, out).Verdict, BatchJobVerdict::Run);
+    ::chmod(ToSystemPath(locked).c_str(), 0700);
+}
+
 // Names the job file gives, read through the job file reader (entities
-// decoded as the reader decodes them): each bad one is refused before its
-// report runs, with a reason that names the fault on one line.
-TEST_F(BatchSettingsTest, BadReportFileNamesAreRefusedWithTheirReason) {
+// decoded as the reader decodes them): a name relative to the save folder
+// runs, with its sub-folders; one that would leave the folder, holds a
+// control character or is too long is refused before its report runs, with a
+// reason that names the fault on one line.
+TEST_F(BatchSettingsTest, ReportFileNamesStayInsideTheSaveFolder) {
     const std::string longAscii(256, 'n');
     std::string longChinese; // 90 characters: 180 bytes here, 270 bytes on disk
     for (int i = 0; i < 90; ++i)
@@ -165,28 +198,65 @@ TEST_F(BatchSettingsTest, BadReportFileNamesAreRefusedWithTheirReason) {
     std::string fits; // 77 characters: 231 bytes on disk, the room of the temporary file left
     for (int i = 0; i < 77; ++i)
         fits += "报";
+    // Inside the save folder: a folder, a link to it and links that lead out.
+    ASSERT_TRUE(ForceDirectories(out + "existing/"));
+    ASSERT_TRUE(ForceDirectories(dir.path() + "elsewhere/"));
+    const auto link = [&](const std::string& target, const std::string& name) {
+        ASSERT_EQ(::symlink(ToSystemPath(target).c_str(), ToSystemPath(out + name).c_str()), 0)
+            << name;
+    };
+    link(dir.path() + "elsewhere", "out-folder");
+    link(dir.path() + "elsewhere/secret.doc", "out-file.doc");
+    link(out + "existing", "in-folder");
+    link("out-file.doc", "via-link.doc");
+    const std::string notInside = "报告文件名不合法（须为保存目录之内的文件）：";
     const struct {
         const char* name;
-        std::string written; // as the job file writes it
-        std::string reason;  // the start of the reason; "" : the job runs
+        std::string written;   // as the job file writes it
+        std::string reason;    // the start of the reason; "" : the job runs
+        std::string file = {}; // where it runs, in the save folder ("" : as written)
     } cases[] = {
-        {"the folder itself", ".", "报告文件名不合法（须在保存目录之内）：."},
-        {"the folder above", "..", "报告文件名不合法"},
-        {"dots", "...", "报告文件名不合法"},
+        {"plain", "a.doc", "", ""},
+        {"a dot inside", "a.b.doc", "", ""},
+        {"two dots inside", "a..b.doc", "", ""},
+        {"dots only", "...", "", ""},
+        {"an ampersand", "R&amp;D.doc", "", ""},
+        {"a new sub-folder", "sub/a.doc", "", ""},
+        {"a sub-folder with a backslash", "sub\\deeper\\a.doc", "", "sub/deeper/a.doc"},
+        {"an existing sub-folder", "existing/a.doc", "", ""},
+        {"a link to a folder inside", "in-folder/a.doc", "", ""},
+        {"layout around it", "&#10;  a.doc&#9;", "", "a.doc"},
+        {"just fits", fits, "", ""},
+        {"the folder itself", ".", notInside + "."},
+        {"the folder above", "..", notInside},
+        {"a folder, not a file", "sub/", notInside},
+        {"up and back", "sub/../a.doc", notInside},
+        {"up with a backslash", "..\\a.doc", notInside},
+        {"absolute", "/tmp/a.doc", notInside},
+        {"absolute with a backslash", "\\tmp\\a.doc", notInside},
+        {"a drive", "C:a.doc", notInside},
+        {"a drive and a path", "C:\\a.doc", notInside},
+        {"a link to a folder outside", "out-folder/a.doc", notInside},
+        {"a link to a file outside", "out-file.doc", notInside},
+        {"a link to such a link", "via-link.doc", notInside},
+        {"an existing folder", "existing", "报告文件名是保存目录中的文件夹：existing"},
         {"a line break", "a&#10;b.doc", "报告文件名含有控制字符：a\\x0Ab.doc"},
         {"a carriage return", "a&#13;b.doc", "报告文件名含有控制字符：a\\x0Db.doc"},
         {"a tab", "a&#9;b.doc", "报告文件名含有控制字符："},
         {"DEL", "a&#127;b.doc", "报告文件名含有控制字符："},
-        {"a path", "sub/a.doc", "报告文件名不合法"},
+        // First or inside, a control character is refused alike.
+        {"a control character first",
+         "\x01"
+         "a.doc",
+         "报告文件名含有控制字符：\\x01a.doc"},
+        {"a control character inside", "a\x01.doc", "报告文件名含有控制字符：a\\x01.doc"},
         {"longer than the file system allows", longAscii + ".doc",
          "报告文件名过长（260字节，最多231字节）"},
         {"too long for the writer's temporary file", std::string(228, 'n') + ".doc",
          "报告文件名过长（232字节，"},
         {"long only as stored", longChinese, "报告文件名过长（270字节，"},
+        {"a sub-folder too long", longAscii + "/a.doc", "报告文件名过长（256字节，最多255字节）"},
         {"blanks only", "  ", "报告文件名为空"},
-        {"just fits", fits, ""},
-        {"a dot inside", "a.b.doc", ""},
-        {"an ampersand", "R&amp;D.doc", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,16 +265,23 @@ TEST_F(BatchSettingsTest, BadReportFileNamesAreRefusedWithTheirReason) {
         ASSERT_EQ(file.Jobs.size(), 1u);
         const BatchJobCheck check = CheckBatchJob(file.Jobs[0], out);
         if (c.reason.empty()) {
-            EXPECT_EQ(check.Verdict, BatchJobVerdict::Run) << check.Reason;
-            EXPECT_EQ(check.File, out + file.Jobs[0].ReportFName);
-            // It can be written.
+            ASSERT_EQ(check.Verdict, BatchJobVerdict::Run) << check.Reason;
+            EXPECT_EQ(check.File, out + (c.file.empty() ? file.Jobs[0].ReportFName : c.file));
+            // It can be written, and it lands inside the folder.
+            ASSERT_TRUE(ForceDirectories(ExtractFilePath(check.File)));
             EXPECT_TRUE(WriteFileBytes(check.File, "x")) << check.File;
+            const std::string written =
+                std::filesystem::canonical(ToSystemPath(check.File)).string();
+            EXPECT_EQ(written.rfind(std::filesystem::canonical(ToSystemPath(out)).string(), 0), 0u)
+                << written;
             continue;
         }
         EXPECT_EQ(check.Verdict, BatchJobVerdict::Refuse);
         EXPECT_EQ(check.Reason.rfind(c.reason, 0), 0u) << check.Reason;
         EXPECT_EQ(check.Reason.find_first_of(std::string("\0\r\n", 3)), std::string::npos);
     }
+    EXPECT_FALSE(FileExists(dir.path() + "elsewhere/secret.doc"));
+    EXPECT_FALSE(FileExists(dir.path() + "a.doc"));
 }
 
 // A reference to a character XML allows nowhere makes the file no job file:

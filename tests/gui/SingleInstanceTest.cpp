@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
+#include <pwd.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -91,18 +95,71 @@ TEST_F(SingleInstanceTest, AStartAfterACrashProceeds) {
     EXPECT_TRUE(PumpQtUntil([&] { return activations == 1; }));
 }
 
-TEST_F(SingleInstanceTest, AFolderOthersCanEnterIsNotUsed) {
+// Unguarded, two runs would write the same files: a folder others can enter
+// refuses the start, and says why.
+TEST_F(SingleInstanceTest, AFolderOthersCanEnterRefusesTheStart) {
     const std::string shared = dir.path() + "shared/";
     ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
     ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
-    StatusCapture capture;
     SingleInstance guard("korim5.0", shared);
-    // The start goes on unguarded, and says so.
-    EXPECT_TRUE(guard.Acquire());
+    EXPECT_FALSE(guard.Acquire());
     EXPECT_FALSE(guard.Holding());
-    EXPECT_TRUE(capture.Has(StatusKind::Failure, "no private folder"));
+    EXPECT_EQ(guard.Problem(), "没有只属于本用户的文件夹存放单实例锁：" + shared);
     struct stat st {};
     EXPECT_NE(::stat((shared + "korim5.0.lock").c_str(), &st), 0);
+}
+
+// An environment variable set for a test and put back after it.
+class ScopedVariable {
+public:
+    explicit ScopedVariable(const char* name) : name_(name) {
+        if (const char* value = std::getenv(name))
+            saved_ = value;
+    }
+    ~ScopedVariable() { Set(saved_ ? saved_->c_str() : nullptr); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+    // nullptr unsets it.
+    void Set(const char* value) const {
+        if (value)
+            ::setenv(name_, value, 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+// Relative HOME and XDG_RUNTIME_DIR name no folder of their own: the lock
+// goes to an absolute folder all the same, the account's home folder's.
+TEST_F(SingleInstanceTest, RelativeEnvironmentFoldersGiveWayToAnAbsoluteOne) {
+    passwd* account = ::getpwuid(::geteuid());
+    if (!account || !account->pw_dir || account->pw_dir[0] != '/')
+        GTEST_SKIP() << "the account names no absolute home folder";
+    const std::string accountHome = account->pw_dir;
+    const std::string absoluteHome = ToSystemPath(dir.path() + "home");
+    struct Case {
+        const char* name;
+        const char* runtime; // nullptr: unset
+        std::string home;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"both relative", "run", "home", accountHome + "/.cache/korim/run/"},
+        {"relative home, no runtime folder", nullptr, "home", accountHome + "/.cache/korim/run/"},
+        {"relative runtime folder", "run", absoluteHome, absoluteHome + "/.cache/korim/run/"},
+    };
+    ASSERT_TRUE(ForceDirectories(dir.path() + "home"));
+    const ScopedVariable runtime("XDG_RUNTIME_DIR");
+    const ScopedVariable home("HOME");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runtime.Set(c.runtime);
+        home.Set(c.home.c_str());
+        EXPECT_EQ(ToSystemPath(InstanceFolder()), c.folder);
+    }
 }
 
 } // namespace
