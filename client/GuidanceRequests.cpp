@@ -23,6 +23,19 @@ std::string RequestNaviRoot(int type, const std::string& query, int count) {
     return PostToService(GuidanceService, lines);
 }
 
+std::string RequestOrgRoot(const std::string& query, int count) {
+    return RequestNaviRoot(1, query, count);
+}
+std::string RequestPersonRoot(const std::string& query, int count) {
+    return RequestNaviRoot(2, query, count);
+}
+std::string RequestTopicRoot(const std::string& query, int count) {
+    return RequestNaviRoot(3, query, count);
+}
+std::string RequestFundRoot(const std::string& query, int count) {
+    return RequestNaviRoot(4, query, count);
+}
+
 std::string RequestAutoKeyAndClass(const std::string& title, const std::string& abstract,
                                    const std::string& separator, int classCount, int keyCount) {
     TStringList lines;

@@ -43,7 +43,9 @@ bool AppendSearchLog(const std::string& appPath, const std::string& line);
 std::vector<std::string> ReadSearchLog(const std::string& appPath);
 
 // Puts the logged inputs into the current report texts (each query in
-// parentheses) as a search started from them would.
+// parentheses) as a search started from them would. Besides the launch's
+// PublishRunQueries this is the only writer: the next report starts from
+// these values for the elements it leaves empty.
 void SetCurrentReportTexts(const LoggedSearch& search);
 
 // The report-kind tab of a kind (0 comprehensive is tab 5); -1 for no kind.

@@ -12,9 +12,10 @@
 namespace korim {
 
 enum class StatusKind {
-    Info,    // a line for the information memo
-    Trace,   // a progress or diagnostic line for the trace
-    Failure, // something did not work and was not reported otherwise
+    Info,       // a line for the information memo
+    Expression, // a search strategy or expression for the expression memo
+    Trace,      // a progress or diagnostic line for the trace
+    Failure,    // something did not work and was not reported otherwise
 };
 
 struct StatusLine {

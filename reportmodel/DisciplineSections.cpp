@@ -124,8 +124,18 @@ std::span<const SectionContentRow> DisciplineSectionContents() {
     return table;
 }
 
+void BuildSubjectSectionWord(const TRptAnalyseGVar& run, const std::string& code,
+                             const std::string& fileName) {
+    BuildSectionFromTable(DisciplineSectionContents(), FormatWord, run, code, fileName);
+}
+
+void BuildSubjectSectionHtml(const TRptAnalyseGVar& run, const std::string& code,
+                             const std::string& fileName) {
+    BuildSectionFromTable(DisciplineSectionContents(), FormatHtmlFlash, run, code, fileName);
+}
+
 SectionKindDocuments DisciplineSectionDocuments() {
-    return TableSectionDocuments(kSubjectTriggers, &DisciplineSectionContents);
+    return {kSubjectTriggers, &BuildSubjectSectionWord, &BuildSubjectSectionHtml};
 }
 
 } // namespace korim

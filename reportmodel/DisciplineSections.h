@@ -18,5 +18,10 @@ std::span<const SectionContentRow> DisciplineSectionContents();
 // builders write the document of a code as fileName in WinTmpPath; a code
 // without content row writes nothing.
 SectionKindDocuments DisciplineSectionDocuments();
+// The discipline kind's builders of the Word ("5") and HTML ("3") documents.
+void BuildSubjectSectionWord(const TRptAnalyseGVar& run, const std::string& code,
+                             const std::string& fileName);
+void BuildSubjectSectionHtml(const TRptAnalyseGVar& run, const std::string& code,
+                             const std::string& fileName);
 
 } // namespace korim

@@ -108,12 +108,10 @@ struct TitleLine {
 // The lines of a title block: one per element that is not empty, in order.
 std::vector<TitleLine> TitleLines(std::string_view org, std::string_view person,
                                   std::string_view topic, std::string_view fund,
-                                  std::string_view discipline) {
+                                  std::string_view discipline, std::string_view orgNames) {
     std::vector<TitleLine> lines;
-    // The organisation argument only says whether the line is there; the names
-    // shown are the current report's.
     if (!org.empty())
-        lines.push_back({kTitleLabels[0], ReplaceAll(CurOrgNames.Get(), "+", "、")});
+        lines.push_back({kTitleLabels[0], ReplaceAll(orgNames, "+", "、")});
     if (!person.empty())
         lines.push_back({kTitleLabels[1], ReplaceAll(person, "+", "、")});
     const std::array<std::string_view, 3> rest = {topic, fund, discipline};
@@ -276,23 +274,25 @@ std::string TMyFunRptMain3Common::SubjectOutputTableWord(const TRecXKData& rows)
 
 std::string TMyFunRptMain3Common::TitleBlockHtml(std::string_view org, std::string_view person,
                                                  std::string_view topic, std::string_view fund,
-                                                 std::string_view discipline) {
+                                                 std::string_view discipline,
+                                                 std::string_view orgNames) {
     std::string html = "<dl class=\"title_dl\">";
-    for (const TitleLine& line : TitleLines(org, person, topic, fund, discipline))
+    for (const TitleLine& line : TitleLines(org, person, topic, fund, discipline, orgNames))
         html += std::string("\r\n") + line.label.html + EscapeMarkup(line.value) + "</dd>";
     return html + "\r\n</dl>";
 }
 
 std::string TMyFunRptMain3Common::TitleBlockWord(std::string_view org, std::string_view person,
                                                  std::string_view topic, std::string_view fund,
-                                                 std::string_view discipline) {
+                                                 std::string_view discipline,
+                                                 std::string_view orgNames) {
     std::string xml =
         "<w:tbl><w:tblPr><w:tblStyle w:val=\"a6\"/><w:tblW w:w=\"0\" w:type=\"auto\"/>"
         "<w:tblInd w:w=\"468\" w:type=\"dxa\"/>" +
         WordBorders("nil", "") +
         "</w:tblPr><w:tblGrid><w:gridCol w:w=\"1640\"/><w:gridCol w:w=\"6414\"/>"
         "</w:tblGrid>";
-    for (const TitleLine& line : TitleLines(org, person, topic, fund, discipline))
+    for (const TitleLine& line : TitleLines(org, person, topic, fund, discipline, orgNames))
         xml += "<w:tr>" +
                WordCell(1640, "dxa", nullptr, WordParagraph(line.label.word, nullptr, true)) +
                WordCell(6414, "dxa", nullptr, WordParagraph(line.value, nullptr)) + "</w:tr>";

@@ -41,12 +41,15 @@ public:
     static void AddSubjectOutputRow(std::string_view reply, TRecXKData& rows);
     static std::string SubjectOutputTableHtml(const TRecXKData& rows);
     static std::string SubjectOutputTableWord(const TRecXKData& rows);
+    // The report's title block: a line per given element. The organisation
+    // argument only says whether its line is there; the line shows orgNames
+    // (the run's organisation names joined by "+").
     static std::string TitleBlockHtml(std::string_view org, std::string_view person,
                                       std::string_view topic, std::string_view fund,
-                                      std::string_view discipline);
+                                      std::string_view discipline, std::string_view orgNames);
     static std::string TitleBlockWord(std::string_view org, std::string_view person,
                                       std::string_view topic, std::string_view fund,
-                                      std::string_view discipline);
+                                      std::string_view discipline, std::string_view orgNames);
     // Without the header marker: the text; with it: the text from the start
     // marker on, or "" when the start marker is missing.
     static std::string SkipReplyHeader(std::string_view text, std::string_view headerMarker,

@@ -181,8 +181,18 @@ std::span<const SectionContentRow> OrgSectionContents() {
     return table;
 }
 
+void BuildOrgSectionWord(const TRptAnalyseGVar& run, const std::string& code,
+                         const std::string& fileName) {
+    BuildSectionFromTable(OrgSectionContents(), FormatWord, run, code, fileName);
+}
+
+void BuildOrgSectionHtml(const TRptAnalyseGVar& run, const std::string& code,
+                         const std::string& fileName) {
+    BuildSectionFromTable(OrgSectionContents(), FormatHtmlFlash, run, code, fileName);
+}
+
 SectionKindDocuments OrgSectionDocuments() {
-    return TableSectionDocuments(kOrgTriggers, &OrgSectionContents);
+    return {kOrgTriggers, &BuildOrgSectionWord, &BuildOrgSectionHtml};
 }
 
 } // namespace korim

@@ -20,5 +20,10 @@ std::span<const SectionContentRow> OrgSectionContents();
 // code; a code without a content row saves nothing. Errors throw (see
 // SectionDocuments.h).
 SectionKindDocuments OrgSectionDocuments();
+// The organisation kind's builders of the Word ("5") and HTML ("3") documents.
+void BuildOrgSectionWord(const TRptAnalyseGVar& run, const std::string& code,
+                         const std::string& fileName);
+void BuildOrgSectionHtml(const TRptAnalyseGVar& run, const std::string& code,
+                         const std::string& fileName);
 
 } // namespace korim

@@ -149,8 +149,18 @@ std::span<const SectionContentRow> PersonSectionContents() {
     return table;
 }
 
+void BuildPersonSectionWord(const TRptAnalyseGVar& run, const std::string& code,
+                            const std::string& fileName) {
+    BuildSectionFromTable(PersonSectionContents(), FormatWord, run, code, fileName);
+}
+
+void BuildPersonSectionHtml(const TRptAnalyseGVar& run, const std::string& code,
+                            const std::string& fileName) {
+    BuildSectionFromTable(PersonSectionContents(), FormatHtmlFlash, run, code, fileName);
+}
+
 SectionKindDocuments PersonSectionDocuments() {
-    return TableSectionDocuments(kPersonTriggers, &PersonSectionContents);
+    return {kPersonTriggers, &BuildPersonSectionWord, &BuildPersonSectionHtml};
 }
 
 std::string PersonIntroduction(const TRptAnalyseGVar& run) {

@@ -23,6 +23,11 @@ std::span<const SectionContentRow> PersonSectionContents();
 // without a content row (p11.1 to p11.3 among them) only becomes the current
 // section. Building "t5.1_J" in Word is the citation step.
 SectionKindDocuments PersonSectionDocuments();
+// The person kind's builders of the Word ("5") and HTML ("3") documents.
+void BuildPersonSectionWord(const TRptAnalyseGVar& run, const std::string& code,
+                            const std::string& fileName);
+void BuildPersonSectionHtml(const TRptAnalyseGVar& run, const std::string& code,
+                            const std::string& fileName);
 
 // The introduction: the stored "p1.1", or "p1.1AA" when the reply's expert
 // count header reads exactly 0.

@@ -21,6 +21,7 @@ Guarded<std::shared_ptr<ReportRun>>& CurrentRun() {
 
 ReportRun::ReportRun(Token, ReportRunStart start)
     : ReportRunBase(std::move(start)), state_(this), common_(this) {
+    function_.SearchMode = Request.SearchMode;
     state_.ResetAnalyseState();
 }
 

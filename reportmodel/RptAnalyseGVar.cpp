@@ -82,6 +82,10 @@ const TFiveElement& TRptAnalyseGVar::Elements() const {
     return owner_ != nullptr ? owner_->Request.Inputs : ownElements_;
 }
 
+std::string TRptAnalyseGVar::OrgNames() const {
+    return owner_ != nullptr ? owner_->Request.Queries.OrgNames : std::string();
+}
+
 void TRptAnalyseGVar::ResetAnalyseState() {
     FinishedCount = 0;
     RunningCount = 0;

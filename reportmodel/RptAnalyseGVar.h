@@ -80,6 +80,9 @@ public:
     // unless the request keeps them); for a state of its own, the elements
     // it was made with. They never change while the state lives.
     const TFiveElement& Elements() const;
+    // The organisation names of the owner's request, joined by "+", as the
+    // title block shows them; "" for a state of its own.
+    std::string OrgNames() const;
 
     // Counters 0, base year empty, all lists empty; DbQueries kept.
     void ResetAnalyseState();

@@ -33,15 +33,4 @@ void BuildSectionFromTable(std::span<const SectionContentRow> table, std::string
     doc.Save(run, fileName, row->lineBreak);
 }
 
-SectionKindDocuments TableSectionDocuments(std::span<const SectionTriggerRow> triggers,
-                                           std::span<const SectionContentRow> (*contents)()) {
-    const auto builder = [contents](std::string_view format) {
-        return [contents, format](const TRptAnalyseGVar& run, const std::string& code,
-                                  const std::string& fileName) {
-            BuildSectionFromTable(contents(), format, run, code, fileName);
-        };
-    };
-    return {triggers, builder(FormatWord), builder(FormatHtmlFlash)};
-}
-
 } // namespace korim

@@ -58,9 +58,4 @@ void BuildSectionFromTable(std::span<const SectionContentRow> table, std::string
                            const TRptAnalyseGVar& run, const std::string& code,
                            const std::string& fileName);
 
-// A kind's part for the drivers: its trigger table, and as builder of each
-// format BuildSectionFromTable over its content table.
-SectionKindDocuments TableSectionDocuments(std::span<const SectionTriggerRow> triggers,
-                                           std::span<const SectionContentRow> (*contents)());
-
 } // namespace korim

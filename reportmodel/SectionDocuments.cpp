@@ -84,13 +84,49 @@ void SectionDone(const SectionKindDocuments& kind, std::string_view format, Repo
     }
 }
 
+void KeySectionDoneWord(ReportRun& run, std::string_view code) {
+    SectionDone(InstalledSectionDocuments(ReportKind::Topic), FormatWord, run, code);
+}
+void KeySectionDoneHtml(ReportRun& run, std::string_view code) {
+    SectionDone(InstalledSectionDocuments(ReportKind::Topic), FormatHtmlFlash, run, code);
+}
+void PersonSectionDoneWord(ReportRun& run, std::string_view code) {
+    SectionDone(InstalledSectionDocuments(ReportKind::Person), FormatWord, run, code);
+}
+void PersonSectionDoneHtml(ReportRun& run, std::string_view code) {
+    SectionDone(InstalledSectionDocuments(ReportKind::Person), FormatHtmlFlash, run, code);
+}
+void OrgSectionDoneWord(ReportRun& run, std::string_view code) {
+    SectionDone(InstalledSectionDocuments(ReportKind::Organisation), FormatWord, run, code);
+}
+void OrgSectionDoneHtml(ReportRun& run, std::string_view code) {
+    SectionDone(InstalledSectionDocuments(ReportKind::Organisation), FormatHtmlFlash, run, code);
+}
+void SubjectSectionDoneWord(ReportRun& run, std::string_view code) {
+    SectionDone(InstalledSectionDocuments(ReportKind::Discipline), FormatWord, run, code);
+}
+void SubjectSectionDoneHtml(ReportRun& run, std::string_view code) {
+    SectionDone(InstalledSectionDocuments(ReportKind::Discipline), FormatHtmlFlash, run, code);
+}
+
+namespace {
+
+using SectionDriver = void (*)(ReportRun&, std::string_view);
+constexpr SectionDriver WordDrivers[] = {KeySectionDoneWord, PersonSectionDoneWord,
+                                         OrgSectionDoneWord, SubjectSectionDoneWord};
+constexpr SectionDriver HtmlDrivers[] = {KeySectionDoneHtml, PersonSectionDoneHtml,
+                                         OrgSectionDoneHtml, SubjectSectionDoneHtml};
+
+} // namespace
+
 void RenderSectionDocuments(ReportRun& run, std::string_view code) {
     const std::string& format = run.Request.Format;
     if (format != FormatWord && format != FormatHtmlFlash)
         return;
-    for (ReportKind kind :
-         {ReportKind::Topic, ReportKind::Person, ReportKind::Organisation, ReportKind::Discipline})
-        SectionDone(InstalledSectionDocuments(kind), format, run, code);
+    const std::span<const SectionDriver> drivers =
+        format == FormatWord ? std::span<const SectionDriver>(WordDrivers) : HtmlDrivers;
+    for (SectionDriver driver : drivers)
+        driver(run, code);
 }
 
 const std::string& WordDocumentHead() {

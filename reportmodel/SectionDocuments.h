@@ -91,8 +91,19 @@ SectionKindDocuments InstalledSectionDocuments(ReportKind kind);
 void SectionDone(const SectionKindDocuments& kind, std::string_view format, ReportRun& run,
                  std::string_view code);
 
+// The drivers of the kinds (topic "Key", person, organisation, discipline
+// "Subject") in the two formats: SectionDone with the installed kind.
+void KeySectionDoneWord(ReportRun& run, std::string_view code);
+void KeySectionDoneHtml(ReportRun& run, std::string_view code);
+void PersonSectionDoneWord(ReportRun& run, std::string_view code);
+void PersonSectionDoneHtml(ReportRun& run, std::string_view code);
+void OrgSectionDoneWord(ReportRun& run, std::string_view code);
+void OrgSectionDoneHtml(ReportRun& run, std::string_view code);
+void SubjectSectionDoneWord(ReportRun& run, std::string_view code);
+void SubjectSectionDoneHtml(ReportRun& run, std::string_view code);
+
 // What a section thread calls after storing its answer: for the run's format
-// code, Word ("5") or HTML ("3"), the driver of each installed kind in the
+// code, Word ("5") or HTML ("3"), the four drivers of that format in the
 // order topic, person, organisation, discipline; none for any other format.
 void RenderSectionDocuments(ReportRun& run, std::string_view code);
 

@@ -171,7 +171,8 @@ SectionRendering TitleBlock(std::string_view format) {
                                             : &TMyFunRptMain3Common::TitleBlockHtml;
     return MadeText([block](const TRptAnalyseGVar& run) {
         const TFiveElement& e = run.Elements();
-        return block(e.OrgText, e.PersonText, e.TopicText, e.FundText, e.DisciplineText);
+        return block(e.OrgText, e.PersonText, e.TopicText, e.FundText, e.DisciplineText,
+                     run.OrgNames());
     });
 }
 

@@ -148,8 +148,18 @@ std::span<const SectionContentRow> TopicSectionContents() {
     return table;
 }
 
+void BuildKeySectionWord(const TRptAnalyseGVar& run, const std::string& code,
+                         const std::string& fileName) {
+    BuildSectionFromTable(TopicSectionContents(), FormatWord, run, code, fileName);
+}
+
+void BuildKeySectionHtml(const TRptAnalyseGVar& run, const std::string& code,
+                         const std::string& fileName) {
+    BuildSectionFromTable(TopicSectionContents(), FormatHtmlFlash, run, code, fileName);
+}
+
 SectionKindDocuments TopicSectionDocuments() {
-    return TableSectionDocuments(kTopicTriggers, &TopicSectionContents);
+    return {kTopicTriggers, &BuildKeySectionWord, &BuildKeySectionHtml};
 }
 
 } // namespace korim

@@ -18,5 +18,10 @@ std::span<const SectionContentRow> TopicSectionContents();
 // write the document of a code as fileName in WinTmpPath; a code without
 // content row writes nothing.
 SectionKindDocuments TopicSectionDocuments();
+// The topic kind's builders of the Word ("5") and HTML ("3") documents.
+void BuildKeySectionWord(const TRptAnalyseGVar& run, const std::string& code,
+                         const std::string& fileName);
+void BuildKeySectionHtml(const TRptAnalyseGVar& run, const std::string& code,
+                         const std::string& fileName);
 
 } // namespace korim

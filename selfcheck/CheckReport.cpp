@@ -63,7 +63,7 @@ Lines SystemSection(const CheckScanInputs& in) {
                    Is64BitMachine(in.kernel.machine) ? "系统位数：64" : "系统位数：32"};
     const int level = GetServerLevel(in.systemRoot);
     lines.push_back(ServerLevelLines[level >= 0 && level <= 2 ? level : 0]);
-    if (IsInsideVirtualMachine(in.systemRoot))
+    if (IsInsideVMware(in.systemRoot))
         lines.push_back("虚拟环境：是");
     lines.push_back(CheckSeparator);
     return lines;

@@ -303,7 +303,7 @@ std::string GetWindowsProductId(const std::string& root) {
            hex.substr(16, 4) + "-" + hex.substr(20);
 }
 
-bool IsInsideVirtualMachine(const std::string& root) {
+bool IsInsideVMware(const std::string& root) {
     for (const char* file : DmiFiles) {
         const std::string value = SystemFileText(root, std::string("sys/class/dmi/id/") + file);
         for (const char* mark : VirtualMachineMarks) {

@@ -60,8 +60,9 @@ int GetServerLevel(const std::string& root);
 std::string GetWindowsProductId(const std::string& root);
 
 // True when the firmware's vendor or product names (sys/class/dmi/id below
-// root) are those of a known virtual machine.
-bool IsInsideVirtualMachine(const std::string& root);
+// root) are those of a known virtual machine, VMware's or another's: Linux
+// offers no port probe to user programs, and the firmware names tell more.
+bool IsInsideVMware(const std::string& root);
 
 // The connection text from the network interfaces (sys/class/net below root)
 // that are up, other than loopback: "MODEM" for a point-to-point or mobile

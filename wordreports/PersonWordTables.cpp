@@ -58,7 +58,7 @@ std::string PersonWordQuery(TRptFunction& function, std::string_view code, PlanQ
     if (code == "pz7.1")
         return RenameAuthorField(built, "NAME");
     if (code == "p1.1")
-        return PersonNameQuery(inputs.PersonText, inputs.OrgText);
+        return PersonNameQuery(function, inputs.PersonText, inputs.OrgText);
     if (code == "p3.1.2")
         return RenameAuthorField(built, "FAU");
     if (code == "p11.1")
@@ -244,10 +244,11 @@ std::vector<WordKeyRow> PersonKeys() {
 
 } // namespace
 
-std::string PersonNameQuery(std::string_view person, std::string_view org) {
-    std::string query = ReplaceAll(QualifyTerms(person, "NAME"), "\"", "");
+std::string PersonNameQuery(const TRptFunction& function, std::string_view person,
+                            std::string_view org) {
+    std::string query = ReplaceAll(function.QualifyTerms(person, "NAME"), "\"", "");
     if (!org.empty())
-        query += " AND (" + QualifyTerms(org, "ORG") + ")";
+        query += " AND (" + function.QualifyTerms(org, "ORG") + ")";
     return query;
 }
 

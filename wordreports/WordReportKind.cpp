@@ -93,7 +93,8 @@ std::vector<WordKeyRow> WordHeadKeys(std::string_view prefix, int firstStatus) {
             [](const TRptAnalyseGVar& state) {
                 const TFiveElement& e = state.Elements();
                 return TMyFunRptMain3Common::TitleBlockWord(e.OrgText, e.PersonText, e.TopicText,
-                                                            e.FundText, e.DisciplineText);
+                                                            e.FundText, e.DisciplineText,
+                                                            state.OrgNames());
             },
             status(2)),
     };

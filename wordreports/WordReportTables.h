@@ -43,7 +43,8 @@ std::string SubjectClassQuery(TRptFunction& function, std::string_view classQuer
 // The person report's own queries: the person's NAME terms without quotes,
 // with the organisation's ORG terms when one is given (p1.1); the citing
 // papers under the long author field and the cited papers (p11.x).
-std::string PersonNameQuery(std::string_view person, std::string_view org);
+std::string PersonNameQuery(const TRptFunction& function, std::string_view person,
+                            std::string_view org);
 std::string PersonCitingQuery(TRptFunction& function, const TFiveElement& inputs);
 std::string PersonCitedQuery(TRptFunction& function, const TFiveElement& inputs);
 

@@ -535,6 +535,7 @@ std::string NoveltyWizardPage::SearchExpression(QPushButton* button, const std::
         window->AddInfoLine(window->InfoMemo, "提示：科技查新不进行中英文主题词扩展处理。");
     // The search's own builder: a running report keeps its own.
     TRptFunction function;
+    function.SearchMode = 6;
     button->setEnabled(false);
     if (ShowExpressionPane)
         ShowExpressionPane(true);

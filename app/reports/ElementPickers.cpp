@@ -130,9 +130,12 @@ void TNavigateForm2::NavigateByKeyword() {
         NaviEdt->setFocus();
         return;
     }
+    // The request of each picker mode: organisations, persons, topic words, funds.
+    using NaviRequest = std::string (*)(const std::string&, int);
+    static constexpr NaviRequest Requests[] = {RequestOrgRoot, RequestPersonRoot, RequestTopicRoot,
+                                               RequestFundRoot};
     const int mode = std::clamp(NaviMode, 0, 3);
-    const TStringList found =
-        SplitSections(RequestNaviRoot(mode + 1, NaviQuery(mode, keyword), NaviCount));
+    const TStringList found = SplitSections(Requests[mode](NaviQuery(mode, keyword), NaviCount));
     // An empty person result keeps the candidates shown before.
     if (mode != 1 || found.Count() > 0) {
         RzCheckList->clear();

@@ -59,9 +59,11 @@ ReportQueries CurrentQueries() {
     return queries;
 }
 
-// The one place that sets the window's current-report expressions (and the
-// query language's search mode, unless it is -1): from the request of the
-// run about to start.
+// The one place a run publishes the window's current-report expressions (and
+// the query language's search mode, unless it is -1): from the request of the
+// run about to start. The search list sets five of them as well
+// (SetCurrentReportTexts): they are the base the next report's empty
+// elements keep. No run reads them; each reads its own request.
 void PublishRunQueries(const ReportQueries& queries, int searchMode) {
     CurOrgQuery.Set(queries.Org);
     CurPersonQuery.Set(queries.Person);

@@ -37,8 +37,14 @@ ReportTabs::ReportTabs(ReportTabsHost& form, QObject* parent)
     tabs->setTabsClosable(true);
     connect(tabs, &QTabWidget::currentChanged, this,
             SafeSlot("PgCtrMain", [this](int index) { PgCtrMainChange(index); }));
+    // The current tab's close button is "关闭标签"; another tab's closes that tab.
     connect(tabs, &QTabWidget::tabCloseRequested, this,
-            SafeSlot("PgCtrMain close", [this](int index) { PgCtrMainClose(index); }));
+            SafeSlot("PgCtrMain close", [this, tabs](int index) {
+                if (index == tabs->currentIndex())
+                    ACloseTabExecute();
+                else
+                    PgCtrMainClose(index);
+            }));
     auto* newTab = new QToolButton(tabs);
     newTab->setObjectName(QStringLiteral("ANewtab"));
     newTab->setText(QStringLiteral("+"));
@@ -71,6 +77,10 @@ void ReportTabs::NewTab() {
     layout->addWidget(form_.WbMain());
     form_.WbMain()->Navigate(form_.EmptyPageFile());
     form_.ShowKindTipPage(form_.CurrentKindTab());
+}
+
+void ReportTabs::ACloseTabExecute() {
+    PgCtrMainClose(form_.ReportTabWidget()->currentIndex());
 }
 
 void ReportTabs::NameCurrentTab(const std::string& tag) {
@@ -183,8 +193,9 @@ void ReportTabs::PgCtrMainClose(int index) {
         // The run ends at its next step and writes nothing more into the tab
         // (its writes check the stop under the lock the close takes); its own
         // end gives the busy state back.
+        const std::shared_ptr<TCreatRpt> run = TabRun(tag);
         core_->CloseTabRun(tag, TabStateWordFinished);
-        core_->EndReportBusy(core_->RptKind);
+        core_->EndReportBusy(run ? run->Request().Kind : core_->RptKind.load());
     }
     if (form_.ReportTabWidget()->count() <= 2) {
         ShowInTab(tab, form_.EmptyPageFile());

@@ -56,6 +56,8 @@ public:
     void PgCtrMainChange(int index);
     // The tab's close button or "关闭标签".
     void PgCtrMainClose(int index);
+    // "关闭标签": closes the current tab.
+    void ACloseTabExecute();
     // A click into the process grid.
     void AdvStringGrid1ClickCell(int row, int column);
     // The current tab is named after its tag for the run it takes.

@@ -118,6 +118,13 @@ void TMainForm::FormCreate() {
     infoSink_ = AddStatusSink([alive, this](const StatusLine& line) {
         if (line.kind == StatusKind::Trace)
             return;
+        if (line.kind == StatusKind::Expression) {
+            UiQueue([alive, this, text = line.text] {
+                if (alive.lock())
+                    ExpressMemo->appendPlainText(ToQString(text));
+            });
+            return;
+        }
         UiQueue([alive, this, text = InfoMemoLine(line)] {
             if (alive.lock())
                 AppendInfoLine(text);

@@ -116,14 +116,17 @@ bool IsOperatorWord(std::string_view word) {
 }
 
 std::string QualifyTerms(std::string_view text, std::string_view field) {
+    return QualifyTerms(text, field, SearchMode.load());
+}
+
+std::string QualifyTerms(std::string_view text, std::string_view field, int searchMode) {
     if (text.empty())
         return {};
     if (Tracing())
         TraceLine("字段限定：" + std::string(text));
     std::string s(text);
     std::string result;
-    const int mode = SearchMode.load();
-    if (mode == 3 || mode == 6) {
+    if (searchMode == 3 || searchMode == 6) {
         if (StartsWith(s, Quote) && EndsWith(s, Quote))
             s = s.size() >= 2 ? Trim(std::string_view(s).substr(1, s.size() - 2)) : std::string();
         result = FieldQuoteTerms(field, s);

@@ -2,7 +2,7 @@
 // The user's inputs as field-qualified terms of the search service's expression
 // language: FIELD:"term" pieces, "(" ")" groups, " AND "/" OR "/" NOT " between
 // groups, "*" and "+" inside compact groups, and "/(fields)" suffixes. Free
-// functions without state; they read SearchMode, StopWordFilter and AppPath
+// functions without state; they read StopWordFilter and AppPath
 // (common/Settings.h). Whether a text holds Chinese is HasDoubleByteChars
 // (platform/Text.h).
 #include <string>
@@ -14,10 +14,12 @@ namespace korim {
 // "AND", "OR" or "NOT" in any letter case.
 bool IsOperatorWord(std::string_view word);
 
-// Qualifies a user's term list with a field ("" for none) for the kind of
-// search in SearchMode: topic and novelty searches (3, 6) quote blank-separated
-// terms one by one; every other kind takes the text as one phrase or a
-// "+"-separated OR list.
+// Qualifies a user's term list with a field ("" for none) for a kind of
+// search: topic and novelty searches (3, 6) quote blank-separated terms one by
+// one; every other kind takes the text as one phrase or a "+"-separated OR
+// list. A report run passes the mode of its own request; the two-argument
+// form is for searches outside a run and takes the window's SearchMode.
+std::string QualifyTerms(std::string_view text, std::string_view field, int searchMode);
 std::string QualifyTerms(std::string_view text, std::string_view field);
 
 // Quotes blank-separated terms one by one: " (F:\"a\") (F:\"b\")", or

@@ -17,14 +17,6 @@ namespace korim {
 
 namespace rptparts {
 
-std::string Part(std::string_view text, std::string_view field) {
-    return "(" + Trim(QualifyTerms(text, field)) + ")";
-}
-
-std::string Terms(std::string_view text, std::string_view field) {
-    return QualifyTerms(text, field);
-}
-
 void ExprFrame::Open() {
     if (!e_.empty())
         e_ = "(" + e_ + ") AND ";
@@ -215,6 +207,14 @@ std::string TRptFunction::NameToPinyin(std::string_view name) {
     return korim::NameToPinyin(name);
 }
 
+std::string TRptFunction::Part(std::string_view text, std::string_view field) const {
+    return "(" + Trim(QualifyTerms(text, field)) + ")";
+}
+
+std::string TRptFunction::QualifyTerms(std::string_view text, std::string_view field) const {
+    return korim::QualifyTerms(text, field, SearchMode.load());
+}
+
 std::string TRptFunction::AuthorText() const {
     return AuthorExpr.Get();
 }
@@ -354,10 +354,10 @@ std::string TRptFunction::BuildDatabaseExpr(const DatabaseRule& rule, std::strin
             e.Add(Part(TopicText(), TopicFieldScope()));
             break;
         case TopicForm::TrimmedTerms:
-            e.Add(Trim(Terms(TopicText(), TopicFieldScope())));
+            e.Add(Trim(QualifyTerms(TopicText(), TopicFieldScope())));
             break;
         case TopicForm::Terms:
-            e.Add(Terms(TopicText(), TopicFieldScope()));
+            e.Add(QualifyTerms(TopicText(), TopicFieldScope()));
             break;
         case TopicForm::ScopedTypedTopic:
             e.Add("(\"" + QualifyGroups(TopicInputText(), TopicFieldScope()) + "\")");
@@ -365,19 +365,19 @@ std::string TRptFunction::BuildDatabaseExpr(const DatabaseRule& rule, std::strin
         case TopicForm::ExpandedTerms: {
             // The expansion may ask the service: not while the frame is half built.
             const std::string expanded = ExpandExpr(topic);
-            e.Add(Terms(expanded, TopicFieldScope()));
+            e.Add(QualifyTerms(expanded, TopicFieldScope()));
             break;
         }
         case TopicForm::OrganiserName: {
             const std::string topicExpr = TopicText();
-            e.Add(Terms(topicExpr, "(NAME:\"" + topicExpr + "\")"));
+            e.Add(QualifyTerms(topicExpr, "(NAME:\"" + topicExpr + "\")"));
             break;
         }
         }
     }
     if (rule.fund != FundForm::None) {
         if (!fund.empty())
-            e.Add(rule.fund == FundForm::Terms ? "(" + Terms(fund, rule.fundField) + ")"
+            e.Add(rule.fund == FundForm::Terms ? "(" + QualifyTerms(fund, rule.fundField) + ")"
                                                : Part(fund, rule.fundField));
         else if (rule.fund == FundForm::PartOrEmptyGroup && !e.Text().empty())
             e.Add("()");
@@ -385,7 +385,7 @@ std::string TRptFunction::BuildDatabaseExpr(const DatabaseRule& rule, std::strin
     if (!discipline.empty() && rule.discipline != ClassForm::None) {
         switch (rule.discipline) {
         case ClassForm::CidTerms:
-            e.Add("(" + Terms(discipline, "CID") + ")");
+            e.Add("(" + QualifyTerms(discipline, "CID") + ")");
             e.Text() = ExpandCidTerms(e.Text());
             break;
         case ClassForm::DidPart:
@@ -455,7 +455,7 @@ std::string TRptFunction::CitingExpr(std::string_view, std::string_view person, 
                                      std::string_view, std::string_view, std::string_view) {
     std::string result;
     if (!person.empty())
-        result = "(" + Trim(QuoteExprTerms(Terms(AuthorText(), "AU"))) + ")";
+        result = "(" + Trim(QuoteExprTerms(QualifyTerms(AuthorText(), "AU"))) + ")";
     SendCaption("引文引用检索式：", result);
     return result;
 }
@@ -464,7 +464,7 @@ std::string TRptFunction::CitedExpr(std::string_view, std::string_view person, s
                                     std::string_view, std::string_view, std::string_view) {
     std::string result;
     if (!person.empty())
-        result = "(" + Trim(QuoteExprTerms(Terms(AuthorText(), "QUOTAU"))) + ")";
+        result = "(" + Trim(QuoteExprTerms(QualifyTerms(AuthorText(), "QUOTAU"))) + ")";
     SendCaption("引文被引检索式：", result);
     return result;
 }
@@ -472,7 +472,7 @@ std::string TRptFunction::CitedExpr(std::string_view, std::string_view person, s
 std::string TRptFunction::JournalTopicExpr(std::string_view topic, int) {
     std::string result;
     if (!topic.empty())
-        result = Terms(TopicText(), TopicFieldScope());
+        result = QualifyTerms(TopicText(), TopicFieldScope());
     SendCaption("中文期刊主题词检索式：", result);
     return result;
 }

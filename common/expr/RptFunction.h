@@ -12,6 +12,7 @@
 #include "platform/Guarded.h"
 #include "platform/StringList.h"
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,15 @@ public:
     // English name) lacks it, and the run counts each as a part of its
     // report without data.
     Guarded<std::vector<std::string>> FailedLookups;
+    // The kind of search the expressions are built for: a report run's own
+    // (its request's), 6 for a novelty search, -1 for none. A run never reads
+    // the window's SearchMode, which a novelty search changes while a report
+    // runs.
+    std::atomic<int> SearchMode{-1};
+
+    // The query language's QualifyTerms in this builder's SearchMode: what
+    // every expression of a run qualifies its terms with.
+    std::string QualifyTerms(std::string_view text, std::string_view field) const;
 
     // --- database builders ---
     // Arguments: the five elements, empty when absent; the last text is not
@@ -171,6 +181,8 @@ public:
     std::string ExpandExpr(std::string_view text);
 
 private:
+    // "(" + Trim(QualifyTerms(text, field)) + ")".
+    std::string Part(std::string_view text, std::string_view field) const;
     std::string BuildDatabaseExpr(const rptparts::DatabaseRule& rule, std::string_view org,
                                   std::string_view person, std::string_view topic,
                                   std::string_view fund, std::string_view discipline);

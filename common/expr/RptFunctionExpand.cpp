@@ -449,7 +449,7 @@ std::string TRptFunction::ForeignExpr(bool journal, std::string_view org, std::s
             const std::string term = english ? *english : Trim(WithoutQuotes(source));
             e.Open();
             if (!term.empty())
-                e.Text() += Terms(Quoted(term), TopicFieldScope());
+                e.Text() += QualifyTerms(Quoted(term), TopicFieldScope());
             else
                 e.DropTrailingAnd(true);
         } else {

@@ -5,11 +5,6 @@
 
 namespace korim::rptparts {
 
-// "(" + Trim(QualifyTerms(text, field)) + ")".
-std::string Part(std::string_view text, std::string_view field);
-// QualifyTerms(text, field), untrimmed.
-std::string Terms(std::string_view text, std::string_view field);
-
 // The frame of the database builders: before each part the expression built
 // so far becomes "(" E ") AND ".
 class ExprFrame {

@@ -134,8 +134,8 @@ void MainWindow::NotifyUi(const std::weak_ptr<UiLink>& weakLink, void (*call)(Ma
 
 // Every memo of the core stands for the one information memo; the window
 // that shows it is a sink like any other.
-void MainWindow::AddInfoLine(TMemo&, std::string_view text) {
-    ReportStatus(StatusKind::Info, text);
+void MainWindow::AddInfoLine(TMemo& memo, std::string_view text) {
+    ReportStatus(memo.kind, text);
 }
 
 bool MainWindow::IsReportBusy() const {
@@ -469,10 +469,12 @@ void MainWindow::BeginReportBusy(ReportBusyIndex flag) {
     });
 }
 
-void MainWindow::EndReportBusy(ReportKind) {
-    EndReportBusy(BusyOrganisation);
+void MainWindow::EndReportBusy(ReportKind kind) {
+    EndReportBusy(BusyFlagOfKind[KindCode(kind)]);
 }
 
+// The flag of the work that ended is one of the eight; all clear together,
+// since a flag only says that its kind may not start again while reports run.
 void MainWindow::EndReportBusy(ReportBusyIndex) {
     UiSynchronize([&] {
         if (RunningReports() > 0)

@@ -10,6 +10,7 @@
 #include "common/mainwindow/ProgressPane.h"
 #include "common/settings/ReportCodes.h"
 #include "platform/Guarded.h"
+#include "platform/StatusSink.h"
 #include "platform/StringList.h"
 
 #include <array>
@@ -77,8 +78,11 @@ inline constexpr const char* TabStateWordFinished = "4"; // also: stopped, tab c
 // An offline run is being generated in the tab.
 inline constexpr const char* TabStateOfflineGenerating = "5";
 
-// Stands for a memo of the main window; report code passes one to AddInfoLine.
-struct TMemo {};
+// Stands for a memo of the main window; report code passes one to AddInfoLine,
+// and its line goes out as a status line of the memo's kind.
+struct TMemo {
+    StatusKind kind;
+};
 
 // Indices of the busy flags, one per kind of work.
 enum ReportBusyIndex {
@@ -116,8 +120,8 @@ public:
     TProcessGrid AdvStringGrid1;    // UI thread only
     TProgressPane RzProgressStatus; // status-bar progress
     TProgressPane rzStatus;         // progress of the Word top-20 tables
-    TMemo InfoMemo;
-    TMemo ExpressMemo;
+    TMemo InfoMemo{StatusKind::Info};
+    TMemo ExpressMemo{StatusKind::Expression};
     std::array<std::atomic<bool>, ReportBusyCount> ReportBusyFlags{};
 
     // --- operations ---
@@ -213,8 +217,9 @@ public:
     void StopAllRuns();
 
     // The busy state, on the UI thread (the caller waits). Begin: the kind's
-    // busy flag, the progress bar shown at 0 %, the launch buttons off. End:
-    // only once no report runs any more, every busy flag is cleared, the
+    // busy flag, the progress bar shown at 0 %, the launch buttons off. End
+    // (the kind or flag of the work that ended, which names no flag of its
+    // own): only once no report runs any more, every busy flag is cleared, the
     // launch buttons come back and the progress bar hides at 0 %; while
     // another report runs its busy state stays.
     void BeginReportBusy(ReportKind kind);

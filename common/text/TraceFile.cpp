@@ -51,7 +51,8 @@ bool AppendToFile(const std::string& file, const std::string& bytes) {
 
 // True when the line was written, or was not to be written.
 bool WriteLine(TraceFileState& state, const StatusLine& line, std::string& failedFile) {
-    if (line.kind == StatusKind::Info || LoadTrace.load() != 1)
+    if (line.kind == StatusKind::Info || line.kind == StatusKind::Expression ||
+        LoadTrace.load() != 1)
         return true;
     const DateTime now = Now();
     std::string text = TimeOfDay(now) + " ";

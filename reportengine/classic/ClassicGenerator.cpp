@@ -109,10 +109,10 @@ std::string ClassicGeneratorBase::IntroductionReply(const IntroRow& row) const {
     std::string expression;
     switch (row.expression) {
     case IntroExpression::OrganisationAcname:
-        expression = QualifyTerms(in.OrgText, "ACNAME");
+        expression = run_->Function().QualifyTerms(in.OrgText, "ACNAME");
         break;
     case IntroExpression::OrganisationTitle:
-        expression = QualifyTerms(in.OrgText, "TITLE");
+        expression = run_->Function().QualifyTerms(in.OrgText, "TITLE");
         break;
     case IntroExpression::FundQuoted:
         expression = QualifyGroups(in.FundText, "(NAME:\"" + in.FundText + "\") OR (INFO:\"" +
@@ -126,12 +126,13 @@ std::string ClassicGeneratorBase::IntroductionReply(const IntroRow& row) const {
         expression = QualifyGroups(in.DisciplineText, "ZCID:" + in.DisciplineText + "*");
         break;
     case IntroExpression::DisciplineCid:
-        expression = QualifyTerms(in.DisciplineText, "CID");
+        expression = run_->Function().QualifyTerms(in.DisciplineText, "CID");
         break;
     case IntroExpression::Person:
-        expression = QualifyTerms(in.PersonText, "NAME");
+        expression = run_->Function().QualifyTerms(in.PersonText, "NAME");
         if (ElementGiven(in.OrgText))
-            expression = "(" + expression + ") AND (" + QualifyTerms(in.OrgText, "ORG") + ")";
+            expression = "(" + expression + ") AND (" +
+                         run_->Function().QualifyTerms(in.OrgText, "ORG") + ")";
         break;
     }
     const std::string reply = ClassicSearch(*run_, format_, row.databases, expression, row.pageSize,

@@ -165,7 +165,7 @@ std::string FiveYearListing(ReportRun& run, const std::string& dbName,
     for (int i = 0; i < FiveYears; ++i) {
         const std::string y = IntToStr(year - i);
         const std::string query =
-            Parenthesize(expression) + " AND (" + QualifyTerms(y, "YEAR") + ")";
+            Parenthesize(expression) + " AND (" + run.Function().QualifyTerms(y, "YEAR") + ")";
         const std::string reply =
             ClassicSearch(run, run.Request.Format, dbName, query, shown, marker, false, 0);
         const int count = ReplyTotalHits(reply);

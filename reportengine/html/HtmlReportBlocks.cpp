@@ -172,7 +172,8 @@ std::vector<HtmlReportBlock> HeadBlocks(std::string_view letter) {
                   [](const TRptAnalyseGVar& state) {
                       const TFiveElement& e = state.Elements();
                       return TMyFunRptMain3Common::TitleBlockHtml(
-                          e.OrgText, e.PersonText, e.TopicText, e.FundText, e.DisciplineText);
+                          e.OrgText, e.PersonText, e.TopicText, e.FundText, e.DisciplineText,
+                          state.OrgNames());
                   }),
         MadeBlock(x + "2.1.a",
                   [x](const TRptAnalyseGVar& state) {

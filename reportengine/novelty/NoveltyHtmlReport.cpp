@@ -251,8 +251,28 @@ bool TCreatRPtKjcx::SaveAndShow() {
     return true;
 }
 
-bool TCreatRPtKjcx::RunDatabaseWorkers(bool& anyHits) {
+// The run's database pass: one worker per chosen database, all at once; their
+// sections are merged into the report in the order the databases were chosen.
+class TRptMainKjcxFun {
+public:
+    TRptMainKjcxFun(std::shared_ptr<MainWindow> window, std::shared_ptr<ReportRunBase> run,
+                    const NoveltyHtmlInputs& inputs)
+        : window_(std::move(window)), run_(std::move(run)), inputs_(inputs) {}
+
+    // False when the run was stopped while the workers ran.
+    bool RunDatabaseWorkers(TStringList& report);
+    // Some database had hits.
+    bool Hits = false;
+
+private:
+    std::shared_ptr<MainWindow> window_;
+    std::shared_ptr<ReportRunBase> run_;
+    const NoveltyHtmlInputs& inputs_;
+};
+
+bool TRptMainKjcxFun::RunDatabaseWorkers(TStringList& report) {
     const auto function = std::make_shared<TRptFunction>();
+    function->SearchMode = 6;
     auto finished = std::make_shared<std::atomic<int>>(0);
     const int n = CountParts(inputs_.DatabaseCodes, "+");
     std::vector<std::shared_ptr<TRptFunctionRecKjcxThd>> workers;
@@ -277,9 +297,9 @@ bool TCreatRPtKjcx::RunDatabaseWorkers(bool& anyHits) {
     for (const auto& worker : workers) {
         worker->WaitFor();
         sections.push_back(worker->Section);
-        anyHits = anyHits || worker->Hits.load();
+        Hits = Hits || worker->Hits.load();
     }
-    MergeNoveltySections(lines_, sections);
+    MergeNoveltySections(report, sections);
     return true;
 }
 
@@ -290,15 +310,15 @@ void TCreatRPtKjcx::Execute() {
     WriteReportHead();
     window.AddInfoLine(window.InfoMemo, "开始生成查新报告...");
     bool ok = SaveAndShow();
-    bool anyHits = false;
+    TRptMainKjcxFun databases(window_, run_, inputs_);
     try {
-        ok = ok && RunDatabaseWorkers(anyHits);
+        ok = ok && databases.RunDatabaseWorkers(lines_);
     } catch (const std::exception& error) {
         window.AddInfoLine(window.InfoMemo, error.what());
         ok = false;
     }
     if (ok) {
-        WriteConclusion(anyHits);
+        WriteConclusion(databases.Hits);
         SetProgress(window, 99);
         ok = SaveAndShow() && !run_->StopRequested();
     }

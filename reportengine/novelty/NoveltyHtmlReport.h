@@ -76,7 +76,6 @@ private:
     void WriteReportHead();
     void WriteConclusion(bool anyHits);
     bool SaveAndShow();
-    bool RunDatabaseWorkers(bool& anyHits);
 
     std::shared_ptr<MainWindow> window_;
     const NoveltyHtmlInputs inputs_;

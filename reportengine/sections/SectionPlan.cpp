@@ -92,7 +92,7 @@ std::string BuildPlanQuery(TRptFunction& f, const TFiveElement& in, PlanQuery qu
     case PlanQuery::JournalTopic:
         return f.JournalTopicExpr(topic);
     case PlanQuery::OrgProfile:
-        return QualifyTerms(org, "/(2000)");
+        return f.QualifyTerms(org, "/(2000)");
     case PlanQuery::FundJournal:
         return f.FundJournalExpr(org, person, topic, fund, discipline);
     case PlanQuery::ConferenceOrganizer:
@@ -100,12 +100,13 @@ std::string BuildPlanQuery(TRptFunction& f, const TFiveElement& in, PlanQuery qu
     case PlanQuery::NationalProject:
         return f.NationalProjectExpr(org, person, topic);
     case PlanQuery::DisciplineProfile:
-        return QualifyTerms(discipline, "CID");
+        return f.QualifyTerms(discipline, "CID");
     case PlanQuery::AuthorInfo:
         return f.AuthorInfoExpr(org, person);
     case PlanQuery::PersonProfile:
-        return org.empty() ? QualifyTerms(person, "/(2000)")
-                           : QualifyTerms(person, "/(2000)") + "*" + QualifyTerms(org, "/(80,90)");
+        return org.empty()
+                   ? f.QualifyTerms(person, "/(2000)")
+                   : f.QualifyTerms(person, "/(2000)") + "*" + f.QualifyTerms(org, "/(80,90)");
     case PlanQuery::FirstAuthorJournal:
         return f.FirstAuthorJournalExpr(org, person, topic, fund, discipline);
     case PlanQuery::ThesaurusCardTerm:

@@ -373,6 +373,17 @@ private:
     StartupOutcome outcome_;
 };
 
+TEST_F(NoveltyInWindowTest, TheSearchStrategyIsShownInTheExpressionPane) {
+    page_->chaxinqRzEdt->setText(ToQString("lithium 隔膜"));
+    Search(page_->DochaxinqBtn, page_->chaxinqWebBrowser);
+    auto* expressions = test::Control<QPlainTextEdit>(*form, "ExpressMemo");
+    auto* information = test::Control<QPlainTextEdit>(*form, "InfoMemo");
+    ASSERT_TRUE(test::PumpQtUntil([&] {
+        return expressions->toPlainText().contains(ToQString("当前检索策略：lithium 隔膜"));
+    }));
+    EXPECT_FALSE(information->toPlainText().contains(ToQString("当前检索策略")));
+}
+
 TEST_F(NoveltyInWindowTest, TheReportTellsItsEndOnItsOwnPage) {
     PromptScript prompts;
     MainWindow& core = *CurrentMainWindow();

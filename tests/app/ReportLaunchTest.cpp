@@ -5,6 +5,7 @@
 #include "app/dialogs/SearchList.h"
 #include "app/dialogs/SettingsDialog.h"
 #include "app/novelty/NoveltyForm.h"
+#include "app/novelty/NoveltyWizardPage.h"
 #include "app/novelty/SimilarPaperPage.h"
 #include "app/reports/ElementPickers.h"
 #include "app/reports/ExtensionOptions.h"
@@ -58,6 +59,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 
 namespace korim {
 namespace {
@@ -316,6 +318,42 @@ TEST_F(ReportLaunchTest, APersonReportEndsWithTenSingleStepsBefore99) {
         // Nothing steps on after 99 %: the bar then goes, at 0.
         EXPECT_EQ(*std::max_element(shown.begin(), shown.end()), RunEndPercent) << steps;
     }
+}
+
+// A novelty quick search made while a topic report runs changes the window's
+// search mode; the report keeps building its queries in its own.
+TEST_F(ReportLaunchTest, ANoveltySearchDuringATopicReportLeavesItsQueriesAlone) {
+    const auto sectionQueries = [&] {
+        std::multiset<std::string> queries;
+        for (const ServiceRequest& r : service.requestsTo("/es/DataFactory.ashx"))
+            queries.insert(r.field("dbType") + ":" + Utf8Decode(r.field("qstr")));
+        return queries;
+    };
+    const auto finish = [&](const std::shared_ptr<TCreatRpt>& run) {
+        return run && PumpQtUntil([&] { return run->Finished(); }, std::chrono::seconds(120)) &&
+               PumpQtUntil([&] { return AllMakeButtonsEnabled(); });
+    };
+    const auto first = StartTopicReport("储能 电池");
+    ASSERT_TRUE(finish(first));
+    const std::multiset<std::string> alone = sectionQueries();
+    ASSERT_FALSE(alone.empty());
+    service.clearRequests();
+
+    // The same report again in a tab of its own, held until the search is made.
+    HoldSectionSearches();
+    form->Tabs->NewTab();
+    panel->Field(KindTabTopic, E::Topic)->clear();
+    const auto run = StartTopicReport("储能 电池");
+    ASSERT_NE(run, nullptr);
+    ASSERT_NE(run, first);
+    auto* novelty = test::Control<NoveltyWizardPage>(*form, "TabSheet6");
+    novelty->chaxinqRzEdt->setText(ToQString("储能 电池"));
+    novelty->DochaxinqBtn->click();
+    EXPECT_EQ(SearchMode.load(), 6);
+    Release();
+    ASSERT_TRUE(finish(run));
+    std::multiset<std::string> during = sectionQueries();
+    EXPECT_EQ(during, alone);
 }
 
 TEST_F(ReportLaunchTest, ClosingTheTabStopsItsRunningReport) {

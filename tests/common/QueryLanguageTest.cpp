@@ -64,9 +64,11 @@ TEST_F(QueryLanguage, QualifyTermsPerSearchMode) {
         {6, "AU", R"("")", R"(AU:"")"},
     };
     for (const QualifyCase& c : cases) {
-        SearchMode.store(c.mode);
-        EXPECT_EQ(QualifyTerms(c.text, c.field), c.expected)
+        EXPECT_EQ(QualifyTerms(c.text, c.field, c.mode), c.expected)
             << "mode " << c.mode << ", field " << c.field << ", text " << c.text;
+        // Searches outside a report run take the window's mode.
+        SearchMode.store(c.mode);
+        EXPECT_EQ(QualifyTerms(c.text, c.field), c.expected) << "window's mode " << c.mode;
     }
 }
 

@@ -58,7 +58,7 @@ constexpr const char* Topic = "储能 AND (电池 OR 电容)";
 void RunCases(TRptFunction& f, const std::vector<BuilderCase>& cases) {
     for (const BuilderCase& c : cases) {
         SCOPED_TRACE(c.label);
-        SearchMode.store(c.mode);
+        f.SearchMode.store(c.mode);
         EXPECT_EQ(c.build(f, c.org, c.person, c.topic, c.fund, c.discipline), c.expected);
     }
 }
@@ -113,7 +113,7 @@ TEST_F(RptFunctionBuilders, OrganisationReports) {
         {"citing needs a person", KORIM_BUILDER(CitingExpr), 1, "清华大学", "", "", "", "", ""},
     };
     RunCases(f, cases);
-    SearchMode.store(1);
+    f.SearchMode.store(1);
     EXPECT_EQ(f.NationalProjectExpr("清华大学", "", ""), R"(((COMUNIT:"清华大学")))");
     EXPECT_EQ(f.AuthorInfoExpr("清华大学", ""), R"(((ORG:"清华大学")))");
 }
@@ -137,7 +137,7 @@ TEST_F(RptFunctionBuilders, PersonReportsTakeTheAuthorExpression) {
          R"(((QUOTAU:" San Zhang")  OR  (QUOTAU:"Zhang San")  OR  (QUOTAU:"张三 ")))"},
     };
     RunCases(f, cases);
-    SearchMode.store(2);
+    f.SearchMode.store(2);
     EXPECT_EQ(f.AuthorInfoExpr("清华大学", "张三"),
               std::string("(") + profiledAu + R"() AND ((ORG:"清华大学")))");
 }
@@ -181,7 +181,7 @@ TEST_F(RptFunctionBuilders, TopicReportsUnderATopicScope) {
          "( " + std::string(q) + R"( ) AND ((INVPAT:"y") OR (INVPAT:"Y")))"},
     };
     RunCases(f, cases);
-    SearchMode.store(3);
+    f.SearchMode.store(3);
     EXPECT_EQ(f.JournalTopicExpr(Topic, 0), q);
     EXPECT_EQ(f.JournalTopicExpr("", 0), "");
 }
@@ -207,13 +207,13 @@ TEST_F(RptFunctionBuilders, UnscopedTopicTermsAreQuotedWithoutGroups) {
         {"patent", KORIM_BUILDER(PatentExpr), 3, "", "", topic, "", "", R"(("数据" "MINING"))"},
     };
     RunCases(f, cases);
-    SearchMode.store(3);
+    f.SearchMode.store(3);
     EXPECT_EQ(f.JournalTopicExpr(topic, 0), R"( "数据" "mining")");
     EXPECT_EQ(f.EnterpriseProductExpr(topic), R"("数据" "mining")");
     f.TopicExpr.Set(grouped);
     EXPECT_EQ(f.PatentExpr("", "", grouped, "", ""), R"(("DATA" AND ("MINING" OR "TEXT")))");
     EXPECT_EQ(f.StandardExpr("", "", grouped, "", ""), R"(("DATA" AND ("MINING" OR "TEXT")))");
-    SearchMode.store(6);
+    f.SearchMode.store(6);
     EXPECT_EQ(f.NoveltySearchExpr("", "", topic, "2008", "2009"),
               R"(("数据" "mining")*(2008/(440)+2009/(440)))");
 }
@@ -222,7 +222,7 @@ TEST_F(RptFunctionBuilders, FundJournalTopicPartIsTheScopeForAPlainTopic) {
     ZtSearchFld.Set("1");
     f.TopicInput.Set("储能");
     f.TopicExpr.Set("储能");
-    SearchMode.store(3);
+    f.SearchMode.store(3);
     EXPECT_EQ(f.FundJournalExpr("", "", "储能", "国家自然科学基金", ""),
               R"~((("/(TITLE)")) AND (FUND:"国家自然科学基金"))~");
     ZtSearchFld.Set("");
@@ -269,7 +269,7 @@ TEST_F(RptFunctionBuilders, DisciplineReports) {
 TEST_F(RptFunctionBuilders, CombinedElementsInFrameOrder) {
     f.AuthorExpr.Set(PlainAuthor);
     f.TopicExpr.Set("储能");
-    SearchMode.store(0);
+    f.SearchMode.store(0);
     // person, organisation, topic, fund, discipline; each step wraps what came before.
     EXPECT_EQ(f.JournalExpr("清华大学", "李四", "储能", "基金", "TP3"),
               R"(((((((AU:"李四"))) AND ((ORG:"清华大学"))) AND (("储能"))) AND ((FUND:"基金"))) )"
@@ -312,7 +312,7 @@ TEST_F(RptFunctionBuilders, QuoteExprTermsKeepsGroupsBalanced) {
 }
 
 TEST_F(RptFunctionBuilders, NoveltySearchYears) {
-    SearchMode.store(6);
+    f.SearchMode.store(6);
     struct Case {
         const char* fields;
         const char* terms;
@@ -362,7 +362,7 @@ TEST_F(RptFunctionBuilders, TopicExpertFields) {
 
 TEST_F(RptFunctionBuilders, WithoutKeywordExtensionTheTopicIsUsedAsTyped) {
     AutoKeyExt.store(0);
-    SearchMode.store(1);
+    f.SearchMode.store(1);
     EXPECT_EQ(f.EnterpriseProductExpr("储能"), R"(("储能"))");
     EXPECT_EQ(f.KeywordExpansion.Get(), "储能");
     EXPECT_EQ(f.EnterpriseProductExpr(""), "");

@@ -32,7 +32,6 @@ protected:
         // hit counts of its searches (the term expansion goes first).
         service.handle(DataPath, standin::DataFactoryReply);
         ServiceHost.Set(service.hostAndPort());
-        SearchMode.store(2);
         AutoKeyExt.store(1);
         AutoEnPersonExtInt.store(1);
         MaxErrCount.store(1);
@@ -291,8 +290,8 @@ TEST_F(TermExpansion, UnreadableKeywordExpansionIsNeitherUsedNorKept) {
 }
 
 TEST_F(TermExpansion, BuildersThatExpandTheTopic) {
-    SearchMode.store(1);
     TRptFunction f;
+    f.SearchMode.store(1);
     EXPECT_EQ(f.EnterpriseProductExpr("储能"), R"((" 储能")  OR  ("蓄能 "))");
     EXPECT_EQ(f.LawExpr("清华大学", "", "储能", "", ""),
               R"((((ORG:"清华大学"))) AND (" 储能")  OR  ("蓄能 "))");
@@ -383,8 +382,8 @@ TEST_F(TermExpansion, ForeignDatabasesSearchTheTypedNamesInPinyin) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        SearchMode.store(c.mode);
         TRptFunction f;
+        f.SearchMode.store(c.mode);
         // The expanded author expression is not what the foreign databases search.
         f.AuthorExpr.Set(R"(("Xiaoming Zhang"+"张小明"))");
         f.ForeignPerson.Set(c.foreignPerson);
@@ -395,8 +394,8 @@ TEST_F(TermExpansion, ForeignDatabasesSearchTheTypedNamesInPinyin) {
 }
 
 TEST_F(TermExpansion, ForeignConferenceLooksUpTheExpandedTopic) {
-    SearchMode.store(1);
     TRptFunction f;
+    f.SearchMode.store(1);
     f.TopicInput.Set("储能");
     f.TopicExpr.Set("石墨烯");
     EXPECT_EQ(f.ForeignConferenceExpr("", "", "x", "国家自然科学基金", "TP3"),
@@ -408,7 +407,6 @@ TEST_F(TermExpansion, ForeignConferenceLooksUpTheExpandedTopic) {
 // expressions; a look-up whose request failed keeps the term as typed, says so
 // and is kept for the run to count.
 TEST_F(TermExpansion, AFailedLookupNeverDropsAForeignRestriction) {
-    SearchMode.store(1);
     struct Case {
         const char* name;
         ServiceFault fault;
@@ -434,6 +432,7 @@ TEST_F(TermExpansion, AFailedLookupNeverDropsAForeignRestriction) {
         SCOPED_TRACE(c.name);
         service.setFault(DataPath, c.fault);
         TRptFunction f;
+        f.SearchMode.store(1);
         f.TopicInput.Set("储能");
         f.TopicExpr.Set("储能");
         StatusCapture status;
@@ -476,9 +475,9 @@ TEST_F(TermExpansion, EveryKindOfFailedLookupIsKeptAndTold) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SearchMode.store(c.mode);
         StatusCapture status;
         TRptFunction f;
+        f.SearchMode.store(c.mode);
         c.build(f);
         EXPECT_EQ(f.FailedLookups.Get(), c.failed);
         for (const std::string& term : c.failed)
@@ -488,8 +487,8 @@ TEST_F(TermExpansion, EveryKindOfFailedLookupIsKeptAndTold) {
 }
 
 TEST_F(TermExpansion, StandardsAndPatentsOfTopicReportsAddTheEnglishForm) {
-    SearchMode.store(3);
     TRptFunction f;
+    f.SearchMode.store(3);
     f.TopicExpr.Set("储能");
     EXPECT_EQ(f.StandardExpr("", "", "储能", "", ""), R"(("储能") OR ("Energy storage"))");
     EXPECT_EQ(f.PatentExpr("", "", "储能", "", ""), R"(("储能") OR ("Energy storage"))");
@@ -507,7 +506,7 @@ TEST_F(TermExpansion, StandardsAndPatentsOfTopicReportsAddTheEnglishForm) {
     f.TopicExpr.Set("graphene");
     EXPECT_EQ(f.PatentExpr("", "", "graphene", "", ""), R"(("GRAPHENE"))");
     service.clearRequests();
-    SearchMode.store(1);
+    f.SearchMode.store(1);
     f.TopicExpr.Set("储能");
     EXPECT_EQ(f.PatentExpr("", "", "储能", "", ""), R"(("储能"))");
     EXPECT_TRUE(DataRequests().empty());

@@ -136,28 +136,29 @@ TEST(ReportFragments, SubjectOutputTableWordHasAHeaderAndOneRowPerClass) {
 
 class TitleBlocks : public ::testing::Test {
 protected:
-    void SetUp() override { CurOrgNames.Set("甲大学+乙研究所"); }
+    static constexpr const char* Names = "甲大学+乙研究所";
 
 private:
     test::ScopedSettings settings_;
 };
 
 TEST_F(TitleBlocks, HtmlHasOneLinePerGivenElement) {
-    EXPECT_EQ(Common::TitleBlockHtml("", "", "石墨烯", "", ""),
+    EXPECT_EQ(Common::TitleBlockHtml("", "", "石墨烯", "", "", Names),
               "<dl class=\"title_dl\">\r\n<dt>主　　题：</dt><dd>石墨烯</dd>\r\n</dl>");
-    EXPECT_EQ(Common::TitleBlockHtml("anything", "张三+李四", "", "", "TP"),
+    EXPECT_EQ(Common::TitleBlockHtml("anything", "张三+李四", "", "", "TP", Names),
               "<dl class=\"title_dl\">"
               "\r\n<dt>机构名称：</dt><dd>甲大学、乙研究所</dd>"
               "\r\n<dt>人　　物：</dt><dd>张三、李四</dd>"
               "\r\n<dt>学　　科：</dt><dd>TP</dd>\r\n</dl>");
-    EXPECT_EQ(Common::TitleBlockHtml("", "", "", "", ""), "<dl class=\"title_dl\">\r\n</dl>");
+    EXPECT_EQ(Common::TitleBlockHtml("", "", "", "", "", Names),
+              "<dl class=\"title_dl\">\r\n</dl>");
     // The elements are the user's plain text.
-    EXPECT_EQ(Common::TitleBlockHtml("", "", "R&D <A>", "", ""),
+    EXPECT_EQ(Common::TitleBlockHtml("", "", "R&D <A>", "", "", Names),
               "<dl class=\"title_dl\">\r\n<dt>主　　题：</dt><dd>R&amp;D &lt;A&gt;</dd>\r\n</dl>");
 }
 
 TEST_F(TitleBlocks, WordHasABoldLabelAndAValueCellPerElement) {
-    const std::string xml = Common::TitleBlockWord("x", "", "", "国家自然科学基金", "");
+    const std::string xml = Common::TitleBlockWord("x", "", "", "国家自然科学基金", "", Names);
     XmlDocument doc;
     ASSERT_TRUE(doc.LoadXml("<root>" + xml + "</root>")) << doc.ErrorText();
     EXPECT_EQ(doc.SelectSingleNode("//w:tblStyle").Attribute("w:val"), "a6");
@@ -171,12 +172,13 @@ TEST_F(TitleBlocks, WordHasABoldLabelAndAValueCellPerElement) {
     EXPECT_EQ(rows[1].Child(1).SelectSingleNode("w:tcPr/w:tcW").Attribute("w:w"), "6414");
 
     XmlDocument empty;
-    ASSERT_TRUE(empty.LoadXml("<root>" + Common::TitleBlockWord("", "", "", "", "") + "</root>"));
+    ASSERT_TRUE(
+        empty.LoadXml("<root>" + Common::TitleBlockWord("", "", "", "", "", Names) + "</root>"));
     EXPECT_TRUE(empty.ElementsByTagName("w:tr").empty());
 }
 
 TEST_F(TitleBlocks, WordValuesCannotEndTheirCDataSection) {
-    const std::string xml = Common::TitleBlockWord("", "", "a]]>b<c", "", "");
+    const std::string xml = Common::TitleBlockWord("", "", "a]]>b<c", "", "", Names);
     XmlDocument doc;
     ASSERT_TRUE(doc.LoadXml("<root>" + xml + "</root>")) << doc.ErrorText();
     EXPECT_EQ(doc.ElementsByTagName("w:tr")[0].Child(1).Text(), "a]]>b<c");

@@ -21,10 +21,6 @@ const std::string OrgQuery = "(ORG:甲大学)";
 
 class OrgSectionsTest : public test::OrgPersonSectionsTest {
 protected:
-    void SetUp() override {
-        OrgPersonSectionsTest::SetUp();
-        CurOrgNames.Set("甲大学");
-    }
     void Begin(const std::string& format) {
         SectionRenderTest::Begin(ReportKind::Organisation, format, {"甲大学", "", "", "", ""});
     }

@@ -55,7 +55,7 @@ TEST(WordTableMarkup, EveryTableOfTheReportModel) {
         {"first authors", [] { return TMyFunFlash::FirstAuthorTableWord("40", "10"); }},
         {"subject output", [&] { return TMyFunRptMain3Common::SubjectOutputTableWord(subjects); }},
         {"title block",
-         [] { return TMyFunRptMain3Common::TitleBlockWord("", "张三", "石墨烯", "", ""); }},
+         [] { return TMyFunRptMain3Common::TitleBlockWord("", "张三", "石墨烯", "", "", ""); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -222,7 +222,7 @@ TEST(SystemFactsTest, VirtualMachineFromFirmwareNames) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const FakeSystem system(c.files);
-        EXPECT_EQ(IsInsideVirtualMachine(system.root()), c.expected);
+        EXPECT_EQ(IsInsideVMware(system.root()), c.expected);
     }
 }
 

@@ -13,6 +13,8 @@ std::shared_ptr<ReportRun> StartReportRun(const std::shared_ptr<MainWindow>& win
     request.Kind = kind;
     request.Format = format;
     request.Inputs = inputs;
+    // As the make handler gives them: every organisation name joined by "+".
+    request.Queries.OrgNames = inputs.OrgText;
     return StartReportRun(window, std::move(request));
 }
 

@@ -33,13 +33,16 @@ using test::WordReportTest;
 
 TEST(PersonWordQueries, NameQueryDropsThePersonsQuotesOnly) {
     const std::string person = "\"张三\"";
-    const std::string alone = PersonNameQuery(person, "");
-    EXPECT_EQ(alone, ReplaceAll(QualifyTerms(person, "NAME"), "\"", ""));
+    TRptFunction function;
+    function.SearchMode = 2;
+    const std::string alone = PersonNameQuery(function, person, "");
+    EXPECT_EQ(alone, ReplaceAll(QualifyTerms(person, "NAME", 2), "\"", ""));
     EXPECT_EQ(alone.find('"'), std::string::npos);
     EXPECT_NE(alone.find("NAME:"), std::string::npos);
 
     const std::string org = "\"清华大学\"";
-    EXPECT_EQ(PersonNameQuery(person, org), alone + " AND (" + QualifyTerms(org, "ORG") + ")");
+    EXPECT_EQ(PersonNameQuery(function, person, org),
+              alone + " AND (" + QualifyTerms(org, "ORG", 2) + ")");
 }
 
 TEST(PersonWordQueries, AuthorFieldRenameLeavesNamesAlone) {
@@ -196,7 +199,8 @@ TEST_F(PersonWordReportTest, WholeReportWithItsCitationFigures) {
     // The profile search asks the person's NAME within the organisation.
     const std::vector<ServiceRequest> profiles = Searches("12", "1");
     ASSERT_FALSE(profiles.empty());
-    EXPECT_EQ(Utf8Decode(profiles[0].field("qstr")), PersonNameQuery("张三", "清华大学"));
+    EXPECT_EQ(Utf8Decode(profiles[0].field("qstr")),
+              PersonNameQuery(run->Function(), "张三", "清华大学"));
     // The citing papers are asked under the long author field.
     const std::vector<ServiceRequest> citations = Searches("205", "200");
     ASSERT_EQ(citations.size(), 2u);

@@ -282,8 +282,9 @@ TEST_F(WordReportTest, StopDuringABatchWaitEndsWithoutAReport) {
 
 TEST_F(WordReportTest, WholeOrganisationReport) {
     inputs_ = {"清华大学", "", "", "", ""};
-    // The title block shows the window's organisation names.
-    CurOrgNames.Set("清华大学");
+    // The title block shows the run's organisation names, not the window's,
+    // which a later report may already have changed.
+    CurOrgNames.Set("北京大学");
     const auto run = Start(ReportKind::Organisation, "5");
     const std::string doc = WholeReport<TMyFunRptMain3OrgWord>(run, "org.doc", OrgWordReport());
     ASSERT_FALSE(doc.empty());
@@ -299,6 +300,9 @@ TEST_F(WordReportTest, WholeOrganisationReport) {
     EXPECT_NE(doc.find(profile), std::string::npos);
     EXPECT_NE(doc.find("合作机构"), std::string::npos);
     EXPECT_NE(doc.find("清华大学"), std::string::npos);
+    EXPECT_NE(
+        doc.find(TMyFunRptMain3Common::TitleBlockWord("清华大学", "", "", "", "", "清华大学")),
+        std::string::npos);
     TRecXKData rows;
     for (const char* code : {"o3.1.3", "o3.2.4", "o3.3.3", "AA1.1", "AA1.2", "AA1.3"})
         TMyFunRptMain3Common::AddSubjectOutputRow(state.Content(code), rows);

@@ -35,7 +35,6 @@ TEST_F(WordReportTest, ReportsOpenInLibreOffice) {
                                                               "204", 0))}});
 
     inputs_ = {"清华大学", "", "", "", ""};
-    CurOrgNames.Set("清华大学");
     const auto org = Start(ReportKind::Organisation, "5");
     ASSERT_FALSE(Make<TMyFunRptMain3OrgWord>(org, reports_.path() + "org.doc").empty());
     made.push_back({"org",
