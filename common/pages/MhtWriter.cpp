@@ -206,6 +206,7 @@ MhtSaveResult SaveBrowserAsMht(const std::string& location, const std::string& f
     MhtSaveResult result;
     const std::string trimmed = Trim(location);
     if (trimmed.empty()) {
+        result.failure = MhtFailure::NoDocument;
         result.error = "The browser shows no document.";
         return result;
     }
@@ -221,6 +222,7 @@ MhtSaveResult SaveBrowserAsMht(const std::string& location, const std::string& f
         const std::filesystem::path absolute =
             path ? std::filesystem::absolute(*path, error) : std::filesystem::path();
         if (!path || error) {
+            result.failure = MhtFailure::PageUnreadable;
             result.error = "Cannot read the page " + trimmed;
             return result;
         }
@@ -262,6 +264,7 @@ MhtSaveResult SaveBrowserAsMht(const std::string& location, const std::string& f
             bytes.reset();
         if (!bytes) {
             if (parts.empty()) {
+                result.failure = MhtFailure::PageUnreadable;
                 result.error = "Cannot read the page " + trimmed;
                 return result;
             }
@@ -333,10 +336,12 @@ MhtSaveResult SaveBrowserAsMht(const std::string& location, const std::string& f
     }
     const std::string archive = BuildArchive(parts);
     if (mayWrite && !mayWrite()) {
+        result.failure = MhtFailure::TimedOut;
         result.error = "The save was given up before " + fileName + " was written.";
         return result;
     }
     if (!WriteFileBytes(fileName, archive)) {
+        result.failure = MhtFailure::Unwritable;
         result.error = "Cannot write " + fileName;
         return result;
     }
