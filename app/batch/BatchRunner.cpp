@@ -343,7 +343,8 @@ private:
             *form_->WbMain(), file_,
             [self = shared_from_this()](const MhtSaveResult& result) {
                 if (!result.saved) {
-                    self->JobFailed("MHT保存失败：" + self->file_);
+                    self->JobFailed("MHT保存失败（" + MhtFailureText(result) + "）：" +
+                                    self->file_);
                     return;
                 }
                 TraceLine(self->JobName() + " 已保存：" + self->file_);

@@ -37,8 +37,9 @@ void Tell(const std::shared_ptr<PendingArchive>& save, const MhtSaveResult& resu
         RunGuarded("MHT save", [&] { done(result); });
 }
 
-MhtSaveResult NotSaved(std::string why) {
+MhtSaveResult NotSaved(MhtFailure failure, std::string why) {
     MhtSaveResult result;
+    result.failure = failure;
     result.error = std::move(why);
     return result;
 }
@@ -52,7 +53,9 @@ void SaveShownPageAsMht(WebBrowser& browser, const std::string& fileName,
     const std::string location =
         shown.isLocalFile() ? FromQString(shown.toLocalFile()) : browser.LocationURL();
     if (shown.isEmpty() || Trim(location).empty() || StartsText("about:", location)) {
-        RunGuarded("MHT save", [&] { done(NotSaved("The browser shows no document.")); });
+        RunGuarded("MHT save", [&] {
+            done(NotSaved(MhtFailure::NoDocument, "The browser shows no document."));
+        });
         return;
     }
     auto save = std::make_shared<PendingArchive>();
@@ -64,7 +67,7 @@ void SaveShownPageAsMht(WebBrowser& browser, const std::string& fileName,
         limit->SetEnabled(false);
         limit->deleteLater();
         if (save->End())
-            Tell(save, NotSaved("The save did not end in time."));
+            Tell(save, NotSaved(MhtFailure::TimedOut, "The save did not end in time."));
     };
     limit->SetEnabled(true);
 
@@ -82,6 +85,23 @@ void SaveShownPageAsMht(WebBrowser& browser, const std::string& fileName,
                 Tell(save, result);
             });
     }).detach();
+}
+
+std::string MhtFailureText(const MhtSaveResult& result) {
+    switch (result.failure) {
+    case MhtFailure::NoDocument:
+        return "浏览器中没有显示报告页面";
+    case MhtFailure::PageUnreadable:
+        return "报告页面无法读取";
+    case MhtFailure::TimedOut:
+        return "保存超时，档案未能在限定时间内写完";
+    case MhtFailure::Unwritable:
+        return "无法写入文件";
+    case MhtFailure::None:
+        break;
+    }
+    // A save that says neither saved nor why is still no success.
+    return result.saved ? std::string() : "无法写入文件";
 }
 
 std::string MissingResourcesText(const MhtSaveResult& result) {

@@ -22,6 +22,9 @@ class WebBrowser;
 void SaveShownPageAsMht(WebBrowser& browser, const std::string& fileName,
                         std::function<void(const MhtSaveResult& result)> done, int64_t limitMs);
 
+// The user's words for why an archive was not saved ("" for a saved one).
+std::string MhtFailureText(const MhtSaveResult& result);
+
 // The user's words for what an archive left out: "" when nothing.
 std::string MissingResourcesText(const MhtSaveResult& result);
 

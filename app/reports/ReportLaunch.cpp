@@ -182,7 +182,11 @@ void ReportLauncher::act_SaveReport() {
         return;
     }
     CurOrgNames.Set("");
-    NbtnAnalyseClick();
+    const MakeOutcome made = NbtnAnalyseClick();
+    // The button was pressed for a report: when none started and no refusal
+    // said why, the user still learns that nothing is being made.
+    if (!made.Run && made.Refusal.empty() && core_->RunningReports() == 0)
+        form_.ShowPopupMessage("报告未生成");
 }
 
 void ReportLauncher::Button1Click() {
@@ -221,6 +225,9 @@ void ReportLauncher::StartOfflineReport(const RecRptSrvParm& parm) {
         request.Queries = queries;
         offlineRun_ = TCreatRptSrv::Start(parm, std::move(request), core_);
         core_->RptKind = offlineRun_->Request().Kind;
+        TabRunFacts facts;
+        facts.MadeIn = offlineRun_->Format();
+        form_.ReportSaver().NoteTabRun(tag, std::move(facts));
     } catch (const std::exception& e) {
         ReportFailure(std::string("离线报告启动失败：") + e.what());
         core_->SetTabState(tag, previous);
@@ -245,7 +252,7 @@ void ReportLauncher::N21Click() {
     MakeReport(CurrentKindTab(), FormatHtmlPictures);
 }
 
-void ReportLauncher::NbtnAnalyseClick() {
+MakeOutcome ReportLauncher::NbtnAnalyseClick() {
     const int kindTab = CurrentKindTab();
     if (ReportType == -1) {
         MessagePrompt question;
@@ -257,7 +264,7 @@ void ReportLauncher::NbtnAnalyseClick() {
         if (ShowMessage(question) == PromptAnswer::Yes)
             form_.OpenSettingsDialog(PageSave);
     }
-    MakeReport(kindTab, AnalysisFormat(ReportType, kindTab));
+    return MakeReport(kindTab, AnalysisFormat(ReportType, kindTab));
 }
 
 std::optional<std::string> ReportLauncher::ChooseWordFile(int kindTab) {
@@ -419,6 +426,13 @@ std::shared_ptr<TCreatRpt> ReportLauncher::StartReport(const MakePlan& plan,
         core_->RptKind = plan.Kind;
         std::shared_ptr<TCreatRpt> run = TCreatRpt::Start(std::move(request), core_);
         tabs_.SetTabRun(tag, run);
+        // The tab's report is saved under its own run's subject and format.
+        TabRunFacts facts;
+        facts.KindTab = CurrentKindTab();
+        facts.Subject = plan.Kind == ReportKind::Fund ? plan.Typed.FundText : plan.Typed.OrgText;
+        facts.Launched = format;
+        facts.MadeIn = run->Format();
+        form_.ReportSaver().NoteTabRun(tag, std::move(facts));
         // The search list "创新报告日志" offers the report's inputs again.
         if (!AppendSearchLog(AppPath.Get(),
                              SearchLogLine(KindCode(plan.Kind), plan.Typed, prep.DisciplineText)))

@@ -90,7 +90,7 @@ public:
     void NbtnSimpleClick();
     void NbtnComplexClick();
     void N21Click();
-    void NbtnAnalyseClick();
+    MakeOutcome NbtnAnalyseClick();
     // The make handler of a kind tab in a format code, which becomes the
     // window's format code. wordFile: the file of a Word run in batch mode;
     // otherwise the user chooses it.

@@ -5,6 +5,7 @@
 #include "client/SavedReports.h"
 #include "common/mainwindow/MainWindow.h"
 #include "common/mainwindow/ReportInputs.h"
+#include "common/settings/ReportCodes.h"
 #include "common/settings/Settings.h"
 #include "common/text/TextHelpers.h"
 #include "platform/Clock.h"
@@ -58,17 +59,31 @@ struct SavingFlag {
 
 } // namespace
 
-std::string ReportSaving::ProposedName(const std::string& caption) const {
-    const int kindTab = form_.CurrentKindTab();
-    const auto named = [&](ReportElement element) {
-        const ReportInputs inputs = form_.KindInputs(kindTab);
-        return Trim(inputs[element]) + "_" + caption + "_" + DateToStr(Now());
-    };
-    if (kindTab == KindTabFund)
-        return named(ReportElement::Fund);
-    if (kindTab == KindTabCombined)
-        return named(ReportElement::Organisation);
-    return caption;
+void ReportSaving::NoteTabRun(const std::string& tag, TabRunFacts facts) {
+    runs_[tag] = std::move(facts);
+}
+
+std::string ReportSaving::ProposedName(const std::string& tag, const std::string& caption) const {
+    const auto found = runs_.find(tag);
+    if (found == runs_.end())
+        return caption;
+    const TabRunFacts& run = found->second;
+    if (run.KindTab != KindTabFund && run.KindTab != KindTabCombined)
+        return caption;
+    const std::string subject = Trim(run.Subject) + "_" + caption;
+    const std::string date = DateToStr(Now());
+    const std::string plain = subject + "_" + date;
+    // A simple and a detailed report of one subject made in one tab on one
+    // day would be proposed the same name: the later one names its kind.
+    const std::string folder =
+        SaveFolder.empty() ? std::string() : IncludeTrailingPathDelimiter(SaveFolder);
+    const bool taken = FileExists(folder + plain + ".htm") || FileExists(folder + plain + ".mht");
+    const char* label = run.Launched == FormatSimple     ? "简单报告"
+                        : run.Launched == FormatDetailed ? "详细报告"
+                                                         : nullptr;
+    if (taken && label)
+        return subject + "_" + label + "_" + date;
+    return plain;
 }
 
 bool ReportSaving::RW_SaveBtnClick() {
@@ -99,28 +114,38 @@ bool ReportSaving::RW_SaveBtnClick() {
     FilePrompt dialog;
     dialog.Save = true;
     dialog.Folder = SaveFolder;
-    dialog.FileName = ProposedName(caption);
+    dialog.FileName = ProposedName(tag, caption);
     dialog.Filter = "报告文件 (*.htm)|*.htm|档案文件 (*.mht)|*.mht";
-    const auto chosen = AskFileName(dialog);
-    if (!chosen)
-        return false;
+    std::string file;
+    // A name whose file the user will not replace takes them back to the
+    // dialog: the report stays unsaved only when they cancel it.
+    for (;;) {
+        const auto chosen = AskFileName(dialog);
+        if (!chosen || chosen->empty())
+            return false;
+        file = *chosen;
+        if (ExtractFileExt(file).empty())
+            file += ".htm";
+        if (LowerExt(file) != ".mht") {
+            if (LowerExt(source) == ".mht") {
+                Box(PromptIcon::Error, "保存失败", "档案文件只能存为MHT格式!\r\n请检查!");
+                return false;
+            }
+            file = ChangeFileExt(file, ".htm");
+        }
+        if (MayReplace(file))
+            break;
+        dialog.Folder = ExtractFilePath(file);
+        dialog.FileName = ExtractFileName(file);
+    }
     SavingFlag flag(saving_);
-    std::string file = *chosen;
-    if (file.empty())
-        return false;
-    if (ExtractFileExt(file).empty())
-        file += ".htm";
 
     if (LowerExt(file) != ".mht") {
-        if (LowerExt(source) == ".mht") {
-            Box(PromptIcon::Error, "保存失败", "档案文件只能存为MHT格式!\r\n请检查!");
-            return false;
-        }
-        file = ChangeFileExt(file, ".htm");
-        if (!MayReplace(file))
-            return false;
         SaveFolder = ExtractFilePath(file);
-        const bool flash = core && core->RptFormat.Get() == "3";
+        // The chart movie goes along when the tab's own run drew its charts
+        // with it, whatever format the window has chosen since.
+        const auto run = runs_.find(tag);
+        const bool flash = run != runs_.end() && run->second.MadeIn == FormatHtmlFlash;
         const SaveOutcome outcome =
             SaveHtmlReport(source, file, flash, form_.ScratchFolder() + "KorimChart.swf");
         if (!outcome.ok) {
@@ -128,8 +153,6 @@ bool ReportSaving::RW_SaveBtnClick() {
             return false;
         }
     } else {
-        if (!MayReplace(file))
-            return false;
         SaveFolder = ExtractFilePath(file);
         // The page is written by the browser; the save ends when it says so.
         saving_ = true;
@@ -141,7 +164,9 @@ bool ReportSaving::RW_SaveBtnClick() {
                 saving_ = false;
                 auto next = std::exchange(afterSave_, {});
                 if (!result.saved || !FileExists(file)) {
-                    Box(PromptIcon::Error, "保存失败", "无法写入文件：" + file);
+                    const std::string why = MhtFailureText(result);
+                    Box(PromptIcon::Error, "保存失败",
+                        (why.empty() ? std::string("无法写入文件") : why) + "：" + file);
                     return;
                 }
                 SaveDone(tab, tag, file, MissingResourcesText(result));

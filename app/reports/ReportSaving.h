@@ -5,6 +5,7 @@
 #include "common/mainwindow/ReportInputs.h"
 
 #include <functional>
+#include <map>
 #include <string>
 
 class QTabWidget;
@@ -36,6 +37,15 @@ protected:
     ~ReportSavingHost() = default;
 };
 
+// What a save of a tab takes from the run that made the tab's report, so that
+// a save never pairs a report with the inputs or format of another.
+struct TabRunFacts {
+    int KindTab = -1;     // the kind tab the run was made on
+    std::string Subject;  // the fund or organisation as typed (fund and combined kinds)
+    std::string Launched; // the format code asked for ("1" simple, "2" detailed...)
+    std::string MadeIn;   // the format code the run was made in
+};
+
 class ReportSaving {
 public:
     explicit ReportSaving(ReportSavingHost& form) : form_(form) {}
@@ -51,9 +61,11 @@ public:
     void WhenSaved(std::function<void()> next);
     // Where the save dialog starts.
     std::string SaveFolder;
+    // The run just started in the tab; its report is saved by these facts.
+    void NoteTabRun(const std::string& tag, TabRunFacts facts);
 
 private:
-    std::string ProposedName(const std::string& caption) const;
+    std::string ProposedName(const std::string& tag, const std::string& caption) const;
     // missing: what an archive left out, in the user's words ("" : nothing).
     void SaveDone(QWidget* tab, const std::string& tag, const std::string& file,
                   const std::string& missing = {});
@@ -61,6 +73,7 @@ private:
     ReportSavingHost& form_;
     bool saving_ = false;
     std::function<void()> afterSave_;
+    std::map<std::string, TabRunFacts> runs_;
 };
 
 } // namespace korim

@@ -220,6 +220,7 @@ MhtSaveResult SaveBrowserAsMht(const std::string& location, const std::string& f
     MhtSaveResult result;
     const std::string trimmed = Trim(location);
     if (trimmed.empty()) {
+        result.failure = MhtFailure::NoDocument;
         result.error = "The browser shows no document.";
         return result;
     }
@@ -235,6 +236,7 @@ MhtSaveResult SaveBrowserAsMht(const std::string& location, const std::string& f
         const std::filesystem::path absolute =
             path ? std::filesystem::absolute(*path, error) : std::filesystem::path();
         if (!path || error) {
+            result.failure = MhtFailure::PageUnreadable;
             result.error = "Cannot read the page " + trimmed;
             return result;
         }
@@ -275,6 +277,7 @@ MhtSaveResult SaveBrowserAsMht(const std::string& location, const std::string& f
             bytes = ReadLocal(folder->File(*below), item.kind, pictureType);
         if (!bytes) {
             if (parts.empty()) {
+                result.failure = MhtFailure::PageUnreadable;
                 result.error = "Cannot read the page " + trimmed;
                 return result;
             }
@@ -346,10 +349,12 @@ MhtSaveResult SaveBrowserAsMht(const std::string& location, const std::string& f
     }
     const std::string archive = BuildArchive(parts);
     if (mayWrite && !mayWrite()) {
+        result.failure = MhtFailure::TimedOut;
         result.error = "The save was given up before " + fileName + " was written.";
         return result;
     }
     if (!WriteFileBytes(fileName, archive)) {
+        result.failure = MhtFailure::Unwritable;
         result.error = "Cannot write " + fileName;
         return result;
     }

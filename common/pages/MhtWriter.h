@@ -9,8 +9,18 @@
 
 namespace korim {
 
+// Why an archive was not saved, for the message its caller shows.
+enum class MhtFailure {
+    None,
+    NoDocument,     // the browser shows no document
+    PageUnreadable, // the page itself could not be read or fetched
+    TimedOut,       // the save did not end in time (or its caller stopped waiting)
+    Unwritable,     // the file could not be written
+};
+
 struct MhtSaveResult {
     bool saved = false;
+    MhtFailure failure = MhtFailure::None;
     std::string error;                // why nothing was saved
     std::vector<std::string> missing; // references left out: not fetched, no picture, not allowed
 };

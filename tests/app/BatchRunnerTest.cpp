@@ -568,6 +568,17 @@ TEST_F(BatchRunnerTest, AJobWhoseFolderCannotBeWrittenFailsOnItsOwn) {
     EXPECT_TRUE(service.requestsTo("/es/DataFactory.ashx").empty());
 }
 
+// An archive that cannot be written says why on the job's line, in the
+// user's words, and the next job still runs.
+TEST_F(BatchRunnerTest, AnArchiveThatCannotBeWrittenSaysWhy) {
+    ASSERT_TRUE(ForceDirectories(out + "taken.mht/"));
+    const auto code = RunBatch(ReportXml("taken.mht", "1", "2", "储能"));
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, BatchJobFailedStatus);
+    EXPECT_TRUE(Failed("批量执行：1_1 失败：MHT保存失败（无法写入文件）：" + out + "taken.mht"))
+        << Join(trace.Texts(StatusKind::Failure), "\n");
+}
+
 // A job file that refers to a NUL is no job file: no name is cut short.
 TEST_F(BatchRunnerTest, AJobFileWithANulReferenceRunsNothing) {
     const auto code = RunBatch(ReportXml("a&#0;b.doc", "2", "2", "储能"));

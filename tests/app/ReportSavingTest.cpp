@@ -26,6 +26,7 @@
 #include "platform/gui/Browser.h"
 #include "platform/gui/ClockTimer.h"
 #include "platform/gui/DesktopOpen.h"
+#include "platform/gui/QtPrompts.h"
 #include "platform/gui/QtText.h"
 #include "reportengine/run/ClassicBuilders.h"
 #include "reportengine/run/CreatRpt.h"
@@ -676,6 +677,184 @@ TEST_F(ReportSavingTest, FundAndComprehensiveReportsAreSavedOnceTheirRunHasFinis
         EXPECT_NE(ReadFileBytes(saved).value_or("").find("统合统计"), std::string::npos);
     }
     RegisterClassicReportBuilders();
+}
+
+// A fund report made as a person would ("简单报告" or "详细报告"), its page
+// written by the stand-in builder at once.
+class FundSavingTest : public ReportSavingTest {
+protected:
+    void SetUp() override {
+        ReportSavingTest::SetUp();
+        RegisterReportBuilder("TRptMainFunOrg", [](const ReportBuildCall& call) {
+            call.PageList->Add(ClassicReport("4", 3));
+        });
+        form->Saver->SaveFolder = out_.path();
+    }
+    void TearDown() override {
+        RegisterClassicReportBuilders();
+        ReportSavingTest::TearDown();
+    }
+
+    void Make(int kindTab, ReportElement element, const char* input, const char* entry) {
+        test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(kindTab);
+        panel->SetFieldText(panel->Field(kindTab, element), input);
+        panel->MakeButton(kindTab)->menu()->findChild<QAction*>(QLatin1String(entry))->trigger();
+    }
+
+    // Makes a fund report in the current tab and lets its auto-save ask.
+    void MakeFundAndLetItAsk(const char* entry) {
+        const std::string tag = form->CurrentTabTag();
+        const size_t dialogs = prompts.FileDialogs().size();
+        Make(KindTabFund, ReportElement::Fund, "国家自然科学基金", entry);
+        const auto run = form->Tabs->TabRun(tag);
+        ASSERT_NE(run, nullptr);
+        TTimer* timer = form->Launcher->AutoSave()->tmr_JJ;
+        ASSERT_TRUE(PumpQtUntil([&] { return run->Finished() && !timer->Enabled(); },
+                                std::chrono::seconds(120)));
+        ASSERT_GT(prompts.FileDialogs().size(), dialogs);
+    }
+};
+
+TEST_F(FundSavingTest, ADeclinedOverwriteGoesBackToTheDialogAndTheReportKeepsItsOwnName) {
+    const std::string tag = form->CurrentTabTag();
+    const std::string taken = out_.path() + "taken.htm";
+    ASSERT_TRUE(WriteFileBytes(taken, "earlier report"));
+    // The auto-save: an existing name, "否", then the dialog again, cancelled.
+    prompts.QueueFileName(taken);
+    prompts.QueueAnswer(PromptAnswer::No);
+    prompts.QueueFileName(std::nullopt);
+    const size_t dialogs = prompts.FileDialogs().size();
+    MakeFundAndLetItAsk("NbtnComplex");
+    ASSERT_EQ(prompts.FileDialogs().size(), dialogs + 2);
+    const FilePrompt again = prompts.FileDialogs().back();
+    EXPECT_EQ(again.FileName, "taken.htm");
+    EXPECT_EQ(IncludeTrailingPathDelimiter(again.Folder), out_.path());
+    EXPECT_EQ(ReadFileBytes(taken), "earlier report");
+    EXPECT_EQ(core->TabState(tag), TabStateHtmlFinished);
+    const std::string fundPage = form->TabFileList.Values(tag);
+    const std::string fundProposal = prompts.FileDialogs()[dialogs].FileName;
+    EXPECT_EQ(fundProposal.rfind("国家自然科学基金_报告" + tag + "_", 0), 0u) << fundProposal;
+
+    // The next report of another kind in this tab first saves the fund
+    // report: under the fund's name, with the fund report's content.
+    const std::string kept = out_.path() + "kept.htm";
+    prompts.QueueFileName(kept);
+    Make(KindTabCombined, ReportElement::Organisation, "北京大学", "NbtnComplex");
+    ASSERT_EQ(prompts.FileDialogs().size(), dialogs + 3);
+    const std::string proposed = prompts.FileDialogs().back().FileName;
+    EXPECT_EQ(proposed.rfind("国家自然科学基金_报告" + tag + "_", 0), 0u) << proposed;
+    EXPECT_EQ(ReadFileBytes(kept), ReadFileBytes(fundPage));
+    const auto combined = form->Tabs->TabRun(tag);
+    ASSERT_NE(combined, nullptr);
+    core->StopAllRuns();
+    ASSERT_TRUE(PumpQtUntil([&] { return combined->Finished(); }));
+}
+
+TEST_F(FundSavingTest, SimpleAndDetailedReportsOfOneFundAreProposedDifferentNames) {
+    // The simple report is saved under the name proposed.
+    prompts.QueueFileName(std::nullopt);
+    MakeFundAndLetItAsk("NbtnSimple");
+    const std::string simple = prompts.FileDialogs().back().FileName;
+    ASSERT_TRUE(WriteFileBytes(out_.path() + simple + ".htm", "simple"));
+    // The detailed one made after it in the same tab and saved by its
+    // auto-save, after the tab's simple report was saved before the reuse.
+    prompts.QueueFileName(out_.path() + simple + ".htm");
+    prompts.QueueAnswer(PromptAnswer::Yes);
+    prompts.QueueFileName(std::nullopt);
+    MakeFundAndLetItAsk("NbtnComplex");
+    const std::string detailed = prompts.FileDialogs().back().FileName;
+    EXPECT_NE(detailed, simple);
+    // The clock runs fast: only on one day do the two names otherwise agree.
+    if (detailed.substr(detailed.size() - 10) == simple.substr(simple.size() - 10)) {
+        EXPECT_NE(detailed.find("_详细报告_"), std::string::npos) << detailed;
+    }
+}
+
+// With two tabs, the older Flash report keeps its chart movie when it is
+// saved after a newer report of another format.
+TEST_F(ReportSavingTest, AnOlderFlashReportIsSavedWithItsChartsAfterANewerFormat) {
+    QTabWidget* reportTabs = test::Control<QTabWidget>(*form, "PgCtrMain");
+    ASSERT_TRUE(WriteFileBytes(form->ScratchFolder() + "KorimChart.swf", "movie"));
+    MakeTopicReport();
+    QWidget* flashTab = reportTabs->currentWidget();
+    form->ANewtabExecute();
+    const std::string pictures = form->CurrentTabTag();
+    ReportType = 1;
+    StartTopicReport();
+    const auto run = form->Tabs->TabRun(pictures);
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(PumpQtUntil([&] { return run->Finished(); }, std::chrono::seconds(120)));
+    ASSERT_EQ(run->Format(), FormatHtmlPictures);
+    ASSERT_EQ(core->RptFormat.Get(), FormatHtmlPictures);
+
+    SaveTabAs(out_.path() + "pictures.htm");
+    EXPECT_FALSE(DirectoryExists(out_.path() + "pictures_files"));
+    reportTabs->setCurrentWidget(flashTab);
+    SaveTabAs(out_.path() + "flash.htm");
+    EXPECT_EQ(ReadFileBytes(out_.path() + "flash_files/KorimChart.swf"), "movie");
+}
+
+// "立即生成" on a finished report tab first offers that report for saving,
+// then makes the new report; declined, it says that nothing was started.
+TEST_F(ReportSavingTest, GenerateNowOnAFinishedTabOffersItsReportFirst) {
+    MakeTopicReport();
+    const std::string tag = form->CurrentTabTag();
+    const size_t dialogs = prompts.FileDialogs().size();
+    const size_t messages = prompts.Messages().size();
+    test::Control<QToolButton>(*form, "RZB_Now_Report")->click();
+    ASSERT_EQ(prompts.FileDialogs().size(), dialogs + 1);
+    EXPECT_EQ(core->TabState(tag), TabStateHtmlFinished);
+    EXPECT_EQ(form->Tabs->TabRun(tag)->Format(), FormatHtmlFlash);
+    EXPECT_EQ(prompts.Messages().size(), messages);
+    EXPECT_EQ(form->Popup()->Text(), "报告未生成");
+
+    const std::string kept = out_.path() + "now.htm";
+    prompts.QueueFileName(kept);
+    test::Control<QToolButton>(*form, "RZB_Now_Report")->click();
+    EXPECT_TRUE(FileExists(kept));
+    const auto run = form->Tabs->TabRun(tag);
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(core->TabState(tag), TabStateGenerating);
+    core->StopAllRuns();
+    ASSERT_TRUE(PumpQtUntil([&] { return run->Finished(); }));
+}
+
+// An archive that cannot be saved says why, in the user's words.
+TEST_F(ReportSavingTest, AFailedArchiveSaysWhy) {
+    const std::string page = form->TempPath + "TempRpt20240101_1_2.htm";
+    ASSERT_TRUE(WriteFileBytes(page, ClassicReport("3", 1)));
+    ShowAsFinished(page);
+    test::ScopedClockScale realTime{1};
+    ASSERT_TRUE(PumpQtUntil([&] {
+        return !form->WbMain()->Loading() &&
+               form->WbMain()->LocationURL().find("TempRpt20240101_1_2") != std::string::npos;
+    }));
+    const struct {
+        const char* name;
+        std::function<void(const std::string& file)> setUp;
+        const char* why;
+    } cases[] = {
+        {"page gone", [&](const std::string&) { ASSERT_TRUE(DeleteFile(page)); },
+         "报告页面无法读取："},
+        {"file is a folder",
+         [&](const std::string& file) {
+             ASSERT_TRUE(WriteFileBytes(page, ClassicReport("3", 1)));
+             ASSERT_TRUE(ForceDirectories(file));
+             prompts.QueueAnswer(PromptAnswer::Yes);
+         },
+         "无法写入文件："},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = out_.path() + c.name + ".mht";
+        c.setUp(file);
+        prompts.QueueFileName(file);
+        ASSERT_TRUE(form->Saver->RW_SaveBtnClick());
+        ASSERT_TRUE(PumpQtUntil([&] { return !form->Saver->Saving(); }, std::chrono::seconds(60)));
+        EXPECT_EQ(prompts.Messages().back().Title, "保存失败");
+        EXPECT_EQ(prompts.Messages().back().Text, c.why + file);
+        EXPECT_EQ(core->TabState(form->CurrentTabTag()), TabStateHtmlFinished);
+    }
 }
 
 } // namespace
