@@ -24,9 +24,9 @@ namespace {
 
 struct OpenerCase {
     std::string name;
-    int openerExit;        // what the desktop's opener ends with
-    bool folderLink;       // "打开文件夹" rather than "打开"
-    std::string told;      // the box the user gets, "" for none
+    int openerExit;   // what the desktop's opener ends with
+    bool folderLink;  // "打开文件夹" rather than "打开"
+    std::string told; // the box the user gets, "" for none
 };
 
 class DesktopOpenFailureTest : public ::testing::TestWithParam<OpenerCase> {
@@ -59,7 +59,8 @@ TEST_P(DesktopOpenFailureTest, LinksTellWhenTheOpenerGivesUp) {
     const std::string report = out_.path() + "北京大学_报告.doc";
     ASSERT_TRUE(WriteFileBytes(report, "<w:wordDocument/>"));
     PromptScript prompts;
-    CompletionBar bar("CompletionHint", [&] { return report; }, nullptr);
+    CompletionBar bar(
+        "CompletionHint", [&] { return report; }, nullptr);
 
     QLabel* link = c.folderLink ? bar.FolderLink : bar.OpenLink;
     emit link->linkActivated(QString());
@@ -76,14 +77,13 @@ TEST_P(DesktopOpenFailureTest, LinksTellWhenTheOpenerGivesUp) {
               c.told == "program" ? NoProgramText(report) : FolderNotShownText(report));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Openers, DesktopOpenFailureTest,
-    ::testing::Values(OpenerCase{"OpenFails", 4, false, "program"},
-                      OpenerCase{"OpenNoProgram", 3, false, "program"},
-                      OpenerCase{"OpenWorks", 0, false, ""},
-                      OpenerCase{"FolderFails", 4, true, "folder"},
-                      OpenerCase{"FolderWorks", 0, true, ""}),
-    test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Openers, DesktopOpenFailureTest,
+                         ::testing::Values(OpenerCase{"OpenFails", 4, false, "program"},
+                                           OpenerCase{"OpenNoProgram", 3, false, "program"},
+                                           OpenerCase{"OpenWorks", 0, false, ""},
+                                           OpenerCase{"FolderFails", 4, true, "folder"},
+                                           OpenerCase{"FolderWorks", 0, true, ""}),
+                         test::CaseName());
 
 } // namespace
 } // namespace korim
