@@ -89,6 +89,22 @@ void SetCurrentReportTexts(const LoggedSearch& search) {
     CurDisciplineText.Set(search.disciplineText);
 }
 
+std::string SearchLogDisplayText(std::string_view line) {
+    static constexpr const char* Names[] = {"综合报告", "机构报告", "人物报告",
+                                            "主题报告", "基金报告", "学科报告"};
+    const size_t end = line.find(';');
+    if (end == std::string_view::npos)
+        return std::string(line);
+    std::string_view kind = line.substr(0, end);
+    const size_t lastControl = kind.rfind('\x04');
+    if (lastControl != std::string_view::npos)
+        kind.remove_prefix(lastControl + 1);
+    const int code = StrToIntDef(Trim(kind), -1);
+    if (code < 0 || code >= 6)
+        return std::string(line);
+    return std::string(Names[code]) + std::string(line.substr(end));
+}
+
 int KindTabOf(int kind) {
     static constexpr int Tabs[] = {5, 0, 1, 2, 3, 4};
     return kind >= 0 && kind < 6 ? Tabs[kind] : -1;

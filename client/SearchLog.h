@@ -38,6 +38,11 @@ std::string SearchLogLine(int kind, const TFiveElement& inputs, const std::strin
 // written.
 bool AppendSearchLog(const std::string& appPath, const std::string& line);
 
+// A logged line as the search list shows it: the kind's name ("主题报告")
+// in place of its code, the elements as logged. A line without a known kind
+// shows as it is.
+std::string SearchLogDisplayText(std::string_view line);
+
 // The lines of the log in the folder; an empty file gives one empty line, a
 // missing one none.
 std::vector<std::string> ReadSearchLog(const std::string& appPath);

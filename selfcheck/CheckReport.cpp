@@ -2,6 +2,7 @@
 
 #include "common/files/FileVersion.h"
 #include "common/service/ProxySettings.h"
+#include "common/settings/AppFolders.h"
 #include "common/settings/Settings.h"
 #include "common/settings/UserInfo.h"
 #include "platform/Files.h"
@@ -11,7 +12,9 @@
 
 #include <stdlib.h>
 
+#include <array>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 namespace korim::check {
@@ -125,12 +128,14 @@ Lines DataSection(const CheckScanInputs& in) {
 Lines ClientSection(const CheckScanInputs& in) {
     const std::string client = FindFileNoCase(in.programFolder + ClientFileName);
     std::string line = "KORIM版本：未知，没有找到主文件";
-    if (!client.empty()) {
-        int major = 0, minor = 0, release = 0, build = 0;
-        GetFileVersionParts(client, major, minor, release, build);
-        line = "KORIM版本：" + IntToStr(major) + "." + IntToStr(minor) + "." + IntToStr(release) +
-               "." + IntToStr(build);
-    }
+    // The version korim itself counts as: an update the updater recorded as
+    // installed over this very file counts, as it does at korim's start.
+    const std::optional<std::array<int, 4>> version =
+        client.empty() ? std::nullopt
+                       : InstalledClientVersion(client, in.programFolder + UpdateTempFolderName);
+    if (version)
+        line = "KORIM版本：" + IntToStr((*version)[0]) + "." + IntToStr((*version)[1]) + "." +
+               IntToStr((*version)[2]) + "." + IntToStr((*version)[3]);
     return {"KORIM用户信息：", line, CheckSeparator};
 }
 

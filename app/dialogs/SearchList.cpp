@@ -28,8 +28,12 @@ TlogForm::TlogForm(QWidget* parent, std::function<void(const LoggedSearch&)> rei
 
 void TlogForm::Reload() {
     ListBox1->clear();
-    for (const std::string& line : ReadSearchLog(AppPath.Get()))
-        ListBox1->addItem(ToQString(line));
+    for (const std::string& line : ReadSearchLog(AppPath.Get())) {
+        // The list names each report's kind; the logged line itself is what
+        // a double-click reads back.
+        auto* item = new QListWidgetItem(ToQString(SearchLogDisplayText(line)), ListBox1);
+        item->setData(Qt::UserRole, ToQString(line));
+    }
 }
 
 void TlogForm::showEvent(QShowEvent* event) {
@@ -41,7 +45,7 @@ void TlogForm::ReissueLoggedSearch() {
     const QListWidgetItem* item = ListBox1->currentItem();
     if (!item)
         return;
-    const LoggedSearch search = ParseLoggedSearch(FromQString(item->text()));
+    const LoggedSearch search = ParseLoggedSearch(FromQString(item->data(Qt::UserRole).toString()));
     SetCurrentReportTexts(search);
     if (reissue_)
         reissue_(search);

@@ -6,6 +6,7 @@
 #include "common/settings/Settings.h"
 #include "platform/Files.h"
 #include "platform/StatusSink.h"
+#include "platform/UserPrompts.h"
 #include "platform/gui/DesktopOpen.h"
 #include "platform/gui/ExceptionSafe.h"
 #include "platform/gui/NamedWidgets.h"
@@ -50,7 +51,10 @@ void ReportHistoryGrid::FillReportHistory() {
         };
         cell(0, std::to_string(entry.number), Qt::AlignHCenter);
         cell(1, entry.path, Qt::AlignLeft);
-        cell(2, entry.created, Qt::AlignHCenter);
+        // A recorded report that was never written (stopped, failed) has no
+        // time of its own to show.
+        cell(2, FileExists(entry.path) ? entry.created : std::string(MissingReportText),
+             Qt::AlignHCenter);
     }
 }
 
@@ -65,7 +69,7 @@ void ReportHistoryGrid::Repor_listDblClickCell(int row, int) {
         return;
     const std::string path = FromQString(item->text());
     if (IsOpenableHistoryFile(path)) {
-        OpenDocument(path);
+        OpenDocumentOrTell(path);
         return;
     }
     if (FileExists(path)) {
@@ -73,9 +77,16 @@ void ReportHistoryGrid::Repor_listDblClickCell(int row, int) {
         ReportFailure("报告列表：不是报告文件，不打开：" + path);
         return;
     }
+    // A report that is no longer there is taken off the list when no report
+    // is being written (the file may be the one in the making); the user
+    // hears either way why nothing opened.
     auto core = CurrentMainWindow();
-    if (core && core->RptFinished == 1 && ForgetHistoryFile(SystemIni(), path))
+    const bool forgotten = core && core->RptFinished == 1 && ForgetHistoryFile(SystemIni(), path);
+    if (forgotten)
         removeRow(row);
+    MessagePrompt box;
+    box.Text = "报告文件不存在：" + path + (forgotten ? "\r\n已从“我的报告”中删除。" : "");
+    ShowMessage(box);
 }
 
 QGroupBox* ReportHistoryGroup(ReportHistoryGrid* grid, QWidget* parent) {

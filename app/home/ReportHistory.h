@@ -10,6 +10,9 @@ class QPushButton;
 
 namespace korim {
 
+// The time column of a listed report whose file is not there.
+inline constexpr const char* MissingReportText = "文件不存在";
+
 class ReportHistoryGrid : public QTableWidget {
 public:
     // The history is kept in the program folder's system.ini.

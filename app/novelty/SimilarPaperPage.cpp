@@ -1,8 +1,10 @@
 #include "app/novelty/SimilarPaperPage.h"
 
 #include "app/widgets/DialogWidgets.h"
+#include "client/MainFrame.h"
 #include "common/mainwindow/MainWindow.h"
 #include "common/settings/InputPrompts.h"
+#include "common/settings/Settings.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/Thread.h"
@@ -203,6 +205,8 @@ void SimilarPaperPage::LW_SaveBtnClick() {
     }
     *SaveFolder = ExtractFilePath(file);
     ShowInfoBox("报告已保存至" + file);
+    // Saved reports of every kind are listed on the home page.
+    AddToReportHistory(AppPath.Get() + "system.ini", file);
 }
 
 } // namespace korim

@@ -59,7 +59,7 @@ void CompletionBar::OpenClick() {
 void CompletionBar::FolderClick() {
     const std::string file = file_();
     if (FileExists(file))
-        ShowFileInFolder(file);
+        ShowFileInFolderOrTell(file);
 }
 
 void CompletionBar::DismissClick() {

@@ -2,6 +2,7 @@
 // status modes, report tabs, close, and the core's requests.
 #include "app/batch/BatchRunner.h"
 #include "app/home/MiniPortal.h"
+#include "app/home/ReportHistory.h"
 #include "app/novelty/NoveltyForm.h"
 #include "app/novelty/NoveltyWizardPage.h"
 #include "app/novelty/SimilarPaperPage.h"
@@ -184,6 +185,8 @@ void TMainForm::HintRzPanelResize(bool postUsageLog) {
     SetStatusMode(0);
     Novelty->LoadNoveltyTipPages();
     SwitchMainPage(CurrentPage());
+    // The home page lists the saved reports from the first show on.
+    Repor_list->ShowReportHistory();
 }
 
 void TMainForm::SetStatusMode(int mode, const std::string& text) {

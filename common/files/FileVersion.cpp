@@ -81,10 +81,10 @@ bool RecordInstalledVersion(const std::string& clientFile, const std::string& up
            WriteIniValue(record, "Installed", "FileVer", VersionText(file));
 }
 
-int CompareClientVersion(const std::string& clientFile, const std::string& updateFolder,
-                         std::string_view versionText) {
+std::optional<std::array<int, 4>> InstalledClientVersion(const std::string& clientFile,
+                                                         const std::string& updateFolder) {
     if (!FileExists(clientFile))
-        return -1;
+        return std::nullopt;
     std::array<int, 4> version = PartsOf(ReadVersionStamp(clientFile).value_or(VersionParts{}));
     if (!updateFolder.empty()) {
         // The record counts only for the file it was made over: a client
@@ -96,7 +96,16 @@ int CompareClientVersion(const std::string& clientFile, const std::string& updat
         if (!installed.empty() && ParseVersionText(over) == version)
             version = std::max(version, ParseVersionText(installed));
     }
-    return CompareRecordedVersion(version, versionText);
+    return version;
+}
+
+int CompareClientVersion(const std::string& clientFile, const std::string& updateFolder,
+                         std::string_view versionText) {
+    const std::optional<std::array<int, 4>> version =
+        InstalledClientVersion(clientFile, updateFolder);
+    if (!version)
+        return -1;
+    return CompareRecordedVersion(*version, versionText);
 }
 
 bool ReplaceUpdaterIfNewer() {

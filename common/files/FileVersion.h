@@ -4,6 +4,7 @@
 #include "platform/SettingsRegistry.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,13 @@ inline constexpr const char* InstalledVersionFileName = "installed.ini";
 // file. False when the client is missing or the record cannot be written.
 bool RecordInstalledVersion(const std::string& clientFile, const std::string& updateFolder,
                             std::string_view version);
+
+// The installed client's version: the newer of its stamp and the version
+// recorded as installed over that very file (the same stamp as the record's
+// `FileVer`); empty when the client is missing. updateFolder "" reads no
+// record. korim, korimliveup and korimcheck all read the version here.
+std::optional<std::array<int, 4>> InstalledClientVersion(const std::string& clientFile,
+                                                         const std::string& updateFolder);
 
 // CompareFileVersion of the installed client: its version is the newer of its
 // stamp and the version recorded as installed over that very file (the same

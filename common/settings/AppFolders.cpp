@@ -24,7 +24,7 @@ std::string GetAppDir() {
 
 std::string GetUpdateTempDir() {
     const std::string appPath = AppPath.Get();
-    const std::string folder = appPath + "updatetemp/";
+    const std::string folder = appPath + UpdateTempFolderName;
     if (DirectoryExists(folder) || ForceDirectories(folder))
         return folder;
     return appPath;

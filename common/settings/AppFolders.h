@@ -9,6 +9,10 @@ namespace korim {
 // folder does not exist.
 std::string GetAppDir();
 
+// The update folder inside the program folder, where the updater works and
+// keeps the record of what it installed.
+inline constexpr const char* UpdateTempFolderName = "updatetemp/";
+
 // AppPath + "updatetemp/", created with its missing parents when needed; AppPath
 // when it cannot be created.
 std::string GetUpdateTempDir();

@@ -4,11 +4,15 @@
 #include "platform/Guarded.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
+#include "platform/gui/ExceptionSafe.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
 
@@ -28,9 +32,42 @@ QString SystemPath(const std::string& target) {
     return QString::fromUtf8(target.data(), static_cast<qsizetype>(target.size()));
 }
 
+// The desktop's opener, watched to its end: xdg-open returns at once when the
+// desktop opens the file and ends with a failure when nothing can open it; a
+// failure runs `failed` on the UI thread. False when there is no opener (the
+// caller then asks Qt's own way) or it cannot be started.
+bool RunOpener(const QString& target, const std::function<void()>& failed) {
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty() || QCoreApplication::instance() == nullptr)
+        return false;
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProgram(opener);
+    process->setArguments({target});
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, process,
+                     SafeSlot("DesktopOpen", [process, failed](int code, QProcess::ExitStatus how) {
+                         process->deleteLater();
+                         if ((how != QProcess::NormalExit || code != 0) && failed)
+                             failed();
+                     }));
+    process->start();
+    if (process->state() == QProcess::NotRunning) {
+        process->deleteLater();
+        return false;
+    }
+    return true;
+}
+
+bool OpenWithDesktop(const QUrl& url, const std::function<void()>& failed) {
+    if (url.isLocalFile() && RunOpener(url.toLocalFile(), failed))
+        return true;
+    return QDesktopServices::openUrl(url);
+}
+
 // The freedesktop file manager interface selects the file; without it the
 // folder opens as a document of its own.
-bool ShowInFileManager(const QString& file) {
+bool ShowInFileManager(const QString& file, const std::function<void()>& failed) {
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"),
         QStringLiteral("/org/freedesktop/FileManager1"),
@@ -39,20 +76,26 @@ bool ShowInFileManager(const QString& file) {
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
     if (reply.type() == QDBusMessage::ReplyMessage)
         return true;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+    return OpenWithDesktop(QUrl::fromLocalFile(QFileInfo(file).absolutePath()), failed);
 }
 
 bool DesktopOpen(const OpenRequest& request) {
     const QString target = SystemPath(request.target);
     switch (request.kind) {
     case OpenRequest::Kind::Document:
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(target));
+        return OpenWithDesktop(QUrl::fromLocalFile(target), request.failed);
     case OpenRequest::Kind::ShowInFolder:
-        return ShowInFileManager(target);
+        return ShowInFileManager(target, request.failed);
     case OpenRequest::Kind::WebAddress:
         return QDesktopServices::openUrl(QUrl(target, QUrl::StrictMode));
     }
     return false;
+}
+
+void Tell(const std::string& text) {
+    MessagePrompt box;
+    box.Text = text;
+    ShowMessage(box);
 }
 
 Guarded<OpenHook> installedHook;
@@ -79,10 +122,10 @@ bool IsDocumentFile(const std::string& path) {
     return false;
 }
 
-bool OpenDocument(const std::string& path) {
+bool OpenDocument(const std::string& path, std::function<void()> failed) {
     if (!IsDocumentFile(path))
         return false;
-    return Carry({OpenRequest::Kind::Document, ToSystemPath(path)});
+    return Carry({OpenRequest::Kind::Document, ToSystemPath(path), std::move(failed)});
 }
 
 std::string NoProgramText(const std::string& path) {
@@ -102,18 +145,31 @@ std::string NoProgramText(const std::string& path) {
 bool OpenDocumentOrTell(const std::string& path) {
     if (!FileExists(path))
         return false;
-    if (OpenDocument(path))
+    const std::string text = NoProgramText(path);
+    if (OpenDocument(path, [text] { Tell(text); }))
         return true;
-    MessagePrompt box;
-    box.Text = NoProgramText(path);
-    ShowMessage(box);
+    Tell(text);
     return false;
 }
 
-bool ShowFileInFolder(const std::string& path) {
+bool ShowFileInFolder(const std::string& path, std::function<void()> failed) {
     if (!FileExists(path))
         return false;
-    return Carry({OpenRequest::Kind::ShowInFolder, ToSystemPath(path)});
+    return Carry({OpenRequest::Kind::ShowInFolder, ToSystemPath(path), std::move(failed)});
+}
+
+std::string FolderNotShownText(const std::string& path) {
+    return "无法打开文件所在的文件夹，请手动打开：" + ExtractFilePath(path);
+}
+
+bool ShowFileInFolderOrTell(const std::string& path) {
+    if (!FileExists(path))
+        return false;
+    const std::string text = FolderNotShownText(path);
+    if (ShowFileInFolder(path, [text] { Tell(text); }))
+        return true;
+    Tell(text);
+    return false;
 }
 
 bool OpenWebAddress(const std::string& address) {
@@ -128,7 +184,7 @@ bool OpenWebAddress(const std::string& address) {
                    QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         return false;
-    return Carry({OpenRequest::Kind::WebAddress, trimmed});
+    return Carry({OpenRequest::Kind::WebAddress, trimmed, {}});
 }
 
 } // namespace korim

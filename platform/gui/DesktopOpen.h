@@ -13,6 +13,10 @@ struct OpenRequest {
     enum class Kind { Document, ShowInFolder, WebAddress };
     Kind kind;
     std::string target; // a UTF-8 file path of the system, or the address
+    // Runs on the UI thread when the desktop took the request but its opener
+    // ended without opening it (no program for the file, a broken file); may
+    // be empty.
+    std::function<void()> failed;
 };
 
 // Carries an approved request out; true when the desktop took it. Tests
@@ -25,18 +29,25 @@ OpenHook SetOpenHook(OpenHook hook);
 // or shows (web pages, Word and spreadsheet files, PDF, text).
 bool IsDocumentFile(const std::string& path);
 
-// False, without asking the desktop, when the request is refused.
-bool OpenDocument(const std::string& path);
+// False, without asking the desktop, when the request is refused; `failed`
+// as in OpenRequest.
+bool OpenDocument(const std::string& path, std::function<void()> failed = {});
 // What the user is told when no program of the desktop opens the document:
 // "系统没有安装Word程序，请手动选择打开." for a Word file, the program kind
 // named by the file's extension for the others.
 std::string NoProgramText(const std::string& path);
-// OpenDocument of an existing file; when the desktop opens nothing, a box
-// with NoProgramText. False when the file was not opened.
+// OpenDocument of an existing file; when the desktop opens nothing, at once
+// or when its opener gives up, a box with NoProgramText. False when the file
+// was not opened.
 bool OpenDocumentOrTell(const std::string& path);
 // The file manager shows the folder of an existing file with the file chosen
 // (the path goes to it as one argument).
-bool ShowFileInFolder(const std::string& path);
+bool ShowFileInFolder(const std::string& path, std::function<void()> failed = {});
+// What the user is told when the file manager does not show the file's folder.
+std::string FolderNotShownText(const std::string& path);
+// ShowFileInFolder of an existing file; a box with FolderNotShownText when
+// the desktop does not show it, at once or later.
+bool ShowFileInFolderOrTell(const std::string& path);
 // "http://" and "https://" addresses only.
 bool OpenWebAddress(const std::string& address);
 

@@ -1,4 +1,5 @@
 #include "platform/gui/QtPrompts.h"
+#include "platform/gui/QtTranslations.h"
 
 #include "platform/Files.h"
 #include "platform/Text.h"
@@ -7,11 +8,15 @@
 #include "platform/gui/QtText.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QIdentityProxyModel>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -110,6 +115,33 @@ public:
     }
 };
 
+// The date column of Qt's own file dialog: its file model writes dates in
+// the machine's locale (English month names on most systems), while the
+// dialog and the window around it speak Chinese.
+class ChineseDates : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    static constexpr int DateColumn = 3;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role == Qt::DisplayRole && index.column() == DateColumn) {
+            if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel())) {
+                const QDateTime time = files->lastModified(mapToSource(index));
+                if (time.isValid())
+                    return QLocale(QString::fromLatin1(QtTextLocale))
+                        .toString(time, QLocale::ShortFormat);
+            }
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// Qt's own dialog, in Chinese down to its dates and the type of a folder.
+void SpeakChinese(QFileDialog& dialog, FileTypes& types) {
+    dialog.setIconProvider(&types);
+    dialog.setProxyModel(new ChineseDates(&dialog));
+}
+
 // The files chosen in the dialog of the prompt (none: cancelled).
 QStringList RunDialog(const FilePrompt& prompt, QFileDialog::FileMode mode) {
     QFileDialog dialog(QApplication::activeWindow(), Title(prompt.Title), StartPath(prompt),
@@ -117,7 +149,7 @@ QStringList RunDialog(const FilePrompt& prompt, QFileDialog::FileMode mode) {
     dialog.setAcceptMode(prompt.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(mode);
     FileTypes types;
-    dialog.setIconProvider(&types);
+    SpeakChinese(dialog, types);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();
@@ -139,7 +171,7 @@ std::optional<std::string> RunFolderDialog(const FolderPrompt& prompt) {
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     FileTypes types;
-    dialog.setIconProvider(&types);
+    SpeakChinese(dialog, types);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();

@@ -54,6 +54,7 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         AddWatchAfterReport = false;
+        BeforeStart();
         StartupOptions options;
         options.instanceFolder = InstanceFolder();
         outcome_ = StartKorim(options);
@@ -66,6 +67,9 @@ protected:
         outcome_ = StartupOutcome();
         AppFixture::TearDown();
     }
+
+    // What the program folder holds before korim starts.
+    virtual void BeforeStart() {}
 
     bool FirstDisplayDone() const { return test::FirstDisplayDone(*form); }
 
@@ -248,6 +252,38 @@ TEST_F(HomePageTest, TheReportListShowsTheNewestReportsFirstAndOpensInFull) {
     // The full list stays for the rest of the run.
     test::Control<QToolButton>(*form, "HomeTBtn")->click();
     EXPECT_EQ(reportList->rowCount(), 10);
+}
+
+// Two reports recorded by an earlier run: one written, one stopped before
+// its file was written.
+class HomePageHistoryTest : public HomePageTest {
+protected:
+    void BeforeStart() override {
+        ASSERT_TRUE(WriteFileBytes(written, "x"));
+        AddToReportHistory(dir.path() + "system.ini", written);
+        AddToReportHistory(dir.path() + "system.ini", never);
+    }
+    const std::string written = dir.path() + "报告1.doc";
+    const std::string never = dir.path() + "报告2.doc";
+};
+
+// The list is filled when the window first shows; a recorded report that was
+// never written says so, and a double-click on it says why nothing opens.
+TEST_F(HomePageHistoryTest, TheReportListIsThereAtStartAndTellsAboutMissingFiles) {
+    ReportHistoryGrid* reportList = test::Control<ReportHistoryGrid>(*form, "Repor_list");
+    ASSERT_TRUE(PumpQtUntil([&] { return FirstDisplayDone(); }));
+    ASSERT_EQ(form->CurrentPage(), PageHome);
+    ASSERT_EQ(reportList->rowCount(), 2);
+    EXPECT_EQ(FromQString(reportList->item(0, 1)->text()), never);
+    EXPECT_EQ(FromQString(reportList->item(0, 2)->text()), MissingReportText);
+    EXPECT_NE(FromQString(reportList->item(1, 2)->text()), MissingReportText);
+
+    reportList->Repor_listDblClickCell(0, 1);
+    ASSERT_FALSE(prompts.Messages().empty());
+    EXPECT_EQ(prompts.Messages().back().Text,
+              "报告文件不存在：" + never + "\r\n已从“我的报告”中删除。");
+    ASSERT_EQ(reportList->rowCount(), 1);
+    EXPECT_EQ(FromQString(reportList->item(0, 1)->text()), written);
 }
 
 TEST_F(HomePageTest, TheHomeButtonReloadsTheWatchGridAndDropsBlankRows) {

@@ -9,6 +9,7 @@
 #include "app/widgets/CompletionBar.h"
 #include "client/Account.h"
 #include "client/Chrome.h"
+#include "client/SavedReports.h"
 #include "common/settings/IniValues.h"
 #include "platform/Files.h"
 #include "platform/StatusSink.h"
@@ -468,6 +469,10 @@ TEST_F(MainFormTest, SaveDialogsStartInTheReportFolderOrTheOneChosenLast) {
     prompts.QueueFileName(elsewhere + "相似论文");
     test::Control<SimilarPaperPage>(*form, "TabSheet3")->LW_SaveBtnClick();
     EXPECT_TRUE(FileExists(elsewhere + "相似论文.htm"));
+    // The saved report is listed on the home page like the other kinds.
+    const std::vector<HistoryEntry> listed = ReadReportHistory(dir.path() + "system.ini", true);
+    ASSERT_FALSE(listed.empty());
+    EXPECT_EQ(listed.front().path, elsewhere + "相似论文.htm");
     prompts.QueueFileName(std::nullopt);
     test::Control<SimilarPaperPage>(*form, "TabSheet3")->LW_SaveBtnClick();
     const std::vector<FilePrompt> dialogs = prompts.FileDialogs();

@@ -881,8 +881,9 @@ TEST_F(ReportLaunchTest, TheReportLogListsTheReportsMadeAndGivesTheirInputsBack)
     EXPECT_TRUE(log->isVisible());
     ASSERT_EQ(log->ListBox1->count(), 2);
     const std::string topicLine = FromQString(log->ListBox1->item(0)->text());
-    EXPECT_EQ(topicLine.rfind("3;主题=储能;学科=TP;即学科：", 0), 0u) << topicLine;
-    EXPECT_EQ(FromQString(log->ListBox1->item(1)->text()), "1;机构名称=清华大学;");
+    // Each report's kind by its name, not its code.
+    EXPECT_EQ(topicLine.rfind("主题报告;主题=储能;学科=TP;即学科：", 0), 0u) << topicLine;
+    EXPECT_EQ(FromQString(log->ListBox1->item(1)->text()), "机构报告;机构名称=清华大学;");
 
     // Back on the topic page with its inputs; nothing starts.
     panel->Field(KindTabTopic, E::Topic)->setText(ToQString("别的"));

@@ -119,6 +119,14 @@ TEST_F(ViewersTest, SearchListPutsALoggedSearchBack) {
     TlogForm list(nullptr, [&](const LoggedSearch& search) { reissued.push_back(search); });
     list.show();
     ASSERT_EQ(list.ListBox1->count(), 2);
+    // The list names the kinds; what is read back is the logged line.
+    EXPECT_EQ(FromQString(list.ListBox1->item(0)->text()), "机构报告;机构名称=星河大学;");
+    EXPECT_EQ(FromQString(list.ListBox1->item(1)->text()), "主题报告;主题=石墨烯;学科=物理;");
+    EXPECT_EQ(SearchLogDisplayText("x\x04"
+                                   "2;人物=李明;"),
+              "人物报告;人物=李明;");
+    for (const char* asLogged : {"9;主题=储能;", "abc;基金=x;", "no kind", ""})
+        EXPECT_EQ(SearchLogDisplayText(asLogged), asLogged);
     list.ReissueLoggedSearch(); // nothing selected
     EXPECT_TRUE(reissued.empty());
 

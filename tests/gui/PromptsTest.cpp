@@ -9,9 +9,11 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/gui/QtTestSupport.h"
 
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -174,6 +176,8 @@ TEST(QtPrompts, FileDialogsSpeakChineseDownToTheTypeOfAFolder) {
     ASSERT_TRUE(ForceDirectories(dir.path() + "子目录/"));
     QString folderType;
     QString typeHeader;
+    QString shownDate;
+    QString chineseDate;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -188,6 +192,12 @@ TEST(QtPrompts, FileDialogsSpeakChineseDownToTheTypeOfAFolder) {
             return;
         folderType = model->type(folder);
         typeHeader = model->headerData(2, Qt::Horizontal).toString();
+        // The view shows the date through the dialog's own model.
+        const QAbstractProxyModel* shown = dialog->proxyModel();
+        const QModelIndex date = folder.sibling(folder.row(), 3);
+        shownDate = shown ? shown->mapFromSource(date).data().toString() : date.data().toString();
+        chineseDate = QLocale(QStringLiteral("zh_CN"))
+                          .toString(model->lastModified(folder), QLocale::ShortFormat);
         poll.stop();
         dialog->reject();
     });
@@ -195,6 +205,8 @@ TEST(QtPrompts, FileDialogsSpeakChineseDownToTheTypeOfAFolder) {
     EXPECT_FALSE(AskFileName({true, "保存报告", dir.path(), "报告", "报告文件 (*.htm)|*.htm"}));
     EXPECT_EQ(FromQString(folderType), "文件夹");
     EXPECT_EQ(FromQString(typeHeader), "类型");
+    EXPECT_FALSE(chineseDate.isEmpty());
+    EXPECT_EQ(shownDate, chineseDate);
 }
 
 TEST(QtPrompts, FileFiltersBecomeQtFilters) {

@@ -1,6 +1,8 @@
 // The self-check report against the stand-in service and fake system files:
 // its lines, its sections, the test requests and where files may go.
+#include "common/files/FileVersion.h"
 #include "common/settings/UserInfo.h"
+#include "platform/Files.h"
 #include "platform/StringList.h"
 #include "platform/Text.h"
 #include "selfcheck/CheckService.h"
@@ -125,6 +127,20 @@ TEST_F(CheckReportTest, WholeScanAgainstTheStandIn) {
     EXPECT_EQ(searches[0].field("pagerecno"), "1");
     EXPECT_EQ(searches[0].field("pageno"), "1");
     EXPECT_EQ(searches[0].field("showup"), "false");
+}
+
+// After an update korimcheck tells the version korim counts itself as: the
+// one the updater recorded over this very client file, not the file's stamp.
+TEST_F(CheckReportTest, ClientVersionIsTheInstalledOne) {
+    PutClient({5, 0, 0, 1});
+    const std::string updateFolder = program.path() + "updatetemp/";
+    ASSERT_TRUE(ForceDirectories(updateFolder));
+    ASSERT_TRUE(RecordInstalledVersion(program.path() + "korim", updateFolder, "5.0.0.2"));
+    EXPECT_EQ(LineStarting(ReportLines(Inputs()), "KORIM版本："), "KORIM版本：5.0.0.2");
+
+    // A client replaced since is what its own stamp says.
+    PutClient({5, 0, 0, 3});
+    EXPECT_EQ(LineStarting(ReportLines(Inputs()), "KORIM版本："), "KORIM版本：5.0.0.3");
 }
 
 TEST_F(CheckReportTest, UnreachableSiteAndMissingClientStillFinish) {

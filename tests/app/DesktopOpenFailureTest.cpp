@@ -1,0 +1,89 @@
+// The completion line's "打开" and "打开文件夹" when the desktop's opener
+// exists but gives up on the file: the user is told, not left waiting.
+#include "app/widgets/CompletionBar.h"
+#include "platform/Files.h"
+#include "platform/UserPrompts.h"
+#include "platform/gui/DesktopOpen.h"
+#include "tests/support/NamedCases.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/gui/QtTestSupport.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <string>
+
+namespace korim {
+namespace {
+
+struct OpenerCase {
+    std::string name;
+    int openerExit;   // what the desktop's opener ends with
+    bool folderLink;  // "打开文件夹" rather than "打开"
+    std::string told; // the box the user gets, "" for none
+};
+
+class DesktopOpenFailureTest : public ::testing::TestWithParam<OpenerCase> {
+protected:
+    void SetUp() override {
+        const char* path = ::getenv("PATH");
+        oldPath_ = path ? path : "";
+        ::setenv("PATH", (ToSystemPath(bin_.path()) + ":" + oldPath_).c_str(), 1);
+    }
+    void TearDown() override { ::setenv("PATH", oldPath_.c_str(), 1); }
+
+    // A desktop opener that ends as the case says, and leaves a mark that it ran.
+    void PutOpener(int exitCode) {
+        const std::string opener = bin_.path() + "xdg-open";
+        ASSERT_TRUE(WriteFileBytes(opener, "#!/bin/sh\necho \"$1\" > '" +
+                                               ToSystemPath(bin_.path()) + "ran'\nexit " +
+                                               std::to_string(exitCode) + "\n"));
+        ::chmod(ToSystemPath(opener).c_str(), 0755);
+    }
+    bool OpenerRan() const { return FileExists(bin_.path() + "ran"); }
+
+    test::TempDir bin_;
+    test::TempDir out_;
+    std::string oldPath_;
+};
+
+TEST_P(DesktopOpenFailureTest, LinksTellWhenTheOpenerGivesUp) {
+    const OpenerCase& c = GetParam();
+    PutOpener(c.openerExit);
+    const std::string report = out_.path() + "北京大学_报告.doc";
+    ASSERT_TRUE(WriteFileBytes(report, "<w:wordDocument/>"));
+    PromptScript prompts;
+    CompletionBar bar(
+        "CompletionHint", [&] { return report; }, nullptr);
+
+    QLabel* link = c.folderLink ? bar.FolderLink : bar.OpenLink;
+    emit link->linkActivated(QString());
+    ASSERT_TRUE(test::PumpQtUntil([&] { return OpenerRan(); })) << "the opener never ran";
+    // The opener's end has been seen once the program lets go of its process.
+    ASSERT_TRUE(test::PumpQtUntil(
+        [] { return QCoreApplication::instance()->findChildren<QProcess*>().isEmpty(); }));
+    if (c.told.empty()) {
+        EXPECT_TRUE(prompts.Messages().empty());
+        return;
+    }
+    ASSERT_EQ(prompts.Messages().size(), 1u);
+    EXPECT_EQ(prompts.Messages()[0].Text,
+              c.told == "program" ? NoProgramText(report) : FolderNotShownText(report));
+}
+
+INSTANTIATE_TEST_SUITE_P(Openers, DesktopOpenFailureTest,
+                         ::testing::Values(OpenerCase{"OpenFails", 4, false, "program"},
+                                           OpenerCase{"OpenNoProgram", 3, false, "program"},
+                                           OpenerCase{"OpenWorks", 0, false, ""},
+                                           OpenerCase{"FolderFails", 4, true, "folder"},
+                                           OpenerCase{"FolderWorks", 0, true, ""}),
+                         test::CaseName());
+
+} // namespace
+} // namespace korim
