@@ -571,7 +571,13 @@ TEST_F(BatchRunnerTest, AJobWhoseFolderCannotBeWrittenFailsOnItsOwn) {
 // An archive that cannot be written says why on the job's line, in the
 // user's words, and the next job still runs.
 TEST_F(BatchRunnerTest, AnArchiveThatCannotBeWrittenSaysWhy) {
-    ASSERT_TRUE(ForceDirectories(out + "taken.mht/"));
+    // The name is checked before the job runs; a folder of that name comes
+    // into its way while the report is made.
+    const std::string taken = out + "taken.mht/";
+    service.handle("/es/DataFactory.ashx", [taken](const ServiceRequest& request) {
+        ForceDirectories(taken);
+        return standin::ClassicSearchReply(request);
+    });
     const auto code = RunBatch(ReportXml("taken.mht", "1", "2", "储能"));
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, BatchJobFailedStatus);

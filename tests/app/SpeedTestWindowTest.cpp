@@ -21,8 +21,8 @@ namespace {
 
 class SpeedTestWindowTest : public test::AppFixture {
 protected:
-    // Starts the client with the clock so fast that the timer's interval is
-    // a few real milliseconds.
+    // Starts the client; the tests then run the clock so fast that the
+    // timer's interval is a few real milliseconds.
     void Start() {
         // The request budgets count clock time as well: give the report GET
         // its few real seconds.
@@ -39,6 +39,13 @@ protected:
         ASSERT_TRUE(outcome_.runLoop);
         form_ = outcome_.mainForm.get();
     }
+    // The speed-up comes after the start-up, which judges the service's
+    // silence by the clock too; the timer, started at the window's creation,
+    // starts again on the faster clock with its interval unchanged.
+    void RestartTimer() {
+        TTimer* timer = test::Control<TTimer>(*form_, "TimeTestSpeed");
+        timer->SetInterval(timer->Interval());
+    }
     void TearDown() override {
         outcome_ = StartupOutcome();
         AppFixture::TearDown();
@@ -50,8 +57,9 @@ protected:
 };
 
 TEST_F(SpeedTestWindowTest, TheTimerRunsOneTestAndStops) {
-    test::ScopedClockScale fast(200000);
     Start();
+    test::ScopedClockScale fast(200000);
+    RestartTimer();
     EXPECT_EQ(test::Control<TTimer>(*form_, "TimeTestSpeed")->Interval(), 1000000);
     ASSERT_TRUE(
         test::PumpQtUntil([&] { return !service.requestsTo(standin::SpeedReportPath).empty(); }));
@@ -63,8 +71,9 @@ TEST_F(SpeedTestWindowTest, TheTimerRunsOneTestAndStops) {
 
 TEST_F(SpeedTestWindowTest, AFailedTestIsToldAndNotReported) {
     service.setFault("/ini3.0/korimt.htm", ServiceFault::HttpStatus(500));
-    test::ScopedClockScale fast(200000);
     Start();
+    test::ScopedClockScale fast(200000);
+    RestartTimer();
     ASSERT_TRUE(test::PumpQtUntil([&] { return !form_->SpeedTester().Failure().empty(); }));
     EXPECT_NE(form_->Popup()->Text().find("网络测速失败"), std::string::npos);
     EXPECT_TRUE(service.requestsTo(standin::SpeedReportPath).empty());
