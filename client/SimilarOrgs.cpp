@@ -1,6 +1,7 @@
 #include "client/SimilarOrgs.h"
 
 #include "common/expr/QueryLanguage.h"
+#include "common/mainwindow/MainWindow.h"
 #include "common/mainwindow/ReportInputs.h"
 #include "common/service/MyFunIISBase.h"
 #include "common/service/Replies.h"
@@ -113,7 +114,8 @@ SimilarSearch ServiceSimilarSearch(int mode) {
         };
     }
     return [](const std::string& expression) {
-        return FetchAllPages("mds_org", expression, AutoEnOrgExt == 1 ? "@-JGEXT" : "@-JG", false)
+        return FetchAllPages("mds_org", expression, AutoEnOrgExt == 1 ? "@-JGEXT" : "@-JG", false,
+                             {}, CurrentMainWindow()->IsReportBusy())
             .Records;
     };
 }

@@ -1,7 +1,6 @@
 #include "common/service/MyFunIISBase.h"
 #include "common/service/ServiceWatch.h"
 
-#include "common/mainwindow/MainWindow.h"
 #include "common/service/DbCodes.h"
 #include "common/service/ProxySettings.h"
 #include "common/service/Replies.h"
@@ -34,8 +33,7 @@ constexpr int CountSummaryAttempts = 2;
 constexpr size_t CountSummaryItems = 6;
 
 void InfoLine(const std::string& text) {
-    const std::shared_ptr<MainWindow> window = CurrentMainWindow();
-    window->AddInfoLine(window->InfoMemo, text);
+    ReportStatus(StatusKind::Info, text);
 }
 
 std::string BoolText(bool value) {

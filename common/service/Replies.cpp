@@ -1,6 +1,5 @@
 #include "common/service/Replies.h"
 
-#include "common/mainwindow/MainWindow.h"
 #include "common/text/TextHelpers.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
@@ -285,7 +284,7 @@ TStringList UnitNameValues(std::string_view text) {
             list.AddPiece(piece);
         if (Trim(nameList).empty() || list.Has(nameList))
             return;
-        const TStringList names = MainWindow::SplitToList(ReplaceAll(nameList, "@@", "@"), "@");
+        const TStringList names = SplitToList(ReplaceAll(nameList, "@@", "@"), "@");
         for (const std::string& name : names.Lines())
             if (!Trim(name).empty())
                 list.Add(Trim(name));

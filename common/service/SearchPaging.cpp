@@ -1,6 +1,5 @@
 #include "common/service/SearchPaging.h"
 
-#include "common/mainwindow/MainWindow.h"
 #include "common/service/MyFunIISBase.h"
 #include "common/service/Replies.h"
 #include "common/service/RequestFailures.h"
@@ -30,9 +29,9 @@ std::string PageRecords(const std::string& answer) {
 } // namespace
 
 FetchedPages FetchAllPages(const std::string& dbName, const std::string& query,
-                           const std::string& formatMarker, bool showup, StopPredicate stop) {
-    const std::shared_ptr<MainWindow> window = CurrentMainWindow();
-    window->AddInfoLine(window->InfoMemo, "正在获取相关数据...");
+                           const std::string& formatMarker, bool showup, StopPredicate stop,
+                           bool tellHits) {
+    ReportStatus(StatusKind::Info, "正在获取相关数据...");
 
     FetchedPages result;
     std::string records;
@@ -53,8 +52,8 @@ FetchedPages FetchAllPages(const std::string& dbName, const std::string& query,
         failed(first);
     } else {
         result.Hits = ParseTotalHitRec(first.Answer);
-        if (window->IsReportBusy())
-            window->AddInfoLine(window->InfoMemo, "命中数据记录：" + IntToStr(result.Hits));
+        if (tellHits)
+            ReportStatus(StatusKind::Info, "命中数据记录：" + IntToStr(result.Hits));
         records = PageRecords(first.Answer);
         ++result.PagesFetched;
 
@@ -65,7 +64,7 @@ FetchedPages FetchAllPages(const std::string& dbName, const std::string& query,
         for (int page = 2; page <= result.PagesWanted; ++page) {
             if (failedInARow >= MaxConsecutiveFailedPages || result.Stopped)
                 break;
-            window->AddInfoLine(window->InfoMemo, "正在进行数据传输...");
+            ReportStatus(StatusKind::Info, "正在进行数据传输...");
             const PostOutcome answer = fetch(page);
             if (!IsSearchAnswer(answer)) {
                 failed(answer);

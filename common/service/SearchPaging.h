@@ -36,8 +36,10 @@ struct FetchedPages {
 // lacks the DbnameCount meta) adds nothing and makes the result incomplete;
 // MaxConsecutiveFailedPages failures in a row end the fetch. Each page is a
 // request with a budget of its own; `stop` ends the fetch at once. An
-// incomplete result (not a stopped one) tells the status sink why.
+// incomplete result (not a stopped one) tells the status sink why. The hit
+// count is told only with tellHits (the caller's window runs a report).
 FetchedPages FetchAllPages(const std::string& dbName, const std::string& query,
-                           const std::string& formatMarker, bool showup, StopPredicate stop = {});
+                           const std::string& formatMarker, bool showup, StopPredicate stop = {},
+                           bool tellHits = false);
 
 } // namespace korim
