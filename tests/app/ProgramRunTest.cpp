@@ -188,6 +188,12 @@ protected:
     std::string reports_;
 };
 
+// The runs that take minutes each are suites of their own: each suite is one
+// CTest entry with its own time limit.
+class ProgramPictureRunTest : public ProgramRunTest {};
+class ProgramPageRunTest : public ProgramRunTest {};
+class ProgramServiceRunTest : public ProgramRunTest {};
+
 TEST_F(ProgramRunTest, ABatchRunWritesItsMhtAndWordReports) {
     // The program folder `make run` starts is the one that holds the
     // templates; the copy holds them too.
@@ -221,7 +227,7 @@ TEST_F(ProgramRunTest, ABatchRunWritesItsMhtAndWordReports) {
 // the report is kept, its parts without data read "未取得数据" in the
 // document, standard error names them and the status says the report is
 // incomplete.
-TEST_F(ProgramRunTest, UnreadableClusterAnswersMakeAnIncompleteReport) {
+TEST_F(ProgramServiceRunTest, UnreadableClusterAnswersMakeAnIncompleteReport) {
     service.setFault("/es/RMSClusterFactory.ashx", ServiceFault::BrokenCData());
     const Run run = RunKorim({"QR", JobFile(reports_, true)}, ReportBudget);
     EXPECT_EQ(run.status, 2) << run.output;
@@ -359,7 +365,7 @@ TEST_F(ProgramRunTest, AnAcceptedUpdateRestartsTheClientAndIsNeverOfferedAgain) 
 // start ends about a minute after the service's last byte (the program runs
 // on real time here) with status 12 and the reason on standard error, where
 // it used to wait for hours without a word.
-TEST_F(ProgramRunTest, AFrozenServiceEndsABatchStartInAboutAMinute) {
+TEST_F(ProgramServiceRunTest, AFrozenServiceEndsABatchStartInAboutAMinute) {
     service.freeze(true);
     const auto began = std::chrono::steady_clock::now();
     const Run run = RunKorim({"QR", JobFile(reports_)}, std::chrono::seconds(180));
@@ -432,7 +438,7 @@ size_t Occurrences(const std::string& text, const std::string& part) {
 // is 2. Peak resident size of korim in this run, measured from its
 // /proc/<pid>/status (VmHWM) on a loaded machine: 196 MB, against 152 MB for
 // the same jobs with good pictures; before, 50 MB pictures took it to 1.6 GB.
-TEST_F(ProgramRunTest, BrokenAndOversizedPicturesAreLeftOutOfBothReports) {
+TEST_F(ProgramPictureRunTest, BrokenAndOversizedPicturesAreLeftOutOfBothReports) {
     constexpr size_t Oversized = 50 * 1024 * 1024;
     const std::string signature = "\x89PNG\r\n\x1A\n";
     std::atomic<int> charts{0};
@@ -482,7 +488,7 @@ TEST_F(ProgramRunTest, BrokenAndOversizedPicturesAreLeftOutOfBothReports) {
 // fragment of the service's) fails its job within the page-load bound of
 // three minutes, with its reason; the dialogs take one line and one count,
 // and the next job runs.
-TEST_F(ProgramRunTest, AReportPageThatNeverLoadsFailsItsJobAndItsDialogsAreToldOnce) {
+TEST_F(ProgramPageRunTest, AReportPageThatNeverLoadsFailsItsJobAndItsDialogsAreToldOnce) {
     constexpr int Dialogs = 20000;
     standin::ServeScriptedAnswers(service, "var n=0;for(;;){if(n<" + std::to_string(Dialogs) +
                                                "){n++;alert('flood');}}");
