@@ -280,10 +280,12 @@ class BatchServiceDownTest : public BatchRunnerTest,
 TEST_P(BatchServiceDownTest, TheJobKeepsWhatItHasAndTheStatusSaysSo) {
     const ServiceDownCase& c = GetParam();
     const test::ScopedHungServiceBound bound;
-    std::atomic<bool> sectionAsked{false};
-    service.handle("/es/DataFactory.ashx", [&](const ServiceRequest& request) {
+    // Shared with the handler: a late request of the ended run may still come
+    // in after this test's body has returned.
+    const auto sectionAsked = std::make_shared<std::atomic<bool>>(false);
+    service.handle("/es/DataFactory.ashx", [sectionAsked](const ServiceRequest& request) {
         if (request.field("type") != "3")
-            sectionAsked = true;
+            *sectionAsked = true;
         return standin::ClassicSearchReply(request);
     });
     bool failed = false;
@@ -291,7 +293,7 @@ TEST_P(BatchServiceDownTest, TheJobKeepsWhatItHasAndTheStatusSaysSo) {
     const auto code = RunBatch(ReportXml("down.doc", "2", "2", "储能"), [&] {
         // A hung service costs each request its deadline, in real time.
         RequestDeadline = 1500;
-        if (!failed && sectionAsked) {
+        if (!failed && *sectionAsked) {
             failed = true;
             c.fail(service);
         }
@@ -646,13 +648,14 @@ TEST_F(BatchRunnerTest, HostileAnswersPutNoLocalFileIntoTheReports) {
 // fails or is no picture is counted, and the archive never holds such bytes
 // as a picture.
 TEST_F(BatchRunnerTest, AnArchiveWithoutItsChartPicturesSaysSoAndHoldsNoFalsePicture) {
-    int charts = 0;
-    service.handle("/makepng/ChartTelerikXml.aspx", [&](const ServiceRequest& request) {
+    // Shared with the handler, which a late request may reach after the body.
+    const auto charts = std::make_shared<std::atomic<int>>(0);
+    service.handle("/makepng/ChartTelerikXml.aspx", [this, charts](const ServiceRequest& request) {
         const std::string picture =
             "/makepng/KorimPng/" + request.field("fvKorimID") + "/" + request.field("fvFileName");
         // Each chart a fault of the table in turn: none served (404), an
         // error page, nothing, junk.
-        switch (charts++ % 4) {
+        switch ((*charts)++ % 4) {
         case 0:
             break;
         case 1:
@@ -670,9 +673,9 @@ TEST_F(BatchRunnerTest, AnArchiveWithoutItsChartPicturesSaysSoAndHoldsNoFalsePic
     });
     const auto code = RunBatch(ReportXml("charts.mht", "1", "2", "储能"));
     ASSERT_TRUE(code.has_value());
-    ASSERT_GT(charts, 0);
+    ASSERT_GT(charts->load(), 0);
     EXPECT_EQ(*code, BatchReportIncompleteStatus);
-    const std::string told = "有" + IntToStr(charts) + "个图片或资源未能取得，未存入档案";
+    const std::string told = "有" + IntToStr(charts->load()) + "个图片或资源未能取得，未存入档案";
     EXPECT_TRUE(Failed("批量执行：1_1 报告不完整，" + told)) << told;
     const std::string mht = ReadFileBytes(out + "charts.mht").value_or("");
     ASSERT_FALSE(mht.empty());
