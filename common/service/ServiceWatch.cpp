@@ -166,13 +166,13 @@ void ServiceWatch::JudgeLocked(Tells& tells) {
         }
         return;
     }
+    // Before the first exchange nothing went out: the service cannot be
+    // silent yet, however long a busy machine takes to send it.
+    if (service_.empty())
+        return;
     const int64_t silence = SilenceMs();
-    if (probeState_ == Probe::None && !probeBusy_ && silence >= limits_.ProbeAfterMs) {
-        if (service_.empty())
-            probeState_ = Probe::Failed; // nothing went out yet to ask again
-        else
-            StartProbeLocked();
-    }
+    if (probeState_ == Probe::None && !probeBusy_ && silence >= limits_.ProbeAfterMs)
+        StartProbeLocked();
     // A light request past its deadlines is unanswered, whether or not its
     // thread has noticed yet.
     if (probeState_ == Probe::Running && ProbeOverLocked()) {
@@ -232,6 +232,11 @@ void ServiceWatch::RequestEnded(uint64_t, bool) {
 
 void ServiceWatch::ExchangeBegan(uint64_t, const std::string& url) {
     std::lock_guard lock(mutex_);
+    // The silence counts from the first exchange of the work.
+    if (service_.empty()) {
+        silenceMs_ = 0;
+        silenceTick_ = GetTickCount();
+    }
     service_ = ServiceOfUrl(url);
 }
 

@@ -275,6 +275,16 @@ const QuietCase QuietCases[] = {
          AdvanceClock(4000);
      },
      {"无法连接服务器 127.0.0.1:8731（Connection refused），正在重试"}},
+    {"a_busy_machine_slow_to_send_the_first_exchange",
+     [](ServiceWatch& watch) {
+         watch.RequestBegan(1);
+         AdvanceClock(120000); // nothing went out yet
+         watch.GivenUp();
+         watch.ExchangeBegan(1, Address);
+         AdvanceClock(14000);
+         watch.GivenUp();
+     },
+     {}},
 };
 
 class QuietTest : public ServiceWatchTest, public ::testing::WithParamInterface<QuietCase> {};
