@@ -37,8 +37,10 @@ struct ClockState {
 };
 
 ClockState& State() {
-    static ClockState state;
-    return state;
+    // Never destroyed: a thread that still waits while the process ends
+    // must not find its clock gone.
+    static ClockState* const state = new ClockState;
+    return *state;
 }
 
 // Starts the tick count with the process rather than with its first reading.

@@ -102,8 +102,8 @@ std::shared_ptr<ReportRun> CurrentReportRun() {
 }
 
 void SetCurrentReportRun(std::shared_ptr<ReportRun> run) {
-    if (run)
-        PublishRptFunction(run->FunctionPtr());
+    // The published expression builder is the run's own: it goes with it.
+    PublishRptFunction(run ? run->FunctionPtr() : nullptr);
     CurrentRun().Set(std::move(run));
 }
 

@@ -13,6 +13,7 @@
 #include "platform/gui/QtText.h"
 #include "reportengine/run/HtmlReportBuilders.h"
 #include "reportmodel/ReportModelSetup.h"
+#include "reportmodel/ReportRun.h"
 #include "wordreports/WordReportBuilders.h"
 
 #include <memory>
@@ -44,6 +45,10 @@ int main(int argc, char** argv) {
         const korim::StartupOutcome outcome = korim::StartKorim(options);
         code = outcome.runLoop ? app.exec() : outcome.exitCode;
     }
+    // The last report run holds the window core: both go now, so that what
+    // the core still runs (a wait for the service to come back) ends before
+    // the process does.
+    korim::SetCurrentReportRun(nullptr);
     korim::SetCurrentMainWindow(nullptr);
     return code;
 }

@@ -18,6 +18,7 @@
 #include "platform/gui/QtDispatcher.h"
 #include "reportengine/run/HtmlReportBuilders.h"
 #include "reportmodel/ReportModelSetup.h"
+#include "reportmodel/ReportRun.h"
 #include "tests/client/ClientFixture.h"
 #include "tests/support/PlatformOverrides.h"
 #include "tests/support/ScopedSettings.h"
@@ -44,7 +45,14 @@ protected:
     }
 
     void TearDown() override {
+        // The window core ends with the test: what it still runs (a run's
+        // last threads, a wait for the service to come back) would otherwise
+        // go on into the next test, or past the end of the process.
+        std::weak_ptr<MainWindow> window = CurrentMainWindow();
+        SetCurrentReportRun(nullptr);
         SetCurrentMainWindow(nullptr);
+        if (!PumpQtUntil([&] { return window.expired(); }, std::chrono::seconds(60)))
+            ADD_FAILURE() << "the window core outlived its test by a minute";
         dispatcher_.reset();
         ClientFixture::TearDown();
     }
@@ -68,7 +76,8 @@ protected:
         StartupOptions options;
         options.instanceFolder = InstanceFolder();
         outcome = StartKorim(options);
-        ASSERT_TRUE(outcome.runLoop);
+        ASSERT_TRUE(outcome.runLoop)
+            << "korim's start-up ended with exit status " << outcome.exitCode;
         form = outcome.mainForm.get();
         ASSERT_TRUE(PumpQtUntil([&] { return FirstDisplayDone(*form); }));
         service.clearRequests();
@@ -106,6 +115,7 @@ protected:
             PumpQtUntil([] { return CurrentMainWindow()->RunningReports() == 0; });
         }
         outcome_ = StartupOutcome();
+        core.reset();
         AppFixture::TearDown();
     }
 
@@ -113,6 +123,7 @@ protected:
     // made, or nullptr when the start-up ended the program.
     TMainForm* StartWindow(StartupOptions options) {
         options.instanceFolder = InstanceFolder();
+        options.onStep = [this](const std::string& step) { lastStartStep_ = step; };
         outcome_ = StartKorim(options);
         if (!outcome_.runLoop)
             return nullptr;
@@ -127,7 +138,7 @@ protected:
     // request log is empty.
     void StartOnReportsPage() {
         form = StartWindow({});
-        ASSERT_TRUE(form);
+        ASSERT_TRUE(form) << "korim's start-up ended at its step \"" << lastStartStep_ << "\"";
         ASSERT_TRUE(PumpQtUntil([&] { return form->Initialised(); }));
         core = CurrentMainWindow();
         panel = form->Launcher->Panel();
@@ -144,6 +155,7 @@ protected:
 
 private:
     StartupOutcome outcome_;
+    std::string lastStartStep_;
     TempDir sections_;
 };
 
