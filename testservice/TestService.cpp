@@ -223,6 +223,12 @@ ServiceFault ServiceFault::CutAnswer(size_t keptBytes) {
     return f;
 }
 
+ServiceFault ServiceFault::after(int n) const {
+    ServiceFault f = *this;
+    f.answeredFirst = n;
+    return f;
+}
+
 ServiceFault ServiceFault::times(int n) const {
     ServiceFault f = *this;
     f.remaining = n;
@@ -290,15 +296,22 @@ void TestService::Impl::Serve(const httplib::Request& in, std::string body,
     {
         std::lock_guard lock(mutex);
         records.push_back(request);
+        // The fault of the request, counted down; false when it ends with it.
+        const auto take = [&fault](ServiceFault& stored) {
+            if (stored.answeredFirst > 0) {
+                --stored.answeredFirst;
+                return true;
+            }
+            fault = stored;
+            return !(stored.remaining > 0 && --stored.remaining == 0);
+        };
         if (auto f = faults.find(request.route); f != faults.end()) {
-            fault = f->second;
-            if (f->second.remaining > 0 && --f->second.remaining == 0)
+            if (!take(f->second))
                 faults.erase(f);
         } else {
             for (auto below = faultsBelow.begin(); below != faultsBelow.end(); ++below) {
                 if (request.route.starts_with(below->first)) {
-                    fault = below->second;
-                    if (below->second.remaining > 0 && --below->second.remaining == 0)
+                    if (!take(below->second))
                         faultsBelow.erase(below);
                     break;
                 }

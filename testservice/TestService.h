@@ -72,6 +72,7 @@ struct ServiceFault {
     bool announced = true; // Kind::HugeBody: with a Content-Length, else chunked
     std::string head;      // Kind::HugeBody: its first bytes (then filler)
     int remaining = 0;     // requests still affected; 0: until cleared
+    int answeredFirst = 0; // requests answered normally before the fault begins
 
     static ServiceFault Delay(int ms); // then the normal answer
     static ServiceFault EmptyReply();  // status 200, empty body
@@ -99,6 +100,9 @@ struct ServiceFault {
     static ServiceFault BrokenCData();
     // The same fault for the next n requests only.
     ServiceFault times(int n) const;
+    // The same fault once n more requests were answered normally: a service
+    // that fails at a point of the work, however fast the client asks.
+    ServiceFault after(int n) const;
 };
 
 class TestService {

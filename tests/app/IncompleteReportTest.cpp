@@ -64,8 +64,8 @@ const IncompleteCase IncompleteCases[] = {
     {"discipline_word", KindTabDiscipline, "TP", 2},
 };
 
-// The service answers this many section requests, then dies.
-constexpr size_t AnsweredBeforeDeath = 12;
+// The service answers this many requests of the report, then dies.
+constexpr int AnsweredBeforeDeath = 12;
 
 class IncompleteReportTest : public test::ReportWindowFixture,
                              public ::testing::WithParamInterface<IncompleteCase> {
@@ -85,6 +85,9 @@ protected:
         test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(c.tab);
         panel->MainField(c.tab)->setText(ToQString(c.input));
         prompts.QueueFileName(dir.path() + "report.doc");
+        // It stops answering at that request, however fast the run asks;
+        // the test then stops it.
+        service.setFaultBelow("/es/", ServiceFault::FreezeService().after(AnsweredBeforeDeath));
         panel->MakeButton(c.tab)
             ->menu()
             ->findChild<QAction*>(QStringLiteral("NbtnAnalyse"))
@@ -105,14 +108,10 @@ TEST_P(IncompleteReportTest, AReportWhoseServiceDiedReadsAsIncomplete) {
     const IncompleteCase& c = GetParam();
     const auto thread = StartReport(c);
     ASSERT_NE(thread, nullptr);
-    const auto asked = [&] {
-        return service.requestsTo("/es/DataFactory.ashx").size() +
-               service.requestsTo("/es/RMSClusterFactory.ashx").size();
-    };
     bool died = false;
     ASSERT_TRUE(PumpQtUntil(
         [&] {
-            if (!died && asked() >= AnsweredBeforeDeath) {
+            if (!died && service.frozen()) {
                 service.stop();
                 died = true;
             }

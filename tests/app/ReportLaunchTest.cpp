@@ -24,6 +24,7 @@
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
 #include "platform/gui/Browser.h"
+#include "platform/gui/ClockTimer.h"
 #include "platform/gui/QtText.h"
 #include "reportengine/run/CreatRpt.h"
 #include "reportengine/run/HtmlReportBuilders.h"
@@ -130,11 +131,17 @@ protected:
         return true;
     }
 
-    // Stops the runs started so far and forgets what the service got.
+    // Stops the runs started so far and forgets what the service got. The
+    // auto-save watch of a stopped fund or combined run ends at its next
+    // tick; until then the combined one keeps setting the format to "0".
     void StopRuns() {
         core->StopAllRuns();
         ASSERT_TRUE(PumpQtUntil([&] { return core->RunningReports() == 0; }));
         ASSERT_TRUE(PumpQtUntil([&] { return AllMakeButtonsEnabled(); }));
+        ASSERT_TRUE(PumpQtUntil([&] {
+            return !test::Control<TTimer>(*form, "tmr_JJ")->Enabled() &&
+                   !test::Control<TTimer>(*form, "tmr_ZH")->Enabled();
+        }));
         service.clearRequests();
     }
 

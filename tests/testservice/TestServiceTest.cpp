@@ -230,13 +230,29 @@ TEST_F(TestServiceTest, BodyFaultsShowOnTheWire) {
     EXPECT_NE(RawReply("/es/Echo.ashx").find("Transfer-Encoding: chunked"), std::string::npos);
 }
 
-TEST_F(TestServiceTest, FaultForTheNextRequestsOnly) {
-    service.setFault("/es/Echo.ashx", ServiceFault::HttpStatus(500).times(2));
-    std::vector<int> statuses;
-    for (int i = 0; i < 4; ++i)
-        statuses.push_back(StatusOfPost("/es/Echo.ashx"));
-    EXPECT_EQ(statuses, (std::vector<int>{500, 500, 200, 200}));
-    EXPECT_EQ(service.requestsTo("/es/Echo.ashx").size(), 4u);
+TEST_F(TestServiceTest, FaultForTheNextRequestsOnlyOrAfterSomeAnswers) {
+    const struct {
+        const char* name;
+        ServiceFault fault;
+        std::vector<int> statuses;
+    } cases[] = {
+        {"the next two", ServiceFault::HttpStatus(500).times(2), {500, 500, 200, 200, 200}},
+        {"after two answers", ServiceFault::HttpStatus(500).after(2), {200, 200, 500, 500, 500}},
+        {"after one, then once",
+         ServiceFault::HttpStatus(500).after(1).times(1),
+         {200, 500, 200, 200, 200}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.clearFaults();
+        service.clearRequests();
+        service.setFault("/es/Echo.ashx", c.fault);
+        std::vector<int> statuses;
+        for (size_t i = 0; i < c.statuses.size(); ++i)
+            statuses.push_back(StatusOfPost("/es/Echo.ashx"));
+        EXPECT_EQ(statuses, c.statuses);
+        EXPECT_EQ(service.requestsTo("/es/Echo.ashx").size(), c.statuses.size());
+    }
 }
 
 TEST_F(TestServiceTest, StopEndsAPendingDelayOrStall) {
