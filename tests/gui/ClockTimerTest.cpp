@@ -35,7 +35,11 @@ TEST(ClockTimer, CountsClockTimeSoAFastClockFiresItSoon) {
 
 // Every interval is a least wait: no tick comes before its time, on real
 // time and on a clock whose scale does not divide the interval evenly. Only
-// the lower bound is asserted; a loaded machine may always be late.
+// lower bounds are asserted; a loaded machine may always be late. The body
+// reads the clock a moment after the timer decided to run it, and a moment
+// that a loaded machine may stretch for one tick and not the next: so the
+// bound of the n-th tick is n intervals after the start, which every late
+// tick only makes later.
 TEST(ClockTimer, NoTickComesBeforeItsInterval) {
     struct Case {
         double scale;
@@ -56,18 +60,15 @@ TEST(ClockTimer, NoTickComesBeforeItsInterval) {
         timer.SetEnabled(true);
         ASSERT_TRUE(PumpQtUntil([&] { return clockAt.size() >= 5; }, std::chrono::seconds(10)));
         timer.SetEnabled(false);
-        uint64_t previous = started;
-        int64_t previousReal = 0;
         const auto realInterval =
             static_cast<int64_t>(static_cast<double>(c.intervalMs) * 1e6 / c.scale);
         for (size_t i = 0; i < clockAt.size(); ++i) {
-            EXPECT_GE(clockAt[i] - previous, static_cast<uint64_t>(c.intervalMs))
+            const auto n = static_cast<int64_t>(i + 1);
+            EXPECT_GE(clockAt[i] - started, static_cast<uint64_t>(n * c.intervalMs))
                 << "scale " << c.scale << ", tick " << i;
-            // A real millisecond of slack for the clock's own rounding.
-            EXPECT_GE(realAt[i] - previousReal, realInterval - 1000000)
+            // A real millisecond of slack per tick for the clock's own rounding.
+            EXPECT_GE(realAt[i], n * (realInterval - 1000000))
                 << "scale " << c.scale << ", tick " << i;
-            previous = clockAt[i];
-            previousReal = realAt[i];
         }
     }
 }
