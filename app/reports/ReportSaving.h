@@ -2,7 +2,6 @@
 // Saving the current report tab under a name of the user's choice: an HTML
 // copy of the tab's file (with the chart movie beside it) or the shown page as
 // one MHT archive.
-#include "common/mainwindow/ReportInputs.h"
 
 #include <functional>
 #include <map>
@@ -29,9 +28,6 @@ public:
     // The window's scratch folder, trailing "/".
     virtual std::string ScratchFolder() const = 0;
     virtual WebBrowser* WbMain() const = 0;
-    // The report page's kind tab (-1 without one) and its inputs.
-    virtual int CurrentKindTab() const = 0;
-    virtual ReportInputs KindInputs(int kindTab) const = 0;
 
 protected:
     ~ReportSavingHost() = default;

@@ -200,7 +200,6 @@ public:
     std::string EmptyPageFile() const override { return EmptyPage; }
     std::string ScratchFolder() const override { return TempPath; }
     int CurrentKindTab() const override;
-    ReportInputs KindInputs(int kindTab) const override;
     std::string CurrentTabCaption() const override;
     std::string ProgramFolder() const override { return ExePath; }
     QWidget* DialogOwner() override { return this; }

@@ -83,10 +83,6 @@ int TMainForm::CurrentKindTab() const {
     return Launcher ? Launcher->CurrentKindTab() : -1;
 }
 
-ReportInputs TMainForm::KindInputs(int kindTab) const {
-    return Launcher ? Launcher->Panel()->EffectiveInputs(kindTab) : ReportInputs{};
-}
-
 std::string TMainForm::CurrentTabCaption() const {
     return FromQString(PgCtrMain->tabText(PgCtrMain->currentIndex()));
 }
