@@ -43,21 +43,24 @@ WindowSize StartWindowSize(int screenWidth) {
 }
 
 void AddToReportHistory(const std::string& systemIniFile, const std::string& path) {
+    const auto write = [&](const std::string& key, const std::string& value) {
+        WriteIniSetting(systemIniFile, "FileLog", key, value);
+    };
     bool anySlot = false;
     for (int i = 1; i <= HistorySlots && !anySlot; ++i)
         anySlot = !ReadIniValue(systemIniFile, "FileLog", "file" + IntToStr(i)).empty();
     if (!anySlot) {
-        WriteIniValue(systemIniFile, "FileLog", "file1", path);
-        WriteIniValue(systemIniFile, "FileLog", "AllCount", "1");
+        write("file1", path);
+        write("AllCount", "1");
         return;
     }
     int count = StrToIntDef(ReadIniValue(systemIniFile, "FileLog", "AllCount"), -1);
     if (count < 0) {
-        WriteIniValue(systemIniFile, "FileLog", "AllCount", "1");
+        write("AllCount", "1");
         count = 1;
     }
-    WriteIniValue(systemIniFile, "FileLog", "file" + IntToStr(count % HistorySlots + 1), path);
-    WriteIniValue(systemIniFile, "FileLog", "AllCount", IntToStr(count + 1));
+    write("file" + IntToStr(count % HistorySlots + 1), path);
+    write("AllCount", IntToStr(count + 1));
 }
 
 void DeleteTempReports(const std::string& folder, const std::string& prefix,
@@ -112,7 +115,8 @@ std::string EnsureReportFolder(const std::string& systemIniFile, const std::stri
     }
     if (!DirectoryExists(folder))
         return std::string();
-    WriteIniValue(systemIniFile, "SavePath", "ReportSavePath", folder);
+    // The folder is usable even when it cannot be remembered.
+    WriteIniSetting(systemIniFile, "SavePath", "ReportSavePath", folder);
     return folder;
 }
 

@@ -40,7 +40,8 @@ std::string SystemIni() {
 }
 
 void RememberLoadType(const std::string& variant) {
-    WriteIniValue(SystemIni(), "IsShow", "loadType", variant);
+    // Only the next start's first choice: the start goes on without it.
+    WriteIniSetting(SystemIni(), "IsShow", "loadType", variant);
 }
 
 PromptAnswer Ask(const char* title, const char* text) {

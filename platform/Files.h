@@ -55,7 +55,7 @@ std::optional<std::string> ReadFileBytes(std::string_view path);
 // Replaces the file's content (created when missing) through a temporary file
 // renamed over it, so readers see the old or the new content, never a part.
 // The folder must exist. An existing file keeps its permissions.
-bool WriteFileBytes(std::string_view path, std::string_view bytes);
+[[nodiscard]] bool WriteFileBytes(std::string_view path, std::string_view bytes);
 // The same for a working file only this user may read (mode 0600, also when
 // the file existed with wider permissions).
 bool WritePrivateFileBytes(std::string_view path, std::string_view bytes);

@@ -32,15 +32,15 @@ void AlignProxyWithDesktop() {
             ProxyServer.Set(desktopHost);
             ProxyPort = desktopPort;
             ProxyEnabled = true;
-            WriteIniValue(systemIni, "proxy", "useProxy", "1");
-            WriteIniValue(systemIni, "proxy", "proxyServer", desktopHost);
-            WriteIniValue(systemIni, "proxy", "proxyPort", IntToStr(desktopPort));
+            WriteIniSetting(systemIni, "proxy", "useProxy", "1");
+            WriteIniSetting(systemIni, "proxy", "proxyServer", desktopHost);
+            WriteIniSetting(systemIni, "proxy", "proxyPort", IntToStr(desktopPort));
         }
         return;
     }
     if (ProxyEnabled && Agrees("系统检测使用代理上网，是否同步IE上网方式？")) {
         ProxyEnabled = false;
-        WriteIniValue(systemIni, "proxy", "useProxy", "0");
+        WriteIniSetting(systemIni, "proxy", "useProxy", "0");
     }
 }
 

@@ -37,7 +37,7 @@ const Switch Toggles[] = {
 
 void WriteSwitch(std::atomic<int>& value, const char* key, int newValue) {
     value = newValue;
-    WriteIniValue(AppPath.Get() + "system.ini", "IsShow", key, IntToStr(newValue));
+    WriteIniSetting(AppPath.Get() + "system.ini", "IsShow", key, IntToStr(newValue));
 }
 
 } // namespace

@@ -69,7 +69,7 @@ void ReportTypeGlyph::NRpt1Click(int tag, bool checked) {
         Entry(i)->setChecked(choice.ticks[static_cast<size_t>(i)]);
     ReportType = choice.value;
     ShowReportType();
-    WriteIniValue(AppPath.Get() + "system.ini", "IsShow", "ReportType", IntToStr(choice.value));
+    WriteIniSetting(AppPath.Get() + "system.ini", "IsShow", "ReportType", IntToStr(choice.value));
 }
 
 void ReportTypeGlyph::ShowReportType() {

@@ -147,8 +147,8 @@ void TselectSimilarForm::BtnAddOrgClick() {
 
 void TselectSimilarForm::AutoOrgExtChkBxClick() {
     AutoOrgExt = AutoOrgExtChkBx->isChecked() ? 0 : 1;
-    WriteIniValue(AppPath.Get() + "system.ini", "IsShow", "autoOrgExt",
-                  std::to_string(AutoOrgExt.load()));
+    WriteIniSetting(AppPath.Get() + "system.ini", "IsShow", "autoOrgExt",
+                    std::to_string(AutoOrgExt.load()));
 }
 
 bool TselectSimilarForm::RzButtonClick() {

@@ -97,14 +97,16 @@ void TMainForm::FormCreate() {
     DeleteWorkingReports();
     core_->WinTmpPath.Set(winTmp);
     if (!FileExists(winTmp + "KorimChart.swf") && FileExists(TempPath + "KorimChart.swf")) {
-        if (const auto movie = ReadFileBytes(TempPath + "KorimChart.swf"))
-            WriteFileBytes(winTmp + "KorimChart.swf", *movie);
+        const auto movie = ReadFileBytes(TempPath + "KorimChart.swf");
+        if (movie && !WriteFileBytes(winTmp + "KorimChart.swf", *movie))
+            ReportStatus(StatusKind::Failure, "无法写入" + winTmp + "KorimChart.swf");
     }
     ForceDirectories(TempPath);
     EmptyPage = TempPath + "Empty.html";
-    if (!FileExists(EmptyPage))
-        WriteFileBytes(EmptyPage,
-                       "<html><head><meta charset=\"utf-8\"></head><body></body></html>");
+    if (!FileExists(EmptyPage) &&
+        !WriteFileBytes(EmptyPage,
+                        "<html><head><meta charset=\"utf-8\"></head><body></body></html>"))
+        ReportStatus(StatusKind::Failure, "无法写入" + EmptyPage);
     core_->TabStateList.Clear();
     core_->TabStateList.Add(std::string("0=") + TabStateEmpty);
     TabFileList.Clear();

@@ -50,8 +50,9 @@ std::string ProxyPasswordOf(const std::string& iniFile) {
     if (inFile.empty())
         return store->Lookup(ProxyPasswordSecret).value_or("");
     // Blanked only once a keyring that persists holds it.
-    if (store->Store(ProxyPasswordSecret, inFile) && store->Persistent())
-        WriteIniValue(iniFile, ProxySection, "proxyPassword", "");
+    if (store->Store(ProxyPasswordSecret, inFile) && store->Persistent() &&
+        !WriteIniValue(iniFile, ProxySection, "proxyPassword", ""))
+        ReportStatus(StatusKind::Failure, "代理密码仍在" + iniFile + "中，无法清除");
     return inFile;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
+#include "platform/StatusSink.h"
 #include "platform/StringList.h"
 #include "platform/Text.h"
 
@@ -15,6 +16,12 @@ std::string ReadIniValue(const std::string& file, std::string_view section, std:
 bool WriteIniValue(const std::string& file, std::string_view section, std::string_view key,
                    std::string_view value) {
     return TIniFile(file).WriteString(section, key, value);
+}
+
+void WriteIniSetting(const std::string& file, std::string_view section, std::string_view key,
+                     std::string_view value) {
+    if (!WriteIniValue(file, section, key, value))
+        ReportStatus(StatusKind::Failure, "无法写入" + file);
 }
 
 bool EnsureSystemIniKey(std::string_view key) {

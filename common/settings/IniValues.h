@@ -9,8 +9,12 @@ namespace korim {
 std::string ReadIniValue(const std::string& file, std::string_view section, std::string_view key);
 // Writes the value, creating the file, section and key as needed. False when the
 // file could not be written.
-bool WriteIniValue(const std::string& file, std::string_view section, std::string_view key,
-                   std::string_view value);
+[[nodiscard]] bool WriteIniValue(const std::string& file, std::string_view section,
+                                 std::string_view key, std::string_view value);
+// The same for a setting the program goes on without when it cannot be
+// saved: a failure is told on the status sink ("无法写入" and the file).
+void WriteIniSetting(const std::string& file, std::string_view section, std::string_view key,
+                     std::string_view value);
 
 // Makes sure system.ini of the running program's folder (not AppPath) has a
 // line for the key: when no line has it as its name, "key=0" (for "Read_Date":

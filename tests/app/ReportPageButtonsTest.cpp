@@ -71,7 +71,7 @@ protected:
                 entered_ = true;
                 gateChanged_.wait(lock, [&] { return open_; });
             }
-            WriteFileBytes(RequestOf(call).WordFile, "<w:wordDocument/>");
+            EXPECT_TRUE(WriteFileBytes(RequestOf(call).WordFile, "<w:wordDocument/>"));
         });
     }
     void Shut() {
@@ -251,7 +251,7 @@ TEST_F(ReportPageButtonsTest, TheReportTypeMenuChoosesTheAnalysisFormat) {
         EXPECT_EQ(glyph->Picture(), step.type + 9);
     }
     // The settings read again show the type written.
-    WriteIniValue(systemIni, "IsShow", "ReportType", "0");
+    EXPECT_TRUE(WriteIniValue(systemIni, "IsShow", "ReportType", "0"));
     form->LoadSettings();
     EXPECT_EQ(glyph->Picture(), 9);
     EXPECT_TRUE(glyph->isHidden());

@@ -118,7 +118,7 @@ TEST_F(SettingsDialogTest, SavingWithoutAChangeWritesOnlyTheReportType) {
         // What the save leaves: the same file with ReportType=2 written into it.
         const std::string expected = dir.path() + "expected.ini";
         ASSERT_TRUE(WriteFileBytes(expected, c.system));
-        WriteIniValue(expected, "IsShow", "ReportType", "2");
+        EXPECT_TRUE(WriteIniValue(expected, "IsShow", "ReportType", "2"));
         const std::string chaxinBefore = File("chaxininfo.ini");
         ReportType = 5;
 
@@ -136,7 +136,7 @@ TEST_F(SettingsDialogTest, SavingWithoutAChangeWritesOnlyTheReportType) {
 
 TEST_F(SettingsDialogTest, ChangedValuesAreWrittenByKeyAndShownAgain) {
     // The window asks for the format before each analysis report.
-    WriteIniValue(dir.path() + "system.ini", "IsShow", "ReportType", "-1");
+    EXPECT_TRUE(WriteIniValue(dir.path() + "system.ini", "IsShow", "ReportType", "-1"));
     ReportType = -1;
     int reloads = 0;
     {

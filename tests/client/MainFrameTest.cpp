@@ -157,13 +157,13 @@ TEST(MainFrame, TheReportFolderIsCreatedWhenItsSettingNamesNone) {
     EXPECT_EQ(ReadIniValue(ini, "SavePath", "ReportSavePath"), folder);
 
     ASSERT_TRUE(ForceDirectories(dir.path() + "mine/"));
-    WriteIniValue(ini, "SavePath", "ReportSavePath", dir.path() + "mine/");
+    EXPECT_TRUE(WriteIniValue(ini, "SavePath", "ReportSavePath", dir.path() + "mine/"));
     EXPECT_EQ(EnsureReportFolder(ini, dir.path()), dir.path() + "mine/");
 
     EXPECT_TRUE(FeedbackOfferDue(ini));
-    WriteIniValue(ini, "IsShow", "feedbackBool", "1");
+    EXPECT_TRUE(WriteIniValue(ini, "IsShow", "feedbackBool", "1"));
     EXPECT_FALSE(FeedbackOfferDue(ini));
-    WriteIniValue(ini, "IsShow", "feedbackBool", "yes");
+    EXPECT_TRUE(WriteIniValue(ini, "IsShow", "feedbackBool", "yes"));
     EXPECT_TRUE(FeedbackOfferDue(ini));
 }
 

@@ -245,7 +245,7 @@ TEST_F(ProxySettingsTest, ThePasswordMovesFromTheFileToTheSecretStore) {
     EXPECT_EQ(ProxyPassword.Get(), "密码");
 
     // Saving a new one keeps it out of the file.
-    WriteIniValue(IniFile(), "proxy", "proxyPassword", "old");
+    EXPECT_TRUE(WriteIniValue(IniFile(), "proxy", "proxyPassword", "old"));
     StatusCapture capture;
     const ProxyPasswordStatus saved = SaveProxyPassword("new");
     EXPECT_TRUE(saved.Saved);

@@ -77,9 +77,9 @@ TEST_P(ProxySyncTest, FollowsTheDesktopAsTheUserChooses) {
         // Saved as it opens: the desktop's proxy, turned on,
         // written and reloaded.
         if (c.dialogSaves) {
-            WriteIniValue(systemIni, "proxy", "useProxy", "1");
-            WriteIniValue(systemIni, "proxy", "proxyServer", host);
-            WriteIniValue(systemIni, "proxy", "proxyPort", IntToStr(port));
+            EXPECT_TRUE(WriteIniValue(systemIni, "proxy", "useProxy", "1"));
+            EXPECT_TRUE(WriteIniValue(systemIni, "proxy", "proxyServer", host));
+            EXPECT_TRUE(WriteIniValue(systemIni, "proxy", "proxyPort", IntToStr(port)));
             LoadProxySettings();
         }
         return c.dialogSaves;

@@ -423,7 +423,9 @@ TEST_F(CreatRptTest, FailuresWriteTheEarlierTabStateBackAndEndTheBusyState) {
         {"report not written", "3", "TMyFunRptMain3Key", [](const ReportBuildCall&) {},
          "报告文件没有生成"},
         {"report emptied", "4", "TMyFunRptMain3KeyPng",
-         [](const ReportBuildCall& call) { WriteFileBytes(RequestOf(call).OutputFile, ""); },
+         [](const ReportBuildCall& call) {
+             EXPECT_TRUE(WriteFileBytes(RequestOf(call).OutputFile, ""));
+         },
          "报告文件没有生成"},
         {"Word file not written", "5", "TMyFunRptMain3KeyWord", [](const ReportBuildCall&) {},
          "Word报告文件没有生成"},
@@ -492,8 +494,8 @@ TEST_F(CreatRptTest, TwoRunsInTwoTabsShareNoObjects) {
             // Both runs are inside their builders at once.
             call.Run->PollUntil([&] { return inBuilder.load() == 2; }, 100);
             call.Run->State().AppendContent("k1.1", RequestOf(call).Inputs.TopicText);
-            WriteFileBytes(RequestOf(call).OutputFile,
-                           "<html>" + RequestOf(call).Inputs.TopicText + "</html>");
+            EXPECT_TRUE(WriteFileBytes(RequestOf(call).OutputFile,
+                                       "<html>" + RequestOf(call).Inputs.TopicText + "</html>"));
         }));
     ReportRequest first = Fields(ReportKind::Topic, "1");
     first.Inputs.TopicText = "纳米";
@@ -689,7 +691,7 @@ TEST_F(CreatRptTest, OfflineRunKeepsItsOwnStateTextsAndLeavesTheGridAlone) {
 
 TEST_F(CreatRptTest, OfflineWordRunShowsItsOwnReadyPage) {
     ScopedBuilder builder("TMyFunRptMain3OrgWord", [](const ReportBuildCall& call) {
-        WriteFileBytes(RequestOf(call).WordFile, "<w:wordDocument/>");
+        EXPECT_TRUE(WriteFileBytes(RequestOf(call).WordFile, "<w:wordDocument/>"));
     });
     RecRptSrvParm parm;
     parm.Format = "5";
