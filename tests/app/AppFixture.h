@@ -127,9 +127,9 @@ protected:
         outcome_ = StartKorim(options);
         if (!outcome_.runLoop)
             return nullptr;
-        const auto core = CurrentMainWindow();
-        core->ModelPath.Set(std::string(KORIM_PROGRAM_DIR) + "projmodel/");
-        core->WinTmpPath.Set(sections_.path());
+        const auto window = CurrentMainWindow();
+        window->ModelPath.Set(std::string(KORIM_PROGRAM_DIR) + "projmodel/");
+        window->WinTmpPath.Set(sections_.path());
         return outcome_.mainForm.get();
     }
 

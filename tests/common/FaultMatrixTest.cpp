@@ -276,8 +276,8 @@ TEST_P(StopFlagTest, EndsTheRequestAtOnceAndQuietly) {
 
 INSTANTIATE_TEST_SUITE_P(EntryPoints, StopFlagTest,
                          ::testing::Range<size_t>(0, EntryPoints().size()),
-                         [](const ::testing::TestParamInfo<size_t>& info) {
-                             return std::string(EntryPoints()[info.param].name);
+                         [](const ::testing::TestParamInfo<size_t>& entry) {
+                             return std::string(EntryPoints()[entry.param].name);
                          });
 
 } // namespace

@@ -35,8 +35,8 @@ using Builder = std::function<std::string(TRptFunction&, const char* org, const 
                                           const char* topic, const char* fund, const char* disc)>;
 
 #define KORIM_BUILDER(name)                                                                        \
-    Builder([](TRptFunction& f, const char* o, const char* p, const char* t, const char* u,        \
-               const char* d) { return f.name(o, p, t, u, d); })
+    Builder([](TRptFunction& fn, const char* o, const char* p, const char* t, const char* u,       \
+               const char* d) { return fn.name(o, p, t, u, d); })
 
 struct BuilderCase {
     const char* label;
@@ -169,8 +169,8 @@ TEST_F(RptFunctionBuilders, TopicReportsUnderATopicScope) {
          Topic, "", "", R"((/(TITLE,KEYWORD):"储能") AND ("电池" OR "电容"))"},
         {"conference: untrimmed", KORIM_BUILDER(ConferenceExpr), 3, "", "", Topic, "", "", q},
         {"national project",
-         Builder([](TRptFunction& f, const char* o, const char* p, const char* t, const char*,
-                    const char*) { return f.NationalProjectExpr(o, p, t); }),
+         Builder([](TRptFunction& fn, const char* o, const char* p, const char* t, const char*,
+                    const char*) { return fn.NationalProjectExpr(o, p, t); }),
          3, "", "", Topic, "", "", q},
         // The scope goes into the typed topic's closing bracket; no fund: "()".
         {"fund journal", KORIM_BUILDER(FundJournalExpr), 3, "", "", Topic, "", "",

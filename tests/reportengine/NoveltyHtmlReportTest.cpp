@@ -42,7 +42,7 @@ protected:
         window_->ReportBusyFlags[BusyNovelty] = true;
         const auto thread = TThread::Create<TCreatRPtKjcx>(
             window_, inputs, folder_.path(),
-            [this](const std::string& file) { shown.push_back(file); });
+            [this](const std::string& page) { shown.push_back(page); });
         EXPECT_TRUE(loop_.PumpUntil([&] { return thread->Finished(); }));
         succeeded = thread->Succeeded();
         file = thread->OutputFile();
