@@ -5,6 +5,7 @@
 #include "common/text/TextHelpers.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
+#include "reportmodel/SectionDocuments.h"
 
 #include <algorithm>
 
@@ -106,6 +107,13 @@ void SetFiveYearCounts(FiveYearTables& tables, std::string_view dbName, std::int
     });
 }
 
+void MarkFiveYearCountsMissing(FiveYearTables& tables, std::string_view dbName) {
+    const int index = DatabaseIndex(dbName);
+    if (index >= 0)
+        tables.Unfetched.Update(
+            [index](FailedDatabases& failed) { failed[static_cast<size_t>(index)] = true; });
+}
+
 void SetFiveYearQueries(FiveYearTables& tables, std::string_view dbName, std::string_view query1,
                         std::string_view query2, std::string_view query3, std::string_view query4,
                         std::string_view query5) {
@@ -183,12 +191,17 @@ std::string CountLinkCell(std::string_view query, std::string_view dbCode,
 
 std::string YearBarChartHtml(const FiveYearTables& tables,
                              const std::array<std::int32_t, 9>& counts) {
+    const FailedDatabases failed = tables.Unfetched.Get();
     const std::int32_t scale = ChartScale(MaxFiveYearCount(tables));
     std::string s = "<table class=\"table3\" border=\"0\" cellpadding=\"0\" cellspacing=\"0\"> "
                     "\r\n<tr valign=\"top\" style=\"height:120px;\">";
     for (size_t d = 0; d < DocumentDatabases.size(); ++d) {
-        s += "<td class=\"td2\" title=\"" + std::string(DocumentDatabases[d].caption) +
-             IntToStr(counts[d]) + "篇\">";
+        const std::string caption = DocumentDatabases[d].caption;
+        if (failed[d]) {
+            s += "<td class=\"td2\" title=\"" + caption + NoDataText + "\"></td>";
+            continue;
+        }
+        s += "<td class=\"td2\" title=\"" + caption + IntToStr(counts[d]) + "篇\">";
         s += "<div style=\"height:" + BarPixelHeightText(counts[d], scale) +
              ";\" class=\"div_chart_s div_chart" + IntToStr(static_cast<long long>(d) + 1) +
              "\">&nbsp;</div></td>";
@@ -223,16 +236,20 @@ std::string FiveYearBarChartHtml(const FiveYearTables& tables, std::string_view 
 }
 
 std::string FiveYearTableHtml(const FiveYearTables& tables, std::string_view caption) {
+    const FailedDatabases failed = tables.Unfetched.Get();
     const int year = CurrentYear();
     std::string s = "<div name=\"TableFiveYear\" style=\"display:block\" >" + CountTableHead();
     for (int n = kSlots; n >= 1; --n) {
         const int slot = kSlots + 1 - n;
         s += "<tr><td class=\"time\">" + IntToStr(year - n + 1) + "年</td>";
-        for (const DocumentDatabase& db : DocumentDatabases)
+        for (size_t d = 0; d < DocumentDatabases.size(); ++d) {
+            const DocumentDatabase& db = DocumentDatabases[d];
             s += "<td>" +
-                 CountLinkCell(GetFiveYearQuery(tables, db.name, slot), db.code,
-                               IntToStr(GetFiveYearCount(tables, db.name, slot))) +
+                 (failed[d] ? std::string(NoDataText)
+                            : CountLinkCell(GetFiveYearQuery(tables, db.name, slot), db.code,
+                                            IntToStr(GetFiveYearCount(tables, db.name, slot)))) +
                  "</td>";
+        }
         s += "</tr>";
     }
     s += "</table></td></tr>";
@@ -241,13 +258,15 @@ std::string FiveYearTableHtml(const FiveYearTables& tables, std::string_view cap
 }
 
 std::string TotalTableHtml(const std::array<std::string, 9>& queries,
-                           const std::array<std::int32_t, 9>& totals, std::string_view caption) {
+                           const std::array<std::int32_t, 9>& totals, std::string_view caption,
+                           const FailedDatabases& failed) {
     std::string s = "<div name=\"TableTotal\" style=\"display:none\" >" + CountTableHead();
     s += "<tr><td>统合统计</td>";
     for (size_t d = 0; d < DocumentDatabases.size(); ++d)
         s += "<td>" +
-             CountLinkCell(queries[d], DocumentDatabases[d].code,
-                           IntToStr(TotalOfColumn(totals, d))) +
+             (failed[d] ? std::string(NoDataText)
+                        : CountLinkCell(queries[d], DocumentDatabases[d].code,
+                                        IntToStr(TotalOfColumn(totals, d)))) +
              "</td>";
     s += "</tr>";
     s += "</table></td></tr>";
@@ -256,11 +275,16 @@ std::string TotalTableHtml(const std::array<std::string, 9>& queries,
 }
 
 std::string TotalBarChartHtml(const std::array<std::string, 9>& queries,
-                              const std::array<std::int32_t, 9>& totals) {
+                              const std::array<std::int32_t, 9>& totals,
+                              const FailedDatabases& failed) {
     const std::int32_t scale = ChartScale(*std::max_element(totals.begin(), totals.end()));
     std::string chart = "<table class=\"table1\" border=\"0\" cellpadding=\"0\" cellspacing=\"0\"> "
                         "\r\n<tr valign=\"top\" class=\"tr2\">";
     for (size_t d = 0; d < DocumentDatabases.size(); ++d) {
+        if (failed[d]) {
+            chart += "<td class=\"td2\">" + std::string(NoDataText) + "</td>";
+            continue;
+        }
         const std::int32_t total = TotalOfColumn(totals, d);
         chart += "<td class=\"td2\">" +
                  CountLinkCell(queries[d], DocumentDatabases[d].code, IntToStr(total)) +
@@ -272,7 +296,7 @@ std::string TotalBarChartHtml(const std::array<std::string, 9>& queries,
     for (const DocumentDatabase& db : DocumentDatabases)
         chart += "<td class=\"td2\">" + std::string(db.caption) + "</td>";
     chart += "</tr>  </table>";
-    return TotalTableHtml(queries, totals, "") + chart;
+    return TotalTableHtml(queries, totals, "", failed) + chart;
 }
 
 } // namespace korim

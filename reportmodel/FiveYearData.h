@@ -22,6 +22,11 @@ struct DocumentDatabase {
 };
 extern const std::array<DocumentDatabase, 9> DocumentDatabases;
 
+// The databases, in DocumentDatabases order, whose requests failed: their
+// columns read "未取得数据" and draw no bar, since a count the service never
+// gave is not a 0.
+using FailedDatabases = std::array<bool, 9>;
+
 // Count 1 is the current year's, count 5 that of four years before. The name
 // is stored lower-cased.
 struct lastFiveYearData {
@@ -43,10 +48,15 @@ using FiveYearQueryTable = std::array<lastFiveYearDataQry, 9>;
 struct FiveYearTables {
     Guarded<FiveYearCountTable> LastFiveYearCounts;
     Guarded<FiveYearQueryTable> LastFiveYearQueries;
+    // The databases whose five-year counts the service did not give.
+    Guarded<FailedDatabases> Unfetched;
 };
 
 // Every entry gets an empty name and five counts 0.
 void ClearFiveYearData(Guarded<FiveYearCountTable>& table);
+// The database the name names (as in SetFiveYearCounts) has no counts: its
+// columns read "未取得数据" until the tables' Unfetched mask is cleared.
+void MarkFiveYearCountsMissing(FiveYearTables& tables, std::string_view dbName);
 // Store under the database the name names (lower-cased, cut at the first ",");
 // a name outside the nine changes nothing.
 void SetFiveYearCounts(FiveYearTables& tables, std::string_view dbName, std::int32_t count1,
@@ -96,9 +106,11 @@ std::string FiveYearTableHtml(const FiveYearTables& tables, std::string_view cap
 // achievements, patents, journals, theses, conferences, standards, laws,
 // foreign journals, foreign conferences. Queries come in database order.
 std::string TotalTableHtml(const std::array<std::string, 9>& queries,
-                           const std::array<std::int32_t, 9>& totals, std::string_view caption);
+                           const std::array<std::int32_t, 9>& totals, std::string_view caption,
+                           const FailedDatabases& failed = {});
 // The hidden totals table followed by the totals bar chart.
 std::string TotalBarChartHtml(const std::array<std::string, 9>& queries,
-                              const std::array<std::int32_t, 9>& totals);
+                              const std::array<std::int32_t, 9>& totals,
+                              const FailedDatabases& failed = {});
 
 } // namespace korim

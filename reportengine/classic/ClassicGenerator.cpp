@@ -195,6 +195,7 @@ bool ClassicGeneratorBase::RunPass(const TFiveElement& elements, const std::stri
     pass->LabelBase = PassLabelBase();
     passes_.push_back(pass);
     ClearFiveYearData(run_->FiveYears.LastFiveYearCounts);
+    run_->FiveYears.Unfetched.Set({});
     if (!RunClassicWorkers(*page_, pass, results_))
         return false;
     TStringList noList;
@@ -238,7 +239,8 @@ void ClassicGeneratorBase::WriteOutputOverview(const ClassicPass& pass, const st
     const std::string prefix = OverviewPrefix();
     const std::string label = OverviewLabel(pass.Label);
     Write(format, prefix + "." + IntToStr(number) + "【" + label + "】综合科研产出", "", "h3");
-    Write(format, "", TotalBarChartHtml(pass.Queries, pass.Totals), "contentshow");
+    Write(format, "", TotalBarChartHtml(pass.Queries, pass.Totals, pass.TotalMissing),
+          "contentshow");
     number = ++run_->ClassicOverviewNo;
     const std::string caption = prefix + "." + IntToStr(number);
     Write(format, caption + "【" + label + "】近5年科研产出", "", "h3");

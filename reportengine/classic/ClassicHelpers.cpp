@@ -5,6 +5,7 @@
 #include "common/mainwindow/MainWindow.h"
 #include "common/service/DbCodes.h"
 #include "common/service/MyFunIISBase.h"
+#include "common/service/RequestFailures.h"
 #include "common/service/ServicePoster.h"
 #include "common/settings/Settings.h"
 #include "common/text/TextHelpers.h"
@@ -162,6 +163,7 @@ std::string FiveYearListing(ReportRun& run, const std::string& dbName,
     std::array<std::int32_t, FiveYears> counts{};
     std::array<std::string, FiveYears> queries;
     std::string listing;
+    const RequestFailureTally failedRequests;
     for (int i = 0; i < FiveYears; ++i) {
         const std::string y = IntToStr(year - i);
         const std::string query =
@@ -177,6 +179,8 @@ std::string FiveYearListing(ReportRun& run, const std::string& dbName,
             IntToStr(std::min(count, shown)) + "项)" + (i == 0 ? "  " : " ") + reply + "<br><br>";
     }
     FiveYearTables& tables = run.FiveYears;
+    if (failedRequests.Count() > 0)
+        MarkFiveYearCountsMissing(tables, dbName);
     SetFiveYearCounts(tables, dbName, counts[0], counts[1], counts[2], counts[3], counts[4]);
     SetFiveYearQueries(tables, dbName, queries[0], queries[1], queries[2], queries[3], queries[4]);
     return listing;

@@ -140,8 +140,16 @@ void TClassicDatabaseWorker::CollectDatabase() {
 
     const std::string kind = !combined && detailed ? pass_->Format : run_->Request.Format;
     const std::string marker = combined && detailed && database_ == 7 ? "0" : "@-kypj";
+    const RequestFailureTally totalFailures;
     const std::string reply =
         ClassicSearch(*run_, kind, db.databases, expression, DisplayNum, marker, false, 0);
+    // Without its total the database's years are not asked for either.
+    if (totalFailures.Count() > 0) {
+        const auto index = static_cast<size_t>(database_ - 1);
+        pass_->TotalMissing[index] = true;
+        run_->FiveYears.Unfetched.Update(
+            [index](FailedDatabases& failed) { failed[index] = true; });
+    }
     const int total = ReplyTotalHits(reply);
     pass_->Totals[static_cast<size_t>(db.totalSlot)] = total;
     if (total <= 0 || run_->StopRequested())

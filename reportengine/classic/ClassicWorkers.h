@@ -71,6 +71,8 @@ struct ClassicPass {
     std::array<std::int32_t, ClassicDatabaseCount> Totals{}; // report order
     // The databases whose requests failed (their totals are no counts).
     std::array<bool, ClassicDatabaseCount> Failed{}; // database order
+    // The databases whose total the service did not give: no 0 is shown.
+    std::array<bool, ClassicDatabaseCount> TotalMissing{}; // database order
     TThdSubInit Lists;
 };
 

@@ -517,6 +517,35 @@ TEST_F(ClassicReportTest, AServiceThatFailsLeavesHeadingsOnly) {
     EXPECT_EQ(run_->ClassicOverviewNo, 1);
 }
 
+// The patents' searches fail on every attempt: the overview names them,
+// and its totals and five-year tables and charts show "未取得数据" in their
+// column instead of an invented 0, while every other column keeps its count.
+TEST_F(ClassicReportTest, ADatabaseTheServiceFailedHasNoCountInTheOverview) {
+    service.handle(test::DataPath, [](const ServiceRequest& r) {
+        if (r.field("dbType") == "105") {
+            ServiceReply failed;
+            failed.status = 500;
+            return failed;
+        }
+        return standin::ClassicSearchReply(r);
+    });
+    inputs_ = {"清华大学", "", "", "", ""};
+    const TStringList page = MakeSingle(ReportKind::Organisation, "2");
+    const ClassicPass& pass = *single_->Passes().at(0);
+    ASSERT_TRUE(AnyHits(pass));
+    for (int k = 1; k <= ClassicDatabaseCount; ++k)
+        EXPECT_EQ(pass.TotalMissing[static_cast<size_t>(k - 1)], k == 5) << k;
+
+    const std::string text = page.Text();
+    EXPECT_NE(text.find("未取得数据：申请专利"), std::string::npos);
+    // The totals chart's patent column, the hidden totals table's and the
+    // five-year table's five rows: no 0 where the count is missing.
+    EXPECT_NE(text.find("<td class=\"td2\">未取得数据</td><td class=\"td2\">"), std::string::npos);
+    EXPECT_EQ(FindAll(text, "<td>未取得数据</td>").size(), 1u + 5u);
+    EXPECT_EQ(FindAll(text, "title=\"专利未取得数据\"></td>").size(), 5u);
+    EXPECT_EQ(FindAll(text, "title=\"专利0篇\"").size(), 0u);
+}
+
 TEST_F(ClassicReportTest, AFailedClusterRequestLeavesTheRankingsEmpty) {
     service.setFault(test::ClusterPath, ServiceFault::HttpStatus(500));
     inputs_ = {"", "", "锂离子电池", "", ""};

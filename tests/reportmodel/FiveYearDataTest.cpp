@@ -250,5 +250,48 @@ TEST_F(FiveYearData, TotalsChartOfZerosHasOnePixelBarsAndPlainNumbers) {
     EXPECT_EQ(Between(bars, "<td class=\"td2\">", "<div"), std::vector<std::string>(9, "0"));
 }
 
+// A count the service did not give is no 0: its columns in the totals and
+// five-year tables and charts read "未取得数据" and draw no bar, while the
+// other columns keep their counts and links.
+TEST_F(FiveYearData, FailedDatabasesReadNoDataInsteadOfACount) {
+    test::ScopedFixedNow now(DateTime{2012, 3, 4});
+    FailedDatabases failed{};
+    failed[0] = true; // journals
+    failed[4] = true; // patents
+    const Nine totals = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const std::array<std::string, 9> queries = {"qk", "xw", "hy", "cg", "zl",
+                                                "bz", "fl", "wq", "wh"};
+    SetFiveYearCounts(tables_, "MDS_XueWei", 4, 3, 2, 1, 1);
+    SetFiveYearQueries(tables_, "MDS_XueWei", "a", "b", "c", "d", "e");
+
+    const std::string table = TotalTableHtml(queries, totals, "", failed);
+    EXPECT_EQ(Between(table, "  TARGET=_BLANK>", "</a>"),
+              (std::vector<std::string>{"4", "5", "1", "6", "7", "8", "9"}));
+    EXPECT_EQ(FindAll(table, "<td>未取得数据</td>").size(), 2u);
+    EXPECT_EQ(Pos(">3</a>", table), 0u) << "the failed journals' total is not shown";
+
+    const std::string chart = TotalBarChartHtml(queries, totals, failed);
+    const std::string bars = CopyFrom(chart, static_cast<long long>(table.size()) + 1);
+    EXPECT_EQ(Between(bars, "<div style=\"height:", ";\"").size(), 7u) << "no bar for a failure";
+    EXPECT_TRUE(StartsText("<table class=\"table1\" border=\"0\" cellpadding=\"0\" "
+                           "cellspacing=\"0\"> \r\n<tr valign=\"top\" class=\"tr2\"><td "
+                           "class=\"td2\">未取得数据</td><td class=\"td2\"><a HREF=",
+                           bars));
+
+    MarkFiveYearCountsMissing(tables_, "mds_qikan");
+    MarkFiveYearCountsMissing(tables_, "MDS_ZhuanLi,MDS_Other");
+    MarkFiveYearCountsMissing(tables_, "MDS_None");
+    const std::vector<std::string> cells = YearCells(FiveYearTableHtml(tables_, ""));
+    ASSERT_EQ(cells.size(), 45u);
+    for (size_t cell = 0; cell < cells.size(); ++cell)
+        EXPECT_EQ(cells[cell] == "未取得数据", cell % 9 == 0 || cell % 9 == 4) << cell;
+    EXPECT_NE(Pos("TARGET=_BLANK>", cells[1]), 0u);
+
+    const std::string yearChart = FiveYearBarChartHtml(tables_, "");
+    EXPECT_EQ(Between(yearChart, "<div style=\"height:", ";\"").size(), 35u);
+    EXPECT_EQ(FindAll(yearChart, "title=\"期刊未取得数据\"></td>").size(), 5u);
+    EXPECT_EQ(Between(yearChart, "title=\"学位", "篇\"").back(), "4");
+}
+
 } // namespace
 } // namespace korim
