@@ -6,6 +6,8 @@
 #include "testservice/SectionThreadReplies.h"
 #include "testservice/SyntheticData.h"
 
+#include <algorithm>
+
 namespace korim::standin {
 
 namespace {
@@ -98,7 +100,9 @@ std::string PaperRecordsAnswer(std::string_view query) {
         // The HTML report reads the title, the Word report the temporary title.
         records += Record(children, Utf8(u8"中文标题"), Utf8(u8"中文临时标题"));
     }
-    return Wrapped("MDS_QIKAN", hits, records);
+    // The list holds the few papers the citation figures need; its total is
+    // the journals' count of the same search, as the count request gives it.
+    return Wrapped("MDS_QIKAN", std::max(hits, SearchHitCount(query, "204")), records);
 }
 
 std::string CitationRecordsAnswer(std::string_view query) {
@@ -127,7 +131,7 @@ ServiceReply OrgPersonSectionReply(const ServiceRequest& request) {
         reply.body = PersonProfileAnswer(query, !IsWordFmtType(fmtType) ? ProfileForm::Html
                                                 : fmtType == "11" ? ProfileForm::WordWithCountCells
                                                                   : ProfileForm::Word);
-    else if (type == "2" && dbType == "204")
+    else if (type == "2" && dbType == "204" && fmtType == "0")
         reply.body = PaperRecordsAnswer(query);
     else if (type == "2" && dbType == "205")
         reply.body = CitationRecordsAnswer(query);

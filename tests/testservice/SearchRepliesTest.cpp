@@ -1,6 +1,7 @@
 #include "testservice/SearchReplies.h"
 
 #include "platform/Text.h"
+#include "testservice/ClassicReplies.h"
 #include "testservice/ExpansionEndpoints.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,17 @@ TEST(SearchRepliesTest, TotalsYearCountsAndRecordYearsAgree) {
     }
     ASSERT_GT(total, 0);
     EXPECT_EQ(standin::SearchHitCount(query, "204"), total);
+    // The count a report asks for (one record, fmtType "2"), as the service's
+    // search path answers it.
+    const std::string countReply = standin::ClassicSearchReply(Request({{"type", "2"},
+                                                                        {"dbType", "204"},
+                                                                        {"fmtType", "2"},
+                                                                        {"qstr", query},
+                                                                        {"pageno", "0"},
+                                                                        {"pagerecno", "1"}}))
+                                       .body;
+    EXPECT_NE(countReply.find("=" + std::to_string(total) + ",\">"), std::string::npos)
+        << countReply;
 
     // The trend (cType 3) has every year; the year field ("440") the years with records.
     for (const char* kind : {"trend", "year field"}) {

@@ -188,7 +188,8 @@ TEST(OrgPersonRepliesTest, OnlyThePersonProfileOfTheWordReportCarriesCountCells)
 }
 
 TEST(OrgPersonRepliesTest, PaperRecordsNameBothTitles) {
-    ServiceRequest request = Request({{"type", "2"}, {"dbType", "204"}, {"qstr", "AU:x"}});
+    ServiceRequest request =
+        Request({{"type", "2"}, {"dbType", "204"}, {"fmtType", "0"}, {"qstr", "AU:x"}});
     const std::string body = standin::OrgPersonSectionReply(request).body;
     XmlDocument xml;
     ASSERT_TRUE(xml.LoadXmlUtf8("<Searchset>" + TextOfRecords(body) + "</Searchset>"))
