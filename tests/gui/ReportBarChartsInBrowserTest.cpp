@@ -18,14 +18,22 @@
 namespace korim {
 namespace {
 
-// The heights the browser gave the bars of a page, in pixels, in page order.
-std::vector<int> RenderedBarHeights(const std::string& chartHtml) {
+// A bar as the browser laid it out, in pixels.
+struct RenderedBar {
+    int height = -1;
+    int bottom = -1; // of its box, from the page's top
+};
+
+// The bars of a page, in page order.
+std::vector<RenderedBar> RenderedBars(const std::string& chartHtml) {
     test::TempDir dir;
-    const std::string page = ReportPageHead("图表", "") + chartHtml +
-                             "<script>window.onload = function() { var h = [];"
-                             " var bars = document.querySelectorAll('div[style^=\"height\"]');"
-                             " for (var i = 0; i < bars.length; ++i) h.push(bars[i].offsetHeight);"
-                             " document.title = 'bars:' + h.join(','); };</script></body></html>";
+    const std::string page =
+        ReportPageHead("图表", "") + chartHtml +
+        "<script>window.onload = function() { var h = [];"
+        " var bars = document.querySelectorAll('div[style^=\"height\"]');"
+        " for (var i = 0; i < bars.length; ++i) h.push(bars[i].offsetHeight + ':' +"
+        " Math.round(bars[i].getBoundingClientRect().bottom));"
+        " document.title = 'bars:' + h.join(','); };</script></body></html>";
     const std::string file = dir.path() + "chart.htm";
     EXPECT_TRUE(WriteFileBytes(file, page));
     WebBrowser browser;
@@ -34,10 +42,27 @@ std::vector<int> RenderedBarHeights(const std::string& chartHtml) {
     EXPECT_TRUE(
         test::PumpQtUntil([&] { return browser.title().startsWith(QStringLiteral("bars:")); },
                           std::chrono::seconds(30)));
+    std::vector<RenderedBar> bars;
+    for (const std::string& bar : Split(browser.title().toStdString().substr(5), ",")) {
+        const std::vector<std::string> parts = Split(bar, ":");
+        if (parts.size() == 2)
+            bars.push_back({StrToIntDef(parts[0], -1), StrToIntDef(parts[1], -1)});
+    }
+    return bars;
+}
+
+std::vector<int> RenderedBarHeights(const std::string& chartHtml) {
     std::vector<int> heights;
-    for (const std::string& h : Split(browser.title().toStdString().substr(5), ","))
-        heights.push_back(StrToIntDef(h, -1));
+    for (const RenderedBar& bar : RenderedBars(chartHtml))
+        heights.push_back(bar.height);
     return heights;
+}
+
+// Bars of one chart stand on one base line, not hang from the row's top.
+void ExpectOneBaseLine(const std::vector<RenderedBar>& bars, size_t first, size_t count) {
+    ASSERT_LE(first + count, bars.size());
+    for (size_t i = first; i < first + count; ++i)
+        EXPECT_NEAR(bars[i].bottom, bars[first].bottom, 1) << "bar " << i;
 }
 
 TEST(ReportBarChartsInBrowser, TotalBarsShowTheirProportions) {
@@ -62,6 +87,21 @@ TEST(ReportBarChartsInBrowser, YearBarsShowTheirProportions) {
     const int expected[] = {1, 1, 23, 45, 91};
     for (int year = 0; year < 5; ++year)
         EXPECT_NEAR(heights[static_cast<size_t>(year) * 9], expected[year], 2) << year;
+}
+
+TEST(ReportBarChartsInBrowser, BarsOfAChartStandOnOneBaseLine) {
+    const std::array<std::int32_t, 9> totals = {1, 20, 3, 4, 5, 6, 7, 8, 9};
+    const std::array<std::string, 9> queries = {"a", "b", "c", "d", "e", "f", "g", "h", "i"};
+    const std::vector<RenderedBar> totalBars = RenderedBars(TotalBarChartHtml(queries, totals));
+    ExpectOneBaseLine(totalBars, 0, 9);
+
+    FiveYearTables tables;
+    SetFiveYearCounts(tables, "MDS_qikan", 20, 10, 5, 0, 0);
+    SetFiveYearCounts(tables, "MDS_XueWei", 2, 15, 1, 0, 7);
+    const std::vector<RenderedBar> yearBars = RenderedBars(FiveYearBarChartHtml(tables, "图"));
+    ASSERT_EQ(yearBars.size(), 45u);
+    for (size_t year = 0; year < 5; ++year)
+        ExpectOneBaseLine(yearBars, year * 9, 9);
 }
 
 } // namespace
