@@ -234,7 +234,28 @@ std::vector<int> YearCounts(std::string_view query, std::string_view dbType) {
     return counts;
 }
 
+namespace {
+
+// "(q) AND (YEAR:\"yyyy\")", a search narrowed to one year: q and the year.
+std::optional<std::pair<std::string_view, int>> YearNarrowed(std::string_view query) {
+    constexpr std::string_view head = ") AND (YEAR:\"";
+    const size_t at = query.rfind(head);
+    if (at == std::string_view::npos || !query.starts_with('(') ||
+        query.size() != at + head.size() + 6 || !query.ends_with("\")"))
+        return std::nullopt;
+    const int year = StrToIntDef(std::string(query.substr(at + head.size(), 4)), 0);
+    return std::pair{query.substr(1, at - 1), year};
+}
+
+} // namespace
+
 int SearchHitCount(std::string_view query, std::string_view dbType) {
+    if (const auto narrowed = YearNarrowed(query)) {
+        const int index = narrowed->second - FirstCountedYear();
+        return index >= 0 && index < YearsCounted
+                   ? YearCounts(narrowed->first, dbType)[static_cast<size_t>(index)]
+                   : 0;
+    }
     int total = 0;
     for (int count : YearCounts(query, dbType))
         total += count;

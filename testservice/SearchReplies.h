@@ -53,7 +53,8 @@ struct SearchPage {
 SearchPage PageOfResult(int totalHits, int pageno, int pagerecno);
 
 // The hit count of a query over a database when no test fixes it: the sum of
-// its YearCounts.
+// its YearCounts; of a query narrowed to one year ("(q) AND (YEAR:\"y\")"),
+// that year's count of q.
 int SearchHitCount(std::string_view query, std::string_view dbType);
 // A whole search answer.
 std::string SearchAnswer(std::string_view query, std::string_view dbType, int totalHits, int pageno,
