@@ -67,6 +67,32 @@ bool AppendSearchLog(const std::string& appPath, const std::string& line) {
     return WriteFileBytes(file, text + line + "\r\n");
 }
 
+std::string FailedSearchLogLine(std::string_view line) {
+    const size_t end = line.find(';');
+    if (end == std::string_view::npos)
+        return std::string(line) + ";" + SearchLogFailedMark;
+    return std::string(line.substr(0, end + 1)) + SearchLogFailedMark +
+           std::string(line.substr(end + 1));
+}
+
+bool MarkSearchLogFailed(const std::string& appPath, const std::string& line) {
+    const std::string file = appPath + SearchLogFileName;
+    const auto bytes = ReadFileBytes(file);
+    if (!bytes)
+        return false;
+    TStringList lines;
+    lines.SetText(*bytes);
+    for (int i = lines.Count() - 1; i >= 0; --i) {
+        if (lines[i] != line)
+            continue;
+        std::string text;
+        for (int k = 0; k < lines.Count(); ++k)
+            text += (k == i ? FailedSearchLogLine(line) : lines[k]) + "\r\n";
+        return WriteFileBytes(file, text);
+    }
+    return false;
+}
+
 std::vector<std::string> ReadSearchLog(const std::string& appPath) {
     std::vector<std::string> lines;
     const auto bytes = ReadFileBytes(appPath + SearchLogFileName);
@@ -102,7 +128,13 @@ std::string SearchLogDisplayText(std::string_view line) {
     const int code = StrToIntDef(Trim(kind), -1);
     if (code < 0 || code >= 6)
         return std::string(line);
-    return std::string(Names[code]) + std::string(line.substr(end));
+    std::string name = Names[code];
+    std::string_view rest = line.substr(end + 1);
+    if (rest.starts_with(SearchLogFailedMark)) {
+        name += "（生成失败）";
+        rest.remove_prefix(std::string_view(SearchLogFailedMark).size());
+    }
+    return name + ";" + std::string(rest);
 }
 
 int KindTabOf(int kind) {

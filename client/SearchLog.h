@@ -37,10 +37,18 @@ std::string SearchLogLine(int kind, const TFiveElement& inputs, const std::strin
 // Appends the line to the log in the folder; false when it could not be
 // written.
 bool AppendSearchLog(const std::string& appPath, const std::string& line);
+// What a logged line of a run that failed holds after its kind; the
+// elements are read as before.
+inline constexpr const char* SearchLogFailedMark = "结果=生成失败;";
+// The line as logged for a run that failed.
+std::string FailedSearchLogLine(std::string_view line);
+// Marks the last line of the log equal to `line` as a failed run's; false
+// when no such line is there or the log could not be written.
+bool MarkSearchLogFailed(const std::string& appPath, const std::string& line);
 
 // A logged line as the search list shows it: the kind's name ("主题报告")
-// in place of its code, the elements as logged. A line without a known kind
-// shows as it is.
+// in place of its code, followed by "（生成失败）" for a failed run, the
+// elements as logged. A line without a known kind shows as it is.
 std::string SearchLogDisplayText(std::string_view line);
 
 // The lines of the log in the folder; an empty file gives one empty line, a

@@ -20,10 +20,10 @@ ReportAutoSave::ReportAutoSave(ReportSavingHost& form, SaverOf saver,
       runOf_(std::move(runOf)) {
     tmr_JJ = new TTimer("tmr_JJ", 1000, this);
     tmr_ZH = new TTimer("tmr_ZH", 1000, this);
-    tmr_JJ->OnTimer = [this](TTimer& timer) { Tick(timer, fundWatch_); };
+    tmr_JJ->OnTimer = [this](TTimer& timer) { Tick(timer, fundWatch_, KindTabFund); };
     tmr_ZH->OnTimer = [this](TTimer& timer) {
         core_->RptFormat.Set("0");
-        Tick(timer, combinedWatch_);
+        Tick(timer, combinedWatch_, KindTabCombined);
     };
 }
 
@@ -45,7 +45,7 @@ int ReportAutoSave::TabIndexOf(const std::string& tag) const {
     return -1;
 }
 
-void ReportAutoSave::Tick(TTimer& timer, Watch& watch) {
+void ReportAutoSave::Tick(TTimer& timer, Watch& watch, int kindTab) {
     const auto run = runOf_(watch.tag);
     if (run && !run->Finished())
         return;
@@ -71,7 +71,7 @@ void ReportAutoSave::Tick(TTimer& timer, Watch& watch) {
     if (form_.WbMain()->Loading())
         return;
     timer.SetEnabled(false);
-    saver_().RW_SaveBtnClick();
+    saver_().ClickSaveButton(kindTab);
 }
 
 } // namespace korim

@@ -41,7 +41,8 @@ private:
         bool ready = false; // the run has ended with its report
         uint64_t readySince = 0;
     };
-    void Tick(TTimer& timer, Watch& watch);
+    // kindTab: the kind whose save button the save clicks.
+    void Tick(TTimer& timer, Watch& watch, int kindTab);
     int TabIndexOf(const std::string& tag) const;
 
     ReportSavingHost& form_;

@@ -13,9 +13,11 @@
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
 #include "platform/gui/Browser.h"
+#include "platform/gui/ExceptionSafe.h"
 #include "platform/gui/QtText.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -178,6 +180,30 @@ bool ReportSaving::RW_SaveBtnClick() {
     }
     SaveDone(tabs->widget(index), tag, file);
     return true;
+}
+
+void ReportSaving::MakeSaveButtons(const std::function<QWidget*(int kindTab)>& panelOf) {
+    for (int kindTab = 0; kindTab < KindTabCount; ++kindTab) {
+        auto* button = new QPushButton(ToQString("保存报告"), panelOf(kindTab));
+        button->setObjectName(ToQString(std::string(KindTab(kindTab).prefix) + "_SaveBtn"));
+        button->hide();
+        QObject::connect(button, &QPushButton::clicked, button,
+                         SafeSlot("RW_SaveBtn", [this] { RW_SaveBtnClick(); }));
+        saveButtons_[static_cast<size_t>(kindTab)] = button;
+    }
+}
+
+QPushButton* ReportSaving::SaveButton(int kindTab) const {
+    if (kindTab < 0 || kindTab >= KindTabCount)
+        return nullptr;
+    return saveButtons_[static_cast<size_t>(kindTab)];
+}
+
+void ReportSaving::ClickSaveButton(int kindTab) {
+    if (QPushButton* button = SaveButton(kindTab))
+        button->click();
+    else
+        RW_SaveBtnClick();
 }
 
 void ReportSaving::WhenSaved(std::function<void()> next) {

@@ -3,10 +3,14 @@
 // copy of the tab's file (with the chart movie beside it) or the shown page as
 // one MHT archive.
 
+#include "common/mainwindow/ReportInputs.h"
+
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
 
+class QPushButton;
 class QTabWidget;
 class QWidget;
 
@@ -50,6 +54,15 @@ public:
     // report was saved (an MHT archive: when its save started; it reports
     // when it ends).
     bool RW_SaveBtnClick();
+    // The kinds' "保存报告" buttons (`JG_SaveBtn` ... `ZH_SaveBtn`), one on
+    // each kind's panel (panelOf) and all hidden; each runs RW_SaveBtnClick.
+    void MakeSaveButtons(const std::function<QWidget*(int kindTab)>& panelOf);
+    // nullptr before MakeSaveButtons.
+    QPushButton* SaveButton(int kindTab) const;
+    // What saves a tab for the launch, the tab close and the auto-save: a
+    // click of the kind's save button. How the save ended shows, as after
+    // RW_SaveBtnClick, in the tab's state and in Saving().
+    void ClickSaveButton(int kindTab);
     // Set from the dialog's confirmation to the end of the save.
     bool Saving() const { return saving_; }
     // Runs once the archive being written now is saved; dropped when that
@@ -70,6 +83,7 @@ private:
     bool saving_ = false;
     std::function<void()> afterSave_;
     std::map<std::string, TabRunFacts> runs_;
+    std::array<QPushButton*, KindTabCount> saveButtons_{};
 };
 
 } // namespace korim

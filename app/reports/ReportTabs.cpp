@@ -138,7 +138,8 @@ bool ReportTabs::OfferSave(std::function<void()> then) {
         form_.ShowPopupMessage("正在保存报告,请稍等...");
         return false;
     }
-    saver.RW_SaveBtnClick();
+    // The current kind's hidden save button saves the tab.
+    saver.ClickSaveButton(form_.CurrentKindTab());
     if (saver.Saving()) {
         saver.WhenSaved(std::move(then));
         return false;

@@ -183,6 +183,12 @@ TMainForm::TMainForm()
     Launcher->Panel()->OnFeedback = [this] { OpenFeedbackDialog(); };
     ConnectHome();
     Saver = std::make_unique<ReportSaving>(*this);
+    Saver->MakeSaveButtons([this](int kindTab) {
+        QWidget* panel = Launcher->Panel();
+        QWidget* kindPanel = panel->findChild<QWidget*>(
+            ToQString(std::string("CX_") + KindTab(kindTab).prefix + "_Panel"));
+        return kindPanel ? kindPanel : panel;
+    });
     BuildTabMenu();
     FormCreate();
     SimilarPapers->ReportFile = TempPath + SimilarReportFileName;

@@ -343,10 +343,12 @@ private:
     CompareListPanel* Compare = nullptr;
     QMenu* infoPMenu = nullptr;
     QToolButton* RzBmpB_Myreport = nullptr;
-    // "立即生成" over the report tabs: the home page's "now" report
+    // "立即生成" in the report page's hint row: the "now" report
     // (act_SaveReport). Its place follows the window buttons: 253 across
-    // while restored, half the report area less 200 while maximised.
+    // while restored, half the report area less 200 while maximised;
+    // `RZB_UnLine` stands 216 pixels to its right.
     QToolButton* RZB_Now_Report = nullptr;
+    QToolButton* RZB_UnLine = nullptr;
     QLabel* lbl1 = nullptr;
     TTimer* runOnDosTimer;
     TTimer* TimeTestSpeed;

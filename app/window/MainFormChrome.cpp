@@ -69,6 +69,8 @@ void TMainForm::SwitchMainPage(int page) {
     const PageSwitchRule rule = PageSwitchRuleFor(page);
     BannerRzPanel->setFixedHeight(rule.bannerHeight);
     BmpBTN_Cross->setVisible(page == PageReports);
+    if (RZB_Now_Report)
+        RZB_Now_Report->setVisible(page == PageReports);
     switch (rule.lowerPane) {
     case LowerPaneRule::Close:
         hideBtnClick();
@@ -206,7 +208,7 @@ void TMainForm::ToggleMaximised() {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == PgCtrMain) {
+    if (watched == PgCtrMain || watched == HintRzPanel) {
         if (event->type() == QEvent::Resize)
             PlaceReportButtons();
         return false;

@@ -33,10 +33,12 @@ namespace korim {
 
 namespace {
 
-// Where "立即生成" sits while the window is restored, and how far above the
-// bottom of the report area.
+// Where "立即生成" sits while the window is restored, and how far
+// `RZB_UnLine` stands to its right.
 constexpr int RestoredNowReportLeft = 253;
-constexpr int NowReportBottomGap = 16;
+constexpr int UnLineOffset = 216;
+// While maximised "立即生成" stands this far left of the report area's middle.
+constexpr int MaximisedNowReportBeforeMiddle = 200;
 
 // The kinds whose subject the service cannot watch.
 bool WatchableKindTab(int kindTab) {
@@ -84,25 +86,39 @@ void TMainForm::ConnectHome() {
     connect(HomePanelsBox->helpMoreRzLabel, &QLabel::linkActivated, this,
             SafeSlot("helpMoreRzLabel", [this] { N7Click(); }));
 
-    // "立即生成" floats over the report tabs.
-    RZB_Now_Report = new QToolButton(PgCtrMain);
+    // "立即生成" and `RZB_UnLine` sit in the hint row under the page buttons,
+    // which only the report page shows; placed by hand across it, they never
+    // cover the report itself.
+    RZB_Now_Report = new QToolButton(HintRzPanel);
     RZB_Now_Report->setObjectName(QStringLiteral("RZB_Now_Report"));
     RZB_Now_Report->setText(ToQString("立即生成"));
     RZB_Now_Report->setStyleSheet(QStringLiteral(
         "QToolButton { background: #2e74bd; color: white; font-weight: bold; border-radius: 3px;"
-        " padding: 4px 14px; } QToolButton:hover { background: #3b84cf; }"));
+        " border: 1px solid #9cc3ea; padding: 1px 14px; } QToolButton:hover { background: #3b84cf; "
+        "}"));
     RZB_Now_Report->adjustSize();
+    RZB_Now_Report->hide();
     connect(RZB_Now_Report, &QToolButton::clicked, this,
             SafeSlot("RZB_Now_Report", [this] { Launcher->act_SaveReport(); }));
+    // No action of its own is given to it: it keeps its place and stays
+    // hidden.
+    RZB_UnLine = new QToolButton(HintRzPanel);
+    RZB_UnLine->setObjectName(QStringLiteral("RZB_UnLine"));
+    RZB_UnLine->hide();
     PgCtrMain->installEventFilter(this);
+    HintRzPanel->installEventFilter(this);
     PlaceReportButtons();
 }
 
 void TMainForm::PlaceReportButtons() {
-    const int left = maxBtn->isHidden() ? RestoredNowReportLeft : PgCtrMain->width() / 2 - 200;
-    RZB_Now_Report->move(
-        left, std::max(0, PgCtrMain->height() - RZB_Now_Report->height() - NowReportBottomGap));
-    RZB_Now_Report->raise();
+    const int left = maxBtn->isHidden() ? RestoredNowReportLeft
+                                        : PgCtrMain->width() / 2 - MaximisedNowReportBeforeMiddle;
+    for (QToolButton* button : {RZB_Now_Report, RZB_UnLine}) {
+        // The row is as high as the report page makes it; the buttons fit in.
+        button->setFixedHeight(std::min(button->sizeHint().height(), HintRzPanel->height()));
+        button->move(button == RZB_Now_Report ? left : left + UnLineOffset,
+                     std::max(0, (HintRzPanel->height() - button->height()) / 2));
+    }
 }
 
 void TMainForm::tmrFromShowTimer() {

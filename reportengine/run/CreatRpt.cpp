@@ -478,10 +478,12 @@ TCreatRpt::TCreatRpt(ReportRequest request, std::shared_ptr<MainWindow> window)
     : ReportRunThread(OnlineRunVariant, std::move(request), std::move(window)) {}
 
 std::shared_ptr<TCreatRpt> TCreatRpt::Start(ReportRequest request,
-                                            std::shared_ptr<MainWindow> window) {
+                                            std::shared_ptr<MainWindow> window,
+                                            std::function<void(TThread& ended)> onEnd) {
     if (!window)
         window = CurrentMainWindow();
     auto thread = CreateSuspended<TCreatRpt>(std::move(request), std::move(window));
+    thread->OnTerminate = std::move(onEnd);
     Launch(thread);
     return thread;
 }

@@ -905,6 +905,39 @@ TEST_F(ReportLaunchTest, TheReportLogListsTheReportsMadeAndGivesTheirInputsBack)
     EXPECT_EQ(core->RunningReports(), 0);
 }
 
+// A run that failed stays in the report log, which tells it from a report
+// made; its inputs are still offered back.
+TEST_F(ReportLaunchTest, TheReportLogTellsAFailedRunFromAReportMade) {
+    RegisterReportBuilder("TMyFunRptMain3Key",
+                          [](const ReportBuildCall&) { throw std::runtime_error("模板缺失"); });
+    const auto failed = StartTopicReport("储能");
+    ASSERT_NE(failed, nullptr);
+    ASSERT_TRUE(PumpQtUntil([&] { return failed->Finished(); }));
+    ASSERT_EQ(failed->Outcome(), ReportRunOutcome::Failed);
+    RegisterReportBuilder("TMyFunRptMain3Key", [](const ReportBuildCall& call) {
+        EXPECT_TRUE(WriteFileBytes(RequestOf(call).OutputFile, "<html><body>报告</body></html>"));
+    });
+    panel->Field(KindTabTopic, E::Topic)->clear();
+    const auto made = StartTopicReport("氢能");
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(made, failed);
+    ASSERT_TRUE(PumpQtUntil([&] { return made->Finished(); }));
+    ASSERT_EQ(made->Outcome(), ReportRunOutcome::Finished);
+
+    EXPECT_EQ(ReadSearchLog(AppPath.Get()),
+              (std::vector<std::string>{"3;结果=生成失败;主题=储能;", "3;主题=氢能;"}));
+    form->MenuItem("N18")->trigger();
+    auto* log = form->findChild<TlogForm*>(QStringLiteral("logForm"));
+    ASSERT_NE(log, nullptr);
+    ASSERT_EQ(log->ListBox1->count(), 2);
+    EXPECT_EQ(FromQString(log->ListBox1->item(0)->text()), "主题报告（生成失败）;主题=储能;");
+    EXPECT_EQ(FromQString(log->ListBox1->item(1)->text()), "主题报告;主题=氢能;");
+    log->ListBox1->setCurrentRow(0);
+    log->ReissueLoggedSearch();
+    EXPECT_EQ(FromQString(panel->Field(KindTabTopic, E::Topic)->text()), "储能");
+    EXPECT_EQ(core->RunningReports(), 0);
+}
+
 TEST_F(ReportLaunchTest, FieldsShowPromptsAndClassFieldsTakeOnlyBackspace) {
     QLineEdit* topic = panel->Field(KindTabTopic, E::Topic);
     EXPECT_EQ(FromQString(topic->placeholderText()), InputPrompt(3));

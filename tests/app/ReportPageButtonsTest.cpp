@@ -104,18 +104,36 @@ TEST_F(ReportPageButtonsTest, GenerateNowStartsTheAnalysisReportAndFollowsTheWin
     QToolButton* now = test::Control<QToolButton>(*form, "RZB_Now_Report");
     ASSERT_NE(now, nullptr);
     EXPECT_EQ(FromQString(now->text()), "立即生成");
+    QToolButton* unLine = test::Control<QToolButton>(*form, "RZB_UnLine");
+    QTabWidget* reportTabs = test::Control<QTabWidget>(*form, "PgCtrMain");
+    QWidget* hintRow = test::Control<QWidget>(*form, "HintRzPanel");
     ASSERT_TRUE(PumpQtUntil([&] { return now->isVisible(); }));
-    // Restored: 253 across; maximised: half the report area less 200.
-    EXPECT_EQ(now->x(), 253);
-    test::Control<QToolButton>(*form, "nomalBtn")->click();
-    ASSERT_TRUE(PumpQtUntil([&] {
-        return now->x() == test::Control<QTabWidget>(*form, "PgCtrMain")->width() / 2 - 200;
-    })) << now->x()
-        << " in " << test::Control<QTabWidget>(*form, "PgCtrMain")->width();
+    // It sits in the report page's hint row, whole, and covers no report.
+    EXPECT_EQ(now->parentWidget(), hintRow);
     EXPECT_GE(now->y(), 0);
-    EXPECT_LE(now->y() + now->height(), test::Control<QTabWidget>(*form, "PgCtrMain")->height());
+    EXPECT_LE(now->y() + now->height(), hintRow->height());
+    const QRect shown(now->mapTo(form, QPoint(0, 0)), now->size());
+    const QRect tabs(reportTabs->mapTo(form, QPoint(0, 0)), reportTabs->size());
+    EXPECT_FALSE(shown.intersects(tabs));
+    // Restored: 253 across; maximised: half the report area less 200; the
+    // other report button 216 to its right, hidden.
+    EXPECT_EQ(now->x(), 253);
+    EXPECT_EQ(unLine->x(), 253 + 216);
+    EXPECT_TRUE(unLine->isHidden());
+    test::Control<QToolButton>(*form, "nomalBtn")->click();
+    ASSERT_TRUE(PumpQtUntil([&] { return now->x() == reportTabs->width() / 2 - 200; }))
+        << now->x() << " in " << reportTabs->width();
+    EXPECT_EQ(unLine->x(), now->x() + 216);
     test::Control<QToolButton>(*form, "maxBtn")->click();
     ASSERT_TRUE(PumpQtUntil([&] { return now->x() == 253; })) << now->x();
+    // Only the report page shows it.
+    test::Control<QToolButton>(*form, "HomeTBtn")->click();
+    EXPECT_FALSE(now->isVisible());
+    test::Control<QToolButton>(*form, "lunwenTBtn")->click();
+    EXPECT_FALSE(now->isVisible());
+    test::Control<QToolButton>(*form, "ChuangxinTBtn")->click();
+    EXPECT_TRUE(now->isVisible());
+    EXPECT_TRUE(unLine->isHidden());
 
     ReportType = 0;
     test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(KindTabTopic);

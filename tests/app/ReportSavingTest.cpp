@@ -46,6 +46,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -54,6 +55,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <map>
 #include <mutex>
 
 namespace korim {
@@ -147,6 +149,31 @@ protected:
         form->WbMain()->Navigate(file);
         ASSERT_TRUE(PumpQtUntil([&] { return !form->WbMain()->Loading(); }));
     }
+
+    // Counts the clicks of the kinds' hidden save buttons, by button name,
+    // for as long as it lives.
+    class SaveButtonClicks {
+    public:
+        explicit SaveButtonClicks(const TMainForm& form) {
+            for (int kindTab = 0; kindTab < KindTabCount; ++kindTab) {
+                const std::string name = std::string(KindTab(kindTab).prefix) + "_SaveBtn";
+                QObject::connect(test::Control<QPushButton>(form, name.c_str()),
+                                 &QPushButton::clicked, &context_,
+                                 [this, name] { ++clicks_[name]; });
+            }
+        }
+        // The clicks so far, as "JJ_SaveBtn=1 ..."; "" when none.
+        std::string Text() const {
+            std::string text;
+            for (const auto& [name, count] : clicks_)
+                text += (text.empty() ? "" : " ") + name + "=" + std::to_string(count);
+            return text;
+        }
+
+    private:
+        QObject context_;
+        std::map<std::string, int> clicks_;
+    };
 
     test::ScopedClockScale clock_{1000};
     PromptScript prompts;
@@ -574,6 +601,59 @@ TEST_F(ReportSavingTest, ComparisonListTakesSavedReportsOfOneKindAndTicksAtMostN
     EXPECT_EQ(list->CompareChkLst->count(), 10);
 }
 
+// Each kind's panel holds a hidden "保存报告" button that saves the tab shown.
+TEST_F(ReportSavingTest, EachKindsHiddenSaveButtonSavesTheTabShown) {
+    const std::string finished = out_.path() + "finished.htm";
+    ASSERT_TRUE(WriteFileBytes(finished, ClassicReport("3", 40)));
+    const std::string tag = form->CurrentTabTag();
+    for (int kindTab = 0; kindTab < KindTabCount; ++kindTab) {
+        const std::string prefix = KindTab(kindTab).prefix;
+        SCOPED_TRACE(prefix);
+        auto* button = test::Control<QPushButton>(*form, (prefix + "_SaveBtn").c_str());
+        EXPECT_EQ(FromQString(button->text()), "保存报告");
+        EXPECT_TRUE(button->isHidden());
+        EXPECT_EQ(FromQString(button->parentWidget()->objectName()), "CX_" + prefix + "_Panel");
+        ShowAsFinished(finished);
+        const std::string saved = out_.path() + prefix + ".htm";
+        prompts.QueueFileName(saved);
+        button->click();
+        EXPECT_EQ(ReadFileBytes(saved), ReadFileBytes(finished));
+        EXPECT_EQ(core->TabState(tag), TabStateSaved);
+        EXPECT_EQ(prompts.Messages().back().Text, "报告已保存至" + saved);
+    }
+}
+
+// The reuse of a finished tab and its close save it by a click of the save
+// button of the kind shown; a declined save still keeps the launch from
+// taking the tab.
+TEST_F(ReportSavingTest, ReuseAndCloseOfAFinishedTabClickTheShownKindsSaveButton) {
+    const SaveButtonClicks clicks(*form);
+    const std::string finished = out_.path() + "finished.htm";
+    ASSERT_TRUE(WriteFileBytes(finished, ClassicReport("3", 40)));
+    const std::string tag = form->CurrentTabTag();
+    ShowAsFinished(finished);
+    test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(KindTabTopic);
+    panel->SetFieldText(panel->Field(KindTabTopic, ReportElement::Topic), "储能");
+    ReportType = 0;
+    StartTopicReport(); // the dialog cancelled
+    EXPECT_EQ(clicks.Text(), "ZT_SaveBtn=1");
+    EXPECT_EQ(form->Tabs->TabRun(tag), nullptr);
+    EXPECT_EQ(core->TabState(tag), TabStateHtmlFinished);
+
+    // Closed on the organisation kind: its button saves the report first.
+    form->ANewtabExecute();
+    ShowAsFinished(finished);
+    test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(KindTabOrganisation);
+    QTabWidget* reportTabs = test::Control<QTabWidget>(*form, "PgCtrMain");
+    const int tabs = reportTabs->count();
+    const std::string kept = out_.path() + "closed.htm";
+    prompts.QueueFileName(kept);
+    form->Tabs->ACloseTabExecute();
+    EXPECT_EQ(clicks.Text(), "JG_SaveBtn=1 ZT_SaveBtn=1");
+    EXPECT_EQ(ReadFileBytes(kept), ReadFileBytes(finished));
+    EXPECT_EQ(reportTabs->count(), tabs - 1);
+}
+
 TEST_F(ReportSavingTest, FinishedTabIsSavedBeforeANewReportTakesIt) {
     const std::string tag = form->CurrentTabTag();
     const std::string finished = out_.path() + "finished.htm";
@@ -628,12 +708,14 @@ TEST_F(ReportSavingTest, FundAndComprehensiveReportsAreSavedOnceTheirRunHasFinis
         ReportElement element;
         const char* input;
         TTimer* ReportAutoSave::*timer;
+        const char* clicked; // the save button the timer clicks
     };
-    for (const Case& c :
-         {Case{KindTabFund, ReportElement::Fund, "国家自然科学基金", &ReportAutoSave::tmr_JJ},
-          Case{KindTabCombined, ReportElement::Organisation, "清华大学",
-               &ReportAutoSave::tmr_ZH}}) {
+    for (const Case& c : {Case{KindTabFund, ReportElement::Fund, "国家自然科学基金",
+                               &ReportAutoSave::tmr_JJ, "JJ_SaveBtn=1"},
+                          Case{KindTabCombined, ReportElement::Organisation, "清华大学",
+                               &ReportAutoSave::tmr_ZH, "ZH_SaveBtn=1"}}) {
         SCOPED_TRACE(c.input);
+        const SaveButtonClicks clicks(*form);
         gate->Set(false);
         form->ANewtabExecute();
         const std::string tag = form->CurrentTabTag();
@@ -672,6 +754,7 @@ TEST_F(ReportSavingTest, FundAndComprehensiveReportsAreSavedOnceTheirRunHasFinis
         const std::string date = proposed.substr(stem.size());
         EXPECT_TRUE(date >= before && date <= after)
             << date << " not in " << before << ".." << after;
+        EXPECT_EQ(clicks.Text(), c.clicked);
         EXPECT_EQ(core->TabState(tag), TabStateSaved);
         EXPECT_EQ(form->TabFileList.Values(tag), saved);
         EXPECT_NE(ReadFileBytes(saved).value_or("").find("统合统计"), std::string::npos);

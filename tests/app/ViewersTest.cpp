@@ -188,6 +188,25 @@ TEST_F(ViewersTest, AReportsLogLineReadsBackAsItsInputs) {
     EXPECT_FALSE(AppendSearchLog(dir.path() + "missing/", "3;主题=储能;"));
 }
 
+// A failed run's line is marked after its kind: the list says so, and its
+// inputs read back as before.
+TEST_F(ViewersTest, AFailedRunsLogLineIsMarkedAndStillReadsBack) {
+    ASSERT_TRUE(WriteFileBytes(dir.path() + SearchLogFileName,
+                               "3;主题=储能;\r\n1;机构名称=星河大学;\r\n3;主题=储能;\r\n"));
+    EXPECT_TRUE(MarkSearchLogFailed(dir.path(), "3;主题=储能;"));
+    // The latest of two equal lines is the run that failed.
+    EXPECT_EQ(ReadSearchLog(dir.path()),
+              (std::vector<std::string>{"3;主题=储能;", "1;机构名称=星河大学;",
+                                        "3;结果=生成失败;主题=储能;"}));
+    EXPECT_FALSE(MarkSearchLogFailed(dir.path(), "5;学科=TP;"));
+    EXPECT_FALSE(MarkSearchLogFailed(dir.path() + "missing/", "3;主题=储能;"));
+
+    const std::string failed = FailedSearchLogLine("0;机构名称=北大;即学科：电工;");
+    EXPECT_EQ(failed, "0;结果=生成失败;机构名称=北大;即学科：电工;");
+    EXPECT_EQ(SearchLogDisplayText(failed), "综合报告（生成失败）;机构名称=北大;即学科：电工;");
+    EXPECT_EQ(ParseLoggedSearch(failed), (LoggedSearch{0, "北大", "", "", "", "", "电工"}));
+}
+
 TEST_F(ViewersTest, MiniPortalAddressCarriesTheUserNameEncoded) {
     EXPECT_EQ(MiniPortalAddress("李 明"), NewsAddress() + "mini.aspx?uname=%E6%9D%8E%20%E6%98%8E");
 }
