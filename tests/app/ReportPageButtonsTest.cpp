@@ -277,6 +277,15 @@ TEST_F(ReportPageButtonsTest, TheReportTypeMenuChoosesTheAnalysisFormat) {
 
 TEST_F(ReportPageButtonsTest, TheFirstDisplayEnlargesTheInputFields) {
     ASSERT_TRUE(PumpQtUntil([&] { return test::FirstDisplayDone(*form); }));
+    // The layouts take the new heights at their next pass, which a loaded
+    // machine may not have reached yet; the checks below tell a height that
+    // never comes.
+    PumpQtUntil([&] {
+        for (int tab = 0; tab < KindTabCount; ++tab)
+            if (panel->MainField(tab) && panel->MainField(tab)->height() != 30)
+                return false;
+        return true;
+    });
     for (int tab = 0; tab < KindTabCount; ++tab) {
         for (int e = 0; e < ReportElementCount; ++e) {
             QLineEdit* field = panel->Field(tab, static_cast<E>(e));
