@@ -1,8 +1,10 @@
 #include "platform/gui/Browser.h"
 
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
+#include "platform/gui/ClockTimer.h"
 #include "platform/gui/ExceptionSafe.h"
 #include "platform/gui/QtText.h"
 
@@ -12,6 +14,7 @@
 #include <QMenu>
 #include <QNetworkCookie>
 #include <QNetworkProxy>
+#include <QPointer>
 #include <QSet>
 #include <QUrl>
 #include <QWebEngineContextMenuRequest>
@@ -19,6 +22,7 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
@@ -27,6 +31,8 @@
 #include <utility>
 
 namespace korim {
+
+AtomicSetting<int64_t> PageStallLimitMs{PageStallLimitDefaultMs};
 
 namespace {
 
@@ -181,6 +187,17 @@ private:
     long long repeated_ = 0;
 };
 
+// What the watch of a load asks the page, in a world of its own that the
+// page's scripts cannot reach: how much of it there is so far. A page whose
+// script never ends never answers.
+const QString PageLook = QStringLiteral(
+    "(function(){var d=document;return location.href+'|'+d.readyState+'|'+"
+    "d.getElementsByTagName('*').length+'|'+"
+    "Array.prototype.filter.call(d.images,function(i){return i.complete;}).length+'|'+"
+    "performance.getEntriesByType('resource').length;})()");
+// Looks at the page this many times per stall limit.
+constexpr int64_t LooksPerStallLimit = 12;
+
 } // namespace
 
 QWebEngineProfile* BrowserProfile() {
@@ -246,9 +263,67 @@ void ApplyBrowserProxy(const std::string& host, int port) {
 
 WebBrowser::WebBrowser(QWidget* parent) : QWebEngineView(parent) {
     setPage(new ReportPage(BrowserProfile(), this));
-    connect(this, &QWebEngineView::loadStarted, this, [this] { loading_ = true; });
+    connect(this, &QWebEngineView::loadStarted, this,
+            SafeSlot("browser load start", [this] { LoadBegan(); }));
+    connect(this, &QWebEngineView::loadProgress, this,
+            SafeSlot("browser load progress", [this](int) { Progressed(); }));
     connect(this, &QWebEngineView::loadFinished, this,
-            SafeSlot("browser load end", [this](bool ok) { LoadFinished(ok); }));
+            SafeSlot("browser load end", [this](bool ok) {
+                // A stopped load was told as ended when it was stopped.
+                if (stalledLoad_ != loadNumber_)
+                    LoadFinished(ok);
+            }));
+}
+
+void WebBrowser::SetStallLimit(int64_t ms) {
+    stallLimitMs_ = std::max<int64_t>(ms, 0);
+    if (!stallWatch_) {
+        stallWatch_ = new TTimer("pageStallWatch", 1000, this);
+        stallWatch_->OnTimer = [this](TTimer&) { WatchLoad(); };
+    }
+    stallWatch_->SetInterval(std::max<int64_t>(stallLimitMs_ / LooksPerStallLimit, 1));
+    stallWatch_->SetEnabled(stallLimitMs_ > 0 && loading_);
+}
+
+void WebBrowser::LoadBegan() {
+    loading_ = true;
+    ++loadNumber_;
+    lastLook_.clear();
+    Progressed();
+    if (stallWatch_ && stallLimitMs_ > 0)
+        stallWatch_->SetEnabled(true);
+}
+
+void WebBrowser::Progressed() {
+    lastProgress_ = GetTickCount();
+}
+
+void WebBrowser::WatchLoad() {
+    if (!loading_ || stallLimitMs_ <= 0) {
+        stallWatch_->SetEnabled(false);
+        return;
+    }
+    if (GetTickCount() - lastProgress_ < static_cast<uint64_t>(stallLimitMs_)) {
+        page()->runJavaScript(
+            PageLook, QWebEngineScript::ApplicationWorld,
+            [self = QPointer<WebBrowser>(this), load = loadNumber_](const QVariant& look) {
+                if (!self || load != self->loadNumber_ || !look.isValid() ||
+                    look.toString() == self->lastLook_)
+                    return;
+                self->lastLook_ = look.toString();
+                self->Progressed();
+            });
+        return;
+    }
+    // A script that does not end keeps the renderer busy: the page is stopped
+    // and, where nobody sees it, discarded, so it costs nothing more.
+    stallWatch_->SetEnabled(false);
+    stalledLoad_ = loadNumber_;
+    page()->triggerAction(QWebEnginePage::Stop);
+    if (!page()->isVisible())
+        page()->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
+    LoadFinished(false);
+    emit LoadStalled();
 }
 
 void WebBrowser::Navigate(const std::string& location) {
@@ -310,6 +385,8 @@ void WebBrowser::contextMenuEvent(QContextMenuEvent* event) {
 
 void WebBrowser::LoadFinished(bool ok) {
     loading_ = false;
+    if (stallWatch_)
+        stallWatch_->SetEnabled(false);
     lastLoadOk_ = ok;
     ++loadsEnded_;
     for (auto& fn : std::exchange(onLoadEnd_, {}))

@@ -70,6 +70,8 @@ protected:
         // real minutes instead.
         WriteSystemIni("[Batch]\r\nJobTimeLimit=" + IntToStr(JobLimitSeconds * ClockSpeed) +
                        "\r\n");
+        // So does a report page's bound without progress: three real minutes.
+        PageStallLimitMs = PageStallLimitDefaultMs * ClockSpeed;
         RegisterWordReportBuilders();
         out = dir.path() + "out/";
         ASSERT_TRUE(ForceDirectories(out));

@@ -32,8 +32,7 @@ std::vector<int> RenderedBarHeights(const std::string& chartHtml) {
     browser.resize(900, 700);
     browser.Navigate(file);
     EXPECT_TRUE(
-        test::PumpQtUntil([&] { return browser.title().startsWith(QStringLiteral("bars:")); },
-                          std::chrono::seconds(30)));
+        test::PumpQtUntil([&] { return browser.title().startsWith(QStringLiteral("bars:")); }));
     std::vector<int> heights;
     for (const std::string& h : Split(browser.title().toStdString().substr(5), ","))
         heights.push_back(StrToIntDef(h, -1));
