@@ -122,6 +122,9 @@ private:
         run_.reset();
         if (!owner_)
             return;
+        // So does its tab: a long job file keeps no tab per job.
+        if (!tab_.empty())
+            form_->ReleaseTab(std::exchange(tab_, std::string()));
         auto self = shared_from_this();
         QTimer::singleShot(0, owner_.data(), [self] { self->RunJob(); });
     }
@@ -161,6 +164,7 @@ private:
             return;
         }
         form_->ANewtabExecute();
+        tab_ = form_->CurrentTabTag();
         mht_ = check.RptFormat == "4";
         ReportLauncher& launcher = form_->BatchLauncher();
         ReportInputPanel* panel = launcher.Panel();
@@ -374,6 +378,8 @@ private:
     std::vector<BatchJobCheck> checks_;
     size_t index_ = 0;
     std::string file_;
+    // The tag of the report tab the running job made.
+    std::string tab_;
     bool mht_ = false;
     std::shared_ptr<ReportRunThread> run_;
     uint64_t started_ = 0;

@@ -227,6 +227,12 @@ void TMainForm::ANewtabExecute() {
     Tabs->NewTab();
 }
 
+void TMainForm::ReleaseTab(const std::string& tag) {
+    Tabs->ReleaseTab(tag);
+    if (const int at = TabFileList.IndexOfName(tag); at >= 0)
+        TabFileList.Delete(at);
+}
+
 std::string TMainForm::CurrentTabTag() const {
     const QWidget* tab = PgCtrMain->currentWidget();
     return tab ? IntToStr(tab->property("tag").toInt()) : std::string();

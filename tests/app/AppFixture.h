@@ -116,13 +116,20 @@ protected:
     }
 
     void TearDown() override {
+        CloseWindow();
+        core.reset();
+        AppFixture::TearDown();
+    }
+
+    // Stops the window's runs and lets go of the window and its single
+    // instance, so that a later start in the test makes a new one.
+    void CloseWindow() {
         if (outcome_.mainForm) {
             CurrentMainWindow()->StopAllRuns();
             PumpQtUntil([] { return CurrentMainWindow()->RunningReports() == 0; });
         }
         outcome_ = StartupOutcome();
-        core.reset();
-        AppFixture::TearDown();
+        form = nullptr;
     }
 
     // Runs korim's start-up in the test's instance folder; the window it

@@ -54,7 +54,9 @@ TEST_F(ReportPageStallTest, AReportPageWithoutProgressIsStoppedAndTheReasonShown
     EXPECT_FALSE(browser->Loading());
     EXPECT_EQ(FromQString(Control<QLabel>(*form, "RzStatusPane")->text()), PageStallReason);
     ASSERT_TRUE(PumpQtUntil([&] {
-        return Control<QPlainTextEdit>(*form, "InfoMemo")->toPlainText().contains(ToQString(PageStallReason));
+        return Control<QPlainTextEdit>(*form, "InfoMemo")
+            ->toPlainText()
+            .contains(ToQString(PageStallReason));
     }));
 }
 
