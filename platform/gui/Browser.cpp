@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QNetworkCookie>
 #include <QNetworkProxy>
-#include <QPointer>
 #include <QSet>
 #include <QUrl>
 #include <QWebEngineContextMenuRequest>
@@ -304,15 +303,17 @@ void WebBrowser::WatchLoad() {
         return;
     }
     if (GetTickCount() - lastProgress_ < static_cast<uint64_t>(stallLimitMs_)) {
-        page()->runJavaScript(
-            PageLook, QWebEngineScript::ApplicationWorld,
-            [self = QPointer<WebBrowser>(this), load = loadNumber_](const QVariant& look) {
-                if (!self || load != self->loadNumber_ || !look.isValid() ||
-                    look.toString() == self->lastLook_)
-                    return;
-                self->lastLook_ = look.toString();
-                self->Progressed();
-            });
+        page()->runJavaScript(PageLook, QWebEngineScript::ApplicationWorld,
+                              [this, alive = std::weak_ptr<const bool>(alive_),
+                               load = loadNumber_](const QVariant& look) {
+                                  // The page answers what is left unanswered when it goes,
+                                  // which may be while this browser is being destroyed.
+                                  if (!alive.lock() || load != loadNumber_ || !look.isValid() ||
+                                      look.toString() == lastLook_)
+                                      return;
+                                  lastLook_ = look.toString();
+                                  Progressed();
+                              });
         return;
     }
     // A script that does not end keeps the renderer busy: the page is stopped

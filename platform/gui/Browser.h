@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,9 @@ private:
     uint64_t stalledLoad_ = UINT64_MAX;
     uint64_t lastProgress_ = 0;
     QString lastLook_;
+    // Gone with the browser's members, before its page: answers of the page
+    // that come later touch nothing of it.
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 } // namespace korim
