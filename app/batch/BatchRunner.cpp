@@ -34,7 +34,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -52,10 +51,6 @@ constexpr int64_t PollMs = 5;
 constexpr int64_t StopGraceMs = 30000;
 // Loads of the finished report page before a job gives up on it.
 constexpr int PageLoadAttempts = 3;
-// A report page that has not loaded by then (a script of a service fragment
-// that never ends, say) fails its job. Real time, as the browser keeps its
-// own pace whatever the program's clock does.
-constexpr auto PageLoadLimit = std::chrono::minutes(3);
 
 std::atomic<bool> batchStarted{false};
 
@@ -127,6 +122,9 @@ private:
         run_.reset();
         if (!owner_)
             return;
+        // So does its tab: a long job file keeps no tab per job.
+        if (!tab_.empty())
+            form_->ReleaseTab(std::exchange(tab_, std::string()));
         auto self = shared_from_this();
         QTimer::singleShot(0, owner_.data(), [self] { self->RunJob(); });
     }
@@ -166,6 +164,7 @@ private:
             return;
         }
         form_->ANewtabExecute();
+        tab_ = form_->CurrentTabTag();
         mht_ = check.RptFormat == "4";
         ReportLauncher& launcher = form_->BatchLauncher();
         ReportInputPanel* panel = launcher.Panel();
@@ -272,14 +271,21 @@ private:
             JobFailed("报告页面未能显示");
             return;
         }
-        if (attempt == 1)
-            pageWaitBegan_ = std::chrono::steady_clock::now();
         const QString load = QStringLiteral("batchjob=%1.%2").arg(index_).arg(attempt);
         QUrl url = QUrl::fromLocalFile(QString::fromStdString(ToSystemPath(shown)));
         url.setQuery(load);
         auto self = shared_from_this();
         WebBrowser* browser = form_->WbMain();
         QObject::disconnect(pageWatch_);
+        QObject::disconnect(stallWatch_);
+        // A page that makes no progress (a script of a service fragment that
+        // never ends, say) fails its job; one that loads slowly goes on.
+        browser->SetStallLimit(PageStallLimitMs);
+        stallWatch_ = QObject::connect(browser, &WebBrowser::LoadStalled, poll_.data(),
+                                       SafeSlot("batch report page stall", [self] {
+                                           self->EndPageWait();
+                                           self->JobFailed(PageStallReason);
+                                       }));
         pageWatch_ = QObject::connect(
             browser->page(), &QWebEnginePage::loadingChanged, poll_.data(),
             SafeSlot("batch report page", [self, load, attempt](const QWebEngineLoadingInfo& info) {
@@ -302,12 +308,6 @@ private:
             }));
         // The job's time limit holds for its page too.
         poll_->OnTimer = [self](TTimer&) {
-            if (std::chrono::steady_clock::now() - self->pageWaitBegan_ >= PageLoadLimit) {
-                self->EndPageWait();
-                self->StopHungPage();
-                self->JobFailed("报告页面3分钟内未能载入（页面的脚本可能没有结束）");
-                return;
-            }
             if (GetTickCount() - self->started_ < static_cast<uint64_t>(self->limitMs_))
                 return;
             self->EndPageWait();
@@ -319,21 +319,11 @@ private:
 
     void EndPageWait() {
         QObject::disconnect(pageWatch_);
+        QObject::disconnect(stallWatch_);
         if (poll_)
             poll_->SetEnabled(false);
         if (owner_)
             form_->WbMain()->TellRepeatedScriptDialogs();
-    }
-
-    // A page whose script does not end keeps its renderer busy: stopped and
-    // discarded (the hidden window's page may be), it costs nothing more.
-    void StopHungPage() {
-        if (!owner_)
-            return;
-        QWebEnginePage* page = form_->WbMain()->page();
-        page->triggerAction(QWebEnginePage::Stop);
-        if (!page->isVisible())
-            page->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
     }
 
     void SaveMht() {
@@ -358,6 +348,7 @@ private:
         TraceLine("结束批量执行");
         SetBatchAddresses(std::nullopt);
         QObject::disconnect(pageWatch_);
+        QObject::disconnect(stallWatch_);
         prompts_.reset();
         console_ = {};
         // The run's report pages and working files go as the window's close
@@ -378,6 +369,7 @@ private:
     std::shared_ptr<MainWindow> core_;
     QPointer<TTimer> poll_;
     QMetaObject::Connection pageWatch_;
+    QMetaObject::Connection stallWatch_;
     std::unique_ptr<PromptScript> prompts_;
     StatusSinkToken console_;
     std::string saveFolder_;
@@ -386,10 +378,11 @@ private:
     std::vector<BatchJobCheck> checks_;
     size_t index_ = 0;
     std::string file_;
+    // The tag of the report tab the running job made.
+    std::string tab_;
     bool mht_ = false;
     std::shared_ptr<ReportRunThread> run_;
     uint64_t started_ = 0;
-    std::chrono::steady_clock::time_point pageWaitBegan_;
     bool stopped_ = false;
     bool failed_ = false;
     // A report was kept without some of its sections or charts.

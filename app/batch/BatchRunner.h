@@ -22,6 +22,8 @@ public:
     // The run's timer is its child: the run ends with it.
     virtual QObject* RunOwner() = 0;
     virtual void ANewtabExecute() = 0;
+    // Lets go of a report tab a job has done with: its page, run and lists.
+    virtual void ReleaseTab(const std::string& tag) = 0;
     // The current report tab's tag ("" for the fixed tab).
     virtual std::string CurrentTabTag() const = 0;
     virtual std::string TabFile(const std::string& tag) const = 0;

@@ -88,6 +88,28 @@ void ReportTabs::NameCurrentTab(const std::string& tag) {
     tabs->setTabText(tabs->currentIndex(), ToQString("报告" + tag));
 }
 
+void ReportTabs::ReleaseTab(const std::string& tag) {
+    if (StrToIntDef(tag, 0) <= 0)
+        return;
+    QTabWidget* tabs = form_.ReportTabWidget();
+    for (int index = 0; index < tabs->count(); ++index) {
+        if (TabTagAt(index) != tag)
+            continue;
+        QWidget* tab = tabs->widget(index);
+        // The one report browser sits in the tab shown: it must not go with it.
+        if (form_.WbMain()->parentWidget() == tab)
+            ShowInTab(form_.FixedTab(), form_.EmptyPageFile());
+        tabs->removeTab(index);
+        tab->deleteLater();
+        break;
+    }
+    // A run still going (stopped, past its grace) writes nothing more.
+    core_->CloseTabRun(tag, "");
+    runs_.erase(tag);
+    if (const int at = core_->TabStateList.IndexOfName(tag); at >= 0)
+        core_->TabStateList.Delete(at);
+}
+
 std::shared_ptr<TCreatRpt> ReportTabs::TabRun(const std::string& tabTag) const {
     const auto found = runs_.find(tabTag);
     return found == runs_.end() ? nullptr : found->second;

@@ -62,6 +62,10 @@ public:
     void AdvStringGrid1ClickCell(int row, int column);
     // The current tab is named after its tag for the run it takes.
     void NameCurrentTab(const std::string& tag);
+    // A tab whose report is done with (a batch job's, once written) goes
+    // without a question, with its run and state; the report browser stays
+    // with the window.
+    void ReleaseTab(const std::string& tag);
 
     // The run started last in a tab; null when none.
     std::shared_ptr<TCreatRpt> TabRun(const std::string& tabTag) const;

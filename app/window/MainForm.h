@@ -93,6 +93,7 @@ public:
     void HintRzPanelResize(bool postUsageLog = true);
     bool Initialised() const { return initialised_; }
     void ANewtabExecute() override;
+    void ReleaseTab(const std::string& tag) override;
 
     // --- chrome and navigation ---
     void SwitchMainPage(int page) override;

@@ -28,6 +28,7 @@
 #include "platform/UserPrompts.h"
 #include "platform/gui/Browser.h"
 #include "platform/gui/ClockTimer.h"
+#include "platform/gui/ExceptionSafe.h"
 #include "platform/gui/ExitHook.h"
 #include "platform/gui/QtPrompts.h"
 #include "platform/gui/QtText.h"
@@ -113,6 +114,14 @@ void TMainForm::FormCreate() {
     TabFileList.Add("0=" + EmptyPage);
     ANewtabExecute();
     PgCtrMain->setCurrentIndex(1);
+    // A report page that stops making progress is stopped and the person told
+    // why, rather than left loading for ever.
+    wbMain_->SetStallLimit(PageStallLimitMs);
+    connect(wbMain_, &WebBrowser::LoadStalled, this, SafeSlot("WbMain stall", [this] {
+                ReportStatus(StatusKind::Trace, PageStallReason);
+                AppendInfoLine(PageStallReason);
+                SetStatusMode(1, PageStallReason);
+            }));
 
     core_->SetUi(this);
     std::weak_ptr<int> alive = alive_;
@@ -216,6 +225,12 @@ void TMainForm::SetStatusMode(int mode, const std::string& text) {
 
 void TMainForm::ANewtabExecute() {
     Tabs->NewTab();
+}
+
+void TMainForm::ReleaseTab(const std::string& tag) {
+    Tabs->ReleaseTab(tag);
+    if (const int at = TabFileList.IndexOfName(tag); at >= 0)
+        TabFileList.Delete(at);
 }
 
 std::string TMainForm::CurrentTabTag() const {

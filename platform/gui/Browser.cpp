@@ -1,8 +1,10 @@
 #include "platform/gui/Browser.h"
 
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
+#include "platform/gui/ClockTimer.h"
 #include "platform/gui/ExceptionSafe.h"
 #include "platform/gui/QtText.h"
 
@@ -19,6 +21,7 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
@@ -27,6 +30,8 @@
 #include <utility>
 
 namespace korim {
+
+AtomicSetting<int64_t> PageStallLimitMs{PageStallLimitDefaultMs};
 
 namespace {
 
@@ -181,6 +186,17 @@ private:
     long long repeated_ = 0;
 };
 
+// What the watch of a load asks the page, in a world of its own that the
+// page's scripts cannot reach: how much of it there is so far. A page whose
+// script never ends never answers.
+const QString PageLook = QStringLiteral(
+    "(function(){var d=document;return location.href+'|'+d.readyState+'|'+"
+    "d.getElementsByTagName('*').length+'|'+"
+    "Array.prototype.filter.call(d.images,function(i){return i.complete;}).length+'|'+"
+    "performance.getEntriesByType('resource').length;})()");
+// Looks at the page this many times per stall limit.
+constexpr int64_t LooksPerStallLimit = 12;
+
 } // namespace
 
 QWebEngineProfile* BrowserProfile() {
@@ -246,9 +262,69 @@ void ApplyBrowserProxy(const std::string& host, int port) {
 
 WebBrowser::WebBrowser(QWidget* parent) : QWebEngineView(parent) {
     setPage(new ReportPage(BrowserProfile(), this));
-    connect(this, &QWebEngineView::loadStarted, this, [this] { loading_ = true; });
+    connect(this, &QWebEngineView::loadStarted, this,
+            SafeSlot("browser load start", [this] { LoadBegan(); }));
+    connect(this, &QWebEngineView::loadProgress, this,
+            SafeSlot("browser load progress", [this](int) { Progressed(); }));
     connect(this, &QWebEngineView::loadFinished, this,
-            SafeSlot("browser load end", [this](bool ok) { LoadFinished(ok); }));
+            SafeSlot("browser load end", [this](bool ok) {
+                // A stopped load was told as ended when it was stopped.
+                if (stalledLoad_ != loadNumber_)
+                    LoadFinished(ok);
+            }));
+}
+
+void WebBrowser::SetStallLimit(int64_t ms) {
+    stallLimitMs_ = std::max<int64_t>(ms, 0);
+    if (!stallWatch_) {
+        stallWatch_ = new TTimer("pageStallWatch", 1000, this);
+        stallWatch_->OnTimer = [this](TTimer&) { WatchLoad(); };
+    }
+    stallWatch_->SetInterval(std::max<int64_t>(stallLimitMs_ / LooksPerStallLimit, 1));
+    stallWatch_->SetEnabled(stallLimitMs_ > 0 && loading_);
+}
+
+void WebBrowser::LoadBegan() {
+    loading_ = true;
+    ++loadNumber_;
+    lastLook_.clear();
+    Progressed();
+    if (stallWatch_ && stallLimitMs_ > 0)
+        stallWatch_->SetEnabled(true);
+}
+
+void WebBrowser::Progressed() {
+    lastProgress_ = GetTickCount();
+}
+
+void WebBrowser::WatchLoad() {
+    if (!loading_ || stallLimitMs_ <= 0) {
+        stallWatch_->SetEnabled(false);
+        return;
+    }
+    if (GetTickCount() - lastProgress_ < static_cast<uint64_t>(stallLimitMs_)) {
+        page()->runJavaScript(PageLook, QWebEngineScript::ApplicationWorld,
+                              [this, alive = std::weak_ptr<const bool>(alive_),
+                               load = loadNumber_](const QVariant& look) {
+                                  // The page answers what is left unanswered when it goes,
+                                  // which may be while this browser is being destroyed.
+                                  if (!alive.lock() || load != loadNumber_ || !look.isValid() ||
+                                      look.toString() == lastLook_)
+                                      return;
+                                  lastLook_ = look.toString();
+                                  Progressed();
+                              });
+        return;
+    }
+    // A script that does not end keeps the renderer busy: the page is stopped
+    // and, where nobody sees it, discarded, so it costs nothing more.
+    stallWatch_->SetEnabled(false);
+    stalledLoad_ = loadNumber_;
+    page()->triggerAction(QWebEnginePage::Stop);
+    if (!page()->isVisible())
+        page()->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
+    LoadFinished(false);
+    emit LoadStalled();
 }
 
 void WebBrowser::Navigate(const std::string& location) {
@@ -310,6 +386,8 @@ void WebBrowser::contextMenuEvent(QContextMenuEvent* event) {
 
 void WebBrowser::LoadFinished(bool ok) {
     loading_ = false;
+    if (stallWatch_)
+        stallWatch_->SetEnabled(false);
     lastLoadOk_ = ok;
     ++loadsEnded_;
     for (auto& fn : std::exchange(onLoadEnd_, {}))

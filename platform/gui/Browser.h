@@ -3,10 +3,13 @@
 // remote pictures but cannot read other local files, no page starts a download
 // or hands an address to another program, and nothing is kept on disk between
 // runs (one private profile per process).
+#include "platform/SettingsRegistry.h"
+
 #include <QWebEngineView>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,18 @@ class QMenu;
 class QWebEngineProfile;
 
 namespace korim {
+
+class TTimer;
+
+// How long a page shown in a report browser may go without any sign of
+// progress in its load before it is stopped (clock time, 3 minutes): a script
+// of the page that never ends, say. A page that loads slowly but keeps going
+// is not stopped, however long it takes.
+extern AtomicSetting<int64_t> PageStallLimitMs;
+inline constexpr int64_t PageStallLimitDefaultMs = 3 * 60 * 1000;
+// Why such a page was stopped, in the user's words.
+inline constexpr const char* PageStallReason =
+    "报告页面3分钟没有载入进展，已停止（页面的脚本可能没有结束）";
 
 // The profile every browser of the process uses.
 QWebEngineProfile* BrowserProfile();
@@ -56,20 +71,42 @@ public:
     // address on a link). Nothing leaves the page shown (back, reload) or
     // saves or shows its source. The caller owns the menu.
     QMenu* CreatePageMenu();
+    // From now on a load that makes no progress for ms of clock time is
+    // stopped and told by LoadStalled (0: never). Progress is the load's own
+    // progress or a page whose script answers and has more of itself
+    // (elements, pictures, resources) than when last asked; a script that
+    // never ends answers nothing.
+    void SetStallLimit(int64_t ms);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 signals:
     void LoadEnded(bool ok);
+    // The load running was stopped for want of progress; its end is told as
+    // a failed one.
+    void LoadStalled();
 
 private:
     void LoadFinished(bool ok);
+    void LoadBegan();
+    void WatchLoad();
+    void Progressed();
 
     bool loading_ = false;
     bool lastLoadOk_ = false;
     int loadsEnded_ = 0;
     std::vector<std::function<void(bool)>> onLoadEnd_;
+    int64_t stallLimitMs_ = 0;
+    TTimer* stallWatch_ = nullptr;
+    // Counts loads, so that a late answer of an earlier page counts for none.
+    uint64_t loadNumber_ = 0;
+    uint64_t stalledLoad_ = UINT64_MAX;
+    uint64_t lastProgress_ = 0;
+    QString lastLook_;
+    // Gone with the browser's members, before its page: answers of the page
+    // that come later touch nothing of it.
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 } // namespace korim

@@ -14,6 +14,7 @@
 #include "platform/Files.h"
 #include "platform/SecretStore.h"
 #include "platform/UserPrompts.h"
+#include "platform/gui/Browser.h"
 #include "platform/gui/ClockTimer.h"
 #include "platform/gui/QtDispatcher.h"
 #include "reportengine/run/HtmlReportBuilders.h"
@@ -29,6 +30,7 @@
 
 #include <QToolButton>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +42,10 @@ class AppFixture : public ClientFixture {
 protected:
     void SetUp() override {
         ClientFixture::SetUp();
+        // Pages load at the browser's own pace while tests speed the clock up:
+        // the bound of a page without progress lies beyond any test's, but for
+        // the tests that set their own.
+        PageStallLimitMs = std::chrono::milliseconds(std::chrono::days(7)).count();
         dispatcher_ = std::make_unique<ScopedQtDispatcher>();
         SetCurrentMainWindow(std::make_shared<MainWindow>());
     }
@@ -110,13 +116,20 @@ protected:
     }
 
     void TearDown() override {
+        CloseWindow();
+        core.reset();
+        AppFixture::TearDown();
+    }
+
+    // Stops the window's runs and lets go of the window and its single
+    // instance, so that a later start in the test makes a new one.
+    void CloseWindow() {
         if (outcome_.mainForm) {
             CurrentMainWindow()->StopAllRuns();
             PumpQtUntil([] { return CurrentMainWindow()->RunningReports() == 0; });
         }
         outcome_ = StartupOutcome();
-        core.reset();
-        AppFixture::TearDown();
+        form = nullptr;
     }
 
     // Runs korim's start-up in the test's instance folder; the window it

@@ -70,6 +70,8 @@ protected:
         // real minutes instead.
         WriteSystemIni("[Batch]\r\nJobTimeLimit=" + IntToStr(JobLimitSeconds * ClockSpeed) +
                        "\r\n");
+        // So does a report page's bound without progress: three real minutes.
+        PageStallLimitMs = PageStallLimitDefaultMs * ClockSpeed;
         RegisterWordReportBuilders();
         out = dir.path() + "out/";
         ASSERT_TRUE(ForceDirectories(out));
@@ -94,6 +96,7 @@ protected:
                          settings.value_or("<Savepath>" + out + "</Savepath>") + jobs + "</Jobs>"));
         StartupOptions options;
         options.args = {" qr ", jobFile};
+        exit_.emplace();
         form_ = StartWindow(options);
         EXPECT_NE(form_, nullptr);
         if (!form_)
@@ -103,10 +106,10 @@ protected:
             [&] {
                 if (during)
                     during();
-                return exit_.Code().has_value();
+                return exit_->Code().has_value();
             },
             std::chrono::seconds(240));
-        return exit_.Code();
+        return exit_->Code();
     }
 
     bool Traced(const std::string& text) const { return trace.Has(StatusKind::Trace, text); }
@@ -142,7 +145,8 @@ protected:
     test::ScopedClockScale clock_{ClockSpeed};
     std::string out;
     StatusCapture trace;
-    test::ExitRecorder exit_;
+    // Each batch run's own.
+    std::optional<test::ExitRecorder> exit_;
     TMainForm* form_ = nullptr;
 };
 
@@ -186,13 +190,41 @@ TEST_F(BatchRunnerTest, JobsRunInTurnSkipAndRefuseAndTheStatusTellsOfTheRefusal)
     ASSERT_TRUE(word.LoadFromFile(doc)) << word.ErrorText();
     EXPECT_NE(Pos("储能", word.Node().Text()), 0u);
 
-    // Only the two jobs that ran had a tab, after the fixed tab and the first
-    // one.
-    EXPECT_EQ(mostTabs, 2 + 2);
-    EXPECT_EQ(test::Control<QTabWidget>(*form_, "PgCtrMain")->count(), 2 + 2);
+    // Only the two jobs that ran had a tab, one at a time after the fixed tab
+    // and the first one, and each let go of it when it ended.
+    EXPECT_EQ(mostTabs, 2 + 1);
+    EXPECT_EQ(test::Control<QTabWidget>(*form_, "PgCtrMain")->count(), 2);
     // The run's report pages are gone with it, as after the window's close.
     for (const auto& entry : std::filesystem::directory_iterator(ToSystemPath(form_->TempPath)))
         EXPECT_NE(entry.path().filename().string().rfind("TempRpt", 0), 0u) << entry.path();
+}
+
+// A job lets go of its tab, its run and its lines in the tab lists when it
+// ends, and the window keeps its one report browser: a later batch run in the
+// same process (a new window each time) works as the first did.
+TEST_F(BatchRunnerTest, EachJobReleasesItsTabAndLaterRunsInTheProcessWork) {
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        const std::string mht = "round" + IntToStr(round) + ".mht";
+        const std::string doc = "round" + IntToStr(round) + ".doc";
+        ResetBatchOnce();
+        const auto code =
+            RunBatch(ReportXml(mht, "1", "2", "储能") + ReportXml(doc, "2", "2", "储能"));
+        ASSERT_EQ(code, std::optional<int>(0));
+        EXPECT_TRUE(FileExists(out + mht));
+        EXPECT_TRUE(FileExists(out + doc));
+        // The fixed tab and the window's first one, as before the jobs.
+        const auto* tabs = test::Control<QTabWidget>(*form_, "PgCtrMain");
+        EXPECT_EQ(tabs->count(), 2);
+        EXPECT_EQ(CurrentMainWindow()->TabStateList.Count(), 2);
+        EXPECT_EQ(form_->TabFileList.Count(), 2);
+        // The browser is still the window's, in a tab that is still there.
+        WebBrowser* browser = form_->WbMain();
+        ASSERT_NE(browser, nullptr);
+        EXPECT_EQ(form_->findChild<WebBrowser*>(QStringLiteral("WbMain")), browser);
+        CloseWindow();
+        form_ = nullptr;
+    }
 }
 
 TEST_F(BatchRunnerTest, AJobThatMeetsAServiceFaultDoesNotStopTheOthers) {

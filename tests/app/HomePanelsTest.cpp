@@ -179,12 +179,10 @@ TEST_F(HomePanelsTest, HomePanelsAreFilledFromTheService) {
 
     home.ShowHelpPage();
     home.ShowNewsPage();
-    PumpQtUntil(
-        [&] {
-            return !home.HomeHelpWebBrowser->LocationURL().empty() &&
-                   !home.sKJDTWebBrowser->LocationURL().empty();
-        },
-        std::chrono::seconds(10));
+    PumpQtUntil([&] {
+        return !home.HomeHelpWebBrowser->LocationURL().empty() &&
+               !home.sKJDTWebBrowser->LocationURL().empty();
+    });
     EXPECT_EQ(home.HomeHelpWebBrowser->LocationURL(),
               "http://" + service.hostAndPort() + "/home_help.htm");
     EXPECT_NE(home.sKJDTWebBrowser->LocationURL().find("/home_newslist.aspx"), std::string::npos);
@@ -192,7 +190,7 @@ TEST_F(HomePanelsTest, HomePanelsAreFilledFromTheService) {
     // The home page as the user sees it, for a look at the layout.
     home.resize(900, 600);
     home.show();
-    PumpQtUntil([&] { return !home.HomeHelpWebBrowser->Loading(); }, std::chrono::seconds(10));
+    PumpQtUntil([&] { return !home.HomeHelpWebBrowser->Loading(); });
     home.grab().save(ToQString(std::string(KORIM_PROGRAM_DIR) + "../home-panels.png"));
 }
 
@@ -232,7 +230,7 @@ TEST_F(HomePanelsTest, WatchSubjectAddedListedOpenedAndRemoved) {
     EXPECT_EQ(FromQString(viewer.RzPageC_Report->tabText(0)), "科研主题_深度学习");
     auto* browser = viewer.RzPageC_Report->widget(0)->findChild<WebBrowser*>();
     ASSERT_NE(browser, nullptr);
-    PumpQtUntil([&] { return !browser->LocationURL().empty(); }, std::chrono::seconds(10));
+    PumpQtUntil([&] { return !browser->LocationURL().empty(); });
     // The browser shows the address decoded; the encoding is checked above.
     EXPECT_EQ(browser->LocationURL(), "http://" + service.hostAndPort() +
                                           "/admin/Attention/Theme.aspx?Str=深度学习&uid=42");

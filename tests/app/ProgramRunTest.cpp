@@ -485,7 +485,7 @@ TEST_F(ProgramPictureRunTest, BrokenAndOversizedPicturesAreLeftOutOfBothReports)
 }
 
 // A report page whose script floods alert dialogs and then never ends (a
-// fragment of the service's) fails its job within the page-load bound of
+// fragment of the service's) fails its job once it has made no progress for
 // three minutes, with its reason; the dialogs take one line and one count,
 // and the next job runs.
 TEST_F(ProgramPageRunTest, AReportPageThatNeverLoadsFailsItsJobAndItsDialogsAreToldOnce) {
@@ -497,7 +497,7 @@ TEST_F(ProgramPageRunTest, AReportPageThatNeverLoadsFailsItsJobAndItsDialogsAreT
     const auto took = std::chrono::steady_clock::now() - began;
 
     EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_NE(run.output.find(Utf8Encode("2_1 失败：报告页面3分钟内未能载入")), std::string::npos)
+    EXPECT_NE(run.output.find(Utf8Encode("2_1 失败：报告页面3分钟没有载入进展")), std::string::npos)
         << run.output;
     EXPECT_FALSE(FileExists(reports_ + "topic.mht"));
     EXPECT_TRUE(FileExists(reports_ + "topic.doc")) << run.output;

@@ -1,8 +1,11 @@
 #include "platform/gui/Browser.h"
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
+#include "platform/gui/ClockTimer.h"
 #include "platform/gui/QtText.h"
+#include "tests/support/PlatformOverrides.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/gui/QtTestSupport.h"
@@ -48,7 +51,7 @@ protected:
 
     // The page's title once it is no longer `pending`.
     std::string TitleAfter(WebBrowser& browser, const QString& pending) {
-        PumpQtUntil([&] { return browser.title() != pending; }, std::chrono::seconds(10));
+        PumpQtUntil([&] { return browser.title() != pending; });
         return browser.title().toStdString();
     }
 
@@ -214,6 +217,103 @@ TEST_F(BrowserTest, RepeatedScriptDialogsAreToldOnceWithTheirCount) {
     EXPECT_LT(said.size(), 20u);
 }
 
+// The watch of a load that makes no progress, on the stopped clock: the test
+// moves the clock one look of the watch at a time and waits for that look.
+class PageStallTest : public BrowserTest {
+protected:
+    static constexpr int64_t Limit = 60000;
+    static constexpr int64_t Look = Limit / 12;
+
+    void SetUp() override {
+        BrowserTest::SetUp();
+        browser.SetStallLimit(Limit);
+        watch = browser.findChild<TTimer*>(QStringLiteral("pageStallWatch"));
+        ASSERT_NE(watch, nullptr);
+        QObject::connect(&browser, &WebBrowser::LoadStalled, [this] { ++stalls; });
+    }
+
+    // Starts the load and waits until the watch runs.
+    void StartLoad(const std::string& page) {
+        browser.Navigate(page);
+        ASSERT_TRUE(PumpQtUntil([&] { return browser.Loading() && watch->Enabled(); }));
+    }
+
+    // Moves the clock on by one look and waits until the watch has looked.
+    void NextLook() {
+        const int ticks = watch->Ticks();
+        AdvanceClock(Look);
+        ASSERT_TRUE(PumpQtUntil([&] { return watch->Ticks() > ticks; }));
+    }
+
+    // The number of paragraphs of the page, once its script answers (after
+    // everything asked of it before: answers come in order); -1 when it does
+    // not answer.
+    int Paragraphs() {
+        auto count = std::make_shared<int>(-1);
+        browser.page()->runJavaScript(QStringLiteral("document.getElementsByTagName('p').length"),
+                                      [count](const QVariant& value) { *count = value.toInt(); });
+        PumpQtUntil([&] { return *count >= 0; });
+        return *count;
+    }
+
+    // Waits until the page has grown since the watch last asked it.
+    bool PageGrows() {
+        const int before = Paragraphs();
+        return before >= 0 && PumpQtUntil([&] { return Paragraphs() > before; });
+    }
+
+    test::ScopedManualClock clock;
+    WebBrowser browser;
+    TTimer* watch = nullptr;
+    int stalls = 0;
+};
+
+// A script that never ends (a fragment of the service's) keeps its page from
+// loading: after the limit without progress the load is stopped, ends as
+// failed and is told; the browser then shows the next page as usual.
+TEST_F(PageStallTest, APageWhoseScriptNeverEndsIsStoppedAfterTheLimit) {
+    const int ended = browser.LoadsEnded();
+    StartLoad(Page("hung.html", "<html><body><p>report</p><script>for(;;){}</script>"
+                                "<p>never</p></body></html>"));
+    // Never before the limit, and soon after it (the load's last signs of
+    // progress may come a little late).
+    const uint64_t began = GetTickCount();
+    while (stalls == 0 && GetTickCount() - began <= static_cast<uint64_t>(2 * Limit)) {
+        NextLook();
+        if (stalls > 0) {
+            EXPECT_GE(GetTickCount() - began, static_cast<uint64_t>(Limit));
+        }
+    }
+    EXPECT_EQ(stalls, 1);
+    EXPECT_FALSE(browser.Loading());
+    EXPECT_EQ(browser.LoadsEnded(), ended + 1);
+    EXPECT_FALSE(browser.LastLoadOk());
+    EXPECT_FALSE(watch->Enabled());
+
+    EXPECT_TRUE(Load(browser, Page("next.html", "<html><head><title>next</title></head></html>")));
+    EXPECT_EQ(TitleAfter(browser, QStringLiteral("pending")), "next");
+    EXPECT_EQ(stalls, 1);
+}
+
+// A page that takes long but keeps going (a picture still on its way while
+// the page grows) is never stopped, however long past the limit it loads.
+TEST_F(PageStallTest, APageThatLoadsSlowlyButKeepsGoingIsNotStopped) {
+    const std::string png = test::PngPicture(40, 30);
+    service.serveBytes("/makepng/KorimPng/1/slow.png", png, "image/png");
+    service.setFault("/makepng/KorimPng/1/slow.png",
+                     ServiceFault::StallMidBody(png, png.size() / 2, 600000));
+    StartLoad(Page("slow.html", "<html><body><img src=\"" + url("/makepng/KorimPng/1/slow.png") +
+                                    "\"><script>setInterval(function () {"
+                                    " document.body.appendChild(document.createElement('p'));"
+                                    "}, 5);</script></body></html>"));
+    for (int look = 0; look < 2 * Limit / Look; ++look) {
+        ASSERT_TRUE(PageGrows());
+        NextLook();
+    }
+    EXPECT_EQ(stalls, 0);
+    EXPECT_TRUE(browser.Loading());
+}
+
 // Chinese: the text of a page's language (CJK characters).
 bool HasChinese(const QString& text) {
     for (const QChar c : text)
@@ -237,8 +337,7 @@ QStringList ContextMenuAt(WebBrowser& browser, const QPoint& at) {
                         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(target, &release);
     QMenu* menu = nullptr;
-    PumpQtUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); },
-                std::chrono::seconds(10));
+    PumpQtUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); });
     QStringList captions;
     if (!menu)
         return captions;
@@ -282,14 +381,11 @@ TEST_F(BrowserTest, APageThatCannotBeReachedIsToldInChinese) {
     EXPECT_FALSE(Load(browser, "http://127.0.0.1:9/"));
     // Answers may come after the test: they write into what they share.
     const auto text = std::make_shared<QString>();
-    ASSERT_TRUE(PumpQtUntil(
-        [&] {
-            browser.page()->toPlainText([text](const QString& shown) { *text = shown; });
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            return HasChinese(*text);
-        },
-        std::chrono::seconds(15)))
-        << text->toStdString();
+    ASSERT_TRUE(PumpQtUntil([&] {
+        browser.page()->toPlainText([text](const QString& shown) { *text = shown; });
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return HasChinese(*text);
+    })) << text->toStdString();
 }
 
 } // namespace

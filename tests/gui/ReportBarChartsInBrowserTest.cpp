@@ -40,8 +40,7 @@ std::vector<RenderedBar> RenderedBars(const std::string& chartHtml) {
     browser.resize(900, 700);
     browser.Navigate(file);
     EXPECT_TRUE(
-        test::PumpQtUntil([&] { return browser.title().startsWith(QStringLiteral("bars:")); },
-                          std::chrono::seconds(30)));
+        test::PumpQtUntil([&] { return browser.title().startsWith(QStringLiteral("bars:")); }));
     std::vector<RenderedBar> bars;
     for (const std::string& bar : Split(browser.title().toStdString().substr(5), ",")) {
         const std::vector<std::string> parts = Split(bar, ":");

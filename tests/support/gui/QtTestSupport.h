@@ -39,8 +39,11 @@ private:
 };
 
 // Runs Qt's events until done() holds; false when the real-time limit passed.
+// The limit is only a safety net below the suite's own time limit: a loaded
+// machine (several browser engines beside builds) can take minutes over a
+// page that takes a second alone.
 bool PumpQtUntil(const std::function<bool()>& done,
-                 std::chrono::milliseconds realLimit = std::chrono::seconds(30));
+                 std::chrono::milliseconds realLimit = std::chrono::seconds(180));
 // Runs Qt's events for a while (real time).
 void PumpQtFor(std::chrono::milliseconds realTime);
 

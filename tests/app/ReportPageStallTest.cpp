@@ -1,0 +1,70 @@
+// A report page the window shows that stops making progress (a script of a
+// service fragment that never ends) is stopped after the same bound as in
+// batch mode, and the person is told why in the status bar and the
+// information pane, instead of the page loading for ever.
+#include "app/window/MainForm.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/gui/Browser.h"
+#include "platform/gui/ClockTimer.h"
+#include "platform/gui/QtText.h"
+#include "tests/app/AppFixture.h"
+#include "tests/support/PlatformOverrides.h"
+#include "tests/support/gui/QtTestSupport.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace korim {
+namespace {
+
+using test::Control;
+using test::PumpQtUntil;
+
+class ReportPageStallTest : public test::WindowFixture {};
+
+TEST_F(ReportPageStallTest, AReportPageWithoutProgressIsStoppedAndTheReasonShown) {
+    WebBrowser* browser = form->WbMain();
+    // The window watches its report browser's loads from its start.
+    TTimer* watch = Control<TTimer>(*browser, "pageStallWatch");
+    constexpr int64_t Limit = 60000;
+    PageStallLimitMs = Limit;
+    browser->SetStallLimit(PageStallLimitMs);
+    const test::ScopedManualClock clock;
+
+    const std::string page = dir.path() + "TempRptHung.htm";
+    ASSERT_TRUE(WriteFileBytes(page, "<html><body><p>报告</p><script>for(;;){}</script>"
+                                     "</body></html>"));
+    form->LoadReportFile(form->CurrentTabTag(), page);
+    ASSERT_TRUE(PumpQtUntil([&] {
+        return browser->url().fileName() == QStringLiteral("TempRptHung.htm") &&
+               browser->Loading() && watch->Enabled();
+    }));
+    bool stalled = false;
+    QObject::connect(browser, &WebBrowser::LoadStalled, [&] { stalled = true; });
+    // One look of the watch at a time: never before the bound, and soon
+    // after it (the load's last signs of progress may come a little late).
+    while (!stalled && clock.Advanced() <= static_cast<uint64_t>(2 * Limit)) {
+        const int ticks = watch->Ticks();
+        AdvanceClock(watch->Interval());
+        ASSERT_TRUE(PumpQtUntil([&] { return watch->Ticks() > ticks; }));
+        if (stalled) {
+            EXPECT_GE(clock.Advanced(), static_cast<uint64_t>(Limit));
+        }
+    }
+    ASSERT_TRUE(stalled);
+    EXPECT_FALSE(browser->Loading());
+    EXPECT_EQ(FromQString(Control<QLabel>(*form, "RzStatusPane")->text()), PageStallReason);
+    ASSERT_TRUE(PumpQtUntil([&] {
+        return Control<QPlainTextEdit>(*form, "InfoMemo")
+            ->toPlainText()
+            .contains(ToQString(PageStallReason));
+    }));
+}
+
+} // namespace
+} // namespace korim
