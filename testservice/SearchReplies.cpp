@@ -236,14 +236,21 @@ std::vector<int> YearCounts(std::string_view query, std::string_view dbType) {
 
 namespace {
 
-// "(q) AND (YEAR:\"yyyy\")", a search narrowed to one year: q and the year.
+// "(q) AND ((YEAR:\"yyyy\"))", a search narrowed to one year (with any
+// number of brackets around the year's term): q and the year.
 std::optional<std::pair<std::string_view, int>> YearNarrowed(std::string_view query) {
-    constexpr std::string_view head = ") AND (YEAR:\"";
-    const size_t at = query.rfind(head);
-    if (at == std::string_view::npos || !query.starts_with('(') ||
-        query.size() != at + head.size() + 6 || !query.ends_with("\")"))
+    constexpr std::string_view join = ") AND (";
+    const size_t at = query.rfind(join);
+    if (at == std::string_view::npos || !query.starts_with('('))
         return std::nullopt;
-    const int year = StrToIntDef(std::string(query.substr(at + head.size(), 4)), 0);
+    // The year's term with every bracket around it, the join's own included.
+    std::string_view term = query.substr(at + join.size() - 1);
+    while (term.starts_with('(') && term.ends_with(')'))
+        term = term.substr(1, term.size() - 2);
+    constexpr std::string_view field = "YEAR:\"";
+    if (term.size() != field.size() + 5 || !term.starts_with(field) || !term.ends_with('"'))
+        return std::nullopt;
+    const int year = StrToIntDef(std::string(term.substr(field.size(), 4)), 0);
     return std::pair{query.substr(1, at - 1), year};
 }
 

@@ -53,7 +53,7 @@ struct SearchPage {
 SearchPage PageOfResult(int totalHits, int pageno, int pagerecno);
 
 // The hit count of a query over a database when no test fixes it: the sum of
-// its YearCounts; of a query narrowed to one year ("(q) AND (YEAR:\"y\")"),
+// its YearCounts; of a query narrowed to one year ("(q) AND ((YEAR:\"y\"))"),
 // that year's count of q.
 int SearchHitCount(std::string_view query, std::string_view dbType);
 // A whole search answer.

@@ -180,17 +180,17 @@ TEST(SearchRepliesTest, TotalsYearCountsAndRecordYearsAgree) {
     }
     ASSERT_GT(total, 0);
     EXPECT_EQ(standin::SearchHitCount(query, "204"), total);
-    // The search narrowed to one year, as the five-year tables ask: that
+    // The search narrowed to one year, as the five-year tables ask it: that
     // year's count; a year outside the counted ones has none.
     for (size_t i = 0; i < years.size(); ++i) {
         const int year = standin::FirstCountedYear() + static_cast<int>(i);
         EXPECT_EQ(standin::SearchHitCount(
-                      "(" + query + ") AND (YEAR:\"" + std::to_string(year) + "\")", "204"),
+                      "(" + query + ") AND ((YEAR:\"" + std::to_string(year) + "\"))", "204"),
                   years[i])
             << year;
     }
-    EXPECT_EQ(standin::SearchHitCount("(" + query + ") AND (YEAR:\"" +
-                                          std::to_string(standin::FirstCountedYear() - 1) + "\")",
+    EXPECT_EQ(standin::SearchHitCount("(" + query + ") AND ((YEAR:\"" +
+                                          std::to_string(standin::FirstCountedYear() - 1) + "\"))",
                                       "204"),
               0);
     // The count a report asks for (one record, fmtType "2"), as the service's
