@@ -147,8 +147,8 @@ void TClassicDatabaseWorker::CollectDatabase() {
     if (totalFailures.Count() > 0) {
         const auto index = static_cast<size_t>(database_ - 1);
         pass_->TotalMissing[index] = true;
-        run_->FiveYears.Unfetched.Update(
-            [index](FailedDatabases& failed) { failed[index] = true; });
+        // The workers' databases come in the order of the five-year tables.
+        MarkFiveYearCountsMissing(run_->FiveYears, DocumentDatabases[index].name);
     }
     const int total = ReplyTotalHits(reply);
     pass_->Totals[static_cast<size_t>(db.totalSlot)] = total;
