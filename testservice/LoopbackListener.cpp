@@ -22,8 +22,12 @@ struct ListeningSocket : httplib::Server {
 
 LoopbackListener::LoopbackListener(std::unique_ptr<httplib::Server> server, int port)
     : server_(std::move(server)) {
-    // Room for stalled endpoints beside live ones.
-    server_->new_task_queue = [] { return new httplib::ThreadPool(16); };
+    // A thread serves one connection for as long as it is kept alive, and a
+    // report run keeps a dozen or more open between its requests: a light
+    // request of the client's service watch must never queue behind them as
+    // it never would at a real service, where it would make a live service
+    // look dead. Also room for stalled endpoints beside live ones.
+    server_->new_task_queue = [] { return new httplib::ThreadPool(64); };
     // SO_REUSEADDR only: a second server must not share a port that is taken.
     server_->set_socket_options([](socket_t sock) {
         int yes = 1;

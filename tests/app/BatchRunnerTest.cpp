@@ -311,7 +311,8 @@ class BatchServiceDownTest : public BatchRunnerTest,
 
 TEST_P(BatchServiceDownTest, TheJobKeepsWhatItHasAndTheStatusSaysSo) {
     const ServiceDownCase& c = GetParam();
-    const test::ScopedHungServiceBound bound;
+    // A live service never looks dead on a loaded machine before it fails.
+    const test::ScopedHungServiceBound bound(test::ScopedHungServiceBound::From::Hang);
     // Shared with the handler: a late request of the ended run may still come
     // in after this test's body has returned.
     const auto sectionAsked = std::make_shared<std::atomic<bool>>(false);
@@ -328,12 +329,14 @@ TEST_P(BatchServiceDownTest, TheJobKeepsWhatItHasAndTheStatusSaysSo) {
         if (!failed && *sectionAsked) {
             failed = true;
             c.fail(service);
+            if (c.givenUp)
+                bound.ServiceHung();
         }
     });
     const std::string said = Utf8Decode(::testing::internal::GetCapturedStderr());
     service.freeze(false);
-    ASSERT_TRUE(code.has_value());
-    ASSERT_TRUE(failed);
+    ASSERT_TRUE(code.has_value()) << said;
+    ASSERT_TRUE(failed) << said;
     EXPECT_EQ(*code, BatchReportIncompleteStatus) << said;
     EXPECT_TRUE(FileExists(out + "down.doc"));
     // The document itself says where it lacks data, never "空" for it.

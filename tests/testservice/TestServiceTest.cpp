@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -283,6 +285,48 @@ TEST_F(TestServiceTest, StopEndsAPendingDelayOrStall) {
         caller.join();
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     }
+}
+
+// A report run keeps a score of connections open at once, each holding a
+// server thread while it lasts; a request on one more connection (the
+// client's light request that tells a slow service from a dead one) must be
+// served beside them, never queued behind them.
+TEST_F(TestServiceTest, ServesMoreConnectionsAtOnceThanAReportRunOpens) {
+    constexpr int connections = 32;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int inside = 0;
+    bool released = false;
+    service.handle("/es/Hold.ashx", [&](const ServiceRequest&) {
+        std::unique_lock lock(mutex);
+        ++inside;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+        return ServiceReply();
+    });
+    const std::string address = url("/es/Hold.ashx");
+    std::vector<std::thread> callers;
+    for (int i = 0; i < connections; ++i)
+        callers.emplace_back([address] {
+            try {
+                HttpClient client;
+                client.Post(address, "echo=ok", kForm);
+            } catch (const HttpError&) {
+                // counted by the handler or not at all
+            }
+        });
+    int reached = 0;
+    {
+        std::unique_lock lock(mutex);
+        // A safety net only: every request is inside at once within moments.
+        WaitFor(changed, lock, 60000, [&] { return inside == connections; });
+        reached = inside;
+        released = true;
+    }
+    changed.notify_all();
+    for (std::thread& caller : callers)
+        caller.join();
+    EXPECT_EQ(reached, connections);
 }
 
 TEST_F(TestServiceTest, ServesBytesAndFolders) {
