@@ -108,9 +108,13 @@ std::string TotalCompareChart(const CompareData& data) {
                "cellspacing=\"0\"><tr valign=\"top\" style=\"height:120px;\">";
         for (size_t r = 0; r < data.rows.size(); ++r) {
             const std::string& cell = data.rows[r][db];
-            out += "<td class=\"td2\" title=\"" + CellCountText(cell) +
-                   "\"><div style=\"height:" + BarHeightText(CellCount(cell), max) +
-                   ";\" class=\"div_chart_sb div_chart" + Colour(r) + "\">&nbsp;</div> </td>";
+            out +=
+                "<td class=\"td2\" title=\"" + CellCountText(cell) + "\">" +
+                (CellHasNoData(cell)
+                     ? std::string()
+                     : "<div style=\"height:" + BarHeightText(CellCount(cell), max) +
+                           ";\" class=\"div_chart_sb div_chart" + Colour(r) + "\">&nbsp;</div> ") +
+                "</td>";
         }
         out += "</tr></table></td>";
     }
@@ -153,10 +157,13 @@ std::string FiveYearCompareChart(const CompareData& data) {
                    "</td><td><table class=\"table6\" cellpadding=\"0\">";
             for (size_t r = 0; r < data.blocks.size(); ++r) {
                 const std::string& cell = data.blocks[r][y][db];
-                out += "<tr><td class=\"td1\" title=\"" + CellCountText(cell) +
-                       "\"><div style=\"width:" + BarHeightText(CellCount(cell), max) +
-                       ";\" class=\"div_chart_l div_chart" + Colour(r) +
-                       "\">&nbsp;</div></td></tr>";
+                out += "<tr><td class=\"td1\" title=\"" + CellCountText(cell) + "\">" +
+                       (CellHasNoData(cell)
+                            ? std::string()
+                            : "<div style=\"width:" + BarHeightText(CellCount(cell), max) +
+                                  ";\" class=\"div_chart_l div_chart" + Colour(r) +
+                                  "\">&nbsp;</div>") +
+                       "</td></tr>";
             }
             out += "</table></td></tr>";
         }

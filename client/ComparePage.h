@@ -19,6 +19,8 @@ struct CompareData {
 
 std::string WriteCompareHead(const std::vector<std::string>& names);
 std::string TotalCompareTable(const CompareData& data);
+// The charts draw no bar for a count the report could not get
+// ("未取得数据"): it is no count of 0.
 std::string TotalCompareChart(const CompareData& data);
 std::string FiveYearCompareTable(const CompareData& data);
 std::string FiveYearCompareChart(const CompareData& data);

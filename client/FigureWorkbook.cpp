@@ -4,6 +4,7 @@
 #include "common/text/TextHelpers.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "reportmodel/SectionDocuments.h"
 
 #include <xlsxwriter.h>
 
@@ -40,7 +41,8 @@ public:
                                          static_cast<lxw_col_t>(column), value,
                                          nullptr) == LXW_NO_ERROR;
     }
-    // A count as a number when it is one, else as the text found.
+    // A count as a number when it is one, else as the text found: a count
+    // the report could not get stays "未取得数据", never 0.
     void Count(int row, int column, const std::string& text) {
         const std::string value = text.empty() ? std::string("0") : text;
         if (value == std::to_string(CellCount(value)))
@@ -67,10 +69,11 @@ bool Close(Workbook book) {
     return workbook_close(book.release()) == LXW_NO_ERROR;
 }
 
-// The link text of a cell; "0" for a cell without a search link.
+// The link text of a cell; "0" for a cell without a search link, unless it
+// says its count could not be had.
 std::string LinkCount(const std::string& cell) {
     if (cell.find("TARGET=_BLANK>") == std::string::npos)
-        return "0";
+        return std::string(CellHasNoData(cell) ? NoDataText : "0");
     return TextBetween("TARGET=_BLANK>", "</a>", cell);
 }
 

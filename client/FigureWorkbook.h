@@ -23,7 +23,8 @@ bool WriteComparisonWorkbook(const std::string& path, const std::vector<std::str
                              const TRecNineData& rows, const std::vector<FiveYearSeries>& series);
 
 // One saved report: "综合科研产出" + n per totals row, then "近5年科研产出" + n
-// per five-year block. Counts are link texts; a cell without a link gives "0".
+// per five-year block. Counts are link texts; a cell without a link gives "0",
+// except one that says its count could not be had ("未取得数据", a text cell).
 bool WriteReportWorkbook(const std::string& path, const std::string& name, const TRecNineData& rows,
                          const std::vector<FiveYearSeries>& series);
 

@@ -4,6 +4,8 @@
 #include "common/text/TextHelpers.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/Text.h"
+#include "reportmodel/SectionDocuments.h"
 
 #include <algorithm>
 #include <charconv>
@@ -91,6 +93,10 @@ std::string CellCountText(std::string_view cell) {
 
 int CellCount(std::string_view cell) {
     return ToInt(CellCountText(cell));
+}
+
+bool CellHasNoData(std::string_view cell) {
+    return Trim(CellCountText(cell)) == NoDataText;
 }
 
 std::string ReportDisplayName(const std::string& path) {

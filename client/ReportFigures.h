@@ -35,6 +35,9 @@ public:
 std::string CellCountText(std::string_view cell);
 // Its integer value; 0 when it is not a number.
 int CellCount(std::string_view cell);
+// Whether the cell says its report could not get the count ("未取得数据"):
+// no count at all, never to be taken for 0.
+bool CellHasNoData(std::string_view cell);
 // The file name without folder, cut before its first ".".
 std::string ReportDisplayName(const std::string& path);
 // The first abstract block of a report page ("" without one).

@@ -42,7 +42,9 @@ inline constexpr const char* EmptyWordContent = "<w:p><w:r><w:t>空</w:t></w:r><
 // the service answered.
 inline constexpr const char* NoDataText = "未取得数据";
 inline constexpr const char* NoDataWordContent = "<w:p><w:r><w:t>未取得数据</w:t></w:r></w:p>";
-inline constexpr const char* NoDataWordRun = "<w:r><w:t>未取得数据</w:t></w:r>";
+// A count cell's run: its text in a CDATA section like every count cell's,
+// since readers of a Word report's totals take one CDATA section per database.
+inline constexpr const char* NoDataWordRun = "<w:r><w:t><![CDATA[未取得数据]]></w:t></w:r>";
 inline constexpr const char* NoDataHtmlContent = "<p class=\"empty\">未取得数据</p>";
 
 // --- trigger tables ---

@@ -242,8 +242,10 @@ void TWordReportFrame::FillKeyValue(TWordReportTemplate& page, const WordKeyRow&
         std::array<std::string, 9> counts;
         for (int n = 1; n <= 9; ++n) {
             const std::string code = std::string(kind_.prefix) + "2.1." + IntToStr(n);
-            // A count that could not be had is no "0": its cell says so, and
-            // the cells filled next no longer find its placeholder.
+            // A count that could not be had is no "0": its cell says so, in
+            // a cell of the same shape (the comparison reads the nine cells
+            // in order), and the cells filled next no longer find its
+            // placeholder.
             if (HasNoData(code))
                 page.FillPlaceholder(RunPlaceholder("t." + IntToStr(n)), NoDataWordRun);
             counts[n - 1] = state.Content(code);

@@ -20,9 +20,11 @@
 #include "common/pages/MimeEncoding.h"
 #include "common/settings/InputPrompts.h"
 #include "common/settings/Settings.h"
+#include "common/text/TextHelpers.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
+#include "platform/XmlCheck.h"
 #include "platform/gui/Browser.h"
 #include "platform/gui/ClockTimer.h"
 #include "platform/gui/DesktopOpen.h"
@@ -33,10 +35,16 @@
 #include "reportengine/run/HtmlReportBuilders.h"
 #include "reportengine/run/ReportDispatch.h"
 #include "reportmodel/ReportModelSetup.h"
+#include "reportmodel/ReportRun.h"
+#include "reportmodel/SectionDocuments.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/PlatformOverrides.h"
+#include "tests/support/WorkbookReader.h"
 #include "tests/support/gui/QtTestSupport.h"
+#include "testservice/ClassicReplies.h"
 #include "testservice/HostileAnswers.h"
+#include "wordreports/WordReportBuilders.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,12 +63,14 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 
 namespace korim {
 namespace {
 
+using test::PrintTo;
 using test::PumpQtUntil;
 
 // A classic report page with the hidden totals and five-year blocks.
@@ -431,10 +441,11 @@ TEST_F(ReportSavingTest, ExcelMessagesTellWhatFailed) {
     EXPECT_EQ(messages.back().Text, "数据导出异常，请正确操作!");
 }
 
-// The nine cells of the totals row of a report's hidden totals block.
+// The nine cells of the totals row of a report's first hidden totals block
+// (an analysis report's or a classic one's).
 std::vector<std::string> TotalsCellsInFile(const std::string& file) {
     const std::string page = ReadFileBytes(file).value_or("");
-    const size_t block = page.find("<div name=\"TableTotal\">");
+    const size_t block = page.find("<div name=\"TableTotal\"");
     std::vector<std::string> cells;
     if (block == std::string::npos)
         return cells;
@@ -522,6 +533,180 @@ TEST_F(ReportSavingTest, TwoMadeReportsListedForComparisonShowTheirFigures) {
     list->closeCompareBtn->click();
     EXPECT_TRUE(list->isHidden());
 }
+
+// A report on a topic made in the window while the service fails every
+// search of the conference papers, the third of the nine databases: a
+// classic one (of the comprehensive kind, saved by its auto-save) and a topic
+// analysis report as HTML (saved by the user) and as Word.
+struct UnfetchedCase {
+    const char* name;
+    int kindTab;
+    const char* entry; // of the make button's menu
+    int reportType;    // the analysis report's format: 0 HTML, 2 Word
+};
+
+const UnfetchedCase UnfetchedCases[] = {
+    {"classic", KindTabCombined, "NbtnSimple", 0},
+    {"analysis_html", KindTabTopic, "NbtnAnalyse", 0},
+    {"analysis_word", KindTabTopic, "NbtnAnalyse", 2},
+};
+
+class UnfetchedCountTest : public ReportSavingTest,
+                           public ::testing::WithParamInterface<UnfetchedCase> {};
+
+// `count` cells after the marker: the texts between "<td>" and "</td>".
+std::vector<std::string> CellsAfter(const std::string& page, const std::string& marker,
+                                    size_t count) {
+    std::vector<std::string> cells;
+    size_t at = page.find(marker);
+    if (at == std::string::npos)
+        return cells;
+    at += marker.size();
+    while (cells.size() < count && (at = page.find("<td>", at)) != std::string::npos) {
+        const size_t end = page.find("</td>", at);
+        cells.push_back(page.substr(at + 4, end - at - 4));
+        at = end;
+    }
+    return cells;
+}
+
+// The sheet's line of a workbook read back, each cell ended by ";" ("" when
+// it has none).
+std::string SheetLine(const std::string& book, const std::string& sheet) {
+    const size_t at = book.find(sheet + "|");
+    return at == std::string::npos ? std::string()
+                                   : book.substr(at, book.find('\n', at) - at) + ";";
+}
+
+// The report's comparison beside another, the comparison's workbook and the
+// report's own workbook read that count as "未取得数据", never as 0: a text
+// cell in the workbooks and no bar in the chart. Every other column holds its
+// own database's count, a Word report's as much as an HTML one's.
+TEST_P(UnfetchedCountTest, ReadsUnfetchedInTheComparisonAndBothWorkbooks) {
+    const UnfetchedCase& c = GetParam();
+    const bool word = c.reportType == 2;
+    const bool classic = c.kindTab == KindTabCombined;
+    constexpr size_t failed = 2; // 会议
+    service.handle("/es/DataFactory.ashx", [](const ServiceRequest& request) {
+        if (request.field("dbType") != "103")
+            return standin::ClassicSearchReply(request);
+        ServiceReply refused;
+        refused.status = 500;
+        return refused;
+    });
+    if (word)
+        RegisterWordReportBuilders();
+    AddWatchAfterReport = false;
+    ReportType = c.reportType;
+    const std::string made = out_.path() + "储能" + c.name + (word ? ".doc" : ".htm");
+    test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(c.kindTab);
+    panel->SetFieldText(panel->Field(c.kindTab, ReportElement::Topic), "储能");
+    // The Word report's file is asked for first, the classic one's at its end.
+    if (word || classic)
+        prompts.QueueFileName(made);
+    panel->MakeButton(c.kindTab)->menu()->findChild<QAction*>(QLatin1String(c.entry))->trigger();
+    const std::string tag = form->CurrentTabTag();
+    const auto thread = form->Tabs->TabRun(tag);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_TRUE(PumpQtUntil(
+        [&] {
+            return thread->Finished() &&
+                   (!classic || core->TabState(tag) == std::string(TabStateSaved));
+        },
+        std::chrono::minutes(3)));
+    ASSERT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
+    // The counts as the report itself shows them.
+    std::vector<std::string> counts;
+    if (word) {
+        ASSERT_EQ(thread->Run()->Request.WordFile, made);
+        const std::string bytes = ReadFileBytes(made).value_or("");
+        EXPECT_EQ(XmlWellFormedError(bytes), "");
+        const std::string totals =
+            TextBetween("<!--TableTotal-->", "<!--EndTableTotal-->", Utf8Decode(bytes));
+        EXPECT_EQ(CountSubstr(totals, "<![CDATA["), 9) << totals;
+        for (int n = 1; n <= 9; ++n) {
+            const std::string count = thread->Run()->State().Content("k2.1." + IntToStr(n));
+            counts.push_back(Trim(count).empty() ? "0" : count);
+        }
+        counts[failed] = NoDataText;
+    } else {
+        if (!classic)
+            SaveTabAs(made);
+        for (const std::string& cell : TotalsCellsInFile(made))
+            counts.push_back(CellCountText(cell));
+        ASSERT_EQ(counts.size(), 9u);
+        EXPECT_EQ(counts[failed], NoDataText);
+    }
+    const std::string name = ReportDisplayName(made);
+
+    // The comparison beside a classic report of the same kind.
+    const std::string other = out_.path() + "乙报告.htm";
+    ASSERT_TRUE(WriteFileBytes(other, ClassicReport("3", 7)));
+    TfrmCompareNew window(form->ExePath, out_.path() + "xlsx/", form);
+    window.AddReportFile(made);
+    window.AddReportFile(other);
+    {
+        test::ScopedClockScale fast(100);
+        window.CompareBtn->click();
+        ASSERT_TRUE(PumpQtUntil([&] { return !window.PagePending(); }));
+    }
+    ASSERT_TRUE(window.LastRun().ok) << window.LastRun().message;
+    const std::string page = ReadFileBytes(window.ComparePageFile()).value_or("");
+    const std::vector<std::string> cells =
+        CellsAfter(page, "<td  class=\"time\">" + name + "</td>", 9);
+    ASSERT_EQ(cells.size(), 9u) << page;
+    for (size_t db = 0; db < 9; ++db) {
+        if (db == failed)
+            EXPECT_EQ(cells[db], NoDataText);
+        else
+            EXPECT_EQ(CellCountText(cells[db]), counts[db]) << db;
+    }
+    // No bar in the totals chart, nor in the five years' (classic reports).
+    EXPECT_EQ(CountSubstr(page, "title=\"未取得数据\"></td>"), classic ? 1 + 5 : 1);
+    EXPECT_EQ(CountSubstr(page, "title=\"未取得数据\"><div"), 0);
+
+    if (!test::WorkbookReaderAvailable())
+        GTEST_SKIP() << "python3-openpyxl is not installed: the workbooks are not read back";
+    // The report's row of a totals sheet: its name, then the nine counts.
+    std::string totalsRow = "A2=" + name + ";";
+    for (size_t db = 0; db < 9; ++db)
+        totalsRow += std::string(1, static_cast<char>('B' + db)) + "2=" + counts[db] + ";";
+    // Exports by the control given and reads the workbook handed to the
+    // desktop: the report's totals in the second row of the totals sheet and,
+    // for a classic report, 会议 unfetched in each year of the five-year sheet
+    // (column and rows by the sheet's layout).
+    test::OpenRecorder opened;
+    const auto exported = [&](const std::function<void()>& exportBy, const std::string& totals,
+                              const std::string& fiveYears, char column, int rowStep) {
+        const size_t before = opened.Requests().size();
+        exportBy();
+        ASSERT_EQ(opened.Requests().size(), before + 1);
+        const std::string book =
+            test::ReadWorkbook(FromSystemPath(opened.Requests().back().target),
+                               out_.path() + "book" + IntToStr(static_cast<long long>(before)));
+        EXPECT_NE(SheetLine(book, totals).find(totalsRow), std::string::npos) << book;
+        if (!classic)
+            return;
+        const std::string years = SheetLine(book, fiveYears);
+        for (int year = 0; year < 5; ++year)
+            EXPECT_NE(years.find(column + IntToStr(2 + year * rowStep) + "=未取得数据;"),
+                      std::string::npos)
+                << years;
+    };
+    exported([&] { window.ExportBtn->click(); }, "科研产出综合对比", "近5年科研产出对比", 'E', 2);
+
+    // The report's own export reads only a classic report's tables.
+    if (!classic) {
+        EXPECT_FALSE(ExportReportToExcel(made, out_.path() + "xlsx/"));
+        EXPECT_EQ(prompts.Messages().back().Text, "数据导出异常，请正确操作!");
+        return;
+    }
+    exported([&] { form->MenuItem("Excel1")->trigger(); }, "综合科研产出1", "近5年科研产出1", 'D',
+             1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UnfetchedCountTest, ::testing::ValuesIn(UnfetchedCases),
+                         test::CaseName());
 
 TEST(CompareTickLimit, OnlyTickingPastNineIsRefused) {
     struct Case {

@@ -10,13 +10,10 @@
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Text.h"
-#include "tests/support/OfficeProgram.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WorkbookReader.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <cstdlib>
 
 namespace korim {
 namespace {
@@ -205,31 +202,10 @@ TEST(ComparePageTest, TablesChartsNamesAndSections) {
     EXPECT_NE(page.find("图2.2 主题近5年科研产出对比图"), std::string::npos);
 }
 
-// Debian's python, whose packages hold openpyxl, before any other on the path.
-std::string Python() {
-    return FileExists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-}
-
-// Runs python3 with openpyxl on the file; the sheets as "name|r,c=value;..." lines.
-std::string ReadWorkbook(const std::string& path, const std::string& log) {
-    const std::string script = "import sys,openpyxl\n"
-                               "wb=openpyxl.load_workbook(sys.argv[1])\n"
-                               "out=open(sys.argv[2],'w',encoding='utf-8')\n"
-                               "for ws in wb.worksheets:\n"
-                               "  cells=[f'{c.coordinate}={c.value}' for row in ws.iter_rows() for "
-                               "c in row if c.value is not None]\n"
-                               "  out.write(ws.title+'|'+';'.join(cells)+'\\n')\n";
-    const std::string out = log + ".txt";
-    if (test::RunProgram({Python(), "-c", script, ToSystemPath(path), ToSystemPath(out)}, log,
-                         std::chrono::seconds(60)) != 0)
-        return {};
-    return Utf8Decode(ReadFileBytes(out).value_or(""));
-}
-
 class WorkbookTest : public ReportFiguresTest {
 protected:
     void SetUp() override {
-        if (std::system((Python() + " -c 'import openpyxl' >/dev/null 2>&1").c_str()) != 0)
+        if (!test::WorkbookReaderAvailable())
             GTEST_SKIP() << "python3-openpyxl is not installed: the spreadsheets are not read back";
     }
 };
@@ -242,7 +218,7 @@ TEST_F(WorkbookTest, ComparisonSheetsReadBack) {
     second.block[4][8] = Link("77");
     const std::string path = dir.path() + "比较.xlsx";
     ASSERT_TRUE(WriteComparisonWorkbook(path, {"第一", "第二"}, rows, {second}));
-    const std::string book = ReadWorkbook(path, dir.path() + "c");
+    const std::string book = test::ReadWorkbook(path, dir.path() + "c");
     ASSERT_FALSE(book.empty());
     EXPECT_NE(book.find("科研产出综合对比|B1=期刊;"), std::string::npos) << book;
     EXPECT_NE(book.find("J1=外文会议;A2=第一;B2=12;C2=0"), std::string::npos) << book;
@@ -255,7 +231,7 @@ TEST_F(WorkbookTest, ComparisonSheetsReadBack) {
     EXPECT_NE(book.find("K6=77"), std::string::npos) << book;
 
     ASSERT_TRUE(WriteComparisonWorkbook(path, {"a"}, {TAryNineData{}}, {}));
-    const std::string headerOnly = ReadWorkbook(path, dir.path() + "h");
+    const std::string headerOnly = test::ReadWorkbook(path, dir.path() + "h");
     EXPECT_NE(headerOnly.find("近5年科研产出对比|C1=期刊;D1=学位;E1=会议;F1=成果;G1=专利;"
                               "H1=标准;I1=法律法规;J1=外文期刊;K1=外文会议\n"),
               std::string::npos)
@@ -271,7 +247,7 @@ TEST_F(WorkbookTest, SavedReportSheetsReadBack) {
     block.block[0][0] = Link("3");
     const std::string path = dir.path() + "one.xlsx";
     ASSERT_TRUE(WriteReportWorkbook(path, name, rows, {block, block}));
-    const std::string book = ReadWorkbook(path, dir.path() + "o");
+    const std::string book = test::ReadWorkbook(path, dir.path() + "o");
     std::vector<std::string> titles;
     for (size_t at = 0; at < book.size();) {
         const size_t end = book.find('\n', at);
