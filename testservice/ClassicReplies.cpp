@@ -39,7 +39,7 @@ std::string ItemsAnswer(std::string_view dbName, std::string_view query, const c
 std::vector<IntroField> OrgIntroductionFields(std::string_view query) {
     const std::string seed(query);
     return {
-        {Utf8(u8"机构名称"), Pick(Organisations(), seed, 0)},
+        {Utf8(u8"机构名称"), AskedName(query)},
         {Utf8(u8"所在地"), Utf8(u8"北京市")},
         {Utf8(u8"简介"), Pick(Titles(), seed + "#intro", 0)},
         {Utf8(u8"研究方向"), "^a" + Pick(Keywords(), seed, 0) + "^b%" + Pick(Keywords(), seed, 1)},

@@ -3,8 +3,8 @@
 // send, on top of the discipline sections' replies (SectionRepliesDiscipline.h)
 // and through them the section-thread replies (SectionThreadReplies.h):
 // - the organisation introduction (dbType "11", fmtType "0"): one REC record
-//   whose children are named fields (机构名称, 所在地, 简介 ...), read line by
-//   line;
+//   whose children are named fields (机构名称, the organisation asked for;
+//   所在地, 简介 ...), read line by line;
 // - the fund introduction (dbType "13") in any display format and the class
 //   explanation (dbType "14") in the display formats "@-...": list items
 //   naming the query.

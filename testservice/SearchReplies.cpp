@@ -176,6 +176,20 @@ std::vector<std::pair<std::string, int>> TermsOf(const std::vector<std::string>&
     return items;
 }
 
+// The kind of terms a cluster field holds: its persons (authors, inventors,
+// supervisors), organisations (also applicants and conference organisers) or
+// journals; subject words for any other field.
+const std::vector<std::string>& WordsOfField(std::string_view field) {
+    static constexpr std::pair<std::string_view, const std::vector<std::string>& (*)()> Fields[] = {
+        {"300", &Authors},       {"380", &Authors},       {"390", &Authors},
+        {"303", &Organisations}, {"393", &Organisations}, {"403", &Organisations},
+        {"530", &Organisations}, {"400", &Journals}};
+    for (const auto& [code, words] : Fields)
+        if (field == code)
+            return words();
+    return Keywords();
+}
+
 // The search database whose records a cluster database counts ("301" the
 // Chinese journals of "204" ...); any other code stands for itself.
 std::string SearchDbOfCluster(std::string_view rmsName) {
@@ -310,19 +324,22 @@ ServiceReply DataFactoryReply(const ServiceRequest& request) {
 }
 
 ServiceReply ClusterFactoryReply(const ServiceRequest& request) {
-    const std::string seed =
-        request.field("rmsName") + "|" + request.field("cName") + "|" + request.field("schStr");
+    const std::string rmsName = request.field("rmsName");
+    const std::string cName = request.field("cName");
+    const std::string query = request.field("schStr");
     const int wanted = std::max(1, StrToIntDef(request.field("resultNum"), 20));
     std::vector<std::vector<std::pair<std::string, int>>> blocks;
     if (request.field("cType") == "3")
-        blocks.push_back(YearItems(request.field("schStr"), request.field("rmsName"), true));
-    else if (request.field("cName") == YearField)
-        blocks.push_back(YearItems(request.field("schStr"), request.field("rmsName"), false));
-    else if (request.field("cName").find(',') != std::string::npos) {
-        blocks.push_back(TermsOf(Organisations(), seed + "#org", wanted));
-        blocks.push_back(TermsOf(Authors(), seed + "#person", wanted));
-    } else
-        blocks.push_back(TermsOf(Keywords(), seed, wanted));
+        blocks.push_back(YearItems(query, rmsName, true));
+    else if (cName == YearField)
+        blocks.push_back(YearItems(query, rmsName, false));
+    else {
+        // One block per field, each of its own kind of terms; a field gives
+        // the same terms alone as in a pair ("303,300" and "300").
+        for (const std::string& field : Split(cName, ","))
+            blocks.push_back(
+                TermsOf(WordsOfField(field), rmsName + "|" + field + "|" + query, wanted));
+    }
 
     std::vector<std::string> counts;
     std::string termsets;
@@ -332,6 +349,57 @@ ServiceReply ClusterFactoryReply(const ServiceRequest& request) {
     }
     return Answer("<?xml version=\"1.0\" encoding=\"utf-8\"?><RMSCluster>" +
                   Element("result", Join(counts, "%")) + termsets + "</RMSCluster>");
+}
+
+namespace {
+
+// The term that starts at a double quote or behind a field's ":", and where
+// the scan goes on after it.
+std::pair<std::string, size_t> TermAt(std::string_view query, size_t at) {
+    if (query[at] == '"') {
+        const size_t end = query.find('"', at + 1);
+        if (end == std::string_view::npos)
+            return {"", query.size()};
+        return {Trim(query.substr(at + 1, end - at - 1)), end + 1};
+    }
+    const size_t end = std::min(query.find_first_of(") ", at), query.size());
+    return {Trim(query.substr(at, end - at)), end};
+}
+
+} // namespace
+
+std::vector<std::string> NamedTerms(std::string_view query) {
+    std::vector<std::string> terms;
+    for (size_t at = 0; at < query.size();) {
+        const bool quoted = query[at] == '"';
+        const bool fielded = query[at] == ':' && at + 1 < query.size() && query[at + 1] != '"';
+        if (!quoted && !fielded) {
+            ++at;
+            continue;
+        }
+        auto [term, next] = TermAt(query, quoted ? at : at + 1);
+        if (!term.empty() && std::find(terms.begin(), terms.end(), term) == terms.end())
+            terms.push_back(std::move(term));
+        at = next;
+    }
+    return terms;
+}
+
+std::string AskedName(std::string_view query) {
+    const std::vector<std::string> named = NamedTerms(query);
+    return named.empty() ? Trim(query) : named.front();
+}
+
+std::string FieldTerm(std::string_view query, std::string_view field) {
+    const std::string marker = std::string(field) + ":";
+    for (size_t at = query.find(marker); at != std::string_view::npos;
+         at = query.find(marker, at + 1)) {
+        const size_t term = at + marker.size();
+        const bool wholeName = at == 0 || query[at - 1] == '(' || query[at - 1] == ' ';
+        if (wholeName && term < query.size())
+            return TermAt(query, term).first;
+    }
+    return "";
 }
 
 } // namespace korim::standin

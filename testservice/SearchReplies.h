@@ -27,8 +27,11 @@ ServiceReply DataFactoryReplyWithHits(const ServiceRequest& request, int totalHi
 // ("%"-joined item counts) and Termset blocks of TermName and TP items: the ten
 // years for "cType" 3, the years with records for the year field "440" (both
 // oldest first, with the counts of YearCounts of "schStr" in the search
-// database the cluster database counts), organisations and persons for a
-// "cName" field pair ("303,300"), terms otherwise (at most "resultNum" items).
+// database the cluster database counts); otherwise one block per field of
+// "cName" (a pair such as "393,390" gives two), each of the terms that field
+// holds: persons for the author fields ("390", "380", "300"), organisations for
+// the organisation fields ("393", "303", "403", "530"), journals for "400",
+// subject words for any other (at most "resultNum" items, largest count first).
 ServiceReply ClusterFactoryReply(const ServiceRequest& request);
 
 // The cluster field of publication years.
@@ -62,5 +65,17 @@ std::string SearchAnswer(std::string_view query, std::string_view dbType, int to
 // The ID (child 0) of the record at a 0-based position of the whole result:
 // "R" and the position + 1.
 std::string SearchRecordId(int position);
+
+// The terms a query names, in order, each once: every text between double
+// quotes and every unquoted term of a field ("CN:储能" up to the next blank or
+// ")"). `(ORG:"北京大学")` names 北京大学, `(CN:储能) OR (EN:"Energy storage")`
+// 储能 and Energy storage.
+std::vector<std::string> NamedTerms(std::string_view query);
+// What a query asks for: its first named term, or the whole query, trimmed,
+// when it names none.
+std::string AskedName(std::string_view query);
+// The unquoted or quoted term of a field in a query ("" when it has none):
+// FieldTerm("(CN:储能) OR (EN:\"E\")", "EN") gives E.
+std::string FieldTerm(std::string_view query, std::string_view field);
 
 } // namespace korim::standin

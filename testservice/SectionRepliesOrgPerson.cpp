@@ -51,32 +51,48 @@ const std::string& Nth(const std::vector<std::string>& words, int index) {
 } // namespace
 
 std::string ProfileText(std::string_view query) {
-    return Pick(Organisations(), query, 0) + Utf8(u8"，") + Pick(Keywords(), query, 0);
+    // An introduction names what it introduces: the organisation, or the
+    // person with the organisation the query adds.
+    const std::vector<std::string> named = NamedTerms(query);
+    const std::string subject = named.empty() ? AskedName(query) : Join(named, Utf8(u8"，"));
+    return subject + Utf8(u8"：主要研究方向为") + Pick(Keywords(), query, 0) + Utf8(u8"、") +
+           Pick(Keywords(), query, 1);
 }
 
 std::string OrgProfileAnswer(std::string_view query, bool word) {
     // The names are text of the markup, in both forms.
     const std::string text = EscapeMarkup(ProfileText(query));
     // The web form: the name in large type, then the profile as a list.
-    return MetaHead("MDS_MIBRA", 1) +
-           (word ? "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"
-                 : "<font size=4>" + EscapeMarkup(Pick(Organisations(), query, 0)) +
-                       "</font><ul><li>" + text + "</li></ul>");
+    return MetaHead("MDS_MIBRA", 1) + (word ? "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"
+                                            : "<font size=4>" + EscapeMarkup(AskedName(query)) +
+                                                  "</font><ul><li>" + text + "</li></ul>");
+}
+
+std::vector<std::string> ExpertTexts(std::string_view query) {
+    const int hits = CountFor(std::string(query) + "|experts", 1, 9);
+    std::vector<std::string> texts;
+    if (FieldTerm(query, "ACADE").empty()) {
+        texts.push_back(ProfileText(query));
+        return texts;
+    }
+    // The academicians of a field: persons, each with the field asked for.
+    for (int i = 0; i < hits; ++i)
+        texts.push_back(Pick(Authors(), query, i) + Utf8(u8"：") + AskedName(query));
+    return texts;
 }
 
 std::string PersonProfileAnswer(std::string_view query, ProfileForm form) {
-    const std::string text = EscapeMarkup(ProfileText(query));
     std::string body;
-    if (form == ProfileForm::Html) {
-        body = "<li>" + text + "</li>";
-    } else {
-        body = "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>";
-        if (form == ProfileForm::WordWithCountCells) {
-            body += "<w:p><!--RptType-->";
-            for (int n = 1; n <= 9; ++n)
-                body += "<w:r><w:t>{#t." + IntToStr(n) + "}</w:t></w:r>";
-            body += "</w:p>";
-        }
+    for (const std::string& text : ExpertTexts(query)) {
+        const std::string shown = EscapeMarkup(text);
+        body += form == ProfileForm::Html ? "<li>" + shown + "</li>"
+                                          : "<w:p><w:r><w:t>" + shown + "</w:t></w:r></w:p>";
+    }
+    if (form == ProfileForm::WordWithCountCells) {
+        body += "<w:p><!--RptType-->";
+        for (int n = 1; n <= 9; ++n)
+            body += "<w:r><w:t>{#t." + IntToStr(n) + "}</w:t></w:r>";
+        body += "</w:p>";
     }
     return MetaHead("MDS_Experts", CountFor(std::string(query) + "|experts", 1, 9)) + body;
 }

@@ -6,15 +6,18 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korim::standin {
 
 // "/es/DataFactory.ashx" as SectionSearchReply, except:
 // - dbType "11" in a display format: the organisation's profile, in HTML the
-//   name inside "<font size=4>" followed by the list "<ul><li>…</li></ul>",
+//   name asked for (AskedName) inside "<font size=4>" followed by the list
+//   "<ul><li>…</li></ul>",
 //   in Word a "<w:p>" paragraph;
-// - dbType "12" in a display format: the person's profile behind a
-//   DbnameCount meta of "MDS_Experts" and its hit count; the Word profile of
+// - dbType "12" in a display format: the person's profile (or the
+//   academicians of a field, ExpertTexts), one item or paragraph each, behind
+//   a DbnameCount meta of "MDS_Experts" and its hit count; the Word profile of
 //   the person report (fmtType "11") also holds the report-kind marker and the
 //   count cells "{#t.1}".."{#t.9}", which that report fills after it; the
 //   expert list of the topic report (fmtType "12") holds none: it goes into
@@ -28,7 +31,12 @@ ServiceReply OrgPersonSectionReply(const ServiceRequest& request);
 std::string OrgProfileAnswer(std::string_view query, bool word);
 enum class ProfileForm { Html, Word, WordWithCountCells };
 std::string PersonProfileAnswer(std::string_view query, ProfileForm form);
-// The text each profile shows for a query.
+// The texts of a person search: the profile (ProfileText); for the search of
+// a field's academicians (a query with an "ACADE" term) as many persons as it
+// counts, each with the first term the query names.
+std::vector<std::string> ExpertTexts(std::string_view query);
+// The text each profile shows for a query: the terms the query names (the
+// organisation; the person and the organisation) and subject words it picks.
 std::string ProfileText(std::string_view query);
 
 // How many records a citation or paper search finds: 4 to 12 by the query.

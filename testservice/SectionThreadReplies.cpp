@@ -45,15 +45,32 @@ const std::vector<ThesaurusEntry>& Thesaurus() {
     return entries;
 }
 
-// The subject words a query names, in vocabulary order; one picked by the
-// query when it names none.
-std::vector<std::string> WordsOf(std::string_view query) {
+// The subject words of the vocabulary a query names, in vocabulary order.
+std::vector<std::string> VocabularyWordsOf(std::string_view query) {
     std::vector<std::string> words;
     for (const std::string& word : Keywords())
         if (query.find(word) != std::string_view::npos)
             words.push_back(word);
-    if (words.empty())
-        words.push_back(Pick(Keywords(), query, 0));
+    return words;
+}
+
+// A query's own subject word, in Chinese and English, as the thesaurus and
+// trend queries pair them ("(CN:储能) OR (EN:\"Energy storage\")"); a query
+// without those fields stands for the first term it names.
+ThesaurusEntry QueryWord(std::string_view query) {
+    ThesaurusEntry entry{FieldTerm(query, "CN"), FieldTerm(query, "EN"), "", ""};
+    if (entry.Chinese.empty() && entry.English.empty())
+        entry.Chinese = AskedName(query);
+    return entry;
+}
+
+// The subject words a query names: those of the vocabulary, else its own.
+std::vector<std::string> WordsOf(std::string_view query) {
+    std::vector<std::string> words = VocabularyWordsOf(query);
+    if (words.empty()) {
+        const ThesaurusEntry own = QueryWord(query);
+        words.push_back(own.Chinese.empty() ? own.English : own.Chinese);
+    }
     return words;
 }
 
@@ -81,8 +98,8 @@ std::string RecordsAnswer(std::string_view dbName, const std::vector<std::string
     return SearchHead(dbName, hits, hits > 0 ? 1 : 0) + WrapRecords(Join(records, ""));
 }
 
-std::string ThesaurusRecord(const std::string& word) {
-    const ThesaurusEntry entry = ThesaurusEntryOf(word);
+std::string ThesaurusRecord(const ThesaurusEntry& entry) {
+    const std::string word = entry.Chinese.empty() ? entry.English : entry.Chinese;
     std::vector<std::string> children(11);
     children[0] = "T" + IntToStr(static_cast<long long>(StableHash(word) % 100000));
     children[1] = entry.Chinese;
@@ -141,10 +158,16 @@ std::string AllPagesAnswer(std::string_view query, std::string_view dbType, int 
 }
 
 std::string ThesaurusAnswer(std::string_view query, int pagerecno) {
+    std::vector<ThesaurusEntry> entries;
+    for (const std::string& word : VocabularyWordsOf(query))
+        entries.push_back(ThesaurusEntryOf(word));
+    // A word the stand-in does not know is described as the query gives it.
+    if (entries.empty())
+        entries.push_back(QueryWord(query));
     std::vector<std::string> records;
-    for (const std::string& word : WordsOf(query))
+    for (const ThesaurusEntry& entry : entries)
         if (static_cast<int>(records.size()) < pagerecno)
-            records.push_back(ThesaurusRecord(word));
+            records.push_back(ThesaurusRecord(entry));
     return RecordsAnswer("MDS_THESAURUS", records);
 }
 

@@ -44,11 +44,12 @@ std::string AllPagesAnswer(std::string_view query, std::string_view dbType, int 
 // The records in the record wrapper.
 std::string WrapRecords(std::string_view records);
 
-// The thesaurus records of a query: the first subject word of the stand-in's
-// vocabulary that the query names, else one picked by the query, at most
-// pagerecno records.
+// The thesaurus records of a query: one per subject word of the stand-in's
+// vocabulary that the query names, else one of the query's own word (its "CN"
+// and "EN" terms, or the first term it names), at most pagerecno records.
 std::string ThesaurusAnswer(std::string_view query, int pagerecno);
-// The trend records of a query: at most pagerecno (and three) series.
+// The trend records of a query: at most pagerecno (and three) series, the
+// first of the words the query names (as the thesaurus takes them).
 std::string TrendAnswer(std::string_view query, int pagerecno);
 
 // The stand-in's thesaurus entry of a subject word (UTF-8); its English word

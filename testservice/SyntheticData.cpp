@@ -82,6 +82,19 @@ const std::vector<std::string>& Keywords() {
     return words;
 }
 
+const std::vector<std::string>& Journals() {
+    static const std::vector<std::string> words = Utf8Words({
+        u8"计算机学报",
+        u8"环境科学",
+        u8"中国电机工程学报",
+        u8"土木工程学报",
+        u8"中华中医药杂志",
+        u8"经济研究",
+        u8"化学学报",
+    });
+    return words;
+}
+
 uint64_t StableHash(std::string_view text) {
     uint64_t hash = 14695981039346656037ull;
     for (unsigned char c : text) {

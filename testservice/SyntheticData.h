@@ -17,6 +17,8 @@ const std::vector<std::string>& Titles();
 const std::vector<std::string>& Authors();
 const std::vector<std::string>& Organisations();
 const std::vector<std::string>& Keywords();
+// Titles of the journals papers appear in.
+const std::vector<std::string>& Journals();
 
 // 64-bit FNV-1a of the bytes.
 uint64_t StableHash(std::string_view text);

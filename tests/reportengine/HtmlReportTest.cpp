@@ -23,9 +23,11 @@
 #include "testservice/SectionReplies.h"
 #include "testservice/SectionRepliesOrgPerson.h"
 #include "testservice/SectionThreadReplies.h"
+#include "testservice/SyntheticData.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -128,6 +130,58 @@ TEST_F(HtmlReportTest, WholeOrganisationReportWithItsDumps) {
     struct stat info {};
     ASSERT_EQ(::stat(ToSystemPath(trace).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+// What a new user sees of the stand-in: the organisation report's person
+// tables name persons, never subject words, and the introduction is of the
+// organisation asked for.
+TEST_F(HtmlReportTest, OrganisationReportOnTheStandInShowsPeopleAndItsOrganisation) {
+    inputs_ = {"北京大学", "", "", "", ""};
+    const auto run = Start(ReportKind::Organisation, "3");
+    const std::string page = Make<TMyFunRptMain3Org>(run, reports_.path() + "org.htm");
+    ASSERT_FALSE(page.empty());
+    auto programText = [](const std::vector<std::string>& words) {
+        std::vector<std::string> out;
+        for (const std::string& word : words)
+            out.push_back(Utf8Decode(word));
+        return out;
+    };
+    const std::vector<std::string> persons = programText(synthetic::Authors());
+    const std::vector<std::string> subjects = programText(synthetic::Keywords());
+    auto holdsAny = [](const std::string& text, const std::vector<std::string>& words) {
+        return std::any_of(words.begin(), words.end(),
+                           [&](const std::string& w) { return text.find(w) != std::string::npos; });
+    };
+
+    // The person rankings kept for the top-author table hold persons only.
+    const std::vector<std::string> ranked =
+        run->State().WithLock([](const TRptAnalyseGVar::Lists& l) {
+            std::vector<std::string> names;
+            for (const TStringList& list : l.PersonRankNames)
+                names.insert(names.end(), list.Lines().begin(), list.Lines().end());
+            return names;
+        });
+    ASSERT_FALSE(ranked.empty());
+    for (const std::string& name : ranked)
+        EXPECT_NE(std::find(persons.begin(), persons.end(), name), persons.end()) << name;
+
+    // Every "发文较多的人物" table and the top-author table of the page.
+    const auto bodies = test::BlockBodies(page);
+    for (const char* code :
+         {"o3.1.4", "o3.2.5", "o3.3.4", "o3.4.3", "o3.5.3", "o4.1.4", "o4.2.3", "o10.1"}) {
+        const std::string& body = bodies.at(code);
+        EXPECT_TRUE(holdsAny(body, persons)) << code << ": " << body;
+        EXPECT_FALSE(holdsAny(body, subjects)) << code << ": " << body;
+    }
+
+    // The introduction is 北京大学's, and of no other organisation.
+    const std::string& profile = bodies.at("o1.1");
+    EXPECT_TRUE(profile.starts_with("<font size=4>北京大学")) << profile;
+    for (const std::string& other : programText(synthetic::Organisations())) {
+        if (other != "北京大学") {
+            EXPECT_EQ(profile.find(other), std::string::npos) << other;
+        }
+    }
 }
 
 TEST_F(HtmlReportTest, DumpsOnlyWithLoadTraceAndAFailedDumpLeavesTheReport) {

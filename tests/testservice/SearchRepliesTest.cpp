@@ -3,9 +3,11 @@
 #include "platform/Text.h"
 #include "testservice/ClassicReplies.h"
 #include "testservice/ExpansionEndpoints.h"
+#include "testservice/SyntheticData.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,17 @@ TEST(SearchRepliesTest, CountSummaryAndExpansion) {
     EXPECT_FALSE(standin::DataFactoryReply(expansion).body.empty());
 }
 
+// The CDATA texts of one element of a reply, in order.
+std::vector<std::string> Texts(const std::string& reply, const std::string& element) {
+    std::vector<std::string> texts;
+    const std::string open = "<" + element + "><![CDATA[";
+    for (size_t at = reply.find(open); at != std::string::npos; at = reply.find(open, at + 1)) {
+        const size_t start = at + open.size();
+        texts.push_back(reply.substr(start, reply.find("]]>", start) - start));
+    }
+    return texts;
+}
+
 TEST(SearchRepliesTest, ClusterRepliesByKind) {
     struct Case {
         FieldList fields;
@@ -153,15 +166,96 @@ TEST(SearchRepliesTest, ClusterRepliesByKind) {
     }
 }
 
-// The CDATA texts of one element of a reply, in order.
-std::vector<std::string> Texts(const std::string& reply, const std::string& element) {
-    std::vector<std::string> texts;
-    const std::string open = "<" + element + "><![CDATA[";
-    for (size_t at = reply.find(open); at != std::string::npos; at = reply.find(open, at + 1)) {
-        const size_t start = at + open.size();
-        texts.push_back(reply.substr(start, reply.find("]]>", start) - start));
+// The TermName texts of each Termset block of a cluster reply.
+std::vector<std::vector<std::string>> BlockTerms(const std::string& reply) {
+    std::vector<std::vector<std::string>> blocks;
+    for (const std::string& block : Split(reply, "<Termset>"))
+        if (block.find("<TermName>") != std::string::npos)
+            blocks.push_back(Texts(block, "TermName"));
+    return blocks;
+}
+
+// A ranking names persons for an author field, organisations for an
+// organisation field, journals for the journal field, subject words else;
+// a field pair gives one block of each, with the same terms and counts as
+// each field asked alone.
+TEST(SearchRepliesTest, ClusterFieldsAnswerTermsOfTheirKind) {
+    using namespace synthetic;
+    const std::string query = "(ORG:\"" + Utf8(u8"北京大学") + "\")";
+    auto cluster = [&](const std::string& rmsName, const std::string& cName) {
+        return standin::ClusterFactoryReply(Request({{"rmsName", rmsName},
+                                                     {"cName", cName},
+                                                     {"schStr", query},
+                                                     {"sortBool", "DESC"},
+                                                     {"resultNum", "200"},
+                                                     {"cType", "2"}}))
+            .body;
+    };
+    struct Case {
+        const char* rmsName;
+        const char* cName;
+        std::vector<const std::vector<std::string>*> kinds; // one per block
+    };
+    const std::vector<Case> cases = {
+        {"301", "393,390", {&Organisations(), &Authors()}},
+        {"302", "303,380", {&Organisations(), &Authors()}},
+        {"305", "403,300", {&Organisations(), &Authors()}},
+        {"301", "390", {&Authors()}},
+        {"302", "380", {&Authors()}},
+        {"306", "300", {&Authors()}},
+        {"303", "530", {&Organisations()}},
+        {"301", "400", {&Journals()}},
+        {"304", "513", {&Keywords()}},
+    };
+    for (const Case& c : cases) {
+        const std::string reply = cluster(c.rmsName, c.cName);
+        SCOPED_TRACE(reply);
+        const auto blocks = BlockTerms(reply);
+        ASSERT_EQ(blocks.size(), c.kinds.size());
+        for (size_t b = 0; b < blocks.size(); ++b) {
+            const std::vector<std::string>& words = *c.kinds[b];
+            EXPECT_EQ(blocks[b].size(), words.size());
+            for (const std::string& term : blocks[b])
+                EXPECT_NE(std::find(words.begin(), words.end(), term), words.end()) << term;
+        }
     }
-    return texts;
+    // A person ranking asked alone is the person block of its pair.
+    const std::string pair = cluster("301", "393,390");
+    const std::string persons = cluster("301", "390");
+    const size_t second = pair.find("<Termset>", pair.find("<Termset>") + 1);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_EQ(pair.substr(second), persons.substr(persons.find("<Termset>")));
+}
+
+TEST(SearchRepliesTest, NamedTermsOfAQuery) {
+    using synthetic::Utf8;
+    const std::string pku = Utf8(u8"北京大学"), thu = Utf8(u8"清华大学");
+    const std::string li = Utf8(u8"李明"), storage = Utf8(u8"储能");
+    struct Case {
+        std::string query;
+        std::vector<std::string> named;
+        std::string asked;
+    };
+    const std::vector<Case> cases = {
+        {"(/(2000):\"" + pku + "\")", {pku}, pku},
+        {"(/(2000):\"" + li + "\")*(/(80,90):\"" + thu + "\")", {li, thu}, li},
+        {"(/(2000):\"" + pku + "\")  OR  (/(2000):\"" + thu + "\")", {pku, thu}, pku},
+        {"(ACNAME:\"" + pku + "\") AND (ORG:\"" + pku + "\")", {pku}, pku},
+        {"(CN:" + storage + ") OR (EN:\"Energy storage\")", {storage, "Energy storage"}, storage},
+        {"  " + thu + " ", {}, thu},
+        {"", {}, ""},
+        {"(TI:\"unclosed", {}, "(TI:\"unclosed"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(standin::NamedTerms(c.query), c.named) << c.query;
+        EXPECT_EQ(standin::AskedName(c.query), c.asked) << c.query;
+    }
+    const std::string pairQuery = "(CN:" + storage + ") OR (EN:\"Energy storage\")";
+    EXPECT_EQ(standin::FieldTerm(pairQuery, "CN"), storage);
+    EXPECT_EQ(standin::FieldTerm(pairQuery, "EN"), "Energy storage");
+    EXPECT_EQ(standin::FieldTerm("(EN:Graphene)", "EN"), "Graphene");
+    EXPECT_EQ(standin::FieldTerm("(EN:Graphene)", "CN"), "");
+    EXPECT_EQ(standin::FieldTerm("(OPEN:x)", "EN"), "") << "a field ends with the name";
 }
 
 // A report's total of a database, its ten-year trend and the year

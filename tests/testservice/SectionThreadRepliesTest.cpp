@@ -3,12 +3,14 @@
 #include "platform/Clock.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
+#include "testservice/ClassicReplies.h"
 #include "testservice/SearchReplies.h"
 #include "testservice/SectionRepliesOrgPerson.h"
 #include "testservice/SyntheticData.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -126,8 +128,86 @@ TEST(SectionThreadRepliesTest, ThesaurusRecordsHoldTheWordsByPosition) {
     const std::string two = Utf8(u8"遥感 光催化");
     EXPECT_EQ(Records(standin::ThesaurusAnswer(two, 20)).size(), 2u);
     EXPECT_EQ(Records(standin::ThesaurusAnswer(two, 1)).size(), 1u);
-    // A word the stand-in does not know still gets one record, of a known word.
-    EXPECT_EQ(Records(standin::ThesaurusAnswer("unknown", 20)).size(), 1u);
+    // A word the stand-in does not know gets one record, of that word.
+    const auto unknown = Records(standin::ThesaurusAnswer("unknown", 20));
+    ASSERT_EQ(unknown.size(), 1u);
+    EXPECT_EQ(unknown[0][2], "unknown");
+}
+
+// Every introduction is of what its query asks for: the organisation, the
+// person with the organisation, the topic word (in Chinese and English), and
+// the topic's trend opens with the topic.
+TEST(SectionThreadRepliesTest, IntroductionsNameWhatTheQueryAsksFor) {
+    const std::string pku = Utf8(u8"北京大学"), thu = Utf8(u8"清华大学");
+    const std::string li = Utf8(u8"李明"), storage = Utf8(u8"储能");
+    const std::string org = "(/(2000):\"" + pku + "\")";
+    const std::string person = "(/(2000):\"" + li + "\")*(/(80,90):\"" + thu + "\")";
+    struct Case {
+        std::string dbType, fmtType, query;
+        std::vector<std::string> named;
+    };
+    const std::vector<Case> cases = {
+        {"11", "1", org, {pku}},
+        {"11", "11", org, {pku}},
+        {"12", "1", person, {li, thu}},
+        {"12", "11", person, {li, thu}},
+    };
+    for (const Case& c : cases) {
+        const std::string body =
+            standin::OrgPersonSectionReply(Search(c.dbType, c.fmtType, c.query, "1", "1")).body;
+        SCOPED_TRACE(body);
+        const std::string text = standin::ProfileText(c.query);
+        EXPECT_NE(body.find(text), std::string::npos);
+        EXPECT_TRUE(text.starts_with(Join(c.named, Utf8(u8"，")) + Utf8(u8"："))) << text;
+        for (const std::string& other : synthetic::Organisations()) {
+            if (std::find(c.named.begin(), c.named.end(), other) == c.named.end()) {
+                EXPECT_EQ(body.find(other), std::string::npos) << other;
+            }
+        }
+    }
+    const std::string orgPage =
+        standin::OrgPersonSectionReply(Search("11", "1", org, "1", "1")).body;
+    EXPECT_NE(orgPage.find("<font size=4>" + pku + "</font>"), std::string::npos) << orgPage;
+    // The topic report's academicians of the field are persons of the field.
+    const std::string experts = "(PROF:\"" + storage + "\") OR (ACADE:\"" + Utf8(u8"院士") + "\")";
+    const std::string list =
+        standin::OrgPersonSectionReply(Search("12", "8", experts, "0", "10")).body;
+    const std::vector<std::string> texts = standin::ExpertTexts(experts);
+    EXPECT_NE(list.find("name=\"TotalHitRec\" content=\"" +
+                        IntToStr(static_cast<long long>(texts.size())) + "\""),
+              std::string::npos)
+        << list;
+    for (const std::string& text : texts) {
+        EXPECT_NE(list.find("<li>" + text + "</li>"), std::string::npos) << text;
+        const std::string name = text.substr(0, text.find(Utf8(u8"：")));
+        EXPECT_NE(std::find(synthetic::Authors().begin(), synthetic::Authors().end(), name),
+                  synthetic::Authors().end())
+            << text;
+        EXPECT_TRUE(text.ends_with(storage)) << text;
+    }
+    // The classic reports' introduction record.
+    const auto fields = standin::OrgIntroductionFields("(ACNAME:\"" + pku + "\")");
+    ASSERT_FALSE(fields.empty());
+    EXPECT_EQ(fields[0].Name, Utf8(u8"机构名称"));
+    EXPECT_EQ(fields[0].Value, pku);
+
+    // The topic report's introduction and trend of a word the stand-in does
+    // not know.
+    const std::string topic = "(CN:" + storage + ") OR (EN:\"Energy storage\")";
+    const auto card =
+        Records(standin::SectionThreadSearchReply(Search("18", "0", topic, "0", "20")).body);
+    ASSERT_EQ(card.size(), 1u);
+    EXPECT_EQ(card[0][2], storage);
+    EXPECT_EQ(card[0][3], "Energy storage");
+    const auto trend =
+        Records(standin::SectionThreadSearchReply(Search("16", "0", topic, "0", "10")).body);
+    ASSERT_FALSE(trend.empty());
+    EXPECT_EQ(trend[0][0], storage);
+    // An English word alone is the English word of its card.
+    const auto english = Records(standin::ThesaurusAnswer("(EN:Graphene)", 20));
+    ASSERT_EQ(english.size(), 1u);
+    EXPECT_EQ(english[0][2], "");
+    EXPECT_EQ(english[0][3], "Graphene");
 }
 
 TEST(SectionThreadRepliesTest, TrendRecordsHoldSeriesYearsAndCoWords) {
@@ -213,7 +293,7 @@ TEST(OrgPersonRepliesTest, OrganisationProfileListsItsTextAfterTheHead) {
     const std::string profile = standin::ProfileText(query);
     EXPECT_EQ(body.find("<meta name="), 0u);
     EXPECT_TRUE(body.ends_with("<ul><li>" + profile + "</li></ul>")) << body;
-    EXPECT_LT(body.find("<font size=4>"), body.find("<li>"));
+    EXPECT_LT(body.find("<font size=4>" + query + "</font>"), body.find("<li>"));
 }
 
 } // namespace

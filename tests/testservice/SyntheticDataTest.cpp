@@ -12,7 +12,7 @@ TEST(SyntheticDataTest, VocabulariesAreUtf8OfTextTheProgramCanHold) {
     // The literal is program text (GBK); the vocabulary must hold its UTF-8 form.
     EXPECT_EQ(Organisations()[0], Utf8Encode("清华大学"));
     EXPECT_EQ(Organisations()[0], "\xE6\xB8\x85\xE5\x8D\x8E\xE5\xA4\xA7\xE5\xAD\xA6");
-    for (const auto* words : {&Titles(), &Authors(), &Organisations(), &Keywords()}) {
+    for (const auto* words : {&Titles(), &Authors(), &Organisations(), &Keywords(), &Journals()}) {
         ASSERT_GE(words->size(), 5u);
         for (const std::string& word : *words) {
             SCOPED_TRACE(word);
