@@ -74,11 +74,37 @@ std::string ShownName(std::string_view name) {
     return shown;
 }
 
-std::string RawChildText(const XmlNode& report, const char* name) {
+// A C1 control character (U+0080 to U+009F) has no place in program text,
+// which would hold it as "?": a name that has one is shown as the job file
+// gives it, each such character as "\xNN" like the other control characters.
+// "" when the text holds none.
+std::string ShownC1Controls(std::string_view utf8) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string marked;
+    bool found = false;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0u;
+        if (static_cast<unsigned char>(utf8[i]) == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            marked += std::string("\\x") + hex[next >> 4] + hex[next & 15];
+            found = true;
+            ++i;
+        } else {
+            marked += utf8[i];
+        }
+    }
+    return found ? ShownName(Utf8Decode(marked)) : std::string();
+}
+
+XmlNode FirstChild(const XmlNode& report, const char* name) {
     for (const XmlNode& child : report.ChildNodes())
         if (child.Type() == XmlNodeType::Element && child.NodeName() == name)
-            return child.Text();
+            return child;
     return {};
+}
+
+std::string RawChildText(const XmlNode& report, const char* name) {
+    const XmlNode child = FirstChild(report, name);
+    return child ? child.Text() : std::string();
 }
 
 std::string ChildText(const XmlNode& report, const char* name) {
@@ -181,6 +207,8 @@ BatchSettings ReadBatchSettings(const std::string& jobText, const std::string& a
             "任务文件指定了" + IntToStr(static_cast<long long>(named.size())) + "个保存目录";
     else if (folder.empty())
         settings.SaveFolderFallback = "任务文件的保存目录为空";
+    else if (const std::string c1 = ShownC1Controls(TrimLayout(named[0].TextUtf8())); !c1.empty())
+        settings.SaveFolderFallback = "保存目录含有控制字符：" + c1;
     else
         settings.SaveFolderFallback = SaveFolderProblem(folder);
     if (!folder.empty() && settings.SaveFolderFallback.empty())
@@ -216,7 +244,11 @@ BatchJobFile ReadBatchJobs(const std::string& jobText) {
     file.Loaded = true;
     for (const XmlNode& report : doc.ElementsByTagName("Report")) {
         BatchJob job;
-        job.ReportFName = TrimLayout(RawChildText(report, "ReportFName"));
+        const XmlNode name = FirstChild(report, "ReportFName");
+        if (name) {
+            job.ReportFName = TrimLayout(name.Text());
+            job.ShownC1Name = ShownC1Controls(TrimLayout(name.TextUtf8()));
+        }
         job.ReportFormat = StrToIntDef(ChildText(report, "ReportFormat"), DefaultNumber);
         job.ReportClass = StrToIntDef(ChildText(report, "ReportClass"), DefaultNumber);
         job.ZT = ChildText(report, "ZT");
@@ -306,7 +338,9 @@ BatchJobCheck CheckBatchJob(const BatchJob& job, const std::string& saveFolder) 
         check.Reason = "主题词为空，跳过";
         return check;
     }
-    if (std::string problem = ReportFileNameProblem(job.ReportFName, saveFolder);
+    if (std::string problem = job.ShownC1Name.empty()
+                                  ? ReportFileNameProblem(job.ReportFName, saveFolder)
+                                  : "报告文件名含有控制字符：" + job.ShownC1Name;
         !problem.empty()) {
         check.Verdict = BatchJobVerdict::Refuse;
         check.Reason = std::move(problem);

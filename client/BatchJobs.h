@@ -31,6 +31,11 @@ std::string SaveFolderLine(const BatchSettings& settings);
 
 struct BatchJob {
     std::string ReportFName;
+    // The name as the job file gives it, shown with "\xNN" for each C1
+    // control character (U+0080 to U+009F), when it has one: program text
+    // cannot hold those, and the name is refused like one with another
+    // control character. "" when it has none.
+    std::string ShownC1Name;
     int ReportFormat = 2; // 1: web page saved as MHT, 2: Word document
     int ReportClass = 2;  // kind-tab index; 2 (or outside 0..5): topic
     std::string ZT, JJ, XK, RW, JG;

@@ -12,6 +12,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace korim {
 
@@ -111,14 +112,6 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-std::string HomeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return home;
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
-        return pw->pw_dir;
-    return "";
-}
-
 struct FolderOverride {
     std::mutex mutex;
     std::string folder;
@@ -166,20 +159,56 @@ void OverrideExecutableFolder(std::string folder) {
 
 namespace {
 
+bool IsAbsolute(std::string_view path) {
+    return !path.empty() && path.front() == '/';
+}
+
 // ${XDG_CACHE_HOME:-~/.cache}/korim/ + name + "/".
 std::string CacheFolder(std::string_view name) {
-    std::string base;
-    // The XDG rule: a relative XDG_CACHE_HOME is ignored.
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/')
-        base = xdg;
-    else
-        base = HomeFolder() + "/.cache";
-    if (base.empty() || base.back() != '/')
-        base += '/';
-    return FromSystemPath(base + "korim/" + std::string(name) + "/");
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    return FromSystemPath(CacheBaseFolder(xdg ? xdg : "", HomeFolder()) + "korim/" +
+                          std::string(name) + "/");
 }
 
 } // namespace
+
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && IsAbsolute(home))
+        return home;
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && IsAbsolute(found->pw_dir))
+        return found->pw_dir;
+    return {};
+}
+
+void KeepAbsoluteUserFolders() {
+    if (const char* home = std::getenv("HOME"); !home || !IsAbsolute(home)) {
+        if (const std::string absolute = HomeFolder(); !absolute.empty())
+            ::setenv("HOME", absolute.c_str(), 1);
+        else
+            ::unsetenv("HOME");
+    }
+    for (const char* name : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
+                             "XDG_RUNTIME_DIR"})
+        if (const char* folder = std::getenv(name); folder && !IsAbsolute(folder))
+            ::unsetenv(name);
+}
+
+std::string CacheBaseFolder(std::string_view xdgCacheHome, std::string_view homeFolder) {
+    std::string base;
+    if (IsAbsolute(xdgCacheHome))
+        base = xdgCacheHome;
+    else if (IsAbsolute(homeFolder))
+        base = std::string(homeFolder) + (homeFolder.back() == '/' ? "" : "/") + ".cache";
+    else
+        base = "/tmp/korim-" + std::to_string(::geteuid());
+    if (base.back() != '/')
+        base += '/';
+    return base;
+}
 
 std::string CacheTmpFolder() {
     return CacheFolder("tmp");

@@ -24,6 +24,25 @@ std::string FromSystemPath(std::string_view systemPath);
 std::string ExecutableFolder();
 // Lets tests put the program folder elsewhere; "" returns to the real one.
 void OverrideExecutableFolder(std::string folder);
+// The user's home folder: HOME when it is an absolute path, else the home of
+// the user's entry in the password database when that is one; "" when neither
+// is. A relative HOME names no folder of its own: it would put the program's
+// folders below wherever the program was started.
+std::string HomeFolder();
+// The folder below which the program keeps its cache folders, with a trailing
+// "/": XDG_CACHE_HOME when it is an absolute path (a relative one is ignored,
+// as the XDG rules say), else ".cache" in the home folder (HomeFolder()), else,
+// with no home at all, a folder of the user's in /tmp ("/tmp/korim-<uid>/",
+// made private like the cache folders). Never relative.
+std::string CacheBaseFolder(std::string_view xdgCacheHome, std::string_view homeFolder);
+// The process's environment names the user's folders by absolute paths only:
+// a relative HOME becomes HomeFolder() (or goes, when there is none), and a
+// relative XDG_CACHE_HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_STATE_HOME or
+// XDG_RUNTIME_DIR goes, as the XDG rules say. The libraries the programs use
+// (Qt, its browser engine, fontconfig) read them too, and would make their
+// folders below wherever the program was started. Changes the environment:
+// call before any other thread runs.
+void KeepAbsoluteUserFolders();
 // Where the program keeps the files that lived in the Windows folder's "tmp":
 // ${XDG_CACHE_HOME:-~/.cache}/korim/tmp/ (not created here).
 std::string CacheTmpFolder();

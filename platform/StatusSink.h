@@ -16,6 +16,8 @@ enum class StatusKind {
     Expression, // a search strategy or expression for the expression memo
     Trace,      // a progress or diagnostic line for the trace
     Failure,    // something did not work and was not reported otherwise
+    Notice,     // a line for the information memo that a run without the window
+                // prints too (the service is slow): the user waits for a reason
 };
 
 struct StatusLine {

@@ -62,13 +62,14 @@ public:
 
     void Start() {
         prompts_ = std::make_unique<PromptScript>();
-        // Whoever started the batch reads its progress and failures on
-        // standard error, whether the trace file is on or not; the reports'
-        // own search lines stay in the trace.
+        // Whoever started the batch reads its progress, failures and notices
+        // (the service is slow) on standard error, whether the trace file is
+        // on or not; the reports' own search lines stay in the trace.
         console_ = AddStatusSink([](const StatusLine& line) {
             const bool own = line.kind == StatusKind::Trace && Pos("批量执行", line.text) != 0;
-            if (own || line.kind == StatusKind::Failure)
-                std::fprintf(stderr, "%s%s\n", own ? "" : "! ", Utf8Encode(line.text).c_str());
+            if (own || line.kind == StatusKind::Notice || line.kind == StatusKind::Failure)
+                std::fprintf(stderr, "%s%s\n", line.kind == StatusKind::Failure ? "! " : "",
+                             Utf8Encode(line.text).c_str());
         });
         const BatchSettings settings = CurrentBatchSettings();
         saveFolder_ = settings.SaveFolder.empty() ? AppPath.Get() : settings.SaveFolder;

@@ -35,9 +35,8 @@ std::shared_ptr<ServiceWatch> MakeServiceWatch(const std::shared_ptr<MainWindow>
         window->AddInfoLine(window->InfoMemo, "服务器已恢复应答，报告继续生成");
         window->ShowServiceTrouble({});
     };
-    events.Slow = [window](const std::string& text) {
-        window->AddInfoLine(window->InfoMemo, text);
-    };
+    // Whoever waits hears why, in the window and in batch mode alike.
+    events.Slow = [](const std::string& text) { ReportStatus(StatusKind::Notice, text); };
     events.GaveUp = [window](const std::string& reason, const std::string& service) {
         ReportFailure(reason);
         window->ShowServiceTrouble(reason);

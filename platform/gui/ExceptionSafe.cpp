@@ -1,5 +1,6 @@
 #include "platform/gui/ExceptionSafe.h"
 
+#include "platform/Files.h"
 #include "platform/StatusSink.h"
 #include "platform/gui/QtTranslations.h"
 
@@ -18,6 +19,8 @@ void TraceException(const char* where, const char* what) {
 }
 
 int& PrepareQt(int& argc) {
+    // Before Qt and its browser engine read them, and before their threads.
+    KeepAbsoluteUserFolders();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     return argc;
 }

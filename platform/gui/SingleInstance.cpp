@@ -11,11 +11,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace korim {
 
@@ -33,20 +31,6 @@ bool PrivateFolder(const std::string& systemPath) {
     return st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
 
-// The user's home folder as an absolute path: HOME when it is one, else the
-// account's entry; "" when neither is.
-std::string AbsoluteHome() {
-    if (const char* home = std::getenv("HOME"); home && *home == '/')
-        return home;
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-        found->pw_dir && found->pw_dir[0] == '/')
-        return found->pw_dir;
-    return {};
-}
-
 } // namespace
 
 std::string InstanceFolder() {
@@ -55,7 +39,7 @@ std::string InstanceFolder() {
         if (PrivateFolder(folder))
             return FromSystemPath(folder + "/");
     }
-    if (const std::string home = AbsoluteHome(); !home.empty()) {
+    if (const std::string home = HomeFolder(); !home.empty()) {
         const std::string cache = home + "/.cache";
         ::mkdir(cache.c_str(), 0700);
         ::mkdir((cache + "/korim").c_str(), 0700);

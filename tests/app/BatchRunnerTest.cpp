@@ -361,6 +361,27 @@ TEST_P(BatchServiceDownTest, TheJobKeepsWhatItHasAndTheStatusSaysSo) {
 INSTANTIATE_TEST_SUITE_P(Faults, BatchServiceDownTest, ::testing::ValuesIn(ServiceDownCases),
                          test::CaseName());
 
+// Every answer of the service 20-40 s late: the job takes its time and loses
+// nothing, and whoever started the batch reads once on standard error, as a
+// line of its own and not a failure, why it waits.
+TEST_F(BatchRunnerTest, ASlowServiceIsToldOnStandardErrorOnce) {
+    service.slow(20000, 40000);
+    ::testing::internal::CaptureStderr();
+    const auto code = RunBatch(ReportXml("slow.doc", "2", "2", "储能"));
+    const std::string said = Utf8Decode(::testing::internal::GetCapturedStderr());
+    service.slow(0, 0);
+    ASSERT_TRUE(code.has_value()) << said;
+    EXPECT_EQ(*code, 0) << said;
+    EXPECT_TRUE(FileExists(out + "slow.doc"));
+    const std::string notice =
+        "服务器响应缓慢（127.0.0.1:" + IntToStr(service.port()) + "），请耐心等待...";
+    const size_t told = said.find(notice);
+    ASSERT_NE(told, std::string::npos) << said;
+    EXPECT_TRUE(told == 0 || said[told - 1] == '\n') << said;
+    EXPECT_EQ(said.find(notice, told + 1), std::string::npos) << said;
+    EXPECT_EQ(said.find("没有应答"), std::string::npos) << said;
+}
+
 // The make handler refuses a topic of control characters with a passing note
 // nobody sees in batch mode: the job says why.
 TEST_F(BatchRunnerTest, AJobTheMakeHandlerRefusesSaysWhy) {
@@ -523,29 +544,32 @@ TEST_F(BatchRunnerTest, BadFileNamesAreRefusedBeforeTheFirstReportRuns) {
         const std::lock_guard<std::mutex> guard(lock);
         if (line.kind == StatusKind::Failure && !asked)
             toldBefore.push_back(line.text);
-        if (line.kind == StatusKind::Trace && line.text == "批量执行：5_1")
+        if (line.kind == StatusKind::Trace && line.text == "批量执行：6_1")
             asked = service.requestsTo(data).size();
     });
-    const auto code =
-        RunBatch(ReportXml("ok.doc", "2", "2", "储能") + ReportXml(".", "2", "2", "储能") +
-                 ReportXml("a&#10;b.doc", "2", "2", "储能") +
-                 ReportXml(std::string(300, 'n') + ".mht", "1", "2", "储能") +
-                 ReportXml("sub\\ok.doc", "2", "2", "储能"));
+    const auto code = RunBatch(
+        ReportXml("ok.doc", "2", "2", "储能") + ReportXml(".", "2", "2", "储能") +
+        ReportXml("a&#10;b.doc", "2", "2", "储能") +
+        ReportXml(std::string(300, 'n') + ".mht", "1", "2", "储能") +
+        ReportXml("sub\\ok.doc", "2", "2", "储能") + ReportXml("a&#x85;b.doc", "2", "2", "储能"));
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, BatchJobFailedStatus);
     EXPECT_EQ(asked, std::optional<size_t>(0)) << "no report ran before the names were checked";
     const std::vector<std::string> refusals = {
-        "批量执行：5_2 失败：报告文件名不合法（须为保存目录之内的文件）：.",
-        "批量执行：5_3 失败：报告文件名含有控制字符：a\\x0Ab.doc",
-        "批量执行：5_4 失败：报告文件名过长（304字节，"};
+        "批量执行：6_2 失败：报告文件名不合法（须为保存目录之内的文件）：.",
+        "批量执行：6_3 失败：报告文件名含有控制字符：a\\x0Ab.doc",
+        "批量执行：6_4 失败：报告文件名过长（304字节，",
+        "批量执行：6_6 失败：报告文件名含有控制字符：a\\x85b.doc"};
     for (const std::string& refusal : refusals)
         EXPECT_TRUE(std::any_of(toldBefore.begin(), toldBefore.end(), [&](const std::string& line) {
             return line.rfind(refusal, 0) == 0;
         })) << refusal;
-    EXPECT_FALSE(Failed("批量执行：5_1 "));
-    EXPECT_FALSE(Failed("批量执行：5_5 "));
+    EXPECT_FALSE(Failed("批量执行：6_1 "));
+    EXPECT_FALSE(Failed("批量执行：6_5 "));
     EXPECT_TRUE(FileExists(out + "ok.doc"));
     EXPECT_TRUE(FileExists(out + "sub/ok.doc"));
+    // A C1 character is never saved as "?" in its place.
+    EXPECT_FALSE(FileExists(out + "a?b.doc"));
     for (const std::string& line : trace.Texts(StatusKind::Failure))
         EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
 }

@@ -148,13 +148,20 @@ protected:
         std::string output;
     };
 
-    // The programs' home, cache and instance folders are the test's own.
+    // The programs' home, cache and instance folders are the test's own,
+    // unless the test puts other values over them.
     std::vector<std::string> Environment() const {
         std::vector<std::string> environment{"HOME=" + home_,
                                              "XDG_CACHE_HOME=", "XDG_RUNTIME_DIR=" + runtime_,
                                              "QT_QPA_PLATFORM=offscreen"};
         if (::geteuid() == 0)
             environment.emplace_back("QTWEBENGINE_DISABLE_SANDBOX=1");
+        for (const std::string& over : environmentOver_) {
+            const std::string name = over.substr(0, over.find('=') + 1);
+            std::erase_if(environment,
+                          [&](const std::string& entry) { return entry.rfind(name, 0) == 0; });
+            environment.push_back(over);
+        }
         return environment;
     }
 
@@ -163,7 +170,7 @@ protected:
         command.insert(command.end(), args.begin(), args.end());
         const std::string log = dir_.path() + "korim.log";
         Run run;
-        run.status = test::RunProgram(command, log, budget, Environment());
+        run.status = test::RunProgram(command, log, budget, Environment(), workingFolder_);
         run.output = ReadFileBytes(log).value_or("");
         ExpectProgramFolderUntouched();
         return run;
@@ -186,6 +193,10 @@ protected:
     std::string home_;
     std::string runtime_;
     std::string reports_;
+    // "NAME=value" entries put over Environment()'s, and the folder the
+    // program starts in ("": the test's).
+    std::vector<std::string> environmentOver_;
+    std::string workingFolder_;
 };
 
 // The runs that take minutes each are suites of their own: each suite is one
@@ -422,6 +433,22 @@ TEST_F(ProgramRunTest, TheNextStartRemovesWhatAKilledRunLeft) {
     std::error_code none;
     for (const auto& entry : fs::directory_iterator(ToSystemPath(work), none))
         ADD_FAILURE() << "left: " << entry.path();
+}
+
+// A relative HOME or XDG_CACHE_HOME names no folder of the program's: a run
+// started with them makes nothing below the folder it was started in (its
+// cache is in the account's home folder) and writes its report as always.
+TEST_F(ProgramRunTest, RelativeHomeAndCacheFoldersAreNeverUsed) {
+    const std::string work = dir_.path() + "work/";
+    ASSERT_TRUE(ForceDirectories(work));
+    workingFolder_ = work;
+    environmentOver_ = {"HOME=home", "XDG_CACHE_HOME=cache"};
+    const Run run = RunKorim({"QR", JobFile(reports_, true)}, ReportBudget);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(FileExists(reports_ + "topic.doc")) << run.output;
+    std::error_code none;
+    for (const auto& entry : fs::recursive_directory_iterator(ToSystemPath(work), none))
+        ADD_FAILURE() << "made below the working folder: " << entry.path();
 }
 
 size_t Occurrences(const std::string& text, const std::string& part) {

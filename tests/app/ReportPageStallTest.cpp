@@ -9,6 +9,7 @@
 #include "platform/gui/ClockTimer.h"
 #include "platform/gui/QtText.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/PlatformOverrides.h"
 #include "tests/support/gui/QtTestSupport.h"
 
@@ -23,11 +24,26 @@ namespace korim {
 namespace {
 
 using test::Control;
+using test::PrintTo;
 using test::PumpQtUntil;
 
-class ReportPageStallTest : public test::WindowFixture {};
+// Pages whose load never ends: a script that never ends, and scripts that
+// only open dialogs, which the page answers itself and which are no progress.
+struct StalledPage {
+    const char* name;
+    const char* script;
+};
 
-TEST_F(ReportPageStallTest, AReportPageWithoutProgressIsStoppedAndTheReasonShown) {
+const StalledPage StalledPages[] = {
+    {"EndlessScript", "for(;;){}"},
+    {"EndlessAlerts", "for(;;){alert('again');}"},
+    {"EndlessDialogsOfEachKind", "for(var n=0;;n++){alert(n);confirm(n);prompt(n);}"},
+};
+
+class ReportPageStallTest : public test::WindowFixture,
+                            public ::testing::WithParamInterface<StalledPage> {};
+
+TEST_P(ReportPageStallTest, AReportPageWithoutProgressIsStoppedAndTheReasonShown) {
     WebBrowser* browser = form->WbMain();
     // The window watches its report browser's loads from its start.
     TTimer* watch = Control<TTimer>(*browser, "pageStallWatch");
@@ -37,8 +53,8 @@ TEST_F(ReportPageStallTest, AReportPageWithoutProgressIsStoppedAndTheReasonShown
     const test::ScopedManualClock clock;
 
     const std::string page = dir.path() + "TempRptHung.htm";
-    ASSERT_TRUE(WriteFileBytes(page, "<html><body><p>报告</p><script>for(;;){}</script>"
-                                     "</body></html>"));
+    ASSERT_TRUE(WriteFileBytes(page, std::string("<html><body><p>报告</p><script>") +
+                                         GetParam().script + "</script></body></html>"));
     form->LoadReportFile(form->CurrentTabTag(), page);
     ASSERT_TRUE(PumpQtUntil([&] {
         return browser->url().fileName() == QStringLiteral("TempRptHung.htm") &&
@@ -65,6 +81,9 @@ TEST_F(ReportPageStallTest, AReportPageWithoutProgressIsStoppedAndTheReasonShown
             .contains(ToQString(PageStallReason));
     }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, ReportPageStallTest, ::testing::ValuesIn(StalledPages),
+                         test::CaseName());
 
 } // namespace
 } // namespace korim

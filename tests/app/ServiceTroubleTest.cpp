@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -248,12 +249,18 @@ TEST_F(ServiceTroubleTest, ASlowServiceIsWaitedForAndToldSlowOnce) {
     EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
     EXPECT_FALSE(status.Has(StatusKind::Failure, "没有应答"));
     EXPECT_EQ(RowsWithoutData(), 0);
-    const std::vector<std::string> info = status.Texts(StatusKind::Info);
+    const std::vector<std::string> info = status.Texts(StatusKind::Notice);
     EXPECT_EQ(std::count_if(info.begin(), info.end(),
                             [](const std::string& line) {
                                 return line.find("服务器响应缓慢") != std::string::npos;
                             }),
               1);
+    // It reaches the window's information pane.
+    EXPECT_TRUE(PumpQtUntil([&] {
+        return test::Control<QPlainTextEdit>(*form, "InfoMemo")
+            ->toPlainText()
+            .contains(ToQString("服务器响应缓慢"));
+    }));
 }
 
 // A service that is back within the minute changes nothing: the status bar

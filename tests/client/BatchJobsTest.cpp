@@ -56,6 +56,8 @@ TEST_F(BatchSettingsTest, SaveFolderCountsOnlyOnceAndOnlyAsAnExistingFolder) {
          "保存目录不存在：" + dir.path() + "nowhere/"},
         {"a line break in its name", "<Savepath>" + out + "&#10;x</Savepath>", app,
          "保存目录含有控制字符：" + out + "\\x0Ax/"},
+        {"a C1 control character in its name", "<Savepath>" + out + "&#x85;x</Savepath>", app,
+         "保存目录含有控制字符：" + out + "\\x85x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,6 +252,12 @@ TEST_F(BatchSettingsTest, ReportFileNamesStayInsideTheSaveFolder) {
          "a.doc",
          "报告文件名含有控制字符：\\x01a.doc"},
         {"a control character inside", "a\x01.doc", "报告文件名含有控制字符：a\\x01.doc"},
+        // C1 control characters have no place in program text: refused as
+        // the job file gives them, never saved with "?" in their place.
+        {"a next-line character", "a&#x85;b.doc", "报告文件名含有控制字符：a\\x85b.doc"},
+        {"the first C1 character", "&#128;a.doc", "报告文件名含有控制字符：\\x80a.doc"},
+        {"the last C1 character", "a&#x9f;.doc", "报告文件名含有控制字符：a\\x9F.doc"},
+        {"a C1 and a C0 character", "报&#x85;\x01.doc", "报告文件名含有控制字符：报\\x85\\x01.doc"},
         {"longer than the file system allows", longAscii + ".doc",
          "报告文件名过长（260字节，最多231字节）"},
         {"too long for the writer's temporary file", std::string(228, 'n') + ".doc",

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
-#include <optional>
 #include <pwd.h>
 #include <string>
 #include <sys/file.h>
@@ -109,29 +108,6 @@ TEST_F(SingleInstanceTest, AFolderOthersCanEnterRefusesTheStart) {
     EXPECT_NE(::stat((shared + "korim5.0.lock").c_str(), &st), 0);
 }
 
-// An environment variable set for a test and put back after it.
-class ScopedVariable {
-public:
-    explicit ScopedVariable(const char* name) : name_(name) {
-        if (const char* value = std::getenv(name))
-            saved_ = value;
-    }
-    ~ScopedVariable() { Set(saved_ ? saved_->c_str() : nullptr); }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-    // nullptr unsets it.
-    void Set(const char* value) const {
-        if (value)
-            ::setenv(name_, value, 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
-
 // Relative HOME and XDG_RUNTIME_DIR name no folder of their own: the lock
 // goes to an absolute folder all the same, the account's home folder's.
 TEST_F(SingleInstanceTest, RelativeEnvironmentFoldersGiveWayToAnAbsoluteOne) {
@@ -152,8 +128,8 @@ TEST_F(SingleInstanceTest, RelativeEnvironmentFoldersGiveWayToAnAbsoluteOne) {
         {"relative runtime folder", "run", absoluteHome, absoluteHome + "/.cache/korim/run/"},
     };
     ASSERT_TRUE(ForceDirectories(dir.path() + "home"));
-    const ScopedVariable runtime("XDG_RUNTIME_DIR");
-    const ScopedVariable home("HOME");
+    const test::ScopedVariable runtime("XDG_RUNTIME_DIR");
+    const test::ScopedVariable home("HOME");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         runtime.Set(c.runtime);

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -250,43 +252,82 @@ TEST(ProgramFolders, ExecutableFolderHoldsTheRunningProgram) {
     EXPECT_EQ(ExecutableFolder(), folder);
 }
 
-TEST(ProgramFolders, CacheTmpFolderFollowsXdgCacheHome) {
-    const char* savedXdg = std::getenv("XDG_CACHE_HOME");
-    const std::optional<std::string> xdg =
-        savedXdg ? std::optional<std::string>(savedXdg) : std::nullopt;
-    const char* savedHome = std::getenv("HOME");
-    const std::optional<std::string> home =
-        savedHome ? std::optional<std::string>(savedHome) : std::nullopt;
-
-    setenv("HOME", "/home/tester", 1);
+// The cache follows an absolute XDG_CACHE_HOME, else an absolute HOME, else
+// the account's home folder; a relative value never puts it below the
+// folder the program was started in.
+TEST(ProgramFolders, CacheFoldersFollowOnlyAbsoluteFolders) {
+    const passwd* account = ::getpwuid(::geteuid());
+    if (!account || !account->pw_dir || account->pw_dir[0] != '/')
+        GTEST_SKIP() << "the account names no absolute home folder";
+    const std::string fromAccount = std::string(account->pw_dir) + "/.cache/korim/tmp/";
+    const std::string tester = "/home/tester/.cache/korim/tmp/";
+    const test::ScopedVariable xdg("XDG_CACHE_HOME");
+    const test::ScopedVariable home("HOME");
     struct Case {
-        const char* xdg; // nullptr: unset
-        const char* expected;
+        const char* xdg;  // nullptr: unset
+        const char* home; // nullptr: unset
+        std::string expected;
     };
     const std::vector<Case> cases = {
-        {nullptr, "/home/tester/.cache/korim/tmp/"},
-        {"/var/cache/u", "/var/cache/u/korim/tmp/"},
-        {"/var/cache/u/", "/var/cache/u/korim/tmp/"},
-        {"relative/cache", "/home/tester/.cache/korim/tmp/"}, // ignored, as XDG says
-        {"", "/home/tester/.cache/korim/tmp/"},
+        {nullptr, "/home/tester", tester},
+        {"/var/cache/u", "/home/tester", "/var/cache/u/korim/tmp/"},
+        {"/var/cache/u/", "/home/tester", "/var/cache/u/korim/tmp/"},
+        {"relative/cache", "/home/tester", tester}, // ignored, as XDG says
+        {"", "/home/tester", tester},
+        {"/var/cache/u", "home", "/var/cache/u/korim/tmp/"},
+        {nullptr, "home", fromAccount},
+        {"relative/cache", "./home", fromAccount},
+        {nullptr, "", fromAccount},
+        {nullptr, nullptr, fromAccount},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.xdg ? c.xdg : "(unset)");
-        if (c.xdg)
-            setenv("XDG_CACHE_HOME", c.xdg, 1);
-        else
-            unsetenv("XDG_CACHE_HOME");
+        SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + ", " + (c.home ? c.home : "(unset)"));
+        xdg.Set(c.xdg);
+        home.Set(c.home);
         EXPECT_EQ(CacheTmpFolder(), c.expected);
         EXPECT_EQ(CacheTraceFolder(), ReplaceAll(c.expected, "/tmp/", "/trace/"));
-        EXPECT_EQ(CacheRootFolder(), ReplaceAll(c.expected, "/tmp/", "/"));
+        EXPECT_EQ(CacheRootFolder(), c.expected.substr(0, c.expected.size() - 4));
     }
+}
 
-    if (xdg)
-        setenv("XDG_CACHE_HOME", xdg->c_str(), 1);
-    else
-        unsetenv("XDG_CACHE_HOME");
-    if (home)
-        setenv("HOME", home->c_str(), 1);
-    else
-        unsetenv("HOME");
+// What the libraries read of the environment is absolute too: a relative HOME
+// gives way to the account's home folder, relative XDG folders go, absolute
+// ones stay.
+TEST(ProgramFolders, TheEnvironmentKeepsOnlyAbsoluteUserFolders) {
+    const passwd* account = ::getpwuid(::geteuid());
+    if (!account || !account->pw_dir || account->pw_dir[0] != '/')
+        GTEST_SKIP() << "the account names no absolute home folder";
+    const test::ScopedVariable home("HOME");
+    const test::ScopedVariable cache("XDG_CACHE_HOME");
+    const test::ScopedVariable config("XDG_CONFIG_HOME");
+    const test::ScopedVariable runtime("XDG_RUNTIME_DIR");
+    const auto value = [](const char* name) {
+        const char* set = std::getenv(name);
+        return set ? std::optional<std::string>(set) : std::nullopt;
+    };
+    for (const char* relative : {"home", "./home", ""}) {
+        SCOPED_TRACE(relative);
+        home.Set(relative);
+        cache.Set("cache");
+        config.Set("/etc/xdg/u");
+        runtime.Set("run/");
+        KeepAbsoluteUserFolders();
+        EXPECT_EQ(value("HOME"), std::optional<std::string>(account->pw_dir));
+        EXPECT_EQ(value("XDG_CACHE_HOME"), std::nullopt);
+        EXPECT_EQ(value("XDG_CONFIG_HOME"), std::optional<std::string>("/etc/xdg/u"));
+        EXPECT_EQ(value("XDG_RUNTIME_DIR"), std::nullopt);
+    }
+    home.Set("/home/tester");
+    KeepAbsoluteUserFolders();
+    EXPECT_EQ(value("HOME"), std::optional<std::string>("/home/tester"));
+}
+
+// With no home at all (none in HOME, none in the password database) the
+// cache goes to a folder of the user's own in /tmp, never to a relative one.
+TEST(ProgramFolders, WithoutAHomeTheCacheIsAFolderOfTheUserInTmp) {
+    const std::string own = "/tmp/korim-" + std::to_string(::geteuid()) + "/";
+    EXPECT_EQ(CacheBaseFolder("", ""), own);
+    EXPECT_EQ(CacheBaseFolder("cache", "home"), own);
+    EXPECT_EQ(CacheBaseFolder("", "/home/u/"), "/home/u/.cache/");
+    EXPECT_EQ(CacheBaseFolder("/c", "/home/u"), "/c/");
 }

@@ -37,7 +37,8 @@ std::string OfficeProgram() {
 // Runs a program with its output in a log file; its exit status, or -1 when
 // it could not start or did not end within the time allowed (then it is killed).
 int RunProgram(const std::vector<std::string>& args, const std::string& logFile,
-               std::chrono::seconds allowed, const std::vector<std::string>& environment) {
+               std::chrono::seconds allowed, const std::vector<std::string>& environment,
+               const std::string& workingFolder) {
     std::vector<char*> argv;
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
@@ -62,6 +63,8 @@ int RunProgram(const std::vector<std::string>& args, const std::string& logFile,
     posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, logFile.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
+    if (!workingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(&files, workingFolder.c_str());
     pid_t pid = 0;
     const int started = posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&files);

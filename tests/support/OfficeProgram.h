@@ -12,9 +12,11 @@ std::string OfficeProgram();
 
 // Runs a program with its output in a log file; its exit status, or -1 when
 // it could not start or did not end within the time allowed (then it is killed).
-// `environment` holds "NAME=value" entries put over this process's own.
+// `environment` holds "NAME=value" entries put over this process's own;
+// `workingFolder` ("": this process's) is where it starts.
 int RunProgram(const std::vector<std::string>& args, const std::string& logFile,
-               std::chrono::seconds allowed, const std::vector<std::string>& environment = {});
+               std::chrono::seconds allowed, const std::vector<std::string>& environment = {},
+               const std::string& workingFolder = {});
 
 // Runs the office program as RunProgram does, one conversion at a time on
 // this machine: LibreOffice gives its import of a Word XML document a fixed

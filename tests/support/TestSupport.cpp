@@ -11,6 +11,22 @@
 
 namespace korim::test {
 
+ScopedVariable::ScopedVariable(const char* name) : name_(name) {
+    if (const char* value = std::getenv(name))
+        saved_ = value;
+}
+
+ScopedVariable::~ScopedVariable() {
+    Set(saved_ ? saved_->c_str() : nullptr);
+}
+
+void ScopedVariable::Set(const char* value) const {
+    if (value)
+        ::setenv(name_, value, 1);
+    else
+        ::unsetenv(name_);
+}
+
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "korimtest-XXXXXX").string();
     if (!mkdtemp(pattern.data()))

@@ -1,5 +1,6 @@
 #pragma once
 // Shared helpers of the test executables.
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -16,6 +17,21 @@ public:
 
 private:
     std::string path_;
+};
+
+// An environment variable set for a test and put back after it.
+class ScopedVariable {
+public:
+    explicit ScopedVariable(const char* name);
+    ~ScopedVariable();
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+    // nullptr unsets it.
+    void Set(const char* value) const;
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
 };
 
 // A TCP connection to 127.0.0.1:port, for bytes no HTTP library would send;
