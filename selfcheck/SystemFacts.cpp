@@ -100,22 +100,10 @@ const MachineRow* FindMachine(std::string_view machine) {
     return nullptr;
 }
 
-// Names in the firmware's identity that only virtual machines carry.
-constexpr const char* VirtualMachineMarks[] = {
-    "VMware",
-    "VirtualBox",
-    "innotek",
-    "QEMU",
-    "KVM",
-    "Xen",
-    "Virtual Machine",
-    "Parallels",
-    "Bochs",
-    "BHYVE",
-    "Google Compute Engine",
-    "Amazon EC2",
-    "OpenStack",
-};
+// The firmware's identity of a VMware virtual machine ("VMware, Inc.",
+// "VMware Virtual Platform", "VMware7,1"). Other hypervisors are not VMware
+// and are not reported.
+constexpr const char* VMwareMark = "VMware";
 
 constexpr const char* DmiFiles[] = {"sys_vendor", "product_name", "board_vendor", "bios_vendor",
                                     "chassis_vendor"};
@@ -306,10 +294,8 @@ std::string GetWindowsProductId(const std::string& root) {
 bool IsInsideVMware(const std::string& root) {
     for (const char* file : DmiFiles) {
         const std::string value = SystemFileText(root, std::string("sys/class/dmi/id/") + file);
-        for (const char* mark : VirtualMachineMarks) {
-            if (!value.empty() && PosI(mark, value) > 0)
-                return true;
-        }
+        if (PosI(VMwareMark, value) > 0)
+            return true;
     }
     return false;
 }

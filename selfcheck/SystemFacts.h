@@ -60,8 +60,10 @@ int GetServerLevel(const std::string& root);
 std::string GetWindowsProductId(const std::string& root);
 
 // True when the firmware's vendor or product names (sys/class/dmi/id below
-// root) are those of a known virtual machine, VMware's or another's: Linux
-// offers no port probe to user programs, and the firmware names tell more.
+// root) are VMware's: the machine runs inside VMware. Other virtual machines
+// (QEMU, KVM, VirtualBox, Xen, Hyper-V...) answer false, as VMware's own
+// backdoor port would. Linux offers no port probe to user programs; the
+// firmware names tell the same.
 bool IsInsideVMware(const std::string& root);
 
 // The connection text from the network interfaces (sys/class/net below root)

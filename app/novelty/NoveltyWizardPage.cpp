@@ -285,7 +285,7 @@ void NoveltyWizardPage::BuildScopeStep(QWidget* step) {
     }
     CX_DB_Lst->hide();
     layout->addWidget(CX_DB_Lst);
-    // The button belongs to the edit: pressing it leaves the focus where it is.
+    // The button belongs to the edit: it never takes the focus itself.
     CX_DB_EdtButton->setFocusPolicy(Qt::NoFocus);
     CX_DB_Edt->installEventFilter(this);
     CX_DB_Lst->installEventFilter(this);
@@ -721,6 +721,10 @@ void NoveltyWizardPage::CX_DB_EdtButtonClick() {
         if (ticked[static_cast<size_t>(i)])
             CX_DB_Lst->item(i)->setCheckState(Qt::Checked);
     }
+    // A press on an edit's own button puts the focus into the edit, so the
+    // list opens with its edit focused and goes when the user moves on,
+    // wherever the focus was before.
+    CX_DB_Edt->setFocus(Qt::MouseFocusReason);
     CX_DB_Lst->show();
 }
 

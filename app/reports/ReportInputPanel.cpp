@@ -64,6 +64,15 @@ ReportInputPanel::ReportInputPanel(QWidget* parent) : QWidget(parent) {
     extLayout->addWidget(extStack_);
     for (int tab = 0; tab < KindTabCount; ++tab)
         BuildKind(tab);
+    // The combined kind's fields are filled from the organisation through
+    // the person and the topic to the classes and the fund; its make button
+    // comes after them.
+    const ReportElement combinedOrder[] = {ReportElement::Organisation, ReportElement::Person,
+                                           ReportElement::Topic, ReportElement::Discipline,
+                                           ReportElement::Fund};
+    for (size_t i = 1; i < std::size(combinedOrder); ++i)
+        setTabOrder(Field(KindTabCombined, combinedOrder[i - 1]),
+                    Field(KindTabCombined, combinedOrder[i]));
     RzBmpButton1 = new QToolButton(this);
     RzBmpButton1->setObjectName(QStringLiteral("RzBmpButton1"));
     RzBmpButton1->setText(ToQString("设置"));

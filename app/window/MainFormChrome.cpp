@@ -82,10 +82,8 @@ void TMainForm::SwitchMainPage(int page) {
             SetLowerPaneShown(false);
         break;
     case LowerPaneRule::KeepMarkShown:
-        // The pane stays for the novelty pages' own lines, but a report's
-        // process grid belongs to the report page.
-        if (LowerStack->currentWidget() == ScrollB_Process)
-            SetLowerPaneShown(false);
+        // The pane stays as it is, whatever it shows, and counts as shown,
+        // so the report page's cross button closes it at its first press.
         PreviewPaneShown = true;
         break;
     case LowerPaneRule::PagesOnly:

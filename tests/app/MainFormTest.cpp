@@ -257,19 +257,36 @@ TEST_F(MainFormTest, TheReportPageShowsItsInputsAtTheFirstVisit) {
     EXPECT_FALSE(test::Control<QTableView>(*form, "ScrollB_Process")->isVisible());
 }
 
-TEST_F(MainFormTest, TheNoveltyPageDoesNotOpenOnAnEarlierReportsGrid) {
+// The novelty page takes the lower pane as it finds it, open on a report's
+// grid or closed, and counts it as shown; the hint bar's button closes it.
+TEST_F(MainFormTest, TheNoveltyPageLeavesTheLowerPaneAsItIs) {
     form->setGeometry(40, 40, 1000, 600);
+    auto* grid = test::Control<QTableView>(*form, "ScrollB_Process");
+    auto* novelty = test::Control<NoveltyWizardPage>(*form, "TabSheet6");
+
+    // Closed before: closed after.
+    ASSERT_FALSE(form->LowerPaneShown());
+    test::Control<QToolButton>(*form, "ChaxinTBtn")->click();
+    EXPECT_EQ(form->CurrentPage(), PageNoveltyReport);
+    EXPECT_FALSE(form->LowerPaneShown());
+    EXPECT_TRUE(form->PreviewPaneShown);
+    EXPECT_TRUE(PumpQtUntil([&] { return !novelty->visibleRegion().isEmpty(); }));
+
+    // Open on an earlier report's grid: it stays open on that grid.
     ReportRunning(35);
     test::Control<QToolButton>(*form, "ChuangxinTBtn")->click();
-    ASSERT_TRUE(test::Control<QTableView>(*form, "ScrollB_Process")->isVisible());
+    ASSERT_TRUE(grid->isVisible());
     ReportRunning(0);
     CurrentMainWindow()->RzProgressStatus.SetVisible(false);
     test::Control<QToolButton>(*form, "ChaxinTBtn")->click();
-    EXPECT_TRUE(PumpQtUntil([&] {
-        return !test::Control<NoveltyWizardPage>(*form, "TabSheet6")->visibleRegion().isEmpty();
-    }));
     EXPECT_EQ(form->CurrentPage(), PageNoveltyReport);
-    EXPECT_FALSE(test::Control<QTableView>(*form, "ScrollB_Process")->isVisible());
+    EXPECT_TRUE(form->LowerPaneShown());
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_TRUE(form->PreviewPaneShown);
+
+    test::Control<QToolButton>(*form, "hideBtn")->click();
+    EXPECT_FALSE(form->LowerPaneShown());
+    EXPECT_TRUE(PumpQtUntil([&] { return !novelty->visibleRegion().isEmpty(); }));
     // Back on the report page, the inputs show again.
     test::Control<QToolButton>(*form, "ChuangxinTBtn")->click();
     EXPECT_TRUE(PumpQtUntil([&] { return !form->Launcher->Panel()->visibleRegion().isEmpty(); }));

@@ -2,6 +2,7 @@
 // search and a wizard run, records ticked in the page's browser, and the Word
 // report made from them.
 #include "app/novelty/NoveltyWizardPage.h"
+#include "app/home/MiniPortal.h"
 #include "app/home/ReportHistory.h"
 #include "app/reports/ReportSaving.h"
 #include "app/startup/Startup.h"
@@ -33,6 +34,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QWebEnginePage>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -448,9 +450,13 @@ TEST_F(NoveltyInWindowTest, TheReportTellsItsEndOnItsOwnPage) {
 }
 
 // The step-4 database list goes when the focus leaves its edit or the list
-// for anything else, and on a press on the step's panel; between the edit,
-// its button and the list it stays.
+// for anything else, the tip page below included, and on a press on the
+// step's panel; between the edit, its button and the list it stays.
 TEST_F(NoveltyInWindowTest, TheDatabaseListGoesWhenTheUserLeavesIt) {
+    // The mini portal's window takes the activation when it opens.
+    ASSERT_TRUE(
+        test::PumpQtUntil([&] { return form->MiniPortal() && form->MiniPortal()->isVisible(); }));
+    form->MiniPortal()->close();
     test::Control<QToolButton>(*form, "ChaxinTBtn")->click();
     form->activateWindow();
     ASSERT_TRUE(test::PumpQtUntil([&] { return form->isActiveWindow(); }));
@@ -467,6 +473,22 @@ TEST_F(NoveltyInWindowTest, TheDatabaseListGoesWhenTheUserLeavesIt) {
                           caption->mapToGlobal(QPointF(2, 2)), Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
         QApplication::sendEvent(caption, &press);
+    };
+    // A click of the user's into the step's tip page below, as the window
+    // system hands it to the window, which gives the focus to the view.
+    auto clickTipPage = [&] {
+        WebBrowser* tip = page_->chaxin_hint[5];
+        QWidget* view = tip->focusProxy() ? tip->focusProxy() : tip;
+        QWindow* window = form->windowHandle();
+        const QPointF at = view->mapTo(form, QRectF(view->rect()).center());
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, at, window->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(window, &click);
+        }
+        EXPECT_TRUE(test::PumpQtUntil([&] { return view->hasFocus(); }))
+            << "the tip page never took the focus";
     };
     const struct {
         const char* name;
@@ -489,6 +511,16 @@ TEST_F(NoveltyInWindowTest, TheDatabaseListGoesWhenTheUserLeavesIt) {
          },
          false},
         {"a press on the panel", pressOnPanel, false},
+        {"a click into the tip page below", clickTipPage, false},
+        // Arriving from the step before, the focus sits elsewhere.
+        {"opened from elsewhere, then a click into the tip page",
+         [&] {
+             next->setFocus(Qt::MouseFocusReason);
+             button->click();
+             ASSERT_TRUE(list->isVisible());
+             clickTipPage();
+         },
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

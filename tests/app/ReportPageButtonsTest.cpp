@@ -1,7 +1,7 @@
 // The report page's buttons beside the make buttons, in the real window
 // against the stand-in: "立即生成" and its place, the hidden offline-report
-// button with its run, the hidden report-type glyph and its menu, and the
-// input fields as the first display leaves them.
+// button with its run, the hidden report-type glyph and its menu, the input
+// fields as the first display leaves them and the combined kind's tab order.
 #include "app/reports/ReportInputPanel.h"
 #include "app/reports/ReportLaunch.h"
 #include "app/reports/ReportTabs.h"
@@ -22,6 +22,8 @@
 #include "tests/support/gui/QtTestSupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -35,6 +37,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace korim {
 namespace {
@@ -306,6 +310,33 @@ TEST_F(ReportPageButtonsTest, TheFirstDisplayEnlargesTheInputFields) {
     // The combined kind's secondary fields keep their own height.
     QLineEdit* person = panel->Field(KindTabCombined, E::Person);
     EXPECT_NE(person->maximumHeight(), 30);
+}
+
+// Tab walks the combined kind's fields from the organisation through the
+// person, the topic and the classes to the fund, then to its make button.
+TEST_F(ReportPageButtonsTest, TabWalksTheCombinedKindsFieldsInTheirOrder) {
+    ASSERT_TRUE(PumpQtUntil([&] { return test::FirstDisplayDone(*form); }));
+    form->activateWindow();
+    ASSERT_TRUE(PumpQtUntil([&] { return form->isActiveWindow(); }));
+    test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(KindTabCombined);
+    QLineEdit* first = panel->Field(KindTabCombined, E::Organisation);
+    ASSERT_TRUE(PumpQtUntil([&] { return first->isVisible(); }));
+    first->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(first->hasFocus());
+    const std::vector<QWidget*> expected = {
+        panel->Field(KindTabCombined, E::Person), panel->Field(KindTabCombined, E::Topic),
+        panel->Field(KindTabCombined, E::Discipline), panel->Field(KindTabCombined, E::Fund),
+        panel->MakeButton(KindTabCombined)};
+    std::vector<std::string> names, walked;
+    for (QWidget* widget : expected) {
+        names.push_back(FromQString(widget->objectName()));
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &tab);
+        walked.push_back(QApplication::focusWidget()
+                             ? FromQString(QApplication::focusWidget()->objectName())
+                             : std::string("(none)"));
+    }
+    EXPECT_EQ(walked, names);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -141,6 +142,29 @@ TEST_F(CheckReportTest, ClientVersionIsTheInstalledOne) {
     // A client replaced since is what its own stamp says.
     PutClient({5, 0, 0, 3});
     EXPECT_EQ(LineStarting(ReportLines(Inputs()), "KORIM版本："), "KORIM版本：5.0.0.3");
+}
+
+// The virtual-environment line belongs to VMware alone: under another
+// hypervisor the system section goes straight from the level to its end.
+TEST_F(CheckReportTest, OnlyVMwareIsAVirtualEnvironment) {
+    const struct {
+        const char* vendor;
+        bool shown;
+    } cases[] = {{"VMware, Inc.", true}, {"QEMU", false}, {"innotek GmbH", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vendor);
+        PutSystemFile("sys/class/dmi/id/sys_vendor", std::string(c.vendor) + "\n");
+        std::vector<Lines> sections;
+        ReportLines(Inputs(), &sections);
+        ASSERT_GE(sections.size(), 2u);
+        const Lines& system = sections[1];
+        const auto level = std::find(system.begin(), system.end(), "系统级别：非服务器");
+        ASSERT_NE(level, system.end());
+        const Lines after(level + 1, system.end());
+        const Lines expected =
+            c.shown ? Lines{"虚拟环境：是", CheckSeparator} : Lines{CheckSeparator};
+        EXPECT_EQ(after, expected);
+    }
 }
 
 TEST_F(CheckReportTest, UnreachableSiteAndMissingClientStillFinish) {

@@ -200,19 +200,38 @@ TEST(SystemFactsTest, ProductIdIsTheToolsOwnIdentifierOfTheMachine) {
     }
 }
 
-TEST(SystemFactsTest, VirtualMachineFromFirmwareNames) {
+// Only VMware counts; any other hypervisor is reported as a real machine.
+TEST(SystemFactsTest, VirtualMachineIsVMwareOnly) {
     const struct {
         const char* name;
         Files files;
         bool expected;
     } cases[] = {
         {"VMware", {{"sys/class/dmi/id/sys_vendor", "VMware, Inc.\n"}}, true},
-        {"VirtualBox", {{"sys/class/dmi/id/product_name", "VirtualBox\n"}}, true},
-        {"QEMU/KVM", {{"sys/class/dmi/id/sys_vendor", "QEMU\n"}}, true},
+        {"VMware, by product name only",
+         {{"sys/class/dmi/id/sys_vendor", "\n"},
+          {"sys/class/dmi/id/product_name", "VMware Virtual Platform\n"}},
+         true},
+        {"VMware, by firmware vendor", {{"sys/class/dmi/id/bios_vendor", "VMware, Inc.\n"}}, true},
+        {"VirtualBox",
+         {{"sys/class/dmi/id/sys_vendor", "innotek GmbH\n"},
+          {"sys/class/dmi/id/product_name", "VirtualBox\n"}},
+         false},
+        {"QEMU/KVM",
+         {{"sys/class/dmi/id/sys_vendor", "QEMU\n"},
+          {"sys/class/dmi/id/product_name", "Standard PC (Q35 + ICH9, 2009)\n"},
+          {"sys/class/dmi/id/bios_vendor", "SeaBIOS\n"}},
+         false},
+        {"KVM", {{"sys/class/dmi/id/product_name", "KVM\n"}}, false},
+        {"Xen", {{"sys/class/dmi/id/sys_vendor", "Xen\n"}}, false},
         {"Hyper-V",
          {{"sys/class/dmi/id/sys_vendor", "Microsoft Corporation\n"},
           {"sys/class/dmi/id/product_name", "Virtual Machine\n"}},
-         true},
+         false},
+        {"Parallels",
+         {{"sys/class/dmi/id/sys_vendor", "Parallels Software International Inc.\n"}},
+         false},
+        {"a cloud machine", {{"sys/class/dmi/id/sys_vendor", "Amazon EC2\n"}}, false},
         {"real hardware",
          {{"sys/class/dmi/id/sys_vendor", "LENOVO\n"},
           {"sys/class/dmi/id/product_name", "ThinkPad T14\n"}},
