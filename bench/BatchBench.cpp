@@ -310,6 +310,20 @@ BENCHMARK(BatchTopicReport)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 
+// The stand-in and a program folder with the job file the function makes
+// for a save folder; false (the benchmark skipped) when they could not be had.
+bool StartJobFileRun(benchmark::State& state, const TempFolder& home, korim::TestService& service,
+                     std::string (*jobFile)(const std::string& saveFolder)) {
+    if (!StartStandIn(state, home, service))
+        return false;
+    if (!SetUpProgramFolder(home.path(), service,
+                            jobFile((home.path() / "reports").string() + "/"))) {
+        state.SkipWithError("the program folder could not be set up");
+        return false;
+    }
+    return true;
+}
+
 constexpr int ManyJobs = 2000;
 
 // Jobs that never make a report: every other one skipped (a format batch
@@ -334,13 +348,8 @@ double JobsPerSecond(const std::vector<Clock::time_point>& starts, size_t from, 
 void BatchManyJobs(benchmark::State& state) {
     TempFolder home;
     korim::TestService service;
-    if (!StartStandIn(state, home, service))
+    if (!StartJobFileRun(state, home, service, ManyJobsFile))
         return;
-    if (!SetUpProgramFolder(home.path(), service,
-                            ManyJobsFile((home.path() / "reports").string() + "/"))) {
-        state.SkipWithError("the program folder could not be set up");
-        return;
-    }
     const std::string total = "批量执行：" + std::to_string(ManyJobs);
     KorimRun run;
     std::vector<Clock::time_point> starts;
@@ -426,13 +435,8 @@ double SlopePerJob(const std::vector<std::pair<double, double>>& points) {
 void BatchMemoryPerJob(benchmark::State& state) {
     TempFolder home;
     korim::TestService service;
-    if (!StartStandIn(state, home, service))
+    if (!StartJobFileRun(state, home, service, MemoryJobsFile))
         return;
-    if (!SetUpProgramFolder(home.path(), service,
-                            MemoryJobsFile((home.path() / "reports").string() + "/"))) {
-        state.SkipWithError("the program folder could not be set up");
-        return;
-    }
     const std::string saved = " 已保存：";
     std::vector<std::pair<double, double>> points;
     long firstKb = 0, lastKb = 0;
