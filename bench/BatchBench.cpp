@@ -140,9 +140,10 @@ struct KorimRun {
 };
 
 // Runs korim on the job file; each line it writes on standard error goes to
-// `onLine` as it comes, with the time it came.
+// `onLine` as it comes, with the time it came, while korim (`child`) runs.
 KorimRun RunKorim(const fs::path& program, const fs::path& jobFile, const fs::path& home,
-                  const std::function<void(const std::string&, Clock::time_point)>& onLine) {
+                  const std::function<void(const std::string&, Clock::time_point)>& onLine,
+                  pid_t* child = nullptr, Clock::duration limit = JobLimit) {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0)
         return {"no pipe"};
@@ -171,8 +172,10 @@ KorimRun RunKorim(const fs::path& program, const fs::path& jobFile, const fs::pa
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    pid_t child = 0;
-    const int spawned = ::posix_spawn(&child, path.c_str(), &actions, nullptr, argv, envp.data());
+    pid_t spawnedChild = 0;
+    if (!child)
+        child = &spawnedChild;
+    const int spawned = ::posix_spawn(child, path.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeEnds[1]);
     if (spawned != 0) {
@@ -181,7 +184,7 @@ KorimRun RunKorim(const fs::path& program, const fs::path& jobFile, const fs::pa
     }
 
     std::string pending, failure;
-    const Clock::time_point deadline = Clock::now() + JobLimit;
+    const Clock::time_point deadline = Clock::now() + limit;
     char buffer[4096];
     for (;;) {
         const auto left =
@@ -189,7 +192,7 @@ KorimRun RunKorim(const fs::path& program, const fs::path& jobFile, const fs::pa
         pollfd wait{pipeEnds[0], POLLIN, 0};
         if (left.count() <= 0 || ::poll(&wait, 1, static_cast<int>(left.count())) <= 0) {
             failure = "korim did not end in time";
-            ::kill(child, SIGTERM);
+            ::kill(*child, SIGTERM);
             break;
         }
         const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
@@ -205,7 +208,7 @@ KorimRun RunKorim(const fs::path& program, const fs::path& jobFile, const fs::pa
     ::close(pipeEnds[0]);
     int status = 0;
     rusage usage{};
-    ::wait4(child, &status, 0, &usage);
+    ::wait4(*child, &status, 0, &usage);
     return {failure, usage.ru_maxrss};
 }
 
@@ -307,6 +310,20 @@ BENCHMARK(BatchTopicReport)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 
+// The stand-in and a program folder with the job file the function makes
+// for a save folder; false (the benchmark skipped) when they could not be had.
+bool StartJobFileRun(benchmark::State& state, const TempFolder& home, korim::TestService& service,
+                     std::string (*jobFile)(const std::string& saveFolder)) {
+    if (!StartStandIn(state, home, service))
+        return false;
+    if (!SetUpProgramFolder(home.path(), service,
+                            jobFile((home.path() / "reports").string() + "/"))) {
+        state.SkipWithError("the program folder could not be set up");
+        return false;
+    }
+    return true;
+}
+
 constexpr int ManyJobs = 2000;
 
 // Jobs that never make a report: every other one skipped (a format batch
@@ -331,13 +348,8 @@ double JobsPerSecond(const std::vector<Clock::time_point>& starts, size_t from, 
 void BatchManyJobs(benchmark::State& state) {
     TempFolder home;
     korim::TestService service;
-    if (!StartStandIn(state, home, service))
+    if (!StartJobFileRun(state, home, service, ManyJobsFile))
         return;
-    if (!SetUpProgramFolder(home.path(), service,
-                            ManyJobsFile((home.path() / "reports").string() + "/"))) {
-        state.SkipWithError("the program folder could not be set up");
-        return;
-    }
     const std::string total = "批量执行：" + std::to_string(ManyJobs);
     KorimRun run;
     std::vector<Clock::time_point> starts;
@@ -370,5 +382,94 @@ void BatchManyJobs(benchmark::State& state) {
     state.counters["peak_rss_MB"] = static_cast<double>(run.peakKb) / 1024;
 }
 BENCHMARK(BatchManyJobs)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// A real job takes half a minute of the report code's own pauses, so the
+// smoke run of `make test` (KORIM_BENCH_SMOKE set) makes only a few.
+int MemoryJobs() {
+    return std::getenv("KORIM_BENCH_SMOKE") ? 3 : 20;
+}
+// The first jobs fill what a process sets up once (fonts, the browser's
+// profile, caches of the report code): the growth is measured after them.
+int WarmUpJobs() {
+    return MemoryJobs() / 5 + 1;
+}
+
+// Real topic reports, the web page (archived) and the Word document in turn.
+std::string MemoryJobsFile(const std::string& saveFolder) {
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<Jobs><Savepath>" + saveFolder + "</Savepath>";
+    for (int i = 0; i < MemoryJobs(); ++i)
+        text += "<Report><ReportFName>r" + std::to_string(i) + (i % 2 ? ".doc" : ".mht") +
+                "</ReportFName><ReportFormat>" + (i % 2 ? "2" : "1") +
+                "</ReportFormat><ReportClass>2</ReportClass><ZT>储能</ZT><JJ></JJ><XK></XK>"
+                "<RW></RW><JG></JG></Report>";
+    return text + "</Jobs>";
+}
+
+// The resident size of a running process in kB; 0 when it cannot be read.
+long ResidentKb(pid_t pid) {
+    const auto status = korim::ReadFileBytes("/proc/" + std::to_string(pid) + "/status");
+    if (!status)
+        return 0;
+    const size_t at = status->find("VmRSS:");
+    return at == std::string::npos ? 0 : std::atol(status->c_str() + at + 6);
+}
+
+// The slope of a least-squares line through the points (job, kB).
+double SlopePerJob(const std::vector<std::pair<double, double>>& points) {
+    const auto n = static_cast<double>(points.size());
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (const auto& [x, y] : points) {
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+    }
+    const double d = n * sxx - sx * sx;
+    return d > 0 ? (n * sxy - sx * sy) / d : 0;
+}
+
+// korim's resident size as each real job is saved, and how much it grows
+// per job once the first jobs are done: what a finished job leaves behind.
+// (The browser's own processes are not counted.)
+void BatchMemoryPerJob(benchmark::State& state) {
+    TempFolder home;
+    korim::TestService service;
+    if (!StartJobFileRun(state, home, service, MemoryJobsFile))
+        return;
+    const std::string saved = " 已保存：";
+    std::vector<std::pair<double, double>> points;
+    long firstKb = 0, lastKb = 0;
+    for (auto _ : state) {
+        points.clear();
+        pid_t child = 0;
+        int jobs = 0;
+        const Clock::time_point began = Clock::now();
+        const KorimRun run = RunKorim(
+            home.path() / "program" / "korim", home.path() / "jobs.xml", home.path(),
+            [&](const std::string& line, Clock::time_point) {
+                if (line.find(saved) == std::string::npos)
+                    return;
+                const long kb = ResidentKb(child);
+                if (++jobs == WarmUpJobs())
+                    firstKb = kb;
+                if (jobs >= WarmUpJobs())
+                    points.emplace_back(jobs, static_cast<double>(kb));
+                lastKb = kb;
+            },
+            &child, MemoryJobs() * std::chrono::minutes(2));
+        if (!run.failure.empty() || jobs != MemoryJobs()) {
+            state.SkipWithError(run.failure.empty() ? "not every job saved its report"
+                                                    : run.failure.c_str());
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - began).count());
+    }
+    state.counters["jobs"] = MemoryJobs();
+    state.counters["rss_after_warmup_MB"] = static_cast<double>(firstKb) / 1024;
+    state.counters["rss_last_MB"] = static_cast<double>(lastKb) / 1024;
+    state.counters["rss_growth_MB/job"] = SlopePerJob(points) / 1024;
+}
+BENCHMARK(BatchMemoryPerJob)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace

@@ -56,19 +56,23 @@ std::string Post(TStringList& lines) {
     return PostToService(AccountService, lines);
 }
 
-// One attempt, a short time-out for connecting and for every read.
+// One attempt, over within the quick time-out however the far end behaves
+// (silent, or trickling a byte now and then): what is not through by then is
+// dropped and traced.
 std::string PostQuickly(TStringList& lines) {
     const ServiceEndpoint* endpoint = FindServiceEndpoint(AccountService);
     try {
+        const int timeoutMs = QuickPostTimeoutMs;
         HttpClient client;
-        client.SetConnectTimeout(QuickPostTimeoutMs);
-        client.SetReadTimeout(QuickPostTimeoutMs);
+        client.SetConnectTimeout(timeoutMs);
+        client.SetReadTimeout(timeoutMs);
+        client.SetBudget(RequestBudget(timeoutMs, {}));
         ApplyProxySettings(client);
         const std::string reply = client.Post("http://" + ServiceHost.Get() + endpoint->Path,
                                               FormBody(lines), FormContentType);
         return RemoveRedFontMarks(Trim(Utf8Decode(reply)));
     } catch (const std::exception& e) {
-        ReportStatus(StatusKind::Trace, std::string("usage log: ") + e.what());
+        ReportStatus(StatusKind::Trace, "usage log " + lines[0] + " dropped: " + e.what());
         return std::string();
     }
 }

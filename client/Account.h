@@ -38,10 +38,11 @@ int PostOnlineCheck(const TSysUserInfoRec& record);
 int PostOffline(const TSysUserInfoRec& record);
 
 // How a usage event goes out: through the service poster with all its
-// attempts, or in one attempt with a short time-out (closing the window never
-// waits long for a service that does not answer).
+// attempts, or in one attempt with a short time-out (the window, which waits
+// for its events, never waits long for a service that does not answer).
 enum class UsageDelivery { Poster, Quick };
-// The quick delivery's time-out for connecting and for each read, in ms (3000).
+// The quick delivery's bound on its one attempt, connecting and reading
+// included, in ms (3000).
 extern AtomicSetting<int> QuickPostTimeoutMs;
 
 // Posts one usage event on its own thread with its own copy of the account.

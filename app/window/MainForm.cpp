@@ -476,10 +476,14 @@ void TMainForm::BuildLowerPane() {
     FitProcessGridTitleColumn();
     InfoMemo = new QPlainTextEdit(LowerStack);
     InfoMemo->setObjectName(QStringLiteral("InfoMemo"));
-    InfoMemo->setReadOnly(true);
     ExpressMemo = new QPlainTextEdit(LowerStack);
     ExpressMemo->setObjectName(QStringLiteral("ExpressMemo"));
-    ExpressMemo->setReadOnly(true);
+    // Every report adds its lines; a read-only memo keeps no undo steps of
+    // them, so a long batch does not hold a second record of each line.
+    for (QPlainTextEdit* memo : {InfoMemo, ExpressMemo}) {
+        memo->setReadOnly(true);
+        memo->setUndoRedoEnabled(false);
+    }
     LowerStack->addWidget(ScrollB_Process);
     LowerStack->addWidget(InfoMemo);
     LowerStack->addWidget(ExpressMemo);

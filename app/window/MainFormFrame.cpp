@@ -174,9 +174,12 @@ void TMainForm::HintRzPanelResize(bool postUsageLog) {
         return;
     initialised_ = true;
     LoadSettings();
+    // The window waits for its sign-in events, in their order, but a quick
+    // attempt each: a service that stopped answering after the sign-in must
+    // not hold every click and key for the poster's retries.
     if (postUsageLog) {
-        PostUsageLog(UsageSignIn, SysUserInfoRec.Get());
-        PostUsageLog(UsageOnlineCheck, SysUserInfoRec.Get());
+        PostUsageLog(UsageSignIn, SysUserInfoRec.Get(), UsageDelivery::Quick);
+        PostUsageLog(UsageOnlineCheck, SysUserInfoRec.Get(), UsageDelivery::Quick);
     }
     core_->RptFormat.Set("1");
     descTitlePanel->setText(ToQString("Velmora有哪些功能，能为你做什么？"));

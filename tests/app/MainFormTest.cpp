@@ -40,6 +40,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QWebEnginePage>
 
@@ -586,6 +587,10 @@ TEST_F(MainFormTest, InformationLinesOfAnyThreadReachTheMemo) {
         return test::Control<QPlainTextEdit>(*form, "InfoMemo")->toPlainText() ==
                ToQString("检索式：主题=石墨烯");
     }));
+    // A long batch adds lines for ever: the memos keep no undo record of them.
+    for (const char* name : {"InfoMemo", "ExpressMemo"})
+        EXPECT_EQ(test::Control<QPlainTextEdit>(*form, name)->document()->availableUndoSteps(), 0)
+            << name;
     // No report is busy: the status bar keeps the version.
     EXPECT_TRUE(
         test::Control<QLabel>(*form, "RzStatusPane")->text().startsWith(ToQString("当前版本：V")));

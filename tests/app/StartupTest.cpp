@@ -28,6 +28,7 @@
 #include <optional>
 
 #include <QLabel>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -49,11 +50,16 @@ protected:
         StartupOptions options;
         options.args = std::move(args);
         options.instanceFolder = InstanceFolder();
-        options.onStep = [this](const std::string& step) { steps.push_back(step); };
+        options.onStep = [this](const std::string& step) {
+            steps.push_back(step);
+            stepTimes.push_back(std::chrono::steady_clock::now());
+        };
         return StartKorim(options);
     }
 
     std::vector<std::string> steps;
+    // Real time, when each step began.
+    std::vector<std::chrono::steady_clock::time_point> stepTimes;
     PromptScript prompts;
 };
 
@@ -100,6 +106,39 @@ TEST_F(StartupTest, TheAccountComesFromTheServiceBeforeTheWindowShows) {
     EXPECT_EQ(SearchLinkBase.Get(), "http://" + service.hostAndPort() + "/s/R.aspx?src=1001&c=");
     EXPECT_TRUE(DirectoryExists(dir.path() + "projtemp/"));
     EXPECT_TRUE(DirectoryExists(dir.path() + "Report/"));
+}
+
+// A service that falls silent right after the sign-in: the window's first
+// layout still posts the sign-in and the online check, in that order, but it
+// waits one quick attempt for each, not the poster's attempts of half a
+// minute, and then handles events again. What could not be posted is traced.
+TEST_F(StartupTest, AServiceSilentAfterTheSignInHoldsTheWindowMomentsOnly) {
+    QuickPostTimeoutMs = 200;
+    MaxErrCount = 10;
+    service.setFault(test::AccountPath, ServiceFault::FreezeService().times(1).after(1));
+    StatusCapture capture;
+    StartupOutcome outcome = Start();
+    const auto returned = std::chrono::steady_clock::now();
+    ASSERT_TRUE(outcome.runLoop);
+    ASSERT_TRUE(outcome.mainForm);
+    ASSERT_EQ(steps.back(), "main window");
+    // The window's thread is back within seconds of showing it: a tenth of
+    // one poster attempt, however loaded the machine.
+    EXPECT_LT(returned - stepTimes.back(), std::chrono::seconds(3));
+    EXPECT_TRUE(outcome.mainForm->Initialised());
+    const std::vector<std::string> asked = AccountRequestTypes();
+    ASSERT_GE(asked.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(asked.begin(), asked.begin() + 3),
+              (std::vector<std::string>{"sg", "llc", "odcheck"}));
+    EXPECT_EQ(TPostLog::Alive(), 0);
+    EXPECT_TRUE(capture.Has(StatusKind::Trace, "usage log type=llc dropped"));
+    EXPECT_TRUE(capture.Has(StatusKind::Trace, "usage log type=odcheck dropped"));
+
+    // The home page's lists come next, from the service answering again.
+    service.freeze(false);
+    bool handled = false;
+    QTimer::singleShot(0, outcome.mainForm.get(), [&] { handled = true; });
+    EXPECT_TRUE(PumpQtUntil([&] { return handled; }, std::chrono::seconds(10)));
 }
 
 TEST_F(StartupTest, AnAccountTheServiceDoesNotKnowEndsTheStart) {
