@@ -412,6 +412,46 @@ TEST_F(BatchRunnerTest, AJobOverItsTimeIsStoppedAndTheNextOneRuns) {
     EXPECT_TRUE(Traced("批量执行：2_2"));
 }
 
+// A report page that makes no load progress fails its job at the page's
+// bound, long before the job's limit, and the next job runs: a script that
+// never ends, and one that only opens dialogs, which the program answers
+// (answering them is no progress of the page).
+struct StuckPageCase {
+    const char* name;
+    const char* script;
+};
+
+const StuckPageCase StuckPageCases[] = {
+    {"ScriptNeverEnds", "for(;;){}"},
+    {"OnlyAlerts", "for(;;){alert('again');}"},
+    {"OnlyDialogsOfEachKind", "for(;;){alert('a');confirm('c');prompt('p');}"},
+};
+
+class BatchStuckPageTest : public BatchRunnerTest,
+                           public ::testing::WithParamInterface<StuckPageCase> {};
+
+TEST_P(BatchStuckPageTest, FailsItsJobAtThePageBoundAndTheNextJobRuns) {
+    // Ten real seconds without progress, against the job's five real minutes.
+    constexpr int64_t BoundMs = 10 * 1000;
+    PageStallLimitMs = BoundMs * ClockSpeed;
+    standin::ServeScriptedAnswers(service, GetParam().script);
+    const auto began = std::chrono::steady_clock::now();
+    const auto code = RunBatch(ReportXml("stuck.mht", "1", "2", "储能") +
+                               ReportXml("next.doc", "2", "2", "储能"));
+    const auto took = std::chrono::steady_clock::now() - began;
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 1);
+    EXPECT_TRUE(Failed(std::string("批量执行：2_1 失败：") + PageStallReason));
+    EXPECT_FALSE(Failed("超时"));
+    EXPECT_FALSE(Failed("未能显示"));
+    EXPECT_FALSE(FileExists(out + "stuck.mht"));
+    EXPECT_TRUE(FileExists(out + "next.doc"));
+    EXPECT_LT(took, std::chrono::seconds(JobLimitSeconds / 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, BatchStuckPageTest, ::testing::ValuesIn(StuckPageCases),
+                         test::CaseName());
+
 // Faults of the service as an unattended run meets them: each case is one
 // job against the stand-in with the fault in place, told by the exit status
 // and a line on standard error (the status lines the console shows).

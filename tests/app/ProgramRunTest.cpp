@@ -89,8 +89,9 @@ class ProgramRunTest : public test::ServiceFixture {
 protected:
     void SetUp() override {
         ServiceFixture::SetUp();
-        if (!FileExists(BuiltProgram))
-            GTEST_SKIP() << "the korim program is not built: " << BuiltProgram;
+        // The test target depends on the program: without it the build
+        // failed (a link error, say), which no test here may pass over.
+        ASSERT_TRUE(FileExists(BuiltProgram)) << "the korim program is not built: " << BuiltProgram;
         programIni_ = StampOf(ProgramFolder + "system.ini");
         copy_.emplace(ProgramFolder);
         home_ = dir_.path() + "home";
