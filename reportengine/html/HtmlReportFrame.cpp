@@ -189,8 +189,7 @@ void THtmlReportFrame::WriteReport(const std::string& outputFile) {
     // "no data" text nor as what was made of no answer; so does a block its
     // section's thread filled beside its own.
     for (const std::string& code : gaps_.present)
-        if (run_->SectionFailed(code) ||
-            std::find(missing_.begin(), missing_.end(), code) != missing_.end())
+        if (run_->SectionFailed(code))
             page.FillBlock(code, NoDataHtmlContent);
     if (!WriteFileBytes(outputFile, page.Text() + "\r\n"))
         throw std::runtime_error("report file not written: " + outputFile);
@@ -221,10 +220,9 @@ std::vector<std::string> MissingSectionBlocks(const HtmlFillGaps& gaps, const Se
         // the template's own.
         if (!FindPlanRow(plan, code))
             continue;
-        const bool stored = run.State().WithLock([&](const TRptAnalyseGVar::Lists& lists) {
-            return lists.ContentStore.IndexOfName(code) >= 0;
-        });
-        if (!stored || run.SectionFailed(code))
+        // Known by its failed requests: a block nothing was stored for
+        // without a failure keeps what the template gives it.
+        if (run.SectionFailed(code))
             missing.push_back(code);
     }
     return missing;

@@ -68,9 +68,10 @@ private:
 };
 
 // The sections of a filled report without data: the blocks of the template
-// that belong to a section of the plan whose requests failed or that never
-// stored anything, in table order. A section the service answered without
-// records is complete, however empty its block.
+// that belong to a section of the plan whose requests failed, in table
+// order. A section the service answered without records is complete,
+// however empty its block, and so is one nothing was stored for while
+// nothing failed: its block stays as the template has it.
 std::vector<std::string> MissingSectionBlocks(const HtmlFillGaps& gaps, const SectionPlan& plan,
                                               const ReportRun& run);
 // The completion hint of a report with gaps; "" when nothing is to be told.

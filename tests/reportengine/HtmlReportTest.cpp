@@ -17,6 +17,7 @@
 #include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "reportmodel/RptModelGVar.h"
+#include "reportmodel/SectionDocuments.h"
 #include "tests/reportengine/HtmlPageChecks.h"
 #include "tests/reportengine/HtmlReportFixture.h"
 #include "tests/reportengine/SectionThreadFixture.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -333,6 +335,47 @@ TEST_F(HtmlReportTest, ASectionWithoutDataIsToldAndNotTickedAsDone) {
             EXPECT_EQ(grid.Cell(2, row), GridPreviewLink) << row;
         }
     }
+}
+
+// What a section's block shows is told by its section's requests, never by
+// an empty store: a section whose requests failed reads "未取得数据"; one the
+// service answered without records, and one nothing was asked or stored for
+// (a report written before any section stored content), keep the template's
+// own block.
+TEST_F(HtmlReportTest, OnlyAFailedSectionReadsNoData) {
+    inputs_ = {"", "", "储能", "", ""};
+    const auto run = Start(ReportKind::Topic, "3");
+    enum class Section { Failed, AnsweredEmpty, Untouched };
+    struct Case {
+        const char* code;
+        Section section;
+    };
+    const Case cases[] = {
+        {"k3.2.3", Section::Failed},        {"k5.2", Section::Failed},
+        {"k4.1.5", Section::AnsweredEmpty}, {"k1.1", Section::Untouched},
+        {"k3.1.1", Section::Untouched},     {"k3.1.3", Section::Untouched},
+        {"k3.1.4", Section::Untouched},     {"k5.1", Section::Untouched},
+        {"k6.1", Section::Untouched},
+    };
+    for (const Case& c : cases) {
+        if (c.section == Section::Failed)
+            run->MarkSectionFailed(c.code);
+        if (c.section == Section::AnsweredEmpty)
+            run->State().AppendContent(c.code, "");
+    }
+    const std::string file = reports_.path() + "unfilled.htm";
+    TMyFunRptMain3Key(run).WriteReport(file);
+    const auto before = test::BlockBodies(TemplateText(TopicHtmlTemplate));
+    const auto after = test::BlockBodies(ReadFileBytes(file).value_or(""));
+    std::set<std::string> noData;
+    for (const auto& [code, body] : after)
+        if (body == NoDataHtmlContent)
+            noData.insert(code);
+    EXPECT_EQ(noData, (std::set<std::string>{"k3.2.3", "k5.2"}));
+    for (const Case& c : cases)
+        if (c.section != Section::Failed) {
+            EXPECT_EQ(after.at(c.code), before.at(c.code)) << c.code;
+        }
 }
 
 // The service's answer that it found nothing (the media trend's cluster

@@ -27,6 +27,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -375,12 +376,13 @@ TEST_F(WordReportTest, ThroughTheReportRunThread) {
     RegisterReportBuilder("TMyFunRptMain3OrgWord", nullptr);
 }
 
-// A section that never stores a result (here: a row whose thread cannot
-// start) or whose requests failed on every attempt is missing: it reads
+// A failure is known by its failed requests, never by an empty store. A
+// section whose requests failed on every attempt is missing: it reads
 // "未取得数据", is named on the failure line and in the run's missing codes,
 // and the hint says the report is incomplete. A section the service answered
-// without records (a cluster of no terms) is filled with the empty marker: it
-// is a result, which the hint counts apart.
+// without records (a cluster of no terms) and one that asked nothing and
+// stored nothing (here: a row whose thread cannot start) are filled with the
+// empty marker: no failure, which the hint counts apart.
 TEST_F(WordReportTest, FailedSectionsAreMissingAndEmptyAnswersAreResults) {
     static constexpr SectionPlanRow rows[] = {
         CountRow("k2.1.1", "204", PlanQuery::Journal),
@@ -433,16 +435,16 @@ TEST_F(WordReportTest, FailedSectionsAreMissingAndEmptyAnswersAreResults) {
 
     EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
     EXPECT_EQ(ui_.completionHints.back(),
-              "报告[" + file + "]生成完毕，但有2个部分未取得数据（另有1个部分没有结果）！");
-    EXPECT_TRUE(capture.Has(StatusKind::Failure, "2个部分未取得数据：x9，k3.2.6"));
+              "报告[" + file + "]生成完毕，但有1个部分未取得数据（另有2个部分没有结果）！");
+    EXPECT_TRUE(capture.Has(StatusKind::Failure, "1个部分未取得数据：k3.2.6"));
     EXPECT_FALSE(capture.Has(StatusKind::Failure, "聚类失败"));
-    EXPECT_EQ(thread->Run()->MissingCodes.Get(), (std::vector<std::string>{"x9", "k3.2.6"}));
+    EXPECT_EQ(thread->Run()->MissingCodes.Get(), std::vector<std::string>{"k3.2.6"});
     EXPECT_EQ(thread->Run()->FailedSections(), std::vector<std::string>{"k3.2.6"});
     const std::string doc = Utf8Decode(ReadFileBytes(file).value_or(""));
     const std::string count = thread->Run()->State().Content("k2.1.1");
     ASSERT_FALSE(count.empty());
     // The bare count is text of a paragraph of its own.
-    EXPECT_EQ(doc, head + "<w:p><w:r><w:t>" + count + "</w:t></w:r></w:p>" + NoDataWordContent +
+    EXPECT_EQ(doc, head + "<w:p><w:r><w:t>" + count + "</w:t></w:r></w:p>" + WordEmptyMarker +
                        NoDataWordContent + WordEmptyMarker + "</w:body>");
 }
 
@@ -487,6 +489,14 @@ TEST_F(WordReportTest, MissingChartPicturesAreCounted) {
         EXPECT_EQ(hint.find("未取得数据"), std::string::npos) << hint;
         const std::string doc = ParsedDocument(ReadFileBytes(file).value_or(""));
         EXPECT_EQ(CountSubstr(doc, "<w:binData"), 0);
+        // The chart below the totals table (文献总体产出统计) reads as a part
+        // that could not be had, not as an empty answer.
+        const size_t totals = doc.find("</w:tbl>", doc.find(EndTableTotalMarker));
+        ASSERT_NE(totals, std::string::npos);
+        const size_t chart = doc.find("<w:p>", totals);
+        ASSERT_NE(chart, std::string::npos);
+        EXPECT_EQ(doc.compare(chart, std::strlen(NoDataWordContent), NoDataWordContent), 0)
+            << doc.substr(chart, 200);
         EXPECT_TRUE(
             capture.Has(StatusKind::Failure, c.published ? "图表图片无效" : "图表图片未能取得"));
         // The grid rows of those charts do not show them as done.
