@@ -172,6 +172,7 @@ void TWordReportFrame::MakeReport() {
     run_->State().SortLists();
     WriteDumps();
     FindMissingSections();
+    RefuseReportWithoutData(*run_, asked_);
     WriteReport();
     TellMissingSections();
 }
@@ -187,6 +188,7 @@ void TWordReportFrame::FindMissingSections() {
     // A section whose requests failed has no data; one the service answered
     // without records, or that stored nothing while nothing failed, has no
     // result but is complete.
+    asked_.clear();
     int empty = 0;
     const std::vector<std::string> failed = run_->FailedSections();
     const auto hasFailed = [&failed](std::string_view code) {
@@ -198,6 +200,7 @@ void TWordReportFrame::FindMissingSections() {
             if (std::find(skipped_.begin(), skipped_.end(), row.code) != skipped_.end() ||
                 std::find(unasked.begin(), unasked.end(), row.code) != unasked.end())
                 continue;
+            asked_.emplace_back(row.code);
             const int at = lists.ContentStore.IndexOfName(
                 kind_.storedUnder ? kind_.storedUnder(row.code) : std::string(row.code));
             if (hasFailed(row.code))

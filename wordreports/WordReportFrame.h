@@ -9,7 +9,8 @@
 // and for every restarted section: a section whose requests failed is then
 // written as "未取得数据" and counted as missing, and so is a chart whose
 // picture could not be had; one that has no result otherwise gets the empty
-// marker. Everything
+// marker. A run every asked section of which failed writes no report at all
+// (RefuseReportWithoutData). Everything
 // belongs to the run the frame was made for; once the run is stopped the
 // frame starts nothing more, ends its waits and writes no report file.
 #include "common/settings/SharedRecords.h"
@@ -90,6 +91,8 @@ private:
     // Waited for before the template is filled.
     std::vector<std::shared_ptr<TThread>> pending_;
     std::vector<std::string> missing_;
+    // The sections of the plan the run asked for (a thread with a query).
+    std::vector<std::string> asked_;
     // Sections the service answered without records.
     int emptySections_ = 0;
     // Rows that started no thread for want of a query.

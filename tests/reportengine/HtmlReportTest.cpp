@@ -378,6 +378,33 @@ TEST_F(HtmlReportTest, OnlyAFailedSectionReadsNoData) {
         }
 }
 
+// A run every section of which failed writes no report: the run fails, and
+// the tab's page and the window's line say that no data could be had and
+// why, without a file to open.
+TEST_F(HtmlReportTest, ARunThatGotNoDataWritesNoReport) {
+    const auto refuse = [](const ServiceRequest&) {
+        ServiceReply failed;
+        failed.status = 503;
+        return failed;
+    };
+    service.handle(test::DataPath, refuse);
+    service.handle(test::ClusterPath, refuse);
+    const auto thread = RunTopicReport();
+    ASSERT_TRUE(thread->Finished());
+
+    EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Failed);
+    const std::string told = thread->Run()->NothingHad.Get();
+    EXPECT_TRUE(told.starts_with("报告未生成：未能取得任何数据（")) << told;
+    EXPECT_TRUE(ui_.completionHints.empty());
+    EXPECT_EQ(ui_.failureHints, std::vector<std::string>{told});
+    const std::string page = ReadFileBytes(Page()).value_or("");
+    EXPECT_NE(page.find(told), std::string::npos) << page;
+    EXPECT_EQ(page.find("div name="), std::string::npos) << "no report in the page";
+    const std::vector<std::string> missing = thread->Run()->MissingCodes.Get();
+    for (const char* code : {"k2.1.1", "k3.1.1", "k10.2"})
+        EXPECT_NE(std::find(missing.begin(), missing.end(), code), missing.end()) << code;
+}
+
 // The service's answer that it found nothing (the media trend's cluster
 // names no year) is a result: its block is empty, but nothing is told as
 // missing and its row is done.

@@ -448,6 +448,73 @@ TEST_F(WordReportTest, FailedSectionsAreMissingAndEmptyAnswersAreResults) {
                        NoDataWordContent + WordEmptyMarker + "</w:body>");
 }
 
+// A run every section of which failed wrote nothing worth a document: no
+// file is written, the run fails, and the tab's page and the window's line
+// say that no data could be had and why; the grid marks what failed. A run
+// that got data from one database keeps its document and the finished line
+// with its count of missing parts.
+TEST_F(WordReportTest, ARunThatGotNoDataWritesNoDocument) {
+    RegisterWordReportBuilders();
+    struct Case {
+        const char* name;
+        const char* answeredDatabase; // the one database the service answers; none: nothing
+    };
+    const Case cases[] = {{"nothing answered", nullptr}, {"one database answered", "106"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui_.completionHints.clear();
+        ui_.failureHints.clear();
+        const auto refuse = [](const ServiceRequest&) {
+            ServiceReply failed;
+            failed.status = 503;
+            return failed;
+        };
+        service.handle(
+            test::DataPath, [database = c.answeredDatabase, refuse](const ServiceRequest& r) {
+                return database && r.field("dbType") == database ? standin::DataFactoryReply(r)
+                                                                 : refuse(r);
+            });
+        service.handle(test::ClusterPath, refuse);
+        const std::string file = reports_.path() + "nothing.doc";
+        const auto thread = RunTopicThroughReportThread(file);
+        const std::shared_ptr<ReportRun> run = thread->Run();
+        ASSERT_FALSE(run->MissingCodes.Get().empty());
+        if (c.answeredDatabase) {
+            EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
+            EXPECT_TRUE(FileExists(file));
+            EXPECT_EQ(run->NothingHad.Get(), "");
+            EXPECT_TRUE(ui_.failureHints.empty());
+            ASSERT_FALSE(ui_.completionHints.empty());
+            EXPECT_NE(ui_.completionHints.back().find(
+                          "生成完毕，但有" +
+                          IntToStr(static_cast<long long>(run->MissingCodes.Get().size())) +
+                          "个部分未取得数据"),
+                      std::string::npos)
+                << ui_.completionHints.back();
+            continue;
+        }
+        EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Failed);
+        EXPECT_FALSE(FileExists(file));
+        const std::string told = run->NothingHad.Get();
+        EXPECT_TRUE(told.starts_with("报告未生成：未能取得任何数据（")) << told;
+        EXPECT_TRUE(ui_.completionHints.empty());
+        EXPECT_EQ(ui_.failureHints, std::vector<std::string>{told});
+        const std::string page = ReadFileBytes(reports_.path() + "TempRpt1.htm").value_or("");
+        EXPECT_NE(page.find(told), std::string::npos) << page;
+        EXPECT_EQ(page.find("生成完毕"), std::string::npos) << page;
+        const THashedStringList* table = RptModelGVar().SectionTable(ReportKind::Topic, "5");
+        int rows = 0;
+        for (const std::string& code : run->MissingCodes.Get())
+            if (const int row = table->IndexOfName(code) + 1; row > 0) {
+                ++rows;
+                EXPECT_EQ(window_->AdvStringGrid1.Cell(2, row), GridFailedText) << code;
+            }
+        EXPECT_GT(rows, 0);
+    }
+    RegisterReportBuilder("TMyFunRptMain3KeyWord", nullptr);
+    RegisterReportBuilder("TMyFunRptMain3OrgWord", nullptr);
+}
+
 // Every chart picture of the report that cannot be had, or is no PNG
 // picture, is left out and counted: the completion hint, the run's failed
 // charts (which the batch run tells) and the process grid say so; the
