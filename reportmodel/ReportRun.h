@@ -78,6 +78,10 @@ public:
     Guarded<std::vector<std::string>> FailedCharts;
     // Set once a frame recorded the lists above (and told the hint).
     std::atomic<bool> GapsRecorded{false};
+    // Set by a frame when every section the run asked for failed: the text
+    // the user is told (no data could be had, and the service's reason). No
+    // report was written; MissingCodes holds what failed.
+    Guarded<std::string> NothingHad;
     // The failed look-ups of the run's expression builder as codes
     // ("术语:" and the term).
     std::vector<std::string> FailedLookupCodes() const;

@@ -172,6 +172,7 @@ void TWordReportFrame::MakeReport() {
     run_->State().SortLists();
     WriteDumps();
     FindMissingSections();
+    RefuseReportWithoutData(*run_, asked_);
     WriteReport();
     TellMissingSections();
 }
@@ -184,9 +185,10 @@ void TWordReportFrame::FindMissingSections() {
     for (const SectionPlanRow& row : kind_.plan.rows)
         if (Trim(RowQuery(row, Launcher().Query(row.query))).empty())
             unasked.push_back(row.code);
-    // A section whose requests failed, or that never stored anything, has no
-    // data; one the service answered without records has no result but is
-    // complete.
+    // A section whose requests failed has no data; one the service answered
+    // without records, or that stored nothing while nothing failed, has no
+    // result but is complete.
+    asked_.clear();
     int empty = 0;
     const std::vector<std::string> failed = run_->FailedSections();
     const auto hasFailed = [&failed](std::string_view code) {
@@ -198,11 +200,12 @@ void TWordReportFrame::FindMissingSections() {
             if (std::find(skipped_.begin(), skipped_.end(), row.code) != skipped_.end() ||
                 std::find(unasked.begin(), unasked.end(), row.code) != unasked.end())
                 continue;
+            asked_.emplace_back(row.code);
             const int at = lists.ContentStore.IndexOfName(
                 kind_.storedUnder ? kind_.storedUnder(row.code) : std::string(row.code));
-            if (at < 0 || hasFailed(row.code))
+            if (hasFailed(row.code))
                 missing_.emplace_back(row.code);
-            else if (Trim(lists.ContentStore.ValueFromIndex(at)).empty())
+            else if (at < 0 || Trim(lists.ContentStore.ValueFromIndex(at)).empty())
                 ++empty;
         }
     });
@@ -281,13 +284,17 @@ void TWordReportFrame::FillKeyValue(TWordReportTemplate& page, const WordKeyRow&
         value = TMyFunFlash::TermChartXml(value);
     if (row.chartChange)
         value = row.chartChange(value);
-    // Without chart data no picture is asked for.
+    // Without chart data no picture is asked for. A picture that could not
+    // be had reads so, like every part that failed, not "空".
     bool missing = false;
-    page.FillChartContent(row.key, value.empty()
-                                       ? std::string()
-                                       : WordChartParagraph(row.key, value, row.chart, &missing));
-    if (missing)
+    const std::string picture =
+        value.empty() ? std::string() : WordChartParagraph(row.key, value, row.chart, &missing);
+    if (missing) {
+        page.FillPlaceholder(SectionPlaceholder(row.key), NoDataWordContent);
         run_->MarkChartFailed(row.key);
+        return;
+    }
+    page.FillChartContent(row.key, picture);
 }
 
 void TWordReportFrame::MoveProgress(const KeyProgress& progress) {

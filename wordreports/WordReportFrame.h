@@ -6,10 +6,11 @@
 // file.
 //
 // Before the template is filled the frame waits for the launch's last batch
-// and for every restarted section: a section that still has no result is
-// then written with the empty marker; it is counted as missing when its
-// requests failed or it stored nothing, and a chart whose picture could not
-// be had is counted too. Everything
+// and for every restarted section: a section whose requests failed is then
+// written as "未取得数据" and counted as missing, and so is a chart whose
+// picture could not be had; one that has no result otherwise gets the empty
+// marker. A run every asked section of which failed writes no report at all
+// (RefuseReportWithoutData). Everything
 // belongs to the run the frame was made for; once the run is stopped the
 // frame starts nothing more, ends its waits and writes no report file.
 #include "common/settings/SharedRecords.h"
@@ -53,8 +54,8 @@ public:
     bool WriteReport();
 
     // The sections of the plan without data when the template was filled
-    // (their requests failed or they stored nothing), in plan order, and the
-    // failed term look-ups ("术语:" and the term).
+    // (their requests failed), in plan order, and the failed term look-ups
+    // ("术语:" and the term).
     const std::vector<std::string>& MissingSections() const { return missing_; }
     // The query of a plan query as the report runs it.
     std::string Query(PlanQuery query);
@@ -90,6 +91,8 @@ private:
     // Waited for before the template is filled.
     std::vector<std::shared_ptr<TThread>> pending_;
     std::vector<std::string> missing_;
+    // The sections of the plan the run asked for (a thread with a query).
+    std::vector<std::string> asked_;
     // Sections the service answered without records.
     int emptySections_ = 0;
     // Rows that started no thread for want of a query.

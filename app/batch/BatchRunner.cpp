@@ -211,6 +211,14 @@ private:
             JobFailed("未在限定时间内完成");
             return;
         }
+        // A run that got no data at all wrote no report: the service failed
+        // it, as it fails the parts of an incomplete one.
+        if (const std::string nothing = run_->Run()->NothingHad.Get(); !nothing.empty()) {
+            incomplete_ = true;
+            ReportFailure(JobName() + " " + nothing);
+            Next();
+            return;
+        }
         if (run_->Outcome() != ReportRunOutcome::Finished) {
             JobFailed("报告生成失败");
             return;

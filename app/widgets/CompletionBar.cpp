@@ -38,7 +38,7 @@ CompletionBar::CompletionBar(const char* name, FileOf file, QWidget* parent)
     hide();
 }
 
-void CompletionBar::ShowText(const std::string& text, int room) {
+void CompletionBar::ShowText(const std::string& text, int room, bool withFile) {
     fullText_ = text;
     const QString whole = ToQString(text);
     Text->setText(whole);
@@ -49,6 +49,8 @@ void CompletionBar::ShowText(const std::string& text, int room) {
     Text->setFixedSize(width, Text->heightForWidth(width));
     Text->setToolTip(whole);
     setToolTip(whole);
+    OpenLink->setVisible(withFile);
+    FolderLink->setVisible(withFile);
     show();
 }
 

@@ -18,8 +18,9 @@ public:
 
     CompletionBar(const char* name, FileOf file, QWidget* parent);
 
-    // Shows the line with the whole text, wrapped to `room` pixels.
-    void ShowText(const std::string& text, int room);
+    // Shows the line with the whole text, wrapped to `room` pixels; the file
+    // links only `withFile` (a report that was not written has none).
+    void ShowText(const std::string& text, int room, bool withFile = true);
     // The whole text of the line shown last.
     std::string FullText() const { return fullText_; }
 

@@ -169,6 +169,7 @@ public:
     // The end of a report: the line says so, and on the report page the pages
     // take the room back with only the pane's bar below them.
     void ShowCompletionHint(const std::string& text) override;
+    void ShowFailureHint(const std::string& text) override;
     // A report starts: the line of the one before goes.
     void ClearCompletionHint() override;
     void EnableLaunchButtons(bool on) override;

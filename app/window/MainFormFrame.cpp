@@ -314,6 +314,11 @@ void TMainForm::ShowCompletionHint(const std::string& text) {
     ShowHintBar();
 }
 
+void TMainForm::ShowFailureHint(const std::string& text) {
+    CompletionHint->ShowText(text, width() - 360, false);
+    ShowHintBar();
+}
+
 void TMainForm::ClearCompletionHint() {
     CompletionHint->hide();
     if (HintBarOnly())

@@ -495,6 +495,13 @@ void MainWindow::ShowCompletionHint(const std::string& text) {
     });
 }
 
+void MainWindow::ShowFailureHint(const std::string& text) {
+    UiSynchronize([&] {
+        if (ui_->ui)
+            ui_->ui->ShowFailureHint(text);
+    });
+}
+
 void MainWindow::ShowServiceTrouble(const std::string& text) {
     {
         std::lock_guard lock(recoveryMutex_);

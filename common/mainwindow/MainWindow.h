@@ -51,6 +51,8 @@ public:
     virtual void ProgressChanged() = 0;
     // Shows the completion hint line; the display side fits it to its panel.
     virtual void ShowCompletionHint(const std::string&) {}
+    // The same line for a run that wrote no report: without the file links.
+    virtual void ShowFailureHint(const std::string&) {}
     // The launch buttons go off (busy) or come back (no report runs any more).
     virtual void EnableLaunchButtons(bool) {}
     // A run cannot reach the service: the status bar says so and its light
@@ -229,6 +231,8 @@ public:
     void EndReportBusy(ReportBusyIndex flag);
     // The completion hint line of a finished report (UI thread; caller waits).
     void ShowCompletionHint(const std::string& text);
+    // The line of a run that ended without writing its report.
+    void ShowFailureHint(const std::string& text);
     // The status bar's word on reaching the service ("" : all is well), from
     // any thread; nobody waits for it.
     void ShowServiceTrouble(const std::string& text);

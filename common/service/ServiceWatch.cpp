@@ -93,6 +93,11 @@ void ServiceWatch::Mute() {
     muted_ = true;
 }
 
+std::string ServiceWatch::LastTrouble() {
+    std::lock_guard lock(mutex_);
+    return lastReason_.empty() ? probeReason_ : lastReason_;
+}
+
 bool ServiceWatch::Probing() {
     std::lock_guard lock(mutex_);
     return probeBusy_;

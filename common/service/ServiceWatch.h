@@ -82,6 +82,9 @@ public:
     // The reason once given up, else "".
     std::string GivenUp() override;
     bool HasGivenUp() { return !GivenUp().empty(); }
+    // Why the last exchange (or the light request) went unanswered; "" when
+    // none did.
+    std::string LastTrouble();
     // No event is told any more (the run was stopped); the judgement goes on.
     void Mute();
     // Whether a light request is under way (its outcome not yet taken).

@@ -86,6 +86,11 @@ void THtmlReportFrame::MakeReport(const std::string& outputFile) {
     // The template's steps are the last ones before the run's end; a section
     // the wait gave up on is still counted when it ends.
     run_->EndSectionProgress();
+    std::vector<std::string> asked;
+    for (const SectionPlanRow& row : kind_.plan.rows)
+        if (!Trim(Launcher().Query(row.query)).empty())
+            asked.emplace_back(row.code);
+    RefuseReportWithoutData(*run_, asked);
     WriteReport(outputFile);
     WriteDumps();
     TellFillGaps();
@@ -189,8 +194,7 @@ void THtmlReportFrame::WriteReport(const std::string& outputFile) {
     // "no data" text nor as what was made of no answer; so does a block its
     // section's thread filled beside its own.
     for (const std::string& code : gaps_.present)
-        if (run_->SectionFailed(code) ||
-            std::find(missing_.begin(), missing_.end(), code) != missing_.end())
+        if (run_->SectionFailed(code))
             page.FillBlock(code, NoDataHtmlContent);
     if (!WriteFileBytes(outputFile, page.Text() + "\r\n"))
         throw std::runtime_error("report file not written: " + outputFile);
@@ -221,13 +225,37 @@ std::vector<std::string> MissingSectionBlocks(const HtmlFillGaps& gaps, const Se
         // the template's own.
         if (!FindPlanRow(plan, code))
             continue;
-        const bool stored = run.State().WithLock([&](const TRptAnalyseGVar::Lists& lists) {
-            return lists.ContentStore.IndexOfName(code) >= 0;
-        });
-        if (!stored || run.SectionFailed(code))
+        // Known by its failed requests: a block nothing was stored for
+        // without a failure keeps what the template gives it.
+        if (run.SectionFailed(code))
             missing.push_back(code);
     }
     return missing;
+}
+
+std::string NothingHadText(const ReportRunBase& run) {
+    std::string reason = run.Service()->GivenUp();
+    if (reason.empty())
+        if (const std::string trouble = run.Service()->LastTrouble(); !trouble.empty())
+            reason = "无法连接服务器：" + trouble;
+    if (reason.empty())
+        reason = "服务器没有给出可用的应答";
+    return "报告未生成：未能取得任何数据（" + reason + "）";
+}
+
+void RefuseReportWithoutData(ReportRun& run, const std::vector<std::string>& asked) {
+    if (asked.empty() || !std::all_of(asked.begin(), asked.end(), [&run](const std::string& code) {
+            return run.SectionFailed(code);
+        }))
+        return;
+    std::vector<std::string> missing = asked;
+    for (std::string& code : run.FailedLookupCodes())
+        missing.push_back(std::move(code));
+    std::string text = NothingHadText(run);
+    run.MissingCodes.Set(std::move(missing));
+    run.GapsRecorded = true;
+    run.NothingHad.Set(text);
+    throw std::runtime_error(text);
 }
 
 namespace {

@@ -17,6 +17,7 @@
 namespace korim {
 
 class ReportRun;
+class ReportRunBase;
 class TRptAnalyseGVar;
 class TStringList;
 class TThread;
@@ -68,11 +69,20 @@ private:
 };
 
 // The sections of a filled report without data: the blocks of the template
-// that belong to a section of the plan whose requests failed or that never
-// stored anything, in table order. A section the service answered without
-// records is complete, however empty its block.
+// that belong to a section of the plan whose requests failed, in table
+// order. A section the service answered without records is complete,
+// however empty its block, and so is one nothing was stored for while
+// nothing failed: its block stays as the template has it.
 std::vector<std::string> MissingSectionBlocks(const HtmlFillGaps& gaps, const SectionPlan& plan,
                                               const ReportRun& run);
+// What a run that got no data at all is told: no report, and the reason the
+// service gave none (the run's give-up, else its last unanswered exchange).
+std::string NothingHadText(const ReportRunBase& run);
+// A run every asked section of which failed writes no report: the failed
+// sections and look-ups become its MissingCodes, NothingHadText its
+// NothingHad, and that text is thrown. Returns when a section was answered
+// or nothing was asked.
+void RefuseReportWithoutData(ReportRun& run, const std::vector<std::string>& asked);
 // The completion hint of a report with gaps; "" when nothing is to be told.
 std::string FillGapsHint(size_t missingSections, size_t failedCharts);
 // The completion hint of a written Word report: how many sections have no

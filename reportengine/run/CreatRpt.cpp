@@ -425,10 +425,27 @@ void ReportRunThread::EndFinished() {
     LogId = PostReportLogUpdate(LogId);
 }
 
+// A run that got no data at all wrote no report and says so where the report
+// would be: in the tab's page and in the finished line, whose links have no
+// file to open; the grid marks the sections that failed.
+void ReportRunThread::TellNothingHad(const std::string& text) {
+    MainWindow& window = Window();
+    MarkMissingSections();
+    ShowStatusPage("<html><body>" + EscapeMarkup(text) + "</body></html>");
+    if (PageList_.SaveToFile(Request().OutputFile))
+        ShowPage();
+    else
+        ReportFailure("报告文件无法保存：" + Request().OutputFile);
+    PageList_.Clear();
+    window.ShowFailureHint(text);
+}
+
 void ReportRunThread::EndFailed(const std::string& message) {
     MainWindow& window = Window();
     ReportFailure(message);
     PageList_.Clear();
+    if (const std::string nothing = run_->NothingHad.Get(); !nothing.empty())
+        TellNothingHad(nothing);
     window.SetRunTabState(Request().TabTag, Request().TabState, *run_);
     ReleaseTab();
     window.AddInfoLine(window.InfoMemo, ReportErrorLine);

@@ -107,6 +107,7 @@ private:
     // The grid rows of the sections the run got no data for.
     void MarkMissingSections();
     void EndFailed(const std::string& message);
+    void TellNothingHad(const std::string& text);
     void EndStopped();
     // Ends the run's hold of its tab and then its busy state, once.
     void ReleaseTab();

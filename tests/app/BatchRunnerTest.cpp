@@ -291,7 +291,8 @@ TEST_F(BatchRunnerTest, AReportWithoutSomeSectionsEndsWithItsOwnStatus) {
 // service is given up for the rest of the job, which says why.
 struct ServiceDownCase {
     const char* name;
-    // Once the service got the first section request (not a term look-up).
+    // Once the service answered a few section requests (not term look-ups):
+    // the job has some data to keep.
     std::function<void(TestService&)> fail;
     bool givenUp;
 };
@@ -315,10 +316,10 @@ TEST_P(BatchServiceDownTest, TheJobKeepsWhatItHasAndTheStatusSaysSo) {
     const test::ScopedHungServiceBound bound(test::ScopedHungServiceBound::From::Hang);
     // Shared with the handler: a late request of the ended run may still come
     // in after this test's body has returned.
-    const auto sectionAsked = std::make_shared<std::atomic<bool>>(false);
-    service.handle("/es/DataFactory.ashx", [sectionAsked](const ServiceRequest& request) {
+    const auto sectionsAsked = std::make_shared<std::atomic<int>>(0);
+    service.handle("/es/DataFactory.ashx", [sectionsAsked](const ServiceRequest& request) {
         if (request.field("type") != "3")
-            *sectionAsked = true;
+            ++*sectionsAsked;
         return standin::ClassicSearchReply(request);
     });
     bool failed = false;
@@ -326,7 +327,7 @@ TEST_P(BatchServiceDownTest, TheJobKeepsWhatItHasAndTheStatusSaysSo) {
     const auto code = RunBatch(ReportXml("down.doc", "2", "2", "储能"), [&] {
         // A hung service costs each request its deadline, in real time.
         RequestDeadline = 1500;
-        if (!failed && *sectionAsked) {
+        if (!failed && *sectionsAsked >= 3) {
             failed = true;
             c.fail(service);
             if (c.givenUp)
@@ -380,6 +381,26 @@ TEST_F(BatchRunnerTest, ASlowServiceIsToldOnStandardErrorOnce) {
     EXPECT_TRUE(told == 0 || said[told - 1] == '\n') << said;
     EXPECT_EQ(said.find(notice, told + 1), std::string::npos) << said;
     EXPECT_EQ(said.find("没有应答"), std::string::npos) << said;
+}
+
+// A job whose every section the service refuses got no data at all: no
+// report is written, its line says that nothing could be had and why, and
+// the run ends with the status of a report the service left incomplete.
+TEST_F(BatchRunnerTest, AJobThatGetsNoDataWritesNoReportAndSaysSo) {
+    for (const char* path : {"/es/DataFactory.ashx", "/es/RMSClusterFactory.ashx"})
+        service.setFault(path, ServiceFault::HttpStatus(503));
+    ::testing::internal::CaptureStderr();
+    const auto code = RunBatch(ReportXml("nothing.doc", "2", "2", "储能") +
+                               ReportXml("nothing.mht", "1", "2", "储能"));
+    const std::string said = Utf8Decode(::testing::internal::GetCapturedStderr());
+    ASSERT_TRUE(code.has_value()) << said;
+    EXPECT_EQ(*code, BatchReportIncompleteStatus) << said;
+    for (const char* name : {"nothing.doc", "nothing.mht"})
+        EXPECT_FALSE(FileExists(out + name)) << name;
+    for (const char* job : {"! 批量执行：2_1 报告未生成：未能取得任何数据（",
+                            "! 批量执行：2_2 报告未生成：未能取得任何数据（"})
+        EXPECT_NE(said.find(job), std::string::npos) << job << "\n" << said;
+    EXPECT_EQ(said.find(" 失败"), std::string::npos) << said;
 }
 
 // The make handler refuses a topic of control characters with a passing note

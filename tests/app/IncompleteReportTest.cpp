@@ -7,6 +7,7 @@
 #include "app/reports/ReportTabs.h"
 #include "app/widgets/CompletionBar.h"
 #include "app/window/MainForm.h"
+#include "client/SavedReports.h"
 #include "common/mainwindow/MainWindow.h"
 #include "common/mainwindow/ProcessGrid.h"
 #include "common/settings/Settings.h"
@@ -80,14 +81,16 @@ protected:
 
     // The report as the user asks for it: the kind's input typed, "分析报告"
     // chosen, a Word report's file named in its save dialog.
-    std::shared_ptr<TCreatRpt> StartReport(const IncompleteCase& c) {
+    // `answered`: the service's answers before it freezes.
+    std::shared_ptr<TCreatRpt> StartReport(const IncompleteCase& c,
+                                           int answered = AnsweredBeforeDeath) {
         ReportType = c.reportType;
         test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(c.tab);
         panel->MainField(c.tab)->setText(ToQString(c.input));
         prompts.QueueFileName(dir.path() + "report.doc");
         // It stops answering at that request, however fast the run asks;
         // the test then stops it.
-        service.setFaultBelow("/es/", ServiceFault::FreezeService().after(AnsweredBeforeDeath));
+        service.setFaultBelow("/es/", ServiceFault::FreezeService().after(answered));
         panel->MakeButton(c.tab)
             ->menu()
             ->findChild<QAction*>(QStringLiteral("NbtnAnalyse"))
@@ -160,6 +163,58 @@ TEST_P(IncompleteReportTest, AReportWhoseServiceDiedReadsAsIncomplete) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, IncompleteReportTest, ::testing::ValuesIn(IncompleteCases),
+                         test::CaseName());
+
+// A report whose service froze before it began got no data at all: it is a
+// failed run, not a finished one. No document is written, the finished line
+// says why (without links to a file) and so does the tab's page; the Word
+// file chosen stays in the history as it was recorded when it was chosen.
+class NothingHadTest : public IncompleteReportTest {};
+
+const IncompleteCase NothingHadCases[] = {
+    {"topic_html", KindTabTopic, "储能", 0},
+    {"topic_word", KindTabTopic, "储能", 2},
+};
+
+TEST_P(NothingHadTest, AReportThatGotNoDataIsAFailedRun) {
+    const IncompleteCase& c = GetParam();
+    const bool word = c.reportType == 2;
+    const auto thread = StartReport(c, 0);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_TRUE(PumpQtUntil(
+        [&] {
+            if (service.frozen())
+                service.stop();
+            return thread->Finished();
+        },
+        std::chrono::minutes(5)))
+        << "the run did not end";
+    EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Failed);
+    const std::shared_ptr<ReportRun> run = thread->Run();
+    const std::string told = run->NothingHad.Get();
+    EXPECT_TRUE(told.starts_with("报告未生成：未能取得任何数据（无法连接服务器")) << told;
+
+    CompletionBar* const hint = test::Control<CompletionBar>(*form, "CompletionHint");
+    ASSERT_TRUE(PumpQtUntil([&] { return !hint->isHidden(); }));
+    EXPECT_EQ(hint->FullText(), told);
+    EXPECT_TRUE(test::Control<QLabel>(*hint, "RzURLLabel3")->isHidden());
+    EXPECT_TRUE(test::Control<QLabel>(*hint, "RzURLLabel4")->isHidden());
+
+    const std::string page = ReadFileBytes(form->TabFile(form->CurrentTabTag())).value_or("");
+    EXPECT_NE(page.find(EscapeMarkup(told)), std::string::npos) << page;
+    EXPECT_EQ(page.find("生成完毕"), std::string::npos) << page;
+    if (word) {
+        EXPECT_FALSE(FileExists(run->Request.WordFile));
+        const std::vector<HistoryEntry> history =
+            ReadReportHistory(AppPath.Get() + "system.ini", true);
+        ASSERT_FALSE(history.empty());
+        EXPECT_EQ(history.front().path, run->Request.WordFile);
+    } else {
+        EXPECT_EQ(page.find("div name="), std::string::npos) << "no report in the page";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NothingHadTest, ::testing::ValuesIn(NothingHadCases),
                          test::CaseName());
 
 } // namespace

@@ -252,6 +252,19 @@ TEST_F(ProgramServiceRunTest, UnreadableClusterAnswersMakeAnIncompleteReport) {
     EXPECT_NE(Pos("未取得数据", word.Node().Text()), 0u);
 }
 
+// A job the service refuses every section of got no data: the program writes
+// no document, says that nothing could be had and why, and ends with the
+// status of a report the service left incomplete.
+TEST_F(ProgramServiceRunTest, AJobThatGetsNoDataWritesNoDocument) {
+    for (const char* path : {"/es/DataFactory.ashx", "/es/RMSClusterFactory.ashx"})
+        service.setFault(path, ServiceFault::HttpStatus(503));
+    const Run run = RunKorim({"QR", JobFile(reports_, true)}, ReportBudget);
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find(Utf8Encode("报告未生成：未能取得任何数据（")), std::string::npos)
+        << run.output;
+    EXPECT_FALSE(FileExists(reports_ + "topic.doc"));
+}
+
 // Every box of a start that cannot go on is said on standard error and the
 // program ends within its budget with the status of its reason.
 TEST_F(ProgramRunTest, ABatchStartThatCannotGoOnEndsWithItsReason) {

@@ -176,23 +176,22 @@ TEST_F(ServiceTroubleTest, ADeadServiceIsToldAtOnceAndEndsTheRunWithItsGaps) {
     EXPECT_GT(givenUpAt, 0u);
     EXPECT_LE(givenUpAt, failedAt + ServiceSilenceLimitMs + StepMs);
 
-    // A run with missing sections: said in the hint, the grid and the memo.
-    EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
+    // The service died before any section got data: the run wrote no
+    // report and failed, which the hint, the grid and the memo say, with the
+    // service's reason.
+    EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Failed);
     ASSERT_TRUE(PumpQtUntil(
         [&] { return !test::Control<CompletionBar>(*form, "CompletionHint")->isHidden(); }));
-    // The hint line is cut to its panel; it starts to count the sections.
-    EXPECT_NE(
+    const std::string hint =
         FromQString(test::Control<QLabel>(*test::Control<CompletionBar>(*form, "CompletionHint"),
                                           "CompletionHintText")
-                        ->text())
-            .find("个部分"),
-        std::string::npos)
-        << FromQString(test::Control<QLabel>(*test::Control<CompletionBar>(*form, "CompletionHint"),
-                                             "CompletionHintText")
-                           ->text());
-    EXPECT_GT(thread->Run()->SectionsWithoutResult.load(), 0);
-    // Every section that asked the dead service is without its data.
-    EXPECT_GE(RowsWithoutData(), 40);
+                        ->text());
+    EXPECT_EQ(hint.find("报告未生成：未能取得任何数据（无法连接服务器"), 0u) << hint;
+    EXPECT_NE(hint.find("秒没有应答"), std::string::npos) << hint;
+    EXPECT_FALSE(thread->Run()->MissingCodes.Get().empty());
+    // Every section that asked the dead service is without its data (with no
+    // report written, no chart of theirs was drawn, nor counted).
+    EXPECT_GE(RowsWithoutData(), 38);
     EXPECT_TRUE(status.Has(StatusKind::Failure, "秒没有应答"));
     EXPECT_TRUE(TroubleShown()) << "the reason stays in the status bar";
 

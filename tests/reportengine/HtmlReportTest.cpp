@@ -17,6 +17,7 @@
 #include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "reportmodel/RptModelGVar.h"
+#include "reportmodel/SectionDocuments.h"
 #include "tests/reportengine/HtmlPageChecks.h"
 #include "tests/reportengine/HtmlReportFixture.h"
 #include "tests/reportengine/SectionThreadFixture.h"
@@ -387,6 +388,74 @@ TEST_F(HtmlReportTest, ASectionWithoutDataIsToldAndNotTickedAsDone) {
             EXPECT_EQ(grid.Cell(2, row), GridPreviewLink) << row;
         }
     }
+}
+
+// What a section's block shows is told by its section's requests, never by
+// an empty store: a section whose requests failed reads "未取得数据"; one the
+// service answered without records, and one nothing was asked or stored for
+// (a report written before any section stored content), keep the template's
+// own block.
+TEST_F(HtmlReportTest, OnlyAFailedSectionReadsNoData) {
+    inputs_ = {"", "", "储能", "", ""};
+    const auto run = Start(ReportKind::Topic, "3");
+    enum class Section { Failed, AnsweredEmpty, Untouched };
+    struct Case {
+        const char* code;
+        Section section;
+    };
+    const Case cases[] = {
+        {"k3.2.3", Section::Failed},        {"k5.2", Section::Failed},
+        {"k4.1.5", Section::AnsweredEmpty}, {"k1.1", Section::Untouched},
+        {"k3.1.1", Section::Untouched},     {"k3.1.3", Section::Untouched},
+        {"k3.1.4", Section::Untouched},     {"k5.1", Section::Untouched},
+        {"k6.1", Section::Untouched},
+    };
+    for (const Case& c : cases) {
+        if (c.section == Section::Failed)
+            run->MarkSectionFailed(c.code);
+        if (c.section == Section::AnsweredEmpty)
+            run->State().AppendContent(c.code, "");
+    }
+    const std::string file = reports_.path() + "unfilled.htm";
+    TMyFunRptMain3Key(run).WriteReport(file);
+    const auto before = test::BlockBodies(TemplateText(TopicHtmlTemplate));
+    const auto after = test::BlockBodies(ReadFileBytes(file).value_or(""));
+    std::set<std::string> noData;
+    for (const auto& [code, body] : after)
+        if (body == NoDataHtmlContent)
+            noData.insert(code);
+    EXPECT_EQ(noData, (std::set<std::string>{"k3.2.3", "k5.2"}));
+    for (const Case& c : cases)
+        if (c.section != Section::Failed) {
+            EXPECT_EQ(after.at(c.code), before.at(c.code)) << c.code;
+        }
+}
+
+// A run every section of which failed writes no report: the run fails, and
+// the tab's page and the window's line say that no data could be had and
+// why, without a file to open.
+TEST_F(HtmlReportTest, ARunThatGotNoDataWritesNoReport) {
+    const auto refuse = [](const ServiceRequest&) {
+        ServiceReply failed;
+        failed.status = 503;
+        return failed;
+    };
+    service.handle(test::DataPath, refuse);
+    service.handle(test::ClusterPath, refuse);
+    const auto thread = RunTopicReport();
+    ASSERT_TRUE(thread->Finished());
+
+    EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Failed);
+    const std::string told = thread->Run()->NothingHad.Get();
+    EXPECT_TRUE(told.starts_with("报告未生成：未能取得任何数据（")) << told;
+    EXPECT_TRUE(ui_.completionHints.empty());
+    EXPECT_EQ(ui_.failureHints, std::vector<std::string>{told});
+    const std::string page = ReadFileBytes(Page()).value_or("");
+    EXPECT_NE(page.find(told), std::string::npos) << page;
+    EXPECT_EQ(page.find("div name="), std::string::npos) << "no report in the page";
+    const std::vector<std::string> missing = thread->Run()->MissingCodes.Get();
+    for (const char* code : {"k2.1.1", "k3.1.1", "k10.2"})
+        EXPECT_NE(std::find(missing.begin(), missing.end(), code), missing.end()) << code;
 }
 
 // The service's answer that it found nothing (the media trend's cluster

@@ -59,6 +59,11 @@ void FakeMainWindowUi::ShowCompletionHint(const std::string& text) {
     completionHints.push_back(text);
 }
 
+void FakeMainWindowUi::ShowFailureHint(const std::string& text) {
+    Called();
+    failureHints.push_back(text);
+}
+
 void FakeMainWindowUi::EnableLaunchButtons(bool enabled) {
     Called();
     launchButtons.push_back(enabled);

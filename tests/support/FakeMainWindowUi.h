@@ -33,7 +33,8 @@ public:
     // Called on every progress change, when set (a test reads the percent).
     std::function<void()> onProgressChanged;
     std::vector<std::string> completionHints;
-    std::vector<bool> launchButtons; // each change of the launch buttons: enabled or not
+    std::vector<std::string> failureHints; // the lines of runs that wrote no report
+    std::vector<bool> launchButtons;       // each change of the launch buttons: enabled or not
     std::atomic<int> offUiThreadCalls{0};
 
     bool IsReportTabActive(const std::string& tabTag) override;
@@ -45,6 +46,7 @@ public:
     void ProcessGridChanged() override;
     void ProgressChanged() override;
     void ShowCompletionHint(const std::string& text) override;
+    void ShowFailureHint(const std::string& text) override;
     void EnableLaunchButtons(bool enabled) override;
 
 private:

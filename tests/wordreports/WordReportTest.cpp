@@ -27,6 +27,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -375,12 +376,13 @@ TEST_F(WordReportTest, ThroughTheReportRunThread) {
     RegisterReportBuilder("TMyFunRptMain3OrgWord", nullptr);
 }
 
-// A section that never stores a result (here: a row whose thread cannot
-// start) or whose requests failed on every attempt is missing: it reads
+// A failure is known by its failed requests, never by an empty store. A
+// section whose requests failed on every attempt is missing: it reads
 // "未取得数据", is named on the failure line and in the run's missing codes,
 // and the hint says the report is incomplete. A section the service answered
-// without records (a cluster of no terms) is filled with the empty marker: it
-// is a result, which the hint counts apart.
+// without records (a cluster of no terms) and one that asked nothing and
+// stored nothing (here: a row whose thread cannot start) are filled with the
+// empty marker: no failure, which the hint counts apart.
 TEST_F(WordReportTest, FailedSectionsAreMissingAndEmptyAnswersAreResults) {
     static constexpr SectionPlanRow rows[] = {
         CountRow("k2.1.1", "204", PlanQuery::Journal),
@@ -433,17 +435,84 @@ TEST_F(WordReportTest, FailedSectionsAreMissingAndEmptyAnswersAreResults) {
 
     EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
     EXPECT_EQ(ui_.completionHints.back(),
-              "报告[" + file + "]生成完毕，但有2个部分未取得数据（另有1个部分没有结果）！");
-    EXPECT_TRUE(capture.Has(StatusKind::Failure, "2个部分未取得数据：x9，k3.2.6"));
+              "报告[" + file + "]生成完毕，但有1个部分未取得数据（另有2个部分没有结果）！");
+    EXPECT_TRUE(capture.Has(StatusKind::Failure, "1个部分未取得数据：k3.2.6"));
     EXPECT_FALSE(capture.Has(StatusKind::Failure, "聚类失败"));
-    EXPECT_EQ(thread->Run()->MissingCodes.Get(), (std::vector<std::string>{"x9", "k3.2.6"}));
+    EXPECT_EQ(thread->Run()->MissingCodes.Get(), std::vector<std::string>{"k3.2.6"});
     EXPECT_EQ(thread->Run()->FailedSections(), std::vector<std::string>{"k3.2.6"});
     const std::string doc = Utf8Decode(ReadFileBytes(file).value_or(""));
     const std::string count = thread->Run()->State().Content("k2.1.1");
     ASSERT_FALSE(count.empty());
     // The bare count is text of a paragraph of its own.
-    EXPECT_EQ(doc, head + "<w:p><w:r><w:t>" + count + "</w:t></w:r></w:p>" + NoDataWordContent +
+    EXPECT_EQ(doc, head + "<w:p><w:r><w:t>" + count + "</w:t></w:r></w:p>" + WordEmptyMarker +
                        NoDataWordContent + WordEmptyMarker + "</w:body>");
+}
+
+// A run every section of which failed wrote nothing worth a document: no
+// file is written, the run fails, and the tab's page and the window's line
+// say that no data could be had and why; the grid marks what failed. A run
+// that got data from one database keeps its document and the finished line
+// with its count of missing parts.
+TEST_F(WordReportTest, ARunThatGotNoDataWritesNoDocument) {
+    RegisterWordReportBuilders();
+    struct Case {
+        const char* name;
+        const char* answeredDatabase; // the one database the service answers; none: nothing
+    };
+    const Case cases[] = {{"nothing answered", nullptr}, {"one database answered", "106"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui_.completionHints.clear();
+        ui_.failureHints.clear();
+        const auto refuse = [](const ServiceRequest&) {
+            ServiceReply failed;
+            failed.status = 503;
+            return failed;
+        };
+        service.handle(
+            test::DataPath, [database = c.answeredDatabase, refuse](const ServiceRequest& r) {
+                return database && r.field("dbType") == database ? standin::DataFactoryReply(r)
+                                                                 : refuse(r);
+            });
+        service.handle(test::ClusterPath, refuse);
+        const std::string file = reports_.path() + "nothing.doc";
+        const auto thread = RunTopicThroughReportThread(file);
+        const std::shared_ptr<ReportRun> run = thread->Run();
+        ASSERT_FALSE(run->MissingCodes.Get().empty());
+        if (c.answeredDatabase) {
+            EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
+            EXPECT_TRUE(FileExists(file));
+            EXPECT_EQ(run->NothingHad.Get(), "");
+            EXPECT_TRUE(ui_.failureHints.empty());
+            ASSERT_FALSE(ui_.completionHints.empty());
+            EXPECT_NE(ui_.completionHints.back().find(
+                          "生成完毕，但有" +
+                          IntToStr(static_cast<long long>(run->MissingCodes.Get().size())) +
+                          "个部分未取得数据"),
+                      std::string::npos)
+                << ui_.completionHints.back();
+            continue;
+        }
+        EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Failed);
+        EXPECT_FALSE(FileExists(file));
+        const std::string told = run->NothingHad.Get();
+        EXPECT_TRUE(told.starts_with("报告未生成：未能取得任何数据（")) << told;
+        EXPECT_TRUE(ui_.completionHints.empty());
+        EXPECT_EQ(ui_.failureHints, std::vector<std::string>{told});
+        const std::string page = ReadFileBytes(reports_.path() + "TempRpt1.htm").value_or("");
+        EXPECT_NE(page.find(told), std::string::npos) << page;
+        EXPECT_EQ(page.find("生成完毕"), std::string::npos) << page;
+        const THashedStringList* table = RptModelGVar().SectionTable(ReportKind::Topic, "5");
+        int rows = 0;
+        for (const std::string& code : run->MissingCodes.Get())
+            if (const int row = table->IndexOfName(code) + 1; row > 0) {
+                ++rows;
+                EXPECT_EQ(window_->AdvStringGrid1.Cell(2, row), GridFailedText) << code;
+            }
+        EXPECT_GT(rows, 0);
+    }
+    RegisterReportBuilder("TMyFunRptMain3KeyWord", nullptr);
+    RegisterReportBuilder("TMyFunRptMain3OrgWord", nullptr);
 }
 
 // Every chart picture of the report that cannot be had, or is no PNG
@@ -487,6 +556,14 @@ TEST_F(WordReportTest, MissingChartPicturesAreCounted) {
         EXPECT_EQ(hint.find("未取得数据"), std::string::npos) << hint;
         const std::string doc = ParsedDocument(ReadFileBytes(file).value_or(""));
         EXPECT_EQ(CountSubstr(doc, "<w:binData"), 0);
+        // The chart below the totals table (文献总体产出统计) reads as a part
+        // that could not be had, not as an empty answer.
+        const size_t totals = doc.find("</w:tbl>", doc.find(EndTableTotalMarker));
+        ASSERT_NE(totals, std::string::npos);
+        const size_t chart = doc.find("<w:p>", totals);
+        ASSERT_NE(chart, std::string::npos);
+        EXPECT_EQ(doc.compare(chart, std::strlen(NoDataWordContent), NoDataWordContent), 0)
+            << doc.substr(chart, 200);
         EXPECT_TRUE(
             capture.Has(StatusKind::Failure, c.published ? "图表图片无效" : "图表图片未能取得"));
         // The grid rows of those charts do not show them as done.
