@@ -295,6 +295,7 @@ std::optional<std::string> ReportLauncher::ChooseWordFile(int kindTab) {
             question.Buttons = PromptButtons::OkCancel;
             question.Title = "询问";
             question.Text = "报告已存在,是否覆盖？(如报告已打开，请先关闭)";
+            question.DefaultButton = PromptAnswer::Cancel;
             if (ShowMessage(question) != PromptAnswer::Ok) {
                 core_->RptFinished = 1;
                 return std::nullopt;
