@@ -41,6 +41,20 @@ PromptAnswer CautiousAnswer(PromptButtons buttons) {
     return PromptAnswer::Cancel;
 }
 
+PromptAnswer DefaultAnswer(const MessagePrompt& prompt) {
+    if (prompt.DefaultButton)
+        return *prompt.DefaultButton;
+    switch (prompt.Buttons) {
+    case PromptButtons::YesNo:
+    case PromptButtons::YesNoCancel:
+        return PromptAnswer::Yes;
+    case PromptButtons::Ok:
+    case PromptButtons::OkCancel:
+        break;
+    }
+    return PromptAnswer::Ok;
+}
+
 PromptAnswer ShowMessage(const MessagePrompt& prompt) {
     if (const std::shared_ptr<UserPrompts> prompts = CurrentPrompts())
         return prompts->AskMessage(prompt);

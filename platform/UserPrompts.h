@@ -22,8 +22,14 @@ struct MessagePrompt {
     PromptButtons Buttons = PromptButtons::Ok;
     std::string Title; // "" : the application's title
     std::string Text;
+    // The button Return presses; nothing: the first (OK or Yes). A question
+    // whose agreement loses work (an overwrite, a stop) names Cancel here.
+    std::optional<PromptAnswer> DefaultButton = std::nullopt;
     bool operator==(const MessagePrompt&) const = default;
 };
+
+// The button Return presses in the box: its DefaultButton, else the first.
+PromptAnswer DefaultAnswer(const MessagePrompt& prompt);
 
 // A file dialog that asks for one file name, or for several (AskFileNames);
 // names are program text.
@@ -61,7 +67,9 @@ public:
 std::shared_ptr<UserPrompts> SetUserPrompts(std::shared_ptr<UserPrompts> prompts);
 
 // The answer that changes nothing: Ok for a box with OK alone, otherwise No
-// for Yes/No and Cancel for the rest.
+// for Yes/No and Cancel for the rest. It is the answer of a box closed by the
+// window's own button and of every box nobody watches (batch mode), whatever
+// the box's default button.
 PromptAnswer CautiousAnswer(PromptButtons buttons);
 
 // Asks the installed prompts. Without any, the text goes to standard error and

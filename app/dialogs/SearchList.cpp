@@ -28,12 +28,8 @@ TlogForm::TlogForm(QWidget* parent, std::function<void(const LoggedSearch&)> rei
 
 void TlogForm::Reload() {
     ListBox1->clear();
-    for (const std::string& line : ReadSearchLog(AppPath.Get())) {
-        // The list names each report's kind; the logged line itself is what
-        // a double-click reads back.
-        auto* item = new QListWidgetItem(ToQString(SearchLogDisplayText(line)), ListBox1);
-        item->setData(Qt::UserRole, ToQString(line));
-    }
+    for (const std::string& line : ReadSearchLog(AppPath.Get()))
+        ListBox1->addItem(ToQString(line));
 }
 
 void TlogForm::showEvent(QShowEvent* event) {
@@ -45,7 +41,7 @@ void TlogForm::ReissueLoggedSearch() {
     const QListWidgetItem* item = ListBox1->currentItem();
     if (!item)
         return;
-    const LoggedSearch search = ParseLoggedSearch(FromQString(item->data(Qt::UserRole).toString()));
+    const LoggedSearch search = ParseLoggedSearch(FromQString(item->text()));
     SetCurrentReportTexts(search);
     if (reissue_)
         reissue_(search);

@@ -877,8 +877,9 @@ void NoveltyWizardPage::makeqReportBtnClick() {
     if (!file.empty()) {
         if (ExtractFileExt(file).empty())
             file += ".doc";
-        if (FileExists(file) && ShowMessage({PromptIcon::Question, PromptButtons::OkCancel, "询问",
-                                             "文件已存在,是否覆盖？"}) != PromptAnswer::Ok)
+        if (FileExists(file) &&
+            ShowMessage({PromptIcon::Question, PromptButtons::OkCancel, "询问",
+                         "文件已存在,是否覆盖？", PromptAnswer::Cancel}) != PromptAnswer::Ok)
             return;
         *SaveFolder = ExtractFilePath(file);
     }

@@ -7,7 +7,6 @@
 #include "app/reports/ReportTabs.h"
 #include "app/reports/SimilarOrgDialog.h"
 #include "client/MainFrame.h"
-#include "client/SearchLog.h"
 #include "client/SettingsModel.h"
 #include "client/StartupState.h"
 #include "common/mainwindow/MainWindow.h"
@@ -296,6 +295,7 @@ std::optional<std::string> ReportLauncher::ChooseWordFile(int kindTab) {
             question.Buttons = PromptButtons::OkCancel;
             question.Title = "询问";
             question.Text = "报告已存在,是否覆盖？(如报告已打开，请先关闭)";
+            question.DefaultButton = PromptAnswer::Cancel;
             if (ShowMessage(question) != PromptAnswer::Ok) {
                 core_->RptFinished = 1;
                 return std::nullopt;
@@ -424,19 +424,7 @@ std::shared_ptr<TCreatRpt> ReportLauncher::StartReport(const MakePlan& plan,
         form_.SetTabFile(tag, request.OutputFile);
         tabs_.NameCurrentTab(tag);
         core_->RptKind = plan.Kind;
-        const std::string logLine =
-            SearchLogLine(KindCode(plan.Kind), plan.Typed, prep.DisciplineText);
-        // A run that failed stays in the search list, which says so: its
-        // inputs are still what the user may try again.
-        std::shared_ptr<TCreatRpt> run =
-            TCreatRpt::Start(std::move(request), core_, [logLine](TThread& ended) {
-                const auto* thread = dynamic_cast<const ReportRunThread*>(&ended);
-                if (!thread || thread->Outcome() != ReportRunOutcome::Failed)
-                    return;
-                if (!MarkSearchLogFailed(AppPath.Get(), logLine))
-                    TraceLine("创新报告日志无法标记失败的报告：" + AppPath.Get() +
-                              SearchLogFileName);
-            });
+        std::shared_ptr<TCreatRpt> run = TCreatRpt::Start(std::move(request), core_);
         tabs_.SetTabRun(tag, run);
         // The tab's report is saved under its own run's subject and format.
         TabRunFacts facts;
@@ -445,9 +433,6 @@ std::shared_ptr<TCreatRpt> ReportLauncher::StartReport(const MakePlan& plan,
         facts.Launched = format;
         facts.MadeIn = run->Format();
         form_.ReportSaver().NoteTabRun(tag, std::move(facts));
-        // The search list "创新报告日志" offers the report's inputs again.
-        if (!AppendSearchLog(AppPath.Get(), logLine))
-            TraceLine("创新报告日志无法写入：" + AppPath.Get() + SearchLogFileName);
         if (!form_.ReportSaver().Saving())
             autoSave_->Arm(plan.Kind, tag);
         return run;

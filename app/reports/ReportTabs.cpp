@@ -211,6 +211,7 @@ void ReportTabs::PgCtrMainClose(int index) {
         question.Title = "询问";
         question.Text = "【" + FromQString(form_.ReportTabWidget()->tabText(index)) +
                         "】正在生成中，关闭窗口将停止生成，现在关闭？";
+        question.DefaultButton = PromptAnswer::Cancel;
         if (ShowMessage(question) != PromptAnswer::Ok)
             return;
         // The run ends at its next step and writes nothing more into the tab

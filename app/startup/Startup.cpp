@@ -66,8 +66,9 @@ namespace {
 
 enum class InstanceTaken { Yes, AnotherRuns, Unguarded };
 
-// The single instance: a second start hands over to the running one. A start
-// that cannot tell whether another runs does not go on.
+// The single instance: a second start says so and ends, sending the running
+// one nothing (it may be in its own start-up). A start that cannot tell
+// whether another runs does not go on.
 InstanceTaken TakeInstance(StartupOutcome& outcome, const StartupOptions& options) {
     outcome.instance = std::make_unique<SingleInstance>(InstanceLockName, options.instanceFolder);
     if (outcome.instance->Acquire())
@@ -76,7 +77,6 @@ InstanceTaken TakeInstance(StartupOutcome& outcome, const StartupOptions& option
         ShowMessage({PromptIcon::Error, PromptButtons::Ok, "提示", problem});
         return InstanceTaken::Unguarded;
     }
-    outcome.instance->HandOver();
     MessagePrompt running;
     running.Title = "提示";
     running.Text = "KORIM已经运行！";
@@ -201,7 +201,7 @@ StartupOutcome StartKorim(const StartupOptions& options) {
     // go on ends without starting the engine.
     const auto makeMainForm = [&] {
         step("main form");
-        outcome.mainForm = CreateMainForm(*outcome.instance);
+        outcome.mainForm = CreateMainForm();
     };
     if (!BatchMode)
         makeMainForm();

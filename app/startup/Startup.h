@@ -47,8 +47,8 @@ struct StartupOutcome {
 };
 
 // Runs the sequence on the UI thread of a running application object: the
-// single instance (a later start hands over and ends), the updater swap, batch
-// mode, the main window (created hidden), the account and the sign-in, and
+// single instance (a later start leaves the running one alone and ends), the
+// updater swap, batch mode, the main window (created hidden), the account and the sign-in, and
 // the main window shown (or, in batch mode, the batch timer started). With a
 // batch command line no box waits for an answer, and a start that ends early
 // gives one of the exit statuses above.

@@ -28,12 +28,14 @@ QLabel* NamedLink(const char* name, const char* caption, QWidget* parent) {
     return link;
 }
 
-PromptAnswer AskQuestion(const char* title, const char* text, PromptButtons buttons) {
+PromptAnswer AskQuestion(const char* title, const char* text, PromptButtons buttons,
+                         std::optional<PromptAnswer> defaultButton) {
     MessagePrompt question;
     question.Icon = PromptIcon::Question;
     question.Buttons = buttons;
     question.Title = title;
     question.Text = text;
+    question.DefaultButton = defaultButton;
     return ShowMessage(question);
 }
 

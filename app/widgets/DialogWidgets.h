@@ -17,9 +17,11 @@ namespace korim {
 QGroupBox* Group(const char* caption, QWidget* parent);
 // A blue link; its linkActivated signal is the click.
 QLabel* NamedLink(const char* name, const char* caption, QWidget* parent);
-// A question box with the question icon; the answer.
+// A question box with the question icon; the answer. `defaultButton`:
+// nothing for the first button.
 PromptAnswer AskQuestion(const char* title, const char* text,
-                         PromptButtons buttons = PromptButtons::YesNo);
+                         PromptButtons buttons = PromptButtons::YesNo,
+                         std::optional<PromptAnswer> defaultButton = std::nullopt);
 
 class WebBrowser;
 // A browser filling the window, which frees itself when closed and starts at

@@ -135,8 +135,8 @@ void TMainForm::saveInfoNClick() {
     const std::optional<std::string> file = AskFileName(prompt);
     if (!file || file->empty())
         return;
-    if (FileExists(*file) &&
-        AskQuestion("询问", "文件已存在,是否覆盖？", PromptButtons::OkCancel) != PromptAnswer::Ok)
+    if (FileExists(*file) && AskQuestion("询问", "文件已存在,是否覆盖？", PromptButtons::OkCancel,
+                                         PromptAnswer::Cancel) != PromptAnswer::Ok)
         return;
     std::string text = FromQString(InfoMemo->toPlainText());
     std::string lines;

@@ -267,6 +267,7 @@ bool TMainForm::FormCloseQuery() {
         question.Buttons = PromptButtons::OkCancel;
         question.Title = "报告正在生成";
         question.Text = "报告正在生成,\r\n是否强制退出!";
+        question.DefaultButton = PromptAnswer::Cancel;
         if (ShowMessage(question) != PromptAnswer::Ok)
             return false;
     }

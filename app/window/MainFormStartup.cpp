@@ -9,7 +9,6 @@
 #include "platform/Clock.h"
 #include "platform/gui/ClockTimer.h"
 #include "platform/gui/QtText.h"
-#include "platform/gui/SingleInstance.h"
 
 #include <QLabel>
 
@@ -19,17 +18,8 @@ void MainFormDeleter::operator()(TMainForm* form) const {
     delete form;
 }
 
-MainFormOwner CreateMainForm(SingleInstance& instance) {
-    MainFormOwner form(new TMainForm());
-    TMainForm* window = form.get();
-    QObject::connect(&instance, &SingleInstance::Activated, window, [window] {
-        if (BatchMode)
-            return;
-        window->showNormal();
-        window->raise();
-        window->activateWindow();
-    });
-    return form;
+MainFormOwner CreateMainForm() {
+    return MainFormOwner(new TMainForm());
 }
 
 StartupWindow& StartupSide(TMainForm& form) {

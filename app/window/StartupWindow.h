@@ -7,7 +7,6 @@
 namespace korim {
 
 class HomePanels;
-class SingleInstance;
 class TMainForm;
 
 class StartupWindow {
@@ -38,9 +37,8 @@ struct MainFormDeleter {
 };
 using MainFormOwner = std::unique_ptr<TMainForm, MainFormDeleter>;
 
-// The main window, created hidden. A later start's hand-over through
-// `instance` brings it to the front, except in batch mode.
-MainFormOwner CreateMainForm(SingleInstance& instance);
+// The main window, created hidden.
+MainFormOwner CreateMainForm();
 
 StartupWindow& StartupSide(TMainForm& form);
 

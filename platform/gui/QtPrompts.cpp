@@ -91,8 +91,9 @@ QString Title(const std::string& title) {
 PromptAnswer RunMessageBox(const MessagePrompt& prompt) {
     QMessageBox box(BoxIcon(prompt.Icon), Title(prompt.Title), ToQString(prompt.Text),
                     BoxButtons(prompt.Buttons), QApplication::activeWindow());
-    // Enter alone never agrees to anything.
-    box.setDefaultButton(BoxButton(CautiousAnswer(prompt.Buttons)));
+    box.setDefaultButton(BoxButton(DefaultAnswer(prompt)));
+    // The window's own close button answers as Cancel or No would.
+    box.setEscapeButton(BoxButton(CautiousAnswer(prompt.Buttons)));
     return AnswerOf(box.exec(), prompt.Buttons);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
-// One running client per user. The running instance holds a lock file and
-// listens on a local socket beside it; a later start finds the lock taken,
-// hands the running instance the program's one fixed command (bring your
-// window up) and ends. The lock dies with its process, so a start after a crash
-// proceeds. Both files live in a folder only this user can enter.
+// One running instance of a program per user. The running instance holds a
+// lock file and listens on a local socket beside it, where others can find
+// it; a later start finds the lock taken and ends. A program whose window a
+// later start may bring up (the updater) has that start hand it the
+// program's one fixed command first; the client sends nothing. The lock dies
+// with its process, so a start after a crash proceeds. Both files live in a
+// folder only this user can enter.
 #include <QByteArray>
 #include <QObject>
 

@@ -321,6 +321,53 @@ std::vector<int> ProcessesOf(const std::string& file) {
     return pids;
 }
 
+// Two real starts of the program: the first held in its start-up (the
+// service is slow to give the account), a second start meanwhile ends with
+// status 11 and its box on standard error, and asks the service nothing; the
+// first goes on through its start-up to its own batch run, which refuses its
+// one job (a file outside the save folder) and ends with status 1.
+TEST_F(ProgramRunTest, ASecondStartLeavesTheFirstInItsStartUpAlone) {
+    const std::string accountPath = "/es/UserFactory.ashx";
+    service.setFault(accountPath, ServiceFault::Delay(5000).times(1));
+    const auto requestTypes = [&] {
+        std::vector<std::string> types;
+        for (const ServiceRequest& request : service.requestsTo(accountPath))
+            types.push_back(request.field("type"));
+        return types;
+    };
+    const std::string jobs = dir_.path() + "refused.xml";
+    ASSERT_TRUE(WriteFileBytes(
+        jobs, "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<Jobs><Savepath>" + reports_ +
+                  "</Savepath><Report><ReportFName>../outside.doc</ReportFName><ReportFormat>2"
+                  "</ReportFormat><ReportClass>2</ReportClass><ZT>储能</ZT></Report></Jobs>"));
+    std::optional<Run> first;
+    std::thread firstRun([&] { first = RunKorim({"QR", jobs}, StartBudget); });
+    const auto deadline = std::chrono::steady_clock::now() + StartBudget;
+    while (requestTypes().empty() && std::chrono::steady_clock::now() < deadline)
+        Sleep(100);
+    const bool inStartUp = !requestTypes().empty();
+    Run second;
+    if (inStartUp) {
+        const std::string log = dir_.path() + "second.log";
+        second.status =
+            test::RunProgram({Program(), "QR", JobFile(reports_)}, log, StartBudget, Environment());
+        second.output = ReadFileBytes(log).value_or("");
+    }
+    firstRun.join();
+
+    ASSERT_TRUE(inStartUp) << "the first start never asked for its account";
+    EXPECT_EQ(second.status, ExitAlreadyRunning) << second.output;
+    EXPECT_NE(second.output.find(Utf8Encode("KORIM已经运行！")), std::string::npos)
+        << second.output;
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->status, 1) << first->output;
+    EXPECT_EQ(first->output.find(Utf8Encode("KORIM已经运行！")), std::string::npos)
+        << first->output;
+    EXPECT_NE(first->output.find("outside.doc"), std::string::npos) << first->output;
+    EXPECT_EQ(requestTypes(), std::vector<std::string>{"sg"});
+    EXPECT_FALSE(FileExists(reports_ + "topic.doc"));
+}
+
 // The start-up of the client, run here on the copy, asking the user to update
 // and starting the copy's updater (korimliveup "0 0") as the client does, in
 // the test's home and instance folders, and waiting for it to end.

@@ -864,78 +864,52 @@ TEST_F(ReportLaunchTest, ARunEndsWithItsReportInSightAndSaysItIsFinished) {
         RegisterReportBuilder(name, nullptr);
 }
 
-// "创新报告日志" lists the reports made, and a double-click puts a report's
-// inputs back on its page.
-TEST_F(ReportLaunchTest, TheReportLogListsTheReportsMadeAndGivesTheirInputsBack) {
-    QTabBar* kinds = test::Control<QTabBar>(*form, "CXClassTab");
-    ReportType = 0;
-    kinds->setCurrentIndex(KindTabTopic);
-    Type(panel->Field(KindTabTopic, E::Topic), "储能");
-    panel->Field(KindTabTopic, E::Discipline)->setText(ToQString("TP"));
-    panel->MakeButton(KindTabTopic)->click();
-    StopRuns();
-    kinds->setCurrentIndex(KindTabOrganisation);
-    panel->Field(KindTabOrganisation, E::Organisation)->setText(ToQString("清华大学"));
-    panel->MakeButton(KindTabOrganisation)->click();
-    StopRuns();
-    // A refused one is no report.
-    kinds->setCurrentIndex(KindTabPerson);
-    panel->MakeButton(KindTabPerson)->click();
-
-    form->MenuItem("N18")->trigger();
-    auto* log = form->findChild<TlogForm*>(QStringLiteral("logForm"));
-    ASSERT_NE(log, nullptr);
-    EXPECT_TRUE(log->isVisible());
-    ASSERT_EQ(log->ListBox1->count(), 2);
-    const std::string topicLine = FromQString(log->ListBox1->item(0)->text());
-    // Each report's kind by its name, not its code.
-    EXPECT_EQ(topicLine.rfind("主题报告;主题=储能;学科=TP;即学科：", 0), 0u) << topicLine;
-    EXPECT_EQ(FromQString(log->ListBox1->item(1)->text()), "机构报告;机构名称=清华大学;");
-
-    // Back on the topic page with its inputs; nothing starts.
-    panel->Field(KindTabTopic, E::Topic)->setText(ToQString("别的"));
-    kinds->setCurrentIndex(KindTabFund);
-    log->ListBox1->setCurrentRow(0);
-    log->ReissueLoggedSearch();
-    EXPECT_FALSE(log->isVisible());
-    EXPECT_EQ(kinds->currentIndex(), KindTabTopic);
-    EXPECT_EQ(FromQString(panel->Field(KindTabTopic, E::Topic)->text()), "储能");
-    EXPECT_EQ(FromQString(panel->Field(KindTabTopic, E::Discipline)->text()), "TP");
-    EXPECT_EQ(CurTopicQuery.Get(), "(储能)");
-    EXPECT_EQ(core->RunningReports(), 0);
-}
-
-// A run that failed stays in the report log, which tells it from a report
-// made; its inputs are still offered back.
-TEST_F(ReportLaunchTest, TheReportLogTellsAFailedRunFromAReportMade) {
+// The search log is the file as it stands: no report writes it, made or
+// failed, and "创新报告日志" lists its lines as they are; a double-click puts
+// a line's inputs back on its page without starting anything.
+TEST_F(ReportLaunchTest, TheSearchLogIsReadAndNeverWrittenByAReport) {
+    const std::string log = AppPath.Get() + SearchLogFileName;
     RegisterReportBuilder("TMyFunRptMain3Key",
                           [](const ReportBuildCall&) { throw std::runtime_error("模板缺失"); });
     const auto failed = StartTopicReport("储能");
     ASSERT_NE(failed, nullptr);
     ASSERT_TRUE(PumpQtUntil([&] { return failed->Finished(); }));
     ASSERT_EQ(failed->Outcome(), ReportRunOutcome::Failed);
+    EXPECT_FALSE(FileExists(log));
+
+    const std::string logged = "3;主题=石墨烯;学科=TP;即学科：自动化技术;\r\n"
+                               "1;机构名称=清华大学;\r\n";
+    ASSERT_TRUE(WriteFileBytes(log, logged));
     RegisterReportBuilder("TMyFunRptMain3Key", [](const ReportBuildCall& call) {
         EXPECT_TRUE(WriteFileBytes(RequestOf(call).OutputFile, "<html><body>报告</body></html>"));
     });
     panel->Field(KindTabTopic, E::Topic)->clear();
     const auto made = StartTopicReport("氢能");
     ASSERT_NE(made, nullptr);
-    ASSERT_NE(made, failed);
     ASSERT_TRUE(PumpQtUntil([&] { return made->Finished(); }));
     ASSERT_EQ(made->Outcome(), ReportRunOutcome::Finished);
+    EXPECT_EQ(ReadFileBytes(log), logged);
 
-    EXPECT_EQ(ReadSearchLog(AppPath.Get()),
-              (std::vector<std::string>{"3;结果=生成失败;主题=储能;", "3;主题=氢能;"}));
     form->MenuItem("N18")->trigger();
-    auto* log = form->findChild<TlogForm*>(QStringLiteral("logForm"));
-    ASSERT_NE(log, nullptr);
-    ASSERT_EQ(log->ListBox1->count(), 2);
-    EXPECT_EQ(FromQString(log->ListBox1->item(0)->text()), "主题报告（生成失败）;主题=储能;");
-    EXPECT_EQ(FromQString(log->ListBox1->item(1)->text()), "主题报告;主题=氢能;");
-    log->ListBox1->setCurrentRow(0);
-    log->ReissueLoggedSearch();
-    EXPECT_EQ(FromQString(panel->Field(KindTabTopic, E::Topic)->text()), "储能");
+    auto* list = form->findChild<TlogForm*>(QStringLiteral("logForm"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    ASSERT_EQ(list->ListBox1->count(), 2);
+    EXPECT_EQ(FromQString(list->ListBox1->item(0)->text()),
+              "3;主题=石墨烯;学科=TP;即学科：自动化技术;");
+    EXPECT_EQ(FromQString(list->ListBox1->item(1)->text()), "1;机构名称=清华大学;");
+
+    QTabBar* kinds = test::Control<QTabBar>(*form, "CXClassTab");
+    kinds->setCurrentIndex(KindTabFund);
+    list->ListBox1->setCurrentRow(0);
+    list->ReissueLoggedSearch();
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(kinds->currentIndex(), KindTabTopic);
+    EXPECT_EQ(FromQString(panel->Field(KindTabTopic, E::Topic)->text()), "石墨烯");
+    EXPECT_EQ(FromQString(panel->Field(KindTabTopic, E::Discipline)->text()), "TP");
+    EXPECT_EQ(CurTopicQuery.Get(), "(石墨烯)");
     EXPECT_EQ(core->RunningReports(), 0);
+    EXPECT_EQ(ReadFileBytes(log), logged);
 }
 
 TEST_F(ReportLaunchTest, FieldsShowPromptsAndClassFieldsTakeOnlyBackspace) {

@@ -161,7 +161,10 @@ TEST_F(StartupTest, AnAccountTheServiceDoesNotKnowEndsTheStart) {
     EXPECT_EQ(prompts.Messages().back().Text, prompts.Messages()[0].Text);
 }
 
-TEST_F(StartupTest, ASecondStartHandsOverToTheFirstAndEnds) {
+// The running instance may be in its own start-up: a second start says so
+// and ends without sending it anything.
+TEST_F(StartupTest, ASecondStartSendsTheFirstNothingAndEnds) {
+    // A first instance that would hear the command, were one sent.
     SingleInstance first(InstanceLockName, InstanceFolder());
     ASSERT_TRUE(first.Acquire());
     int activations = 0;
@@ -174,18 +177,26 @@ TEST_F(StartupTest, ASecondStartHandsOverToTheFirstAndEnds) {
     ASSERT_EQ(prompts.Messages().size(), 1u);
     EXPECT_EQ(prompts.Messages()[0].Text, "KORIM已经运行！");
     EXPECT_EQ(prompts.Messages()[0].Title, "提示");
-    EXPECT_TRUE(PumpQtUntil([&] { return activations == 1; }));
+    EXPECT_EQ(prompts.Messages()[0].Buttons, PromptButtons::Ok);
+    test::PumpQtFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(activations, 0);
     EXPECT_TRUE(service.requestsTo(test::AccountPath).empty());
 }
 
-TEST_F(StartupTest, TheRunningClientComesUpWhenStartedAgain) {
+TEST_F(StartupTest, TheRunningClientIsUnaffectedByASecondStart) {
     StartupOutcome running = Start();
     ASSERT_TRUE(running.runLoop);
     running.mainForm->showMinimized();
-    SingleInstance later(InstanceLockName, InstanceFolder());
-    EXPECT_FALSE(later.Acquire());
-    EXPECT_TRUE(later.HandOver());
-    EXPECT_TRUE(PumpQtUntil([&] { return !running.mainForm->isMinimized(); }));
+
+    steps.clear();
+    StartupOutcome second = Start();
+    EXPECT_FALSE(second.runLoop);
+    EXPECT_EQ(steps, std::vector<std::string>{"single instance"});
+    test::PumpQtFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(running.mainForm->isMinimized());
+    const std::vector<std::string> requests = AccountRequestTypes();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "sg"), 1) << "one start asked";
+    EXPECT_TRUE(running.instance->Holding());
 }
 
 TEST_F(StartupTest, BatchModeKeepsTheWindowHiddenAndStartsTheBatchTimer) {

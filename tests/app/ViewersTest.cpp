@@ -119,14 +119,9 @@ TEST_F(ViewersTest, SearchListPutsALoggedSearchBack) {
     TlogForm list(nullptr, [&](const LoggedSearch& search) { reissued.push_back(search); });
     list.show();
     ASSERT_EQ(list.ListBox1->count(), 2);
-    // The list names the kinds; what is read back is the logged line.
-    EXPECT_EQ(FromQString(list.ListBox1->item(0)->text()), "机构报告;机构名称=星河大学;");
-    EXPECT_EQ(FromQString(list.ListBox1->item(1)->text()), "主题报告;主题=石墨烯;学科=物理;");
-    EXPECT_EQ(SearchLogDisplayText("x\x04"
-                                   "2;人物=李明;"),
-              "人物报告;人物=李明;");
-    for (const char* asLogged : {"9;主题=储能;", "abc;基金=x;", "no kind", ""})
-        EXPECT_EQ(SearchLogDisplayText(asLogged), asLogged);
+    // The lines as they stand, the kind's code and all.
+    EXPECT_EQ(FromQString(list.ListBox1->item(0)->text()), "1;机构名称=星河大学;");
+    EXPECT_EQ(FromQString(list.ListBox1->item(1)->text()), "3;主题=石墨烯;学科=物理;");
     list.ReissueLoggedSearch(); // nothing selected
     EXPECT_TRUE(reissued.empty());
 
@@ -137,74 +132,18 @@ TEST_F(ViewersTest, SearchListPutsALoggedSearchBack) {
     EXPECT_EQ(CurTopicQuery.Get(), "(石墨烯)");
     EXPECT_EQ(CurOrgQuery.Get(), "()");
     EXPECT_TRUE(list.isHidden());
-}
 
-// The line a report writes into the search log reads back as its inputs.
-TEST_F(ViewersTest, AReportsLogLineReadsBackAsItsInputs) {
-    const struct {
-        const char* name;
-        int kind;
-        TFiveElement inputs;
-        const char* disciplineText;
-        const char* line;
-        LoggedSearch back;
-    } cases[] = {
-        {"topic with classes",
-         3,
-         {"", "", "储能", "", "TP"},
-         "自动化技术",
-         "3;主题=储能;学科=TP;即学科：自动化技术;",
-         {3, "", "", "", "储能", "TP", "自动化技术"}},
-        {"person and organisation",
-         2,
-         {"清华大学", "张三", "", "", ""},
-         "",
-         "2;机构名称=清华大学;人物=张三;",
-         {2, "清华大学", "张三", "", "", "", ""}},
-        {"combined, all five",
-         0,
-         {"北大", "李四", "锂", "基金", "TM"},
-         "电工",
-         "0;机构名称=北大;人物=李四;主题=锂;基金=基金;学科=TM;即学科：电工;",
-         {0, "北大", "李四", "基金", "锂", "TM", "电工"}},
-        {"a separator inside",
-         4,
-         {"", "", "", "基金;A\r\nB", ""},
-         "",
-         "4;基金=基金；A  B;",
-         {4, "", "", "基金；A  B", "", "", ""}},
-    };
-    for (const auto& c : cases) {
-        const std::string line = SearchLogLine(c.kind, c.inputs, c.disciplineText);
-        EXPECT_EQ(line, c.line) << c.name;
-        EXPECT_EQ(ParseLoggedSearch(line), c.back) << c.name;
-    }
-    // Appended one a line, also to a log whose last line has no line end.
-    ASSERT_TRUE(WriteFileBytes(dir.path() + SearchLogFileName, "1;机构名称=星河大学;"));
-    ASSERT_TRUE(AppendSearchLog(dir.path(), "3;主题=储能;"));
-    ASSERT_TRUE(AppendSearchLog(dir.path(), "5;学科=TP;"));
-    EXPECT_EQ(ReadSearchLog(dir.path()),
-              (std::vector<std::string>{"1;机构名称=星河大学;", "3;主题=储能;", "5;学科=TP;"}));
-    EXPECT_FALSE(AppendSearchLog(dir.path() + "missing/", "3;主题=储能;"));
-}
-
-// A failed run's line is marked after its kind: the list says so, and its
-// inputs read back as before.
-TEST_F(ViewersTest, AFailedRunsLogLineIsMarkedAndStillReadsBack) {
-    ASSERT_TRUE(WriteFileBytes(dir.path() + SearchLogFileName,
-                               "3;主题=储能;\r\n1;机构名称=星河大学;\r\n3;主题=储能;\r\n"));
-    EXPECT_TRUE(MarkSearchLogFailed(dir.path(), "3;主题=储能;"));
-    // The latest of two equal lines is the run that failed.
-    EXPECT_EQ(ReadSearchLog(dir.path()),
-              (std::vector<std::string>{"3;主题=储能;", "1;机构名称=星河大学;",
-                                        "3;结果=生成失败;主题=储能;"}));
-    EXPECT_FALSE(MarkSearchLogFailed(dir.path(), "5;学科=TP;"));
-    EXPECT_FALSE(MarkSearchLogFailed(dir.path() + "missing/", "3;主题=储能;"));
-
-    const std::string failed = FailedSearchLogLine("0;机构名称=北大;即学科：电工;");
-    EXPECT_EQ(failed, "0;结果=生成失败;机构名称=北大;即学科：电工;");
-    EXPECT_EQ(SearchLogDisplayText(failed), "综合报告（生成失败）;机构名称=北大;即学科：电工;");
-    EXPECT_EQ(ParseLoggedSearch(failed), (LoggedSearch{0, "北大", "", "", "", "", "电工"}));
+    // An empty log is one empty line, which reads back as a comprehensive
+    // search of nothing.
+    ASSERT_TRUE(WriteFileBytes(dir.path() + SearchLogFileName, ""));
+    list.show();
+    ASSERT_EQ(list.ListBox1->count(), 1);
+    EXPECT_EQ(FromQString(list.ListBox1->item(0)->text()), "");
+    list.ListBox1->setCurrentRow(0);
+    list.ReissueLoggedSearch();
+    ASSERT_EQ(reissued.size(), 2u);
+    EXPECT_EQ(reissued[1], LoggedSearch{});
+    EXPECT_EQ(CurTopicQuery.Get(), "()");
 }
 
 TEST_F(ViewersTest, MiniPortalAddressCarriesTheUserNameEncoded) {

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 namespace korim {
@@ -28,15 +30,17 @@ namespace {
 
 using test::PumpQtUntil;
 
-// Answers the next message box once it is up, after checking its default.
+// Answers the next message box once it is up, after noting its default: by
+// a click, by Return, or by the window's own close button.
 struct BoxAnswer {
-    BoxAnswer(QMessageBox::StandardButton expected, QMessageBox::StandardButton clicked)
-        : expectedDefault(expected), click(clicked) {}
-    QMessageBox::StandardButton expectedDefault;
+    enum class How { Click, Return, Close };
+    explicit BoxAnswer(How answeredBy, QMessageBox::StandardButton clicked = QMessageBox::NoButton)
+        : how(answeredBy), click(clicked) {}
+    How how;
     QMessageBox::StandardButton click;
     QString seenText;
     QString seenTitle;
-    bool defaultMatched = false;
+    QMessageBox::StandardButton seenDefault = QMessageBox::NoButton;
 
     void Arm() {
         QTimer::singleShot(0, [this] { Answer(); });
@@ -49,26 +53,76 @@ struct BoxAnswer {
         }
         seenText = box->text();
         seenTitle = box->windowTitle();
-        defaultMatched = box->defaultButton() == box->button(expectedDefault);
-        box->button(click)->click();
+        seenDefault = box->standardButton(box->defaultButton());
+        switch (how) {
+        case How::Click:
+            box->button(click)->click();
+            break;
+        case How::Return: {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(box, &press);
+            break;
+        }
+        case How::Close:
+            box->close();
+            break;
+        }
     }
 };
 
-TEST(QtPrompts, BoxesAskOnTheUiThreadAndNeverDefaultToYes) {
+// Return presses a box's first button (OK or Yes) unless the box names
+// another; the window's close button answers as the cautious answer.
+TEST(QtPrompts, ReturnPressesTheDefaultButtonAndClosingChangesNothing) {
+    ScopedQtDispatcher dispatcher;
+    ScopedQtPrompts prompts;
+    using A = PromptAnswer;
+    struct Case {
+        const char* name;
+        PromptButtons buttons;
+        std::optional<PromptAnswer> named;
+        QMessageBox::StandardButton defaultButton;
+        PromptAnswer onReturn;
+        PromptAnswer onClose;
+    };
+    const Case cases[] = {
+        {"OK alone", PromptButtons::Ok, std::nullopt, QMessageBox::Ok, A::Ok, A::Ok},
+        {"OK/Cancel", PromptButtons::OkCancel, std::nullopt, QMessageBox::Ok, A::Ok, A::Cancel},
+        {"OK/Cancel, Cancel named", PromptButtons::OkCancel, A::Cancel, QMessageBox::Cancel,
+         A::Cancel, A::Cancel},
+        {"Yes/No", PromptButtons::YesNo, std::nullopt, QMessageBox::Yes, A::Yes, A::No},
+        {"Yes/No, No named", PromptButtons::YesNo, A::No, QMessageBox::No, A::No, A::No},
+        {"Yes/No/Cancel", PromptButtons::YesNoCancel, std::nullopt, QMessageBox::Yes, A::Yes,
+         A::Cancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessagePrompt prompt{PromptIcon::Question, c.buttons, "询问", "继续吗？", c.named};
+        EXPECT_EQ(DefaultAnswer(prompt), c.onReturn);
+        BoxAnswer byReturn{BoxAnswer::How::Return};
+        byReturn.Arm();
+        EXPECT_EQ(ShowMessage(prompt), c.onReturn);
+        EXPECT_EQ(byReturn.seenDefault, c.defaultButton);
+        BoxAnswer byClose{BoxAnswer::How::Close};
+        byClose.Arm();
+        EXPECT_EQ(ShowMessage(prompt), c.onClose);
+    }
+}
+
+TEST(QtPrompts, BoxesAskOnTheUiThread) {
     ScopedQtDispatcher dispatcher;
     ScopedQtPrompts prompts;
 
-    BoxAnswer onUi{QMessageBox::Cancel, QMessageBox::Ok};
+    BoxAnswer onUi{BoxAnswer::How::Click, QMessageBox::Ok};
     onUi.Arm();
-    EXPECT_EQ(ShowMessage(
-                  {PromptIcon::Question, PromptButtons::OkCancel, "报告正在生成", "是否强制退出!"}),
+    EXPECT_EQ(ShowMessage({PromptIcon::Question, PromptButtons::OkCancel, "报告正在生成",
+                           "是否强制退出!", PromptAnswer::Cancel}),
               PromptAnswer::Ok);
-    EXPECT_TRUE(onUi.defaultMatched);
+    EXPECT_EQ(onUi.seenDefault, QMessageBox::Cancel);
     EXPECT_EQ(onUi.seenText, ToQString("是否强制退出!"));
     EXPECT_EQ(onUi.seenTitle, ToQString("报告正在生成"));
 
     // From a worker the box comes up on the UI thread and the worker waits.
-    BoxAnswer fromWorker{QMessageBox::No, QMessageBox::Yes};
+    BoxAnswer fromWorker{BoxAnswer::How::Click, QMessageBox::No};
     fromWorker.Arm();
     std::atomic<int> answer{-1};
     std::thread worker([&] {
@@ -77,8 +131,8 @@ TEST(QtPrompts, BoxesAskOnTheUiThreadAndNeverDefaultToYes) {
     });
     ASSERT_TRUE(PumpQtUntil([&] { return answer >= 0; }));
     worker.join();
-    EXPECT_EQ(answer, static_cast<int>(PromptAnswer::Yes));
-    EXPECT_TRUE(fromWorker.defaultMatched);
+    EXPECT_EQ(answer, static_cast<int>(PromptAnswer::No));
+    EXPECT_EQ(fromWorker.seenDefault, QMessageBox::Yes);
 }
 
 TEST(QtPrompts, AWorkerWithoutAUiThreadGetsTheCautiousAnswer) {
