@@ -495,12 +495,10 @@ TCreatRpt::TCreatRpt(ReportRequest request, std::shared_ptr<MainWindow> window)
     : ReportRunThread(OnlineRunVariant, std::move(request), std::move(window)) {}
 
 std::shared_ptr<TCreatRpt> TCreatRpt::Start(ReportRequest request,
-                                            std::shared_ptr<MainWindow> window,
-                                            std::function<void(TThread& ended)> onEnd) {
+                                            std::shared_ptr<MainWindow> window) {
     if (!window)
         window = CurrentMainWindow();
     auto thread = CreateSuspended<TCreatRpt>(std::move(request), std::move(window));
-    thread->OnTerminate = std::move(onEnd);
     Launch(thread);
     return thread;
 }

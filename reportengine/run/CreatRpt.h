@@ -136,12 +136,10 @@ private:
 class TCreatRpt : public ReportRunThread {
 public:
     // Makes the run of the request and starts it in the request's tab.
-    // window: null for the current main window. onEnd: runs on the UI thread
-    // once the run has ended (its Outcome known). Throws std::runtime_error
+    // window: null for the current main window. Throws std::runtime_error
     // when the tab's run still runs.
     static std::shared_ptr<TCreatRpt> Start(ReportRequest request,
-                                            std::shared_ptr<MainWindow> window = nullptr,
-                                            std::function<void(TThread& ended)> onEnd = {});
+                                            std::shared_ptr<MainWindow> window = nullptr);
 
 private:
     TCreatRpt(ReportRequest request, std::shared_ptr<MainWindow> window);
