@@ -46,6 +46,7 @@ class NoveltyWizardPage;
 class ProcessGridModel;
 class SimilarPaperPage;
 class SpeedTest;
+class StatusPane;
 class ReportHistoryGrid;
 class ReportTypeGlyph;
 class TFMINI;
@@ -323,7 +324,7 @@ private:
     QPlainTextEdit* ExpressMemo;
 
     QLabel* RzGlyphStatus;
-    QLabel* RzStatusPane;
+    StatusPane* RzStatusPane;
     QProgressBar* RzProgressStatus;
     QProgressBar* rzStatus;
     QToolButton* BtnFeedback;

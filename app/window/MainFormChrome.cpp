@@ -6,6 +6,7 @@
 #include "app/novelty/NoveltyWizardPage.h"
 #include "app/widgets/Artwork.h"
 #include "app/widgets/CompletionBar.h"
+#include "app/widgets/StatusPane.h"
 #include "app/window/MainForm.h"
 #include "client/Chrome.h"
 #include "client/MainFrame.h"

@@ -11,6 +11,7 @@
 #include "app/reports/ReportTypeMenu.h"
 #include "app/widgets/CompletionBar.h"
 #include "app/widgets/DialogWidgets.h"
+#include "app/widgets/StatusPane.h"
 #include "app/window/MainForm.h"
 #include "app/window/ProcessGridModel.h"
 #include "client/Account.h"
