@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace korim {
 
 namespace {
@@ -43,7 +45,9 @@ TFrmProxy::TFrmProxy(QWidget* parent) : QDialog(parent) {
     layout->addWidget(group);
     layout->addStretch(1);
     layout->addLayout(buttons);
-    setFixedSize(ClientWidth, ClientHeight);
+    // The width stays; the height grows when the keyring note needs more
+    // lines than the fields leave room for.
+    setFixedSize(ClientWidth, std::max(ClientHeight, layout->totalHeightForWidth(ClientWidth)));
 
     connect(SaveBtn, &QPushButton::clicked, this, SafeSlot("SaveBtn", [this] { SaveBtnClick(); }));
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);

@@ -48,6 +48,8 @@ QGroupBox* ProxyFields::BuildProxyGroup(QWidget* parent) {
     KeyringNote = new QLabel(ToQString(ProxyKeyringNote), group);
     KeyringNote->setObjectName(QStringLiteral("KeyringNote"));
     KeyringNote->setStyleSheet(QStringLiteral("color:#a05a00;"));
+    // The note is read to its end: a narrow dialog wraps it.
+    KeyringNote->setWordWrap(true);
     KeyringNote->setVisible(!CurrentSecretStore()->Persistent());
 
     auto* layout = new QVBoxLayout(group);

@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace korim {
@@ -60,6 +61,13 @@ TfeedbackForm::TfeedbackForm(QWidget* parent) : QDialog(parent) {
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
+    // Two columns: the list holds half its items in height, so that none is
+    // pushed into a third column behind a scroll bar. A wrapping list lays
+    // its columns out in its height less a horizontal scroll bar's, and
+    // starts a new column when an item would reach its last pixel row.
+    const int rows = (pChkLBx->count() + 1) / 2;
+    pChkLBx->setFixedHeight(rows * pChkLBx->sizeHintForRow(0) + 2 * pChkLBx->frameWidth() +
+                            pChkLBx->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 1);
     (new QVBoxLayout(common))->addWidget(pChkLBx);
 
     QGroupBox* details = Group("详细描述", this);
@@ -86,7 +94,7 @@ TfeedbackForm::TfeedbackForm(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(QuitBtn);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(top);
-    layout->addWidget(common, 1);
+    layout->addWidget(common);
     layout->addWidget(details, 1);
     layout->addLayout(buttons);
     setFixedSize(ClientWidth, ClientHeight);

@@ -14,6 +14,7 @@
 #include "app/reports/ReportTypeMenu.h"
 #include "app/widgets/Artwork.h"
 #include "app/widgets/CompletionBar.h"
+#include "app/widgets/StatusPane.h"
 #include "app/window/ProcessGridModel.h"
 #include "client/Chrome.h"
 #include "client/SpeedTest.h"
@@ -501,7 +502,7 @@ void TMainForm::BuildStatusBar() {
     RzGlyphStatus->setObjectName(QStringLiteral("RzGlyphStatus"));
     RzGlyphStatus->setFixedSize(16, 16);
     RzGlyphStatus->installEventFilter(this);
-    RzStatusPane = TextLabel("RzStatusPane", "", bar);
+    RzStatusPane = new StatusPane("RzStatusPane", bar);
     RzStatusPane->setFixedWidth(500);
     RzProgressStatus = new QProgressBar(bar);
     RzProgressStatus->setObjectName(QStringLiteral("RzProgressStatus"));

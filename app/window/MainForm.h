@@ -46,6 +46,7 @@ class NoveltyWizardPage;
 class ProcessGridModel;
 class SimilarPaperPage;
 class SpeedTest;
+class StatusPane;
 class ReportHistoryGrid;
 class ReportTypeGlyph;
 class TFMINI;
@@ -324,7 +325,7 @@ private:
     QPlainTextEdit* ExpressMemo;
 
     QLabel* RzGlyphStatus;
-    QLabel* RzStatusPane;
+    StatusPane* RzStatusPane;
     QProgressBar* RzProgressStatus;
     QProgressBar* rzStatus;
     QToolButton* BtnFeedback;
@@ -408,7 +409,8 @@ private:
     CornerPopup* popup_ = nullptr;
     StatusSinkToken infoSink_;
     int glyphPicture_ = 0;
-    bool glyphHint_ = false;
+    // What a double click on the glyph does; shown over any picture but 0.
+    std::string glyphHint_;
     // Shown in the status bar, over the report's progress lines, until the
     // service answers again or another run starts.
     std::string serviceTrouble_;

@@ -6,6 +6,7 @@
 #include "app/novelty/NoveltyWizardPage.h"
 #include "app/widgets/Artwork.h"
 #include "app/widgets/CompletionBar.h"
+#include "app/widgets/StatusPane.h"
 #include "app/window/MainForm.h"
 #include "client/Chrome.h"
 #include "client/MainFrame.h"
@@ -415,8 +416,7 @@ void TMainForm::BmpBTN_CrossClick() {
 }
 
 void TMainForm::hideBtnClick() {
-    glyphHint_ = false;
-    RzGlyphStatus->setToolTip(QString());
+    glyphHint_.clear();
     ShowGlyphPicture(0);
     SetLowerPaneShown(false);
     InfoMemoChange();
@@ -424,8 +424,7 @@ void TMainForm::hideBtnClick() {
 
 void TMainForm::InfoMemoChange() {
     if (!serviceTrouble_.empty()) {
-        glyphHint_ = true;
-        RzGlyphStatus->setToolTip(ToQString(serviceTrouble_));
+        glyphHint_ = serviceTrouble_;
         ShowGlyphPicture(ServiceTroubleGlyph);
         RzStatusPane->setText(ToQString(serviceTrouble_));
         return;
@@ -435,8 +434,7 @@ void TMainForm::InfoMemoChange() {
         RzStatusPane->setText(ToQString(VersionStatusText()));
         return;
     }
-    glyphHint_ = true;
-    RzGlyphStatus->setToolTip(ToQString("双击显示详细报告进程"));
+    glyphHint_ = "双击显示详细报告进程";
     ShowGlyphPicture(1);
     RzStatusPane->setText(InfoMemo->document()->lastBlock().text());
     RzProgressStatus->show();
@@ -470,9 +468,12 @@ void TMainForm::RzGlyphStatusDblClick() {
     }
 }
 
+// Picture 0 offers nothing to double-click, so it shows no hint: a hint left
+// from a run that ended would promise what the double click no longer does.
 void TMainForm::ShowGlyphPicture(int picture) {
     glyphPicture_ = picture;
     RzGlyphStatus->setPixmap(StatusGlyph(picture));
+    RzGlyphStatus->setToolTip(picture == 0 ? QString() : ToQString(glyphHint_));
 }
 
 void TMainForm::RzURLLabel3Click() {

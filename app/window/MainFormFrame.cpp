@@ -11,6 +11,7 @@
 #include "app/reports/ReportTypeMenu.h"
 #include "app/widgets/CompletionBar.h"
 #include "app/widgets/DialogWidgets.h"
+#include "app/widgets/StatusPane.h"
 #include "app/window/MainForm.h"
 #include "app/window/ProcessGridModel.h"
 #include "client/Account.h"
@@ -207,21 +208,18 @@ void TMainForm::SetStatusMode(int mode, const std::string& text) {
     switch (mode) {
     case 1:
         RzStatusPane->setText(ToQString(text));
+        glyphHint_ = "双击显示详细报告进程";
         ShowGlyphPicture(1);
-        glyphHint_ = true;
-        RzGlyphStatus->setToolTip(ToQString("双击显示详细报告进程"));
         break;
     case 2:
         RzStatusPane->setText(ToQString(text));
+        glyphHint_ = "双击设置扩展选项";
         ShowGlyphPicture(4);
-        glyphHint_ = true;
-        RzGlyphStatus->setToolTip(ToQString("双击设置扩展选项"));
         break;
     default:
         RzStatusPane->setText(ToQString(VersionStatusText()));
+        glyphHint_.clear();
         ShowGlyphPicture(0);
-        glyphHint_ = false;
-        RzGlyphStatus->setToolTip(QString());
         break;
     }
 }

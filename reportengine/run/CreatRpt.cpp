@@ -54,8 +54,11 @@ constexpr const char* HeadStyleSheet =
     "table{background:#000000;border-collapse:separate;border-spacing:1px;}\r\n"
     "th,td{background:#ffffff;padding:2px 4px;}\r\n"
     ".tr2 td.td2,.tr2 td.td3{height:120px;}\r\n"
-    // Bars rise from a common base line, whatever the rows' valign says.
-    ".tr2 td.td2,.table3 td.td2,.table3b td.td2{vertical-align:bottom;}\r\n"
+    // Bars rise from a common base line, whatever the rows' valign says, and
+    // the five-year chart's year labels sit right under it: the legend beside
+    // them is taller than the bars, and its extra height is left above them.
+    ".tr2 td.td2,.table2 td.td2,.table3 td.td2,.table3b td.td2{vertical-align:bottom;}\r\n"
+    ".table2 td.td3{vertical-align:top;}\r\n"
     ".div_tab{margin:10px 0;}.div_object{margin:10px auto;text-align:center;}\r\n"
     ".div_chart{height:14px;}.div_chart_s{height:10px;}.div_chart_sb{height:10px;}\r\n"
     ".div_chart_l{height:18px;}.div_chart_lb{height:18px;}\r\n"

@@ -14,17 +14,21 @@
 #include "tests/support/gui/QtTestSupport.h"
 #include "testservice/SmtpSink.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -121,6 +125,41 @@ TEST_F(FeedbackDialogTest, AFailedMailIsReportedAndMayBeSentAgain) {
     EXPECT_EQ(Shown(),
               (std::vector<std::string>{"邮件发送失败！", "邮件发送成功，非常感谢您的反馈！"}));
     EXPECT_EQ(sink.messages().size(), 1u);
+}
+
+// The problem list shows its ten items whole, five in each of two columns,
+// with nothing to scroll; the dialog keeps its size.
+TEST_F(FeedbackDialogTest, TheProblemListShowsEveryItemWholeInTwoColumns) {
+    TfeedbackForm dialog;
+    dialog.show();
+    ASSERT_TRUE(test::PumpQtUntil([&] { return dialog.pChkLBx->isVisible(); }));
+    EXPECT_EQ(dialog.size(), QSize(489, 384));
+    QListWidget* list = dialog.pChkLBx;
+    ASSERT_EQ(list->count(), 10);
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(list->verticalScrollBar()->isVisible());
+    // The list lays its items out once it has its size.
+    test::PumpQtFor(std::chrono::milliseconds(200));
+    const QRect room = list->viewport()->rect();
+    std::set<int> columns;
+    for (int i = 0; i < list->count(); ++i) {
+        SCOPED_TRACE(FromQString(list->item(i)->text()));
+        const QModelIndex index = list->model()->index(i, 0);
+        const QRect cell = list->visualRect(index);
+        EXPECT_TRUE(room.contains(cell))
+            << cell.x() << "," << cell.y() << " " << cell.width() << "x" << cell.height();
+        // As wide as its check box and whole text need.
+        QStyleOptionViewItem option;
+        option.initFrom(list->viewport());
+        option.font = list->font();
+        EXPECT_LE(list->itemDelegate()->sizeHint(option, index).width(), cell.width());
+        columns.insert(cell.x());
+        EXPECT_EQ(cell.x(), i < 5 ? *columns.begin() : *columns.rbegin());
+    }
+    EXPECT_EQ(columns.size(), 2u);
+    // The room the list takes leaves the dialog's texts whole.
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        EXPECT_EQ(test::TextCutOff(*label), "") << FromQString(label->text());
 }
 
 TEST_F(FeedbackDialogTest, ForgottenPasswordModeTicksItsItemAndAClickEmptiesTheMemo) {

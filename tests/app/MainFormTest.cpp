@@ -7,6 +7,7 @@
 #include "app/reports/ReportSaving.h"
 #include "app/startup/Startup.h"
 #include "app/widgets/CompletionBar.h"
+#include "app/widgets/StatusPane.h"
 #include "client/Account.h"
 #include "client/Chrome.h"
 #include "client/SavedReports.h"
@@ -602,6 +603,27 @@ TEST_F(MainFormTest, InformationLinesOfAnyThreadReachTheMemo) {
     }));
     EXPECT_EQ(form->GlyphPicture(), 1);
     CurrentMainWindow()->ReportBusyFlags[BusyTopic] = false;
+}
+
+// The status pane keeps its width; a line longer than it ends in "…" and
+// its tooltip holds the whole line, so the reason a service was given up on
+// can be read to its end.
+TEST_F(MainFormTest, AStatusLineTooLongForItsPaneIsToldWholeInItsTooltip) {
+    auto* pane = test::Control<StatusPane>(*form, "RzStatusPane");
+    const std::string gaveUp = "无法连接服务器 127.0.0.1:8731：连续60秒没有应答 ( Request time "
+                               "limit reached. )，余下的请求不再发出";
+    form->ShowServiceTrouble(gaveUp);
+    EXPECT_EQ(pane->width(), 500);
+    EXPECT_EQ(FromQString(pane->text()), gaveUp);
+    EXPECT_TRUE(pane->ShownText().endsWith(QChar(0x2026))) << FromQString(pane->ShownText());
+    EXPECT_EQ(FromQString(pane->toolTip()), gaveUp);
+
+    // A line that fits is shown as it is, with no tooltip.
+    form->ShowServiceTrouble("");
+    form->SetStatusMode(1, "正在生成报告");
+    EXPECT_EQ(FromQString(pane->ShownText()), "正在生成报告");
+    EXPECT_EQ(FromQString(pane->toolTip()), "");
+    form->SetStatusMode(0);
 }
 
 // A report that went wrong says so in the window: failure lines of any thread

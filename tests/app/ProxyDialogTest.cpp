@@ -102,6 +102,11 @@ TEST_F(ProxyDialogTest, WithoutAKeyringThePasswordIsKeptInTheFileForTheUserAlone
         TFrmProxy dialog;
         EXPECT_FALSE(dialog.KeyringNote->isHidden());
         EXPECT_EQ(FromQString(dialog.KeyringNote->text()), ProxyKeyringNote);
+        // The note is read to its end; the dialog keeps its width.
+        dialog.show();
+        ASSERT_TRUE(test::PumpQtUntil([&] { return dialog.KeyringNote->isVisible(); }));
+        EXPECT_EQ(test::TextCutOff(*dialog.KeyringNote), "");
+        EXPECT_EQ(dialog.width(), 370);
         Fill(dialog, true, "proxy.local", "3128", true, "alice", "pa55 word");
         dialog.SaveBtn->click();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);

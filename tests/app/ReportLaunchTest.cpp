@@ -41,9 +41,11 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -454,6 +456,44 @@ TEST_F(ReportLaunchTest, ExtensionOptionsOpenTheSettingsOnTheKindsPage) {
     }
     EXPECT_TRUE(prompts.Messages().empty());
     EXPECT_EQ(core->RunningReports(), 0);
+}
+
+// A run started with extensions on says so beside the glyph, whose double
+// click then opens their settings; once the run ended the glyph is idle and
+// neither promises nor does anything.
+TEST_F(ReportLaunchTest, TheStatusGlyphOffersTheExtensionSettingsOnlyWhileItShowsThem) {
+    AutoOrgExt = 2;
+    AutoKeyExt = 1;
+    AutoEnDictExt = 0;
+    AutoEnOrgExt = 0;
+    auto* glyph = test::Control<QLabel>(*form, "RzGlyphStatus");
+    const auto doubleClick = [&] {
+        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(4, 4), QPointF(4, 4), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(glyph, &click);
+    };
+    std::shared_ptr<TCreatRpt> run;
+    const int shown = SettingsPageShownBy([&] {
+        run = StartTopicReport("储能");
+        ASSERT_NE(run, nullptr);
+        EXPECT_EQ(form->GlyphPicture(), 4);
+        EXPECT_EQ(FromQString(glyph->toolTip()), "双击设置扩展选项");
+        EXPECT_EQ(FromQString(test::Control<QLabel>(*form, "RzStatusPane")->text()),
+                  "开启：模糊检索扩展");
+        doubleClick();
+    });
+    EXPECT_EQ(shown, PageOrgExtension);
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(PumpQtUntil([&] { return run->Finished(); }, std::chrono::seconds(120)));
+    ASSERT_TRUE(PumpQtUntil([&] { return AllMakeButtonsEnabled(); }));
+    PumpQtFor(std::chrono::milliseconds(200));
+
+    EXPECT_EQ(form->GlyphPicture(), 0);
+    EXPECT_EQ(FromQString(glyph->toolTip()), "");
+    const bool paneShown = form->LowerPaneShown();
+    EXPECT_EQ(SettingsPageShownBy(doubleClick), -1);
+    EXPECT_EQ(form->LowerPaneShown(), paneShown);
+    EXPECT_EQ(form->GlyphPicture(), 0);
 }
 
 TEST_F(ReportLaunchTest, YesToTheFormatQuestionShowsTheReportOutputSettings) {

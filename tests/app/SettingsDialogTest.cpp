@@ -306,6 +306,7 @@ TEST_F(SettingsDialogTest, TurningTheProxyOffGoesDirectAtOnceAndKeepsThePassword
 // same note while no keyring keeps the password (as in the fixture).
 TEST_F(SettingsDialogTest, TheNetworkPageShowsTheFieldsOfTheNetworkConnectionDialog) {
     TIPConfigForm settings;
+    settings.ShowPage(PageProxy);
     TFrmProxy dialog;
     const std::pair<const char*, const char*> edits[] = {{"ProxyServerRzEdt", "地址(&E):"},
                                                          {"ProxyPortRzEdt", "端口(&P):"},
@@ -340,6 +341,11 @@ TEST_F(SettingsDialogTest, TheNetworkPageShowsTheFieldsOfTheNetworkConnectionDia
         ASSERT_NE(note, nullptr);
         EXPECT_FALSE(note->isHidden());
         EXPECT_EQ(FromQString(note->text()), ProxyKeyringNote);
+        // Read to its end in the room the form gives it.
+        form->show();
+        ASSERT_TRUE(test::PumpQtUntil([&] { return note->isVisible(); }));
+        EXPECT_EQ(test::TextCutOff(*note), "");
+        form->hide();
     }
 }
 

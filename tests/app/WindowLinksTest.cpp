@@ -112,20 +112,32 @@ TEST_F(WindowLinksTest, DoubleClickOnARunningReportsGlyphOpensTheInformationPane
     EXPECT_FALSE(form->LowerPaneShown());
 }
 
+// Its picture 4, or 3 under the mouse.
 TEST_F(WindowLinksTest, DoubleClickOnAnExtensionHintOpensTheOrganisationExtensionSettings) {
-    int page = -1;
-    test::WhenShown<TIPConfigForm> settings([&](TIPConfigForm& dialog) {
-        page = dialog.isModal() ? dialog.CurrentPage() : -2;
-        dialog.reject();
-    });
+    auto* glyph = test::Control<QLabel>(*form, "RzGlyphStatus");
     test::Control<QToolButton>(*form, "HomeTBtn")->click();
-    form->SetStatusMode(2, "开启：相似机构扩展");
-    ASSERT_EQ(form->GlyphPicture(), 4);
-    EXPECT_EQ(FromQString(test::Control<QLabel>(*form, "RzGlyphStatus")->toolTip()),
-              "双击设置扩展选项");
-    DoubleClickGlyph();
-    EXPECT_EQ(settings.Acted(), 1);
-    EXPECT_EQ(page, PageOrgExtension);
+    for (const bool hovered : {false, true}) {
+        SCOPED_TRACE(hovered ? "under the mouse" : "idle mouse");
+        int page = -1;
+        test::WhenShown<TIPConfigForm> settings([&](TIPConfigForm& dialog) {
+            page = dialog.isModal() ? dialog.CurrentPage() : -2;
+            dialog.reject();
+        });
+        form->SetStatusMode(2, "开启：相似机构扩展");
+        ASSERT_EQ(form->GlyphPicture(), 4);
+        if (hovered) {
+            QEvent enter(QEvent::Enter);
+            QApplication::sendEvent(glyph, &enter);
+            ASSERT_EQ(form->GlyphPicture(), 3);
+        }
+        EXPECT_EQ(FromQString(glyph->toolTip()), "双击设置扩展选项");
+        DoubleClickGlyph();
+        EXPECT_EQ(settings.Acted(), 1);
+        EXPECT_EQ(page, PageOrgExtension);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(glyph, &leave);
+        EXPECT_EQ(form->GlyphPicture(), 4);
+    }
 }
 
 TEST_F(WindowLinksTest, TheHomeDescriptionsLeadToTheirPages) {

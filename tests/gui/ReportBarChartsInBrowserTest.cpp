@@ -24,16 +24,26 @@ struct RenderedBar {
     int bottom = -1; // of its box, from the page's top
 };
 
-// The bars of a page, in page order.
-std::vector<RenderedBar> RenderedBars(const std::string& chartHtml) {
+// A chart as the browser laid it out: its bars in page order, and the tops
+// of its year labels' text (cells "td3").
+struct RenderedChart {
+    std::vector<RenderedBar> bars;
+    std::vector<int> labelTops;
+};
+
+RenderedChart RenderedLayout(const std::string& chartHtml) {
     test::TempDir dir;
     const std::string page =
         ReportPageHead("图表", "") + chartHtml +
-        "<script>window.onload = function() { var h = [];"
+        "<script>window.onload = function() { var h = [], t = [];"
         " var bars = document.querySelectorAll('div[style^=\"height\"]');"
         " for (var i = 0; i < bars.length; ++i) h.push(bars[i].offsetHeight + ':' +"
         " Math.round(bars[i].getBoundingClientRect().bottom));"
-        " document.title = 'bars:' + h.join(','); };</script></body></html>";
+        " var labels = document.querySelectorAll('td.td3');"
+        " for (var i = 0; i < labels.length; ++i)"
+        " { var r = document.createRange(); r.selectNodeContents(labels[i]);"
+        " t.push(Math.round(r.getBoundingClientRect().top)); }"
+        " document.title = 'bars:' + h.join(',') + ';' + t.join(','); };</script></body></html>";
     const std::string file = dir.path() + "chart.htm";
     EXPECT_TRUE(WriteFileBytes(file, page));
     WebBrowser browser;
@@ -41,13 +51,22 @@ std::vector<RenderedBar> RenderedBars(const std::string& chartHtml) {
     browser.Navigate(file);
     EXPECT_TRUE(
         test::PumpQtUntil([&] { return browser.title().startsWith(QStringLiteral("bars:")); }));
-    std::vector<RenderedBar> bars;
-    for (const std::string& bar : Split(browser.title().toStdString().substr(5), ",")) {
+    RenderedChart chart;
+    const std::vector<std::string> lists = Split(browser.title().toStdString().substr(5), ";");
+    for (const std::string& bar : Split(lists.empty() ? "" : lists[0], ",")) {
         const std::vector<std::string> parts = Split(bar, ":");
         if (parts.size() == 2)
-            bars.push_back({StrToIntDef(parts[0], -1), StrToIntDef(parts[1], -1)});
+            chart.bars.push_back({StrToIntDef(parts[0], -1), StrToIntDef(parts[1], -1)});
     }
-    return bars;
+    if (lists.size() > 1)
+        for (const std::string& top : Split(lists[1], ","))
+            chart.labelTops.push_back(StrToIntDef(top, -1));
+    return chart;
+}
+
+// The bars of a page, in page order.
+std::vector<RenderedBar> RenderedBars(const std::string& chartHtml) {
+    return RenderedLayout(chartHtml).bars;
 }
 
 std::vector<int> RenderedBarHeights(const std::string& chartHtml) {
@@ -101,6 +120,23 @@ TEST(ReportBarChartsInBrowser, BarsOfAChartStandOnOneBaseLine) {
     ASSERT_EQ(yearBars.size(), 45u);
     for (size_t year = 0; year < 5; ++year)
         ExpectOneBaseLine(yearBars, year * 9, 9);
+}
+
+// The year labels sit right under their bars: no empty band between the base
+// line and the labels, however tall the legend beside them.
+TEST(ReportBarChartsInBrowser, YearLabelsSitRightUnderTheirBars) {
+    FiveYearTables tables;
+    SetFiveYearCounts(tables, "MDS_qikan", 20, 10, 5, 0, 0);
+    SetFiveYearCounts(tables, "MDS_XueWei", 2, 15, 1, 0, 7);
+    const RenderedChart chart = RenderedLayout(FiveYearBarChartHtml(tables, "图"));
+    ASSERT_EQ(chart.bars.size(), 45u);
+    ASSERT_EQ(chart.labelTops.size(), 5u);
+    for (size_t year = 0; year < 5; ++year) {
+        const int gap = chart.labelTops[year] - chart.bars[year * 9].bottom;
+        // The cells' padding and the tables' spacing, nothing more.
+        EXPECT_GE(gap, 0) << "year " << year;
+        EXPECT_LE(gap, 12) << "year " << year;
+    }
 }
 
 } // namespace

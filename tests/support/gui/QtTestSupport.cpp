@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
+#include <QLabel>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -103,6 +104,29 @@ ExitRecorder::~ExitRecorder() {
 std::optional<int> ExitRecorder::Code() const {
     std::lock_guard<std::mutex> lock(store_->mutex);
     return store_->code;
+}
+
+std::string TextCutOff(const QLabel& label) {
+    const auto px = [](int n) { return std::to_string(n) + " px"; };
+    if (!label.isVisible())
+        return "not shown";
+    const QSize needed = label.sizeHint();
+    if (label.wordWrap()) {
+        const int height = label.heightForWidth(label.width());
+        if (height > label.height())
+            return "needs " + px(height) + " of height, has " + px(label.height());
+    } else if (needed.width() > label.width()) {
+        return "needs " + px(needed.width()) + " of width, has " + px(label.width());
+    }
+    // Every parent clips what reaches past its edges.
+    for (const QWidget* parent = label.parentWidget(); parent; parent = parent->parentWidget()) {
+        const QRect inParent(label.mapTo(parent, QPoint(0, 0)), label.size());
+        if (!parent->rect().contains(inParent))
+            return "reaches past the edge of " + parent->objectName().toStdString();
+        if (parent->isWindow())
+            break;
+    }
+    return {};
 }
 
 std::string ArtefactFolder() {

@@ -17,6 +17,8 @@
 #include <typeinfo>
 #include <vector>
 
+class QLabel;
+
 namespace korim {
 class GuiApplication;
 }
@@ -97,6 +99,11 @@ private:
     std::shared_ptr<Store> store_;
     ExitHook previous_;
 };
+
+// Why the shown label cannot show its whole text in the room its window
+// gives it (too narrow, too low, or reaching past a parent's edge); empty
+// when it can.
+std::string TextCutOff(const QLabel& label);
 
 // Where a test leaves files for people to look at (screenshots).
 std::string ArtefactFolder();
