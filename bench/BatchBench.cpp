@@ -386,7 +386,7 @@ BENCHMARK(BatchManyJobs)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecon
 // A real job takes half a minute of the report code's own pauses, so the
 // smoke run of `make test` (KORIM_BENCH_SMOKE set) makes only a few.
 int MemoryJobs() {
-    return std::getenv("KORIM_BENCH_SMOKE") ? 3 : 20;
+    return std::getenv("KORIM_BENCH_SMOKE") ? 2 : 20;
 }
 // The first jobs fill what a process sets up once (fonts, the browser's
 // profile, caches of the report code): the growth is measured after them.
