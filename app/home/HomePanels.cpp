@@ -5,6 +5,8 @@
 #include "client/HomeLists.h"
 #include "common/settings/Settings.h"
 #include "common/settings/UserInfo.h"
+#include "platform/StatusSink.h"
+#include "platform/Thread.h"
 #include "platform/gui/Browser.h"
 #include "platform/gui/ExceptionSafe.h"
 #include "platform/gui/QtText.h"
@@ -16,6 +18,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <optional>
+#include <stdexcept>
 
 namespace korim {
 
@@ -40,6 +45,34 @@ QTableWidgetItem* Centred(const std::string& text) {
     auto* item = new QTableWidgetItem(ToQString(text));
     item->setTextAlignment(Qt::AlignCenter);
     return item;
+}
+
+// A home list's request on a worker: the window's thread never waits for
+// the service, whose answer may take the request's attempts of half a
+// minute each.
+class ListRequest : public TThread {
+public:
+    std::string Reply;
+    std::optional<std::string> Error; // the request's own failure
+
+protected:
+    void Execute() override {
+        try {
+            Reply = request_();
+        } catch (const std::exception& e) {
+            Error = e.what();
+        }
+    }
+
+private:
+    explicit ListRequest(std::function<std::string()> request) : request_(std::move(request)) {}
+    friend class TThread;
+
+    const std::function<std::string()> request_;
+};
+
+void ShowLoadError(const std::string& text) {
+    RunShowingError([&] { throw std::runtime_error(text); });
 }
 
 } // namespace
@@ -106,46 +139,89 @@ HomePanels::HomePanels(QWidget* parent) : QWidget(parent) {
             SafeSlot("MyGuanZReport", [this](int row, int) { MyGuanZReportDblClickCell(row); }));
 }
 
-void HomePanels::LoadDatabaseUpdates() {
-    RunShowingError([this] {
-        const std::vector<DatabaseUpdateRow> rows =
-            DatabaseUpdateRows(RequestDatabaseUpdates(), ShowAllUpdates);
-        StrGridDB->setUpdatesEnabled(false);
-        StrGridDB->setRowCount(0);
-        for (const DatabaseUpdateRow& row : rows) {
-            const int at = StrGridDB->rowCount();
-            StrGridDB->insertRow(at);
-            int column = 0;
-            for (const std::string* cell :
-                 {&row.Number, &row.Name, &row.Total, &row.Updated, &row.Date})
-                StrGridDB->setItem(at, column++, Centred(*cell));
-        }
-        StrGridDB->setUpdatesEnabled(true);
-    });
+void HomePanels::StartListLoad(ListLoads& loads, std::function<std::string()> request,
+                               std::function<void(const std::string& reply)> fill,
+                               std::function<void()> answered) {
+    const unsigned ticket = ++loads.started;
+    std::weak_ptr<int> alive = alive_;
+    auto thread = TThread::CreateSuspended<ListRequest>(std::move(request));
+    // Runs on the UI thread. A window gone since, or a newer load of the same
+    // grid, takes nothing from this answer.
+    thread->OnTerminate = [alive, &loads, ticket, fill = std::move(fill),
+                           answered = std::move(answered)](TThread& sender) {
+        if (!alive.lock() || ticket != loads.started)
+            return;
+        loads.answered = ticket;
+        const auto& done = static_cast<const ListRequest&>(sender);
+        if (done.Error)
+            ShowLoadError(*done.Error);
+        else if (!sender.FatalException().empty())
+            ReportStatus(StatusKind::Trace, "home list load: " + sender.FatalException());
+        else
+            RunShowingError([&] { fill(done.Reply); });
+        if (answered)
+            answered();
+    };
+    thread->SetFreeOnTerminate(true);
+    try {
+        thread->Start();
+    } catch (const std::exception& e) {
+        loads.answered = ticket;
+        ShowLoadError(e.what());
+    }
 }
 
-void HomePanels::LoadWatchKeywords() {
-    RunShowingError([this] {
-        const std::vector<WatchKeywordRow> rows =
-            WatchKeywordRows(RequestWatchKeywords(SysUserInfoRec.Get().uid), Now());
-        MyGuanZReport->setUpdatesEnabled(false);
-        MyGuanZReport->setRowCount(0);
-        for (const WatchKeywordRow& row : rows) {
-            const int at = MyGuanZReport->rowCount();
-            MyGuanZReport->insertRow(at);
-            if (row.Number.empty())
-                continue; // an empty row, removed with the other blank rows
-            MyGuanZReport->setItem(at, 0, Centred(row.Number));
-            auto* pick = Centred("");
-            pick->setFlags(pick->flags() | Qt::ItemIsUserCheckable);
-            pick->setCheckState(Qt::Unchecked);
-            MyGuanZReport->setItem(at, WatchPickColumn, pick);
-            MyGuanZReport->setItem(at, WatchKeywordColumn, Centred(row.Keyword));
-            MyGuanZReport->setItem(at, WatchTypeColumn, Centred(row.Type));
-            MyGuanZReport->setItem(at, 4, Centred(row.Added));
-        }
-        MyGuanZReport->setUpdatesEnabled(true);
-    });
+bool HomePanels::ListsLoading() const {
+    return updatesLoads_.answered != updatesLoads_.started ||
+           watchLoads_.answered != watchLoads_.started;
+}
+
+void HomePanels::LoadDatabaseUpdates(std::function<void()> answered) {
+    const bool showAll = ShowAllUpdates;
+    StartListLoad(
+        updatesLoads_, [] { return RequestDatabaseUpdates(); },
+        [this, showAll](const std::string& reply) {
+            const std::vector<DatabaseUpdateRow> rows = DatabaseUpdateRows(reply, showAll);
+            StrGridDB->setUpdatesEnabled(false);
+            StrGridDB->setRowCount(0);
+            for (const DatabaseUpdateRow& row : rows) {
+                const int at = StrGridDB->rowCount();
+                StrGridDB->insertRow(at);
+                int column = 0;
+                for (const std::string* cell :
+                     {&row.Number, &row.Name, &row.Total, &row.Updated, &row.Date})
+                    StrGridDB->setItem(at, column++, Centred(*cell));
+            }
+            StrGridDB->setUpdatesEnabled(true);
+        },
+        std::move(answered));
+}
+
+void HomePanels::LoadWatchKeywords(std::function<void()> answered) {
+    const int uid = SysUserInfoRec.Get().uid;
+    StartListLoad(
+        watchLoads_, [uid] { return RequestWatchKeywords(uid); },
+        [this](const std::string& reply) {
+            const std::vector<WatchKeywordRow> rows = WatchKeywordRows(reply, Now());
+            MyGuanZReport->setUpdatesEnabled(false);
+            MyGuanZReport->setRowCount(0);
+            for (const WatchKeywordRow& row : rows) {
+                const int at = MyGuanZReport->rowCount();
+                MyGuanZReport->insertRow(at);
+                if (row.Number.empty())
+                    continue; // an empty row, removed with the other blank rows
+                MyGuanZReport->setItem(at, 0, Centred(row.Number));
+                auto* pick = Centred("");
+                pick->setFlags(pick->flags() | Qt::ItemIsUserCheckable);
+                pick->setCheckState(Qt::Unchecked);
+                MyGuanZReport->setItem(at, WatchPickColumn, pick);
+                MyGuanZReport->setItem(at, WatchKeywordColumn, Centred(row.Keyword));
+                MyGuanZReport->setItem(at, WatchTypeColumn, Centred(row.Type));
+                MyGuanZReport->setItem(at, 4, Centred(row.Added));
+            }
+            MyGuanZReport->setUpdatesEnabled(true);
+        },
+        std::move(answered));
 }
 
 void HomePanels::RemoveEmptyWatchRows() {
@@ -154,8 +230,7 @@ void HomePanels::RemoveEmptyWatchRows() {
 
 void HomePanels::RZ_BTN_DBClick() {
     ShowAllUpdates = true;
-    LoadDatabaseUpdates();
-    RemoveBlankRows(StrGridDB);
+    LoadDatabaseUpdates([this] { RemoveBlankRows(StrGridDB); });
 }
 
 void HomePanels::ShowHelpPage() {

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class QGroupBox;
@@ -28,8 +29,14 @@ public:
         std::function<void(const std::string& caption, const std::string& text)>;
     void SetWatchPageOpener(WatchPageOpener opener) { openWatchPage_ = std::move(opener); }
 
-    void LoadDatabaseUpdates();
-    void LoadWatchKeywords();
+    // Each load asks the service off the window's thread and fills its grid
+    // on the UI thread when the answer comes; `answered` runs after that
+    // (also after a failure shown). Only the newest load of a grid fills it:
+    // an earlier one still waiting is dropped with its `answered`.
+    void LoadDatabaseUpdates(std::function<void()> answered = {});
+    void LoadWatchKeywords(std::function<void()> answered = {});
+    // A load of either grid still waits for its answer.
+    bool ListsLoading() const;
     void RemoveEmptyWatchRows();
     void RZ_BTN_DBClick();
     void ShowHelpPage();
@@ -60,7 +67,20 @@ public:
     QWidget* NewsAndHelp;
 
 private:
+    // The loads of one grid: the newest started and the newest answered.
+    struct ListLoads {
+        unsigned started = 0;
+        unsigned answered = 0;
+    };
+    void StartListLoad(ListLoads& loads, std::function<std::string()> request,
+                       std::function<void(const std::string& reply)> fill,
+                       std::function<void()> answered);
+
     WatchPageOpener openWatchPage_;
+    ListLoads updatesLoads_;
+    ListLoads watchLoads_;
+    // Gone with the panels: an answer that comes later touches nothing.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 } // namespace korim

@@ -135,8 +135,8 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 void TMainForm::HomeTBtnClick() {
     SwitchMainPage(PageHome);
     Repor_list->ShowReportHistory();
-    HomePanelsBox->LoadWatchKeywords();
-    HomePanelsBox->RemoveEmptyWatchRows();
+    // The entries that start with no kind digit leave once the list is in.
+    HomePanelsBox->LoadWatchKeywords([this] { HomePanelsBox->RemoveEmptyWatchRows(); });
     RemoveBlankRows(Repor_list);
 }
 

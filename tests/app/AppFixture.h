@@ -2,6 +2,7 @@
 // Tests of the korim program: a program folder of their own whose system.ini
 // points every host at a fresh stand-in service, the Qt dispatcher, a fresh
 // main window core, and the process-wide state they change put back.
+#include "app/home/HomePanels.h"
 #include "app/reports/ReportLaunch.h"
 #include "app/startup/Startup.h"
 #include "app/window/MainForm.h"
@@ -67,10 +68,12 @@ private:
     std::unique_ptr<ScopedQtDispatcher> dispatcher_;
 };
 
-// The window's first display after sign-in has run (it fills the home grids).
+// The window's first display after sign-in has run, and the home grids it
+// asked for have their answers.
 inline bool FirstDisplayDone(const TMainForm& form) {
     const TTimer* shown = Control<TTimer>(form, "tmrFromShow");
-    return shown->Ticks() > 0 && !shown->Enabled();
+    return shown->Ticks() > 0 && !shown->Enabled() &&
+           !Control<HomePanels>(form, "HomePanels")->ListsLoading();
 }
 
 // Tests of the window korim's start-up makes in the test's instance folder;

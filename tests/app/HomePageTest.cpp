@@ -298,6 +298,9 @@ TEST_F(HomePageTest, TheHomeButtonReloadsTheWatchGridAndDropsBlankRows) {
 
     test::Control<QToolButton>(*form, "HomeTBtn")->click();
     EXPECT_EQ(form->CurrentPage(), PageHome);
+    // The watch grid fills when the service's answer comes.
+    ASSERT_TRUE(PumpQtUntil(
+        [&] { return !test::Control<HomePanels>(*form, "HomePanels")->ListsLoading(); }));
     EXPECT_EQ(RequestTypes(WatchPath), std::vector<std::string>{"attkbi"});
     EXPECT_EQ(watch->rowCount(), 3);
     EXPECT_LT(reportList->rowCount(), history);

@@ -154,6 +154,11 @@ protected:
                   "1");
     }
 
+    // The grids fill when the service's answers come in, on the UI thread.
+    static void WaitForAnswers(const HomePanels& home) {
+        ASSERT_TRUE(PumpQtUntil([&] { return !home.ListsLoading(); }));
+    }
+
     static std::string Cell(const QTableWidget* grid, int row, int column) {
         const QTableWidgetItem* item = grid->item(row, column);
         return item ? FromQString(item->text()) : std::string();
@@ -163,13 +168,16 @@ protected:
 TEST_F(HomePanelsTest, HomePanelsAreFilledFromTheService) {
     HomePanels home;
     home.LoadDatabaseUpdates();
+    WaitForAnswers(home);
     ASSERT_EQ(home.StrGridDB->rowCount(), 4);
     EXPECT_EQ(Cell(home.StrGridDB, 0, 1), "中文期刊库");
     EXPECT_EQ(Cell(home.StrGridDB, 3, 3), "1200");
     home.RZ_BTN_DBClick();
+    WaitForAnswers(home);
     EXPECT_EQ(home.StrGridDB->rowCount(), standin::UpdatedDatabaseCount);
 
     home.LoadWatchKeywords();
+    WaitForAnswers(home);
     // Of the first three entries all start with a kind digit.
     ASSERT_EQ(home.MyGuanZReport->rowCount(), 3);
     EXPECT_EQ(Cell(home.MyGuanZReport, 2, 2), "TP391");
@@ -197,13 +205,38 @@ TEST_F(HomePanelsTest, HomePanelsAreFilledFromTheService) {
 TEST_F(HomePanelsTest, FailedLoadIsShownAndKeepsWhatWasThere) {
     HomePanels home;
     home.LoadDatabaseUpdates();
+    WaitForAnswers(home);
     ASSERT_EQ(home.StrGridDB->rowCount(), 4);
     service.setFault("/es/UserFactory.ashx", ServiceFault::HttpStatus(500).times(2));
     PromptScript prompts;
     home.RZ_BTN_DBClick();
+    WaitForAnswers(home);
     ASSERT_EQ(prompts.Messages().size(), 1u);
     EXPECT_FALSE(prompts.Messages()[0].Text.empty());
     EXPECT_EQ(home.StrGridDB->rowCount(), 4);
+}
+
+// The grids fill from the newest load: an earlier answer that comes later is
+// dropped, and an answer for panels gone meanwhile touches nothing.
+TEST_F(HomePanelsTest, OnlyTheNewestLoadFillsItsGrid) {
+    constexpr int LateMs = 200;
+    service.setFault("/es/UserFactory.ashx", ServiceFault::Delay(LateMs).times(1));
+    service.setFault(WatchEndpoint, ServiceFault::Delay(LateMs).times(1));
+    PromptScript prompts;
+    auto gone = std::make_unique<HomePanels>();
+    gone->LoadWatchKeywords();
+    HomePanels home;
+    home.LoadDatabaseUpdates();
+    ASSERT_TRUE(
+        PumpQtUntil([&] { return service.requestsTo("/es/UserFactory.ashx").size() == 1; }));
+    gone.reset();
+    home.RZ_BTN_DBClick();
+    WaitForAnswers(home);
+    EXPECT_EQ(home.StrGridDB->rowCount(), standin::UpdatedDatabaseCount);
+    // Past the delayed answers.
+    PumpQtFor(std::chrono::milliseconds(5 * LateMs));
+    EXPECT_EQ(home.StrGridDB->rowCount(), standin::UpdatedDatabaseCount);
+    EXPECT_TRUE(prompts.Messages().empty());
 }
 
 TEST_F(HomePanelsTest, WatchSubjectAddedListedOpenedAndRemoved) {
@@ -255,6 +288,7 @@ TEST_F(HomePanelsTest, HomeGridDeletesTickedEntriesAndReloads) {
         opened.emplace_back(caption, text);
     });
     home.LoadWatchKeywords();
+    WaitForAnswers(home);
     ASSERT_EQ(home.MyGuanZReport->rowCount(), 3);
     home.MyGuanZReportDblClickCell(0);
     ASSERT_EQ(opened.size(), 1u);
@@ -264,8 +298,10 @@ TEST_F(HomePanelsTest, HomeGridDeletesTickedEntriesAndReloads) {
     EXPECT_EQ(opened.size(), 1u);
 
     home.LoadWatchKeywords();
+    WaitForAnswers(home);
     home.MyGuanZReport->item(0, 1)->setCheckState(Qt::Checked);
     home.act_CancelExecute();
+    WaitForAnswers(home);
     // "x_..." is now among the first three: its row stays empty until the
     // blank rows are removed.
     ASSERT_EQ(home.MyGuanZReport->rowCount(), 3);
@@ -299,12 +335,14 @@ TEST_F(HomePanelsTest, ThePanelButtonsRunTheirActions) {
     home.SetWatchPageOpener(
         [&](const std::string& caption, const std::string&) { opened.push_back(caption); });
     home.LoadWatchKeywords();
+    WaitForAnswers(home);
     ASSERT_GT(ticks(home.MyGuanZReport).second, 0);
     home.RzBTN_All->click();
     EXPECT_EQ(ticks(home.MyGuanZReport).first, ticks(home.MyGuanZReport).second);
     home.RzBTN_Most->click();
     EXPECT_EQ(opened, std::vector<std::string>{""});
     home.RzBTN_GZ->click();
+    WaitForAnswers(home);
     EXPECT_EQ(service.requestsTo(WatchEndpoint).back().field("type"), "attkbi");
 
     WatchList page;

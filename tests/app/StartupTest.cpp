@@ -1,5 +1,6 @@
 #include "app/startup/Startup.h"
 #include "app/batch/BatchRunner.h"
+#include "app/home/HomePanels.h"
 #include "app/window/MainForm.h"
 #include "client/Account.h"
 #include "client/SplashSteps.h"
@@ -28,6 +29,7 @@
 #include <optional>
 
 #include <QLabel>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -139,6 +141,39 @@ TEST_F(StartupTest, AServiceSilentAfterTheSignInHoldsTheWindowMomentsOnly) {
     bool handled = false;
     QTimer::singleShot(0, outcome.mainForm.get(), [&] { handled = true; });
     EXPECT_TRUE(PumpQtUntil([&] { return handled; }, std::chrono::seconds(10)));
+}
+
+// The same silent service meets the home page's lists, each of which may
+// wait two attempts of half a minute: they wait off the window's thread, so
+// the window handles its events meanwhile, and both grids fill once the
+// service answers again.
+TEST_F(StartupTest, TheHomeListsWaitForASilentServiceOffTheWindowsThread) {
+    QuickPostTimeoutMs = 200;
+    service.setFault(test::AccountPath, ServiceFault::FreezeService().times(1).after(1));
+    StartupOutcome outcome = Start();
+    const auto returned = std::chrono::steady_clock::now();
+    ASSERT_TRUE(outcome.mainForm);
+    const TMainForm& form = *outcome.mainForm;
+    const HomePanels* home = test::Control<HomePanels>(form, "HomePanels");
+
+    // The first display asks for the lists; an event queued after it is
+    // handled within seconds of the window's start, the lists still waiting.
+    ASSERT_TRUE(
+        PumpQtUntil([&] { return test::Control<TTimer>(form, "tmrFromShow")->Ticks() > 0; }));
+    bool handled = false;
+    QTimer::singleShot(0, outcome.mainForm.get(), [&] { handled = true; });
+    ASSERT_TRUE(PumpQtUntil([&] { return handled; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - returned, std::chrono::seconds(5));
+    EXPECT_TRUE(home->ListsLoading());
+    EXPECT_TRUE(prompts.Messages().empty());
+
+    service.freeze(false);
+    ASSERT_TRUE(PumpQtUntil([&] { return !home->ListsLoading(); }));
+    ASSERT_EQ(home->StrGridDB->rowCount(), 4);
+    EXPECT_EQ(FromQString(home->StrGridDB->item(0, 1)->text()), "中文期刊库");
+    ASSERT_EQ(home->MyGuanZReport->rowCount(), 3);
+    EXPECT_EQ(FromQString(home->MyGuanZReport->item(0, 2)->text()), "张明");
+    EXPECT_TRUE(prompts.Messages().empty());
 }
 
 TEST_F(StartupTest, AnAccountTheServiceDoesNotKnowEndsTheStart) {
