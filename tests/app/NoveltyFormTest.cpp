@@ -72,11 +72,11 @@ protected:
         ASSERT_FALSE(list->isVisible());
     }
 
-    // Runs JavaScript in the page's browser; its answer as text.
-    std::string PageScript(const char* script) {
+    // Runs JavaScript (program text) in the page's browser; its answer as text.
+    std::string PageScript(const std::string& script) {
         std::optional<QString> answer;
         page_->WebKjcx->page()->runJavaScript(
-            QLatin1String(script), [&](const QVariant& value) { answer = value.toString(); });
+            ToQString(script), [&](const QVariant& value) { answer = value.toString(); });
         PumpQtUntil([&] { return answer.has_value(); });
         return answer ? FromQString(*answer) : std::string();
     }
@@ -189,11 +189,16 @@ TEST_F(NoveltyFormTest, TheReportIsShownInThePageAndSavedAsAWebPage) {
     EXPECT_NE(report.find(years), std::string::npos);
     EXPECT_NE(report.find("中文期刊+学位论文"), std::string::npos);
 
-    // The browser read the page: its title and the project's name.
+    // The browser read the page: its title and the project's name. The head
+    // was shown first under the same address, and the browser replaces a
+    // load by a later one without a word, so neither the address nor the end
+    // of some load tells that the finished report is there: its closing
+    // lines, loaded whole, do.
     ASSERT_TRUE(PumpQtUntil([&] {
-        return page_->WebKjcx->LocationURL().ends_with("TempRptKjcx.htm") &&
-               !page_->WebKjcx->Loading() && page_->WebKjcx->LoadsEnded() > 0;
+        return PageScript("document.readyState === 'complete' && document.body !== null && "
+                          "document.body.textContent.includes('查新结果仅供参考')") == "true";
     }));
+    EXPECT_TRUE(page_->WebKjcx->LocationURL().ends_with("TempRptKjcx.htm"));
     EXPECT_EQ(PageScript("document.title + '|' + "
                          "document.querySelector('dl.title_dl dd').textContent.trim()"),
               "查新报告|锂电池隔膜");
