@@ -40,23 +40,41 @@ bool HasCode(const std::vector<std::string>& codes, std::string_view code) {
                        [&](const std::string& c) { return SameText(c, code); });
 }
 
-} // namespace
-
-void ReportRun::MarkSectionFailed(std::string_view code) {
-    failedSections_.Update([&](std::vector<std::string>& codes) {
+void AddCode(Guarded<std::vector<std::string>>& list, std::string_view code) {
+    list.Update([&](std::vector<std::string>& codes) {
         if (!HasCode(codes, code))
             codes.emplace_back(code);
     });
+}
+
+} // namespace
+
+void ReportRun::MarkSectionFailed(std::string_view code) {
+    AddCode(failedSections_, code);
+    AddCode(endedSections_, code);
 }
 
 void ReportRun::MarkSectionAnswered(std::string_view code) {
     failedSections_.Update([&](std::vector<std::string>& codes) {
         std::erase_if(codes, [&](const std::string& c) { return SameText(c, code); });
     });
+    AddCode(endedSections_, code);
 }
 
 bool ReportRun::SectionFailed(std::string_view code) const {
     return HasCode(failedSections_.Get(), code);
+}
+
+void ReportRun::MarkSectionStarted(std::string_view code) {
+    AddCode(startedSections_, code);
+}
+
+bool ReportRun::SectionEnded(std::string_view code) const {
+    return HasCode(endedSections_.Get(), code);
+}
+
+bool ReportRun::SectionMissing(std::string_view code) const {
+    return SectionFailed(code) || (HasCode(startedSections_.Get(), code) && !SectionEnded(code));
 }
 
 std::vector<std::string> ReportRun::FailedSections() const {
@@ -64,10 +82,7 @@ std::vector<std::string> ReportRun::FailedSections() const {
 }
 
 void ReportRun::MarkChartFailed(std::string_view code) {
-    FailedCharts.Update([&](std::vector<std::string>& codes) {
-        if (!HasCode(codes, code))
-            codes.emplace_back(code);
-    });
+    AddCode(FailedCharts, code);
 }
 
 std::vector<std::string> ReportRun::FailedLookupCodes() const {

@@ -57,6 +57,14 @@ public:
     void MarkSectionFailed(std::string_view code);
     void MarkSectionAnswered(std::string_view code);
     bool SectionFailed(std::string_view code) const;
+    // A section's thread marks it started as it starts; a section marked
+    // failed or answered since has ended.
+    void MarkSectionStarted(std::string_view code);
+    bool SectionEnded(std::string_view code) const;
+    // A section of the run that could not be had: its requests failed, or
+    // its thread started and has not ended (the wait gave up on it). A
+    // section no thread started for asked nothing and misses nothing.
+    bool SectionMissing(std::string_view code) const;
     // The sections marked and not answered since, in the order they failed.
     std::vector<std::string> FailedSections() const;
     // A chart picture of the report that is missing or is no picture, under
@@ -123,6 +131,8 @@ private:
     TMyFunRptMain3Common common_;
     TMyFunFlash flash_;
     Guarded<std::vector<std::string>> failedSections_;
+    Guarded<std::vector<std::string>> startedSections_;
+    Guarded<std::vector<std::string>> endedSections_;
     // Read and set on the user-interface thread (or without one).
     std::atomic<bool> sectionProgressEnded_{false};
 };

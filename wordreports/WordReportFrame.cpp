@@ -133,7 +133,8 @@ bool TWordReportFrame::RefillEmptySections() {
     state.RunningCount = 0;
     // The launch's last batch is not full and was not waited for: it is
     // waited for with the restarts.
-    pending_ = batch_;
+    lastBatch_ = batch_;
+    pending_.clear();
     if (!kind_.refillJoinsLastBatch)
         batch_.clear();
     const auto restart = [this](const std::string& code) {
@@ -145,12 +146,7 @@ bool TWordReportFrame::RefillEmptySections() {
             restart(code);
     RefillActions actions{
         [&state](const RefillMember& member) { return SectionMeasureValue(state, member); },
-        restart,
-        [this] {
-            const bool ended = WaitForAll(pending_, RestartPollMs);
-            pending_.clear();
-            return ended;
-        }};
+        restart, [this] { return WaitForRestarts(); }};
     // A count taken from another section's answer is that section's answer.
     if (kind_.refillStoresCounts)
         actions.store = [this, &state](const std::string& code, int value) {
@@ -158,7 +154,37 @@ bool TWordReportFrame::RefillEmptySections() {
             run_->MarkSectionAnswered(code);
         };
     RunRefillPlan(kind_.refill, actions);
-    return !run_->StopRequested();
+    return WaitForRestarts();
+}
+
+bool TWordReportFrame::WaitForRestarts() {
+    const bool ended = WaitForAll(pending_, RestartPollMs) && WaitForLastBatch();
+    pending_.clear();
+    return ended && !run_->StopRequested();
+}
+
+bool TWordReportFrame::WaitForLastBatch() {
+    if (lastBatch_.empty())
+        return true;
+    // A full batch is waited for to its end; the last one, which is no full
+    // batch, is given up on as the analysis reports give up on their last
+    // sections: once no more than two of it run, after the same time (in
+    // shorter polls). What it has not stored by then is missing.
+    FinishedWaitRule rule = FinishedWaitFor(static_cast<int>(lastBatch_.size()));
+    rule.maxCountedPolls = static_cast<int>(rule.maxCountedPolls * rule.pollMs / RestartPollMs);
+    rule.pollMs = RestartPollMs;
+    TRptAnalyseGVar& state = run_->State();
+    const bool waited = WaitFinishedSections(
+        rule,
+        [&] {
+            state.CountUnreportedSectionEnds();
+            return static_cast<int>(std::count_if(
+                lastBatch_.begin(), lastBatch_.end(),
+                [](const std::shared_ptr<TThread>& t) { return !t || t->Finished(); }));
+        },
+        [this](int64_t ms) { return run_->Pause(ms); });
+    lastBatch_.clear();
+    return waited;
 }
 
 void TWordReportFrame::MakeReport() {
@@ -185,16 +211,11 @@ void TWordReportFrame::FindMissingSections() {
     for (const SectionPlanRow& row : kind_.plan.rows)
         if (Trim(RowQuery(row, Launcher().Query(row.query))).empty())
             unasked.push_back(row.code);
-    // A section whose requests failed has no data; one the service answered
-    // without records, or that stored nothing while nothing failed, has no
-    // result but is complete.
+    // A section whose requests failed, or that the wait gave up on, has no
+    // data; one the service answered without records, or that stored
+    // nothing while nothing failed, has no result but is complete.
     asked_.clear();
     int empty = 0;
-    const std::vector<std::string> failed = run_->FailedSections();
-    const auto hasFailed = [&failed](std::string_view code) {
-        return std::any_of(failed.begin(), failed.end(),
-                           [&](const std::string& f) { return SameText(f, code); });
-    };
     run_->State().WithLock([&](const TRptAnalyseGVar::Lists& lists) {
         for (const SectionPlanRow& row : kind_.plan.rows) {
             if (std::find(skipped_.begin(), skipped_.end(), row.code) != skipped_.end() ||
@@ -203,7 +224,7 @@ void TWordReportFrame::FindMissingSections() {
             asked_.emplace_back(row.code);
             const int at = lists.ContentStore.IndexOfName(
                 kind_.storedUnder ? kind_.storedUnder(row.code) : std::string(row.code));
-            if (hasFailed(row.code))
+            if (run_->SectionMissing(row.code))
                 missing_.emplace_back(row.code);
             else if (at < 0 || Trim(lists.ContentStore.ValueFromIndex(at)).empty())
                 ++empty;

@@ -5,10 +5,11 @@
 // lists; fill the report's WordML template key by key into the Word report
 // file.
 //
-// Before the template is filled the frame waits for the launch's last batch
-// and for every restarted section: a section whose requests failed is then
-// written as "未取得数据" and counted as missing, and so is a chart whose
-// picture could not be had; one that has no result otherwise gets the empty
+// Before the template is filled the frame waits for every restarted section
+// and for the launch's last batch (giving up on its last two sections as the
+// analysis reports do): a section whose requests failed or that the wait gave
+// up on is then written as "未取得数据" and counted as missing, and so is a
+// chart whose picture could not be had; one that has no result otherwise gets the empty
 // marker. A run every asked section of which failed writes no report at all
 // (RefuseReportWithoutData). Everything
 // belongs to the run the frame was made for; once the run is stopped the
@@ -46,8 +47,9 @@ public:
     // when the template cannot be read or the report file cannot be
     // written. Returns without a report file when the run was stopped.
     void MakeReport();
-    // Restarts by the report's gap-filling plan; returns once the launch's
-    // last batch and every restarted section have ended (false: stopped).
+    // Restarts by the report's gap-filling plan; returns once every
+    // restarted section has ended and the launch's last batch has ended or
+    // was given up on (false: stopped).
     bool RefillEmptySections();
     // Fills the template into the Word report file (replacing it); false
     // when the run was stopped meanwhile (no file is written then).
@@ -70,6 +72,9 @@ private:
     // once the batch is full, waits for it (false: stopped).
     bool StartInBatch(const std::string& code, bool restart);
     bool WaitForAll(std::vector<std::shared_ptr<TThread>>& threads, int64_t pollMs);
+    // The restarts, then the launch's last batch (false: stopped).
+    bool WaitForRestarts();
+    bool WaitForLastBatch();
     void StartWatchRequest();
     // Fills a key; one whose value could not be had shows NoDataWordContent
     // and, when its own requests failed while filling, joins missing_.
@@ -88,8 +93,10 @@ private:
     const std::string wordReportFile_;
     std::unique_ptr<TSectionLauncher> launcher_;
     std::vector<std::shared_ptr<TThread>> batch_;
-    // Waited for before the template is filled.
+    // Waited for before the template is filled: the restarted sections, and
+    // the launch's last batch until the wait gives up on it.
     std::vector<std::shared_ptr<TThread>> pending_;
+    std::vector<std::shared_ptr<TThread>> lastBatch_;
     std::vector<std::string> missing_;
     // The sections of the plan the run asked for (a thread with a query).
     std::vector<std::string> asked_;

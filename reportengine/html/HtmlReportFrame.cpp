@@ -86,11 +86,7 @@ void THtmlReportFrame::MakeReport(const std::string& outputFile) {
     // The template's steps are the last ones before the run's end; a section
     // the wait gave up on is still counted when it ends.
     run_->EndSectionProgress();
-    std::vector<std::string> asked;
-    for (const SectionPlanRow& row : kind_.plan.rows)
-        if (!Trim(Launcher().Query(row.query)).empty())
-            asked.emplace_back(row.code);
-    RefuseReportWithoutData(*run_, asked);
+    RefuseReportWithoutData(*run_, AskedSections());
     WriteReport(outputFile);
     WriteDumps();
     TellFillGaps();
@@ -180,16 +176,23 @@ void THtmlReportFrame::StepProgress() {
     UiQueue([window = run_->WindowPtr()] { window->RzProgressStatus.StepIfBelow(100); });
 }
 
-void THtmlReportFrame::WriteReport(const std::string& outputFile) {
-    THtmlReportTemplate page = THtmlReportTemplate::Load(ModelFolder() + kind_.templateName);
-    gaps_ = FillReportBlocks(page, kind_.blocks, run_->State(), kind_.chartStyle,
-                             [this] { StepProgress(); });
+std::vector<std::string> THtmlReportFrame::AskedSections() {
     // A section searched without a query (the inputs give none for it) could
     // not have data and is not counted.
-    missing_.clear();
-    for (std::string& code : MissingSectionBlocks(gaps_, kind_.plan, *run_))
-        if (!Trim(Launcher().Query(FindPlanRow(kind_.plan, code)->query)).empty())
-            missing_.push_back(std::move(code));
+    std::vector<std::string> asked;
+    for (const SectionPlanRow& row : kind_.plan.rows)
+        if (!Trim(Launcher().Query(row.query)).empty())
+            asked.emplace_back(row.code);
+    return asked;
+}
+
+void THtmlReportFrame::WriteReport(const std::string& outputFile) {
+    THtmlReportTemplate page = THtmlReportTemplate::Load(ModelFolder() + kind_.templateName);
+    // Taken before the fill: a section the wait gave up on is missing even
+    // when it ends while the blocks are filled.
+    missing_ = MissingSectionBlocks(*run_, AskedSections());
+    gaps_ = FillReportBlocks(page, kind_.blocks, run_->State(), kind_.chartStyle,
+                             [this] { StepProgress(); });
     // A block whose section could not be had reads so, not as the template's
     // "no data" text nor as what was made of no answer; so does a block its
     // section's thread filled beside its own.
@@ -217,19 +220,12 @@ void THtmlReportFrame::TellFillGaps() {
         run_->Window().ShowCompletionHint(hint);
 }
 
-std::vector<std::string> MissingSectionBlocks(const HtmlFillGaps& gaps, const SectionPlan& plan,
-                                              const ReportRun& run) {
+std::vector<std::string> MissingSectionBlocks(const ReportRun& run,
+                                              const std::vector<std::string>& asked) {
     std::vector<std::string> missing;
-    for (const std::string& code : gaps.present) {
-        // Blocks of no section (dates, notes, tables made from several) are
-        // the template's own.
-        if (!FindPlanRow(plan, code))
-            continue;
-        // Known by its failed requests: a block nothing was stored for
-        // without a failure keeps what the template gives it.
-        if (run.SectionFailed(code))
+    for (const std::string& code : asked)
+        if (run.SectionMissing(code))
             missing.push_back(code);
-    }
     return missing;
 }
 
@@ -245,7 +241,7 @@ std::string NothingHadText(const ReportRunBase& run) {
 
 void RefuseReportWithoutData(ReportRun& run, const std::vector<std::string>& asked) {
     if (asked.empty() || !std::all_of(asked.begin(), asked.end(), [&run](const std::string& code) {
-            return run.SectionFailed(code);
+            return run.SectionMissing(code);
         }))
         return;
     std::vector<std::string> missing = asked;

@@ -56,6 +56,8 @@ private:
     bool WaitForFirstWave();
     bool WaitForRestarted();
     void StepProgress();
+    // The plan's sections that have a query from the run's inputs.
+    std::vector<std::string> AskedSections();
     void WriteDumps();
     void TellFillGaps();
 
@@ -64,24 +66,25 @@ private:
     std::unique_ptr<TSectionLauncher> launcher_;
     std::vector<std::shared_ptr<TThread>> restarted_;
     HtmlFillGaps gaps_; // what the last WriteReport left undone
-    // The blocks of the last WriteReport whose sections had no data.
+    // The sections the last WriteReport had no data of.
     std::vector<std::string> missing_;
 };
 
-// The sections of a filled report without data: the blocks of the template
-// that belong to a section of the plan whose requests failed, in table
-// order. A section the service answered without records is complete,
-// however empty its block, and so is one nothing was stored for while
-// nothing failed: its block stays as the template has it.
-std::vector<std::string> MissingSectionBlocks(const HtmlFillGaps& gaps, const SectionPlan& plan,
-                                              const ReportRun& run);
+// The parts of a report without data, of the sections it asked for (in
+// their order): those whose requests failed and those the wait gave up on
+// (still running when the report is written), whether they fill a block of
+// their own or a cell of another (a count of the totals table). A section
+// the service answered without records is complete, however empty its
+// block.
+std::vector<std::string> MissingSectionBlocks(const ReportRun& run,
+                                              const std::vector<std::string>& asked);
 // What a run that got no data at all is told: no report, and the reason the
 // service gave none (the run's give-up, else its last unanswered exchange).
 std::string NothingHadText(const ReportRunBase& run);
-// A run every asked section of which failed writes no report: the failed
-// sections and look-ups become its MissingCodes, NothingHadText its
-// NothingHad, and that text is thrown. Returns when a section was answered
-// or nothing was asked.
+// A run none of whose asked sections could be had (failed, or given up on)
+// writes no report: those sections and the failed look-ups become its
+// MissingCodes, NothingHadText its NothingHad, and that text is thrown.
+// Returns when a section was answered or nothing was asked.
 void RefuseReportWithoutData(ReportRun& run, const std::vector<std::string>& asked);
 // The completion hint of a report with gaps; "" when nothing is to be told.
 std::string FillGapsHint(size_t missingSections, size_t failedCharts);

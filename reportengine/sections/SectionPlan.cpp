@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 #include "reportmodel/RptAnalyseGVar.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace korim {
@@ -161,10 +162,14 @@ std::shared_ptr<TThread> TSectionLauncher::Restart(std::string_view code) {
     return row ? Start(*row) : nullptr;
 }
 
+AtomicSetting<int64_t> LastSectionsWaitMs{300000};
+
 FinishedWaitRule FinishedWaitFor(int sections) {
     FinishedWaitRule rule;
     rule.sections = sections;
     rule.countedAbove = sections - 3;
+    rule.maxCountedPolls =
+        static_cast<int>(std::max<int64_t>(LastSectionsWaitMs.load() / rule.pollMs, 1));
     return rule;
 }
 

@@ -5,6 +5,7 @@
 // expressions it built for the gap filler's restarts, and the finished-count
 // wait tells when the first wave is over.
 #include "common/settings/SharedRecords.h"
+#include "platform/SettingsRegistry.h"
 
 #include <cstdint>
 #include <functional>
@@ -252,6 +253,10 @@ struct FinishedWaitRule {
     int maxCountedPolls = 60;
     int64_t pollMs = 5000;
 };
+// How long that wait goes on once no more than two sections are missing,
+// in clock time (five minutes: 60 polls). A test whose fast clock turns a
+// loaded machine's real delays into minutes may lengthen it.
+extern AtomicSetting<int64_t> LastSectionsWaitMs;
 FinishedWaitRule FinishedWaitFor(int sections);
 
 // pause(ms) returns false when the run was stopped meanwhile; then the wait

@@ -23,6 +23,8 @@ void TSectionThread::PrepareLaunch(ReportRun& run) {
 }
 
 void TSectionThread::StartListed(const std::shared_ptr<TSectionThread>& thread) {
+    // Until it ends, the section is one a wait may give up on.
+    thread->run_->MarkSectionStarted(thread->code_);
     thread->SetFreeOnTerminate(true);
     // Bound before the work starts, so every end is counted, also one whose
     // work threw.

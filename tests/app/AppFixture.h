@@ -3,6 +3,7 @@
 // points every host at a fresh stand-in service, the Qt dispatcher, a fresh
 // main window core, and the process-wide state they change put back.
 #include "app/home/HomePanels.h"
+#include "app/reports/ReportInputPanel.h"
 #include "app/reports/ReportLaunch.h"
 #include "app/startup/Startup.h"
 #include "app/window/MainForm.h"
@@ -18,7 +19,9 @@
 #include "platform/gui/Browser.h"
 #include "platform/gui/ClockTimer.h"
 #include "platform/gui/QtDispatcher.h"
+#include "reportengine/run/CreatRpt.h"
 #include "reportengine/run/HtmlReportBuilders.h"
+#include "reportengine/sections/SectionPlan.h"
 #include "reportmodel/ReportModelSetup.h"
 #include "reportmodel/ReportRun.h"
 #include "tests/client/ClientFixture.h"
@@ -29,6 +32,9 @@
 #include "tests/support/gui/QtTestSupport.h"
 #include "testservice/AccountEndpoints.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QTabBar>
 #include <QToolButton>
 
 #include <chrono>
@@ -116,6 +122,16 @@ protected:
         ASSERT_TRUE(WriteFileBytes(dir.path() + "CategoryResource.xml", *tree));
         InstallReportModel();
         RegisterHtmlReportBuilders();
+        // The reports run on a clock a thousand times faster than real time
+        // while the service and the threads take real time, which a loaded
+        // machine makes minutes of: the wait for a report's last sections
+        // gives up only on one that hangs for real seconds.
+        GiveUpOnLastSectionsAfter(std::chrono::seconds(30));
+    }
+
+    // The wait for a report's last sections, in real time on the fast clock.
+    static void GiveUpOnLastSectionsAfter(std::chrono::milliseconds real) {
+        LastSectionsWaitMs = real.count() * 1000;
     }
 
     void TearDown() override {
@@ -160,6 +176,33 @@ protected:
         panel = form->Launcher->Panel();
         Control<QToolButton>(*form, "ChuangxinTBtn")->click();
         service.clearRequests();
+    }
+
+    // Makes a report of the topic "储能" on the kind's tab by the make
+    // button's menu entry, in the format chosen beforehand (ReportType): a
+    // Word report's file is asked for first and a classic one's at its end,
+    // both answered with `file`. The run once it ended (and a classic report
+    // was saved), null when it did not within the limit.
+    std::shared_ptr<TCreatRpt> MakeTopicReport(PromptScript& prompts, int tab, const char* entry,
+                                               const std::string& file,
+                                               std::chrono::minutes limit) {
+        const bool classic = tab == KindTabCombined;
+        Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(tab);
+        panel->SetFieldText(panel->Field(tab, ReportElement::Topic), "储能");
+        if (ReportType.load() == 2 || classic)
+            prompts.QueueFileName(file);
+        panel->MakeButton(tab)->menu()->findChild<QAction*>(QLatin1String(entry))->trigger();
+        const std::string tag = form->CurrentTabTag();
+        const std::shared_ptr<TCreatRpt> thread = form->Tabs->TabRun(tag);
+        if (!thread)
+            return nullptr;
+        const bool ended = PumpQtUntil(
+            [&] {
+                return thread->Finished() &&
+                       (!classic || core->TabState(tag) == std::string(TabStateSaved));
+            },
+            limit);
+        return ended ? thread : nullptr;
     }
 
     // The section folder the window's reports write their pieces into.

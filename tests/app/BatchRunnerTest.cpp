@@ -20,6 +20,7 @@
 #include "tests/app/AppFixture.h"
 #include "tests/support/HungService.h"
 #include "tests/support/NamedCases.h"
+#include "tests/support/ReportFaults.h"
 #include "tests/support/gui/QtTestSupport.h"
 #include "testservice/ClassicReplies.h"
 #include "testservice/HostileAnswers.h"
@@ -506,19 +507,7 @@ void LookupsAnswer500(TestService& service) {
     });
 }
 
-// The chart host takes every request; the picture it names is published
-// with these bytes, or never.
-void ChartPictures(TestService& service, const char* bytes) {
-    service.handle("/makepng/ChartTelerikXml.aspx", [&service, bytes](const ServiceRequest& r) {
-        const std::string picture =
-            "/makepng/KorimPng/" + r.field("fvKorimID") + "/" + r.field("fvFileName");
-        if (bytes)
-            service.serveBytes(picture, bytes, "image/png");
-        ServiceReply reply;
-        reply.body = picture;
-        return reply;
-    });
-}
+using test::ChartPictures;
 
 // The academicians of the topic (k9.1) come with a name holding "<" and "&"
 // and a script, in the Word and in the web form.
@@ -590,6 +579,36 @@ TEST_P(BatchFaultTest, EndsWithTheStatusAndLineOfItsFault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, BatchFaultTest, ::testing::ValuesIn(BatchFaultCases),
+                         test::CaseName());
+
+// Two sections whose requests are never answered: the wait gives up on them
+// and the job keeps its report without them, an MHT archive as much as a
+// Word report, naming both; its status says the report is incomplete.
+struct GivenUpCase {
+    const char* name;
+    const char* format;
+};
+
+const GivenUpCase GivenUpCases[] = {{"mht", "1"}, {"word", "2"}};
+
+class BatchGivenUpTest : public BatchRunnerTest,
+                         public ::testing::WithParamInterface<GivenUpCase> {};
+
+TEST_P(BatchGivenUpTest, TheJobNamesTheSectionsTheWaitGaveUpOn) {
+    const std::string format = GetParam().format;
+    // The held requests keep a live service busy: it must not look dead.
+    const test::ScopedHungServiceBound bound(test::ScopedHungServiceBound::From::Hang);
+    GiveUpOnLastSectionsAfter(std::chrono::seconds(3));
+    const test::ScopedPartsFault fault(service, test::PartsFault::SectionsHang);
+    const std::string name = format == "1" ? "hang.mht" : "hang.doc";
+    const auto code = RunBatch(ReportXml(name, format, "2", "储能"));
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, BatchReportIncompleteStatus);
+    EXPECT_TRUE(Failed("批量执行：1_1 报告不完整，有2个部分未取得数据：k10.2，k9.1"));
+    EXPECT_TRUE(FileExists(out + name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, BatchGivenUpTest, ::testing::ValuesIn(GivenUpCases),
                          test::CaseName());
 
 // Every job's name is checked against its folder before the first report

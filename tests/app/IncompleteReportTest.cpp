@@ -3,6 +3,9 @@
 // many parts have no data and is shown whole, the process grid marks them,
 // and the document itself says "未取得数据" where a section could not be had,
 // never "空" (the word for a section the service answered without records).
+// So does a report of each format that lacks a count, a clustering, two
+// sections the wait gave up on or its chart pictures; a whole one says it is
+// finished, and nothing more.
 #include "app/reports/ReportInputPanel.h"
 #include "app/reports/ReportTabs.h"
 #include "app/widgets/CompletionBar.h"
@@ -11,6 +14,7 @@
 #include "common/mainwindow/MainWindow.h"
 #include "common/mainwindow/ProcessGrid.h"
 #include "common/settings/Settings.h"
+#include "common/text/TextHelpers.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
@@ -20,8 +24,10 @@
 #include "reportmodel/RptModelGVar.h"
 #include "reportmodel/SectionDocuments.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/HungService.h"
 #include "tests/support/NamedCases.h"
 #include "tests/support/PlatformOverrides.h"
+#include "tests/support/ReportFaults.h"
 #include "tests/support/ScopedSettings.h"
 #include "tests/support/gui/QtTestSupport.h"
 #include "wordreports/WordReportBuilders.h"
@@ -68,8 +74,8 @@ const IncompleteCase IncompleteCases[] = {
 // The service answers this many requests of the report, then dies.
 constexpr int AnsweredBeforeDeath = 12;
 
-class IncompleteReportTest : public test::ReportWindowFixture,
-                             public ::testing::WithParamInterface<IncompleteCase> {
+// The window on its reports page, ready to make reports of every format.
+class ReportsPageFixture : public test::ReportWindowFixture {
 protected:
     void SetUp() override {
         ReportWindowFixture::SetUp();
@@ -79,6 +85,18 @@ protected:
         StartOnReportsPage();
     }
 
+    // The run's reports pass their pauses this many times faster; the
+    // service keeps its own pace.
+    test::ScopedClockScale clock_{1000};
+    PromptScript prompts;
+
+private:
+    test::ScopedSettings settings_;
+};
+
+class IncompleteReportTest : public ReportsPageFixture,
+                             public ::testing::WithParamInterface<IncompleteCase> {
+protected:
     // The report as the user asks for it: the kind's input typed, "分析报告"
     // chosen, a Word report's file named in its save dialog.
     // `answered`: the service's answers before it freezes.
@@ -97,14 +115,6 @@ protected:
             ->trigger();
         return form->Tabs->TabRun(form->CurrentTabTag());
     }
-
-    // The run's reports pass their pauses this many times faster; the
-    // service keeps its own pace.
-    test::ScopedClockScale clock_{1000};
-    PromptScript prompts;
-
-private:
-    test::ScopedSettings settings_;
 };
 
 TEST_P(IncompleteReportTest, AReportWhoseServiceDiedReadsAsIncomplete) {
@@ -215,6 +225,133 @@ TEST_P(NothingHadTest, AReportThatGotNoDataIsAFailedRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, NothingHadTest, ::testing::ValuesIn(NothingHadCases),
+                         test::CaseName());
+
+// Each part of a topic report that could not be had, in each format, as the
+// window's finished line tells it: every missing part counted once (the
+// run's missing codes, which the process grid and batch mode read too), the
+// charts not drawn counted apart; a report without gaps is told as finished
+// and nothing more.
+struct MissingPartsCase {
+    const char* name;
+    int tab;
+    const char* entry; // of the make button's menu
+    int reportType;    // the analysis report's format: 1 pictures (as archived), 2 Word
+    test::PartsFault fault;
+    std::vector<std::string> missing; // sorted
+    bool chartsFail;
+};
+
+using test::PartsFault;
+const MissingPartsCase MissingPartsCases[] = {
+    {"html_whole", KindTabTopic, "NbtnAnalyse", 1, PartsFault::None, {}, false},
+    {"html_count", KindTabTopic, "NbtnAnalyse", 1, PartsFault::CountFails, {"k2.1.3"}, false},
+    {"html_cluster", KindTabTopic, "NbtnAnalyse", 1, PartsFault::ClusterFails, {"k3.1.3"}, false},
+    {"html_hang",
+     KindTabTopic,
+     "NbtnAnalyse",
+     1,
+     PartsFault::SectionsHang,
+     {"k10.2", "k9.1"},
+     false},
+    {"html_charts", KindTabTopic, "NbtnAnalyse", 1, PartsFault::ChartsRefused, {}, true},
+    {"word_whole", KindTabTopic, "NbtnAnalyse", 2, PartsFault::None, {}, false},
+    {"word_count",
+     KindTabTopic,
+     "NbtnAnalyse",
+     2,
+     PartsFault::CountFails,
+     {"k2.1.3", "k3.3.6"},
+     false},
+    {"word_cluster", KindTabTopic, "NbtnAnalyse", 2, PartsFault::ClusterFails, {"k3.1.3"}, true},
+    {"word_hang",
+     KindTabTopic,
+     "NbtnAnalyse",
+     2,
+     PartsFault::SectionsHang,
+     {"k10.2", "k9.1"},
+     false},
+    {"word_charts", KindTabTopic, "NbtnAnalyse", 2, PartsFault::ChartsRefused, {}, true},
+    {"classic_whole", KindTabCombined, "NbtnSimple", 0, PartsFault::None, {}, false},
+    {"classic_count",
+     KindTabCombined,
+     "NbtnSimple",
+     0,
+     PartsFault::CountFails,
+     {"会议论文"},
+     false},
+};
+
+// The block of a page as it stands between its tags.
+std::string PageBlock(const std::string& page, const std::string& code) {
+    return TextBetween("<div name=\"" + code + "\"", "</div name=\"" + code + "\">", page);
+}
+
+class MissingPartsTest : public ReportsPageFixture,
+                         public ::testing::WithParamInterface<MissingPartsCase> {};
+
+TEST_P(MissingPartsTest, TheFinishedLineCountsEachPartThatCouldNotBeHad) {
+    const MissingPartsCase& c = GetParam();
+    // Two held sections keep a live service busy: it must not look dead.
+    const test::ScopedHungServiceBound bound(test::ScopedHungServiceBound::From::Hang);
+    const test::ScopedPartsFault fault(service, c.fault);
+    if (c.fault == PartsFault::SectionsHang)
+        GiveUpOnLastSectionsAfter(std::chrono::seconds(3));
+    const bool word = c.reportType == 2;
+    ReportType = c.reportType;
+    const std::string file = dir.path() + "report" + (word ? ".doc" : ".htm");
+    const auto thread = MakeTopicReport(prompts, c.tab, c.entry, file, std::chrono::minutes(5));
+    ASSERT_NE(thread, nullptr) << "the run did not end";
+    ASSERT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
+    const std::shared_ptr<ReportRun> run = thread->Run();
+    std::vector<std::string> missing = run->MissingCodes.Get();
+    std::sort(missing.begin(), missing.end());
+    EXPECT_EQ(missing, c.missing);
+    EXPECT_EQ(!run->FailedCharts.Get().empty(), c.chartsFail) << Join(run->FailedCharts.Get(), ",");
+
+    CompletionBar* const hint = test::Control<CompletionBar>(*form, "CompletionHint");
+    ASSERT_TRUE(PumpQtUntil([&] { return !hint->isHidden(); }));
+    const std::string said = hint->FullText();
+    if (c.missing.empty() && !c.chartsFail) {
+        EXPECT_EQ(said.find("但有"), std::string::npos) << said;
+        EXPECT_NE(said.find("生成完毕!"), std::string::npos) << said;
+    } else {
+        EXPECT_EQ(said.find("生成完毕!"), std::string::npos) << said;
+        if (!c.missing.empty()) {
+            EXPECT_NE(said.find("但有" + IntToStr(static_cast<long long>(c.missing.size())) +
+                                "个部分未取得数据"),
+                      std::string::npos)
+                << said;
+        }
+        if (c.chartsFail) {
+            EXPECT_NE(said.find(IntToStr(static_cast<long long>(run->FailedCharts.Get().size())) +
+                                "幅图表未能生成"),
+                      std::string::npos)
+                << said;
+        }
+    }
+
+    // Sections the wait gave up on keep the template's blocks in a page, and
+    // read as having no data in a Word document.
+    if (c.fault == PartsFault::SectionsHang) {
+        const std::string report =
+            ReadFileBytes(word ? file : run->Request.OutputFile).value_or("");
+        ASSERT_FALSE(report.empty());
+        if (word) {
+            EXPECT_NE(Pos(NoDataWordContent, Utf8Decode(report)), 0u);
+        } else {
+            const std::string model =
+                ReadFileBytes(std::string(KORIM_PROGRAM_DIR) + "projmodel/htmlmodelkey.htm")
+                    .value_or("");
+            for (const std::string& code : c.missing) {
+                EXPECT_FALSE(PageBlock(model, code).empty()) << code;
+                EXPECT_EQ(PageBlock(report, code), PageBlock(model, code)) << code;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, MissingPartsTest, ::testing::ValuesIn(MissingPartsCases),
                          test::CaseName());
 
 } // namespace

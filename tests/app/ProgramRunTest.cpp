@@ -17,8 +17,10 @@
 #include "platform/UserPrompts.h"
 #include "platform/Xml.h"
 #include "platform/gui/SingleInstance.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/OfficeProgram.h"
 #include "tests/support/ProgramFolderCopy.h"
+#include "tests/support/ReportFaults.h"
 #include "tests/support/ScopedSettings.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/TestSupport.h"
@@ -33,6 +35,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -215,6 +218,11 @@ TEST_F(ProgramRunTest, ABatchRunWritesItsMhtAndWordReports) {
 
     const Run run = RunKorim({"QR", JobFile(reports_)}, ReportBudget);
     EXPECT_EQ(run.status, 0) << run.output;
+    // Both saved, and nothing said to be missing.
+    const std::string said = Utf8Decode(run.output);
+    for (const char* job : {"批量执行：2_1 已保存", "批量执行：2_2 已保存"})
+        EXPECT_NE(said.find(job), std::string::npos) << job << "\n" << said;
+    EXPECT_EQ(said.find("报告不完整"), std::string::npos) << said;
     const std::optional<std::string> mht = ReadFileBytes(reports_ + "topic.mht");
     const std::optional<std::string> doc = ReadFileBytes(reports_ + "topic.doc");
     ASSERT_TRUE(mht) << run.output;
@@ -264,6 +272,55 @@ TEST_F(ProgramServiceRunTest, AJobThatGetsNoDataWritesNoDocument) {
         << run.output;
     EXPECT_FALSE(FileExists(reports_ + "topic.doc"));
 }
+
+// Each part of a topic report that could not be had, as batch mode tells it
+// of an MHT archive (job 2_1) and a Word report (job 2_2) of the same fault:
+// a gap line per job naming each missing part once, and the status of an
+// incomplete report (a run without gaps is the first test here). (Two
+// sections the wait gives up on take five minutes of the program's clock,
+// which the in-process batch tests run fast.)
+struct ProgramPartsCase {
+    const char* name;
+    test::PartsFault fault;
+    const char* mht;  // what job 2_1's gap line says after "报告不完整，"
+    const char* word; // and job 2_2's
+};
+
+const ProgramPartsCase ProgramPartsCases[] = {
+    {"count", test::PartsFault::CountFails, "有1个部分未取得数据：k2.1.3",
+     "有2个部分未取得数据：k2.1.3，k3.3.6"},
+    {"cluster", test::PartsFault::ClusterFails, "有1个部分未取得数据：k3.1.3",
+     "有1个部分未取得数据，有1幅图表未能生成：k3.1.3"},
+    {"charts", test::PartsFault::ChartsRefused, "幅图表未能生成：k2.1.b", "幅图表未能生成：k2.1.b"},
+};
+
+class ProgramPartsRunTest : public ProgramRunTest,
+                            public ::testing::WithParamInterface<ProgramPartsCase> {};
+
+TEST_P(ProgramPartsRunTest, EachJobNamesWhatItLacksAndTheStatusSaysSo) {
+    const ProgramPartsCase& c = GetParam();
+    const test::ScopedPartsFault fault(service, c.fault);
+    const Run run = RunKorim({"QR", JobFile(reports_)}, ReportBudget);
+    const std::string said = Utf8Decode(run.output);
+    EXPECT_TRUE(FileExists(reports_ + "topic.mht")) << said;
+    EXPECT_TRUE(FileExists(reports_ + "topic.doc")) << said;
+    EXPECT_EQ(run.status, 2) << said;
+    for (const auto& [job, gaps] : {std::pair{"2_1", c.mht}, std::pair{"2_2", c.word}}) {
+        const std::string head = std::string("批量执行：") + job + " 报告不完整，";
+        const size_t at = said.find(head);
+        ASSERT_NE(at, std::string::npos) << head << "\n" << said;
+        const std::string line = said.substr(at, said.find('\n', at) - at);
+        EXPECT_NE(line.find(gaps), std::string::npos) << line;
+        // Each part once.
+        const std::string colon = "：";
+        std::vector<std::string> codes = Split(line.substr(line.rfind(colon) + colon.size()), "，");
+        std::sort(codes.begin(), codes.end());
+        EXPECT_EQ(std::adjacent_find(codes.begin(), codes.end()), codes.end()) << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ProgramPartsRunTest, ::testing::ValuesIn(ProgramPartsCases),
+                         test::CaseName());
 
 // Every box of a start that cannot go on is said on standard error and the
 // program ends within its budget with the status of its reason.

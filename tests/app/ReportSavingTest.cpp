@@ -40,6 +40,7 @@
 #include "tests/app/AppFixture.h"
 #include "tests/support/NamedCases.h"
 #include "tests/support/PlatformOverrides.h"
+#include "tests/support/ReportFaults.h"
 #include "tests/support/WorkbookReader.h"
 #include "tests/support/gui/QtTestSupport.h"
 #include "testservice/ClassicReplies.h"
@@ -587,33 +588,15 @@ TEST_P(UnfetchedCountTest, ReadsUnfetchedInTheComparisonAndBothWorkbooks) {
     const bool word = c.reportType == 2;
     const bool classic = c.kindTab == KindTabCombined;
     constexpr size_t failed = 2; // 会议
-    service.handle("/es/DataFactory.ashx", [](const ServiceRequest& request) {
-        if (request.field("dbType") != "103")
-            return standin::ClassicSearchReply(request);
-        ServiceReply refused;
-        refused.status = 500;
-        return refused;
-    });
+    const test::ScopedPartsFault refused(service, test::PartsFault::CountFails);
     if (word)
         RegisterWordReportBuilders();
     AddWatchAfterReport = false;
     ReportType = c.reportType;
     const std::string made = out_.path() + "储能" + c.name + (word ? ".doc" : ".htm");
-    test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(c.kindTab);
-    panel->SetFieldText(panel->Field(c.kindTab, ReportElement::Topic), "储能");
-    // The Word report's file is asked for first, the classic one's at its end.
-    if (word || classic)
-        prompts.QueueFileName(made);
-    panel->MakeButton(c.kindTab)->menu()->findChild<QAction*>(QLatin1String(c.entry))->trigger();
-    const std::string tag = form->CurrentTabTag();
-    const auto thread = form->Tabs->TabRun(tag);
+    const auto thread = ReportWindowFixture::MakeTopicReport(prompts, c.kindTab, c.entry, made,
+                                                             std::chrono::minutes(3));
     ASSERT_NE(thread, nullptr);
-    ASSERT_TRUE(PumpQtUntil(
-        [&] {
-            return thread->Finished() &&
-                   (!classic || core->TabState(tag) == std::string(TabStateSaved));
-        },
-        std::chrono::minutes(3)));
     ASSERT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
     // The counts as the report itself shows them.
     std::vector<std::string> counts;

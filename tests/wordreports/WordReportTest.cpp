@@ -9,6 +9,7 @@
 #include "reportmodel/MyFunRptMain3Common.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "reportmodel/SectionDocuments.h"
+#include "tests/support/ReportFaults.h"
 #include "tests/wordreports/WordReportFixture.h"
 #include "testservice/ClassicReplies.h"
 #include "testservice/SearchReplies.h"
@@ -521,7 +522,6 @@ TEST_F(WordReportTest, ARunThatGotNoDataWritesNoDocument) {
 // sections themselves all got their data.
 TEST_F(WordReportTest, MissingChartPicturesAreCounted) {
     RegisterWordReportBuilders();
-    const std::string chartPath = "/makepng/ChartTelerikXml.aspx";
     struct Case {
         const char* name;
         const char* published; // the picture's bytes; none: no picture at all
@@ -529,15 +529,7 @@ TEST_F(WordReportTest, MissingChartPicturesAreCounted) {
     const Case cases[] = {{"no picture", nullptr}, {"not a PNG", "<html><body>busy</body></html>"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        service.handle(chartPath, [this, published = c.published](const ServiceRequest& r) {
-            const std::string picture =
-                "/makepng/KorimPng/" + r.field("fvKorimID") + "/" + r.field("fvFileName");
-            if (published)
-                service.serveBytes(picture, published, "image/png");
-            ServiceReply reply;
-            reply.body = picture;
-            return reply;
-        });
+        test::ChartPictures(service, c.published);
         StatusCapture capture;
         const std::string file = reports_.path() + "charts.doc";
         const auto thread = RunTopicThroughReportThread(file);
