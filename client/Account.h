@@ -8,6 +8,7 @@
 #include "platform/Thread.h"
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -37,12 +38,21 @@ int PostLoginLog(const TSysUserInfoRec& record);
 int PostOnlineCheck(const TSysUserInfoRec& record);
 int PostOffline(const TSysUserInfoRec& record);
 
-// How a usage event goes out: through the service poster with all its
-// attempts, or in one attempt with a short time-out (the window, which waits
-// for its events, never waits long for a service that does not answer).
-enum class UsageDelivery { Poster, Quick };
+// How a usage event goes out:
+//  - Poster: through the service poster with all its attempts; the caller
+//    waits for it.
+//  - Quick: one attempt with a short time-out, the caller waiting for it (the
+//    window's close, which must not wait long for a service that does not
+//    answer).
+//  - Background: through the service poster with all its attempts, after the
+//    background events handed over before it, so the service hears them in
+//    their order; the caller goes on at once and may wait a bounded time for
+//    them (WaitForUsageLog). A service that answers slowly still gets the
+//    event, and a silent one never holds the caller.
+enum class UsageDelivery { Poster, Quick, Background };
 // The quick delivery's bound on its one attempt, connecting and reading
-// included, in ms (3000).
+// included, in real ms (3000); also how long the window waits on the
+// program's clock for its background events.
 extern AtomicSetting<int> QuickPostTimeoutMs;
 
 // Posts one usage event on its own thread with its own copy of the account.
@@ -50,7 +60,8 @@ class TPostLog : public TThread {
 public:
     TPostLog(int kind, TSysUserInfoRec account, UsageDelivery delivery);
     ~TPostLog() override;
-    // Instances that exist now: none once every post is over.
+    // Instances that exist now: none once every post is over (background
+    // posts go once WaitForUsageLog or StopUsageLog saw them over).
     static int Alive();
 
     const int Kind;
@@ -61,12 +72,26 @@ protected:
     void Execute() override;
 
 private:
+    friend void PostUsageLog(int, const TSysUserInfoRec&, UsageDelivery);
+    // A background post's place among the background events, from 1.
+    uint64_t turn_ = 0;
     static std::atomic<int> alive_;
 };
 
 // Posts the event and returns once it has been posted (or the delivery gave
-// up). Kinds other than 1, 2 and 3 post nothing.
+// up); a background event is handed over and the call returns at once. Kinds
+// other than 1, 2 and 3 post nothing.
 void PostUsageLog(int kind, const TSysUserInfoRec& record,
                   UsageDelivery delivery = UsageDelivery::Poster);
+
+// Waits on the program's clock, at most ms, until every background event
+// handed over so far has been posted (or the poster gave up on it); true when
+// none is left. 0 only looks.
+bool WaitForUsageLog(int64_t ms);
+
+// The program ends: the background events still under way stop where they
+// stand (the poster asks nothing more) and their threads are over when this
+// returns; those not yet begun are not posted.
+void StopUsageLog();
 
 } // namespace korim

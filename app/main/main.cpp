@@ -2,6 +2,7 @@
 // message boxes, the trace and the report model, runs the start-up sequence
 // and then the message loop.
 #include "app/startup/Startup.h"
+#include "client/Account.h"
 #include "client/StartupState.h"
 #include "common/mainwindow/MainWindow.h"
 #include "common/service/ProxySettings.h"
@@ -50,5 +51,8 @@ int main(int argc, char** argv) {
     // the process does.
     korim::SetCurrentReportRun(nullptr);
     korim::SetCurrentMainWindow(nullptr);
+    // Usage events still under way (a slow or silent service) end at once:
+    // the program does not wait for them, nor ends with their threads running.
+    korim::StopUsageLog();
     return code;
 }

@@ -175,12 +175,15 @@ void TMainForm::HintRzPanelResize(bool postUsageLog) {
         return;
     initialised_ = true;
     LoadSettings();
-    // The window waits for its sign-in events, in their order, but a quick
-    // attempt each: a service that stopped answering after the sign-in must
-    // not hold every click and key for the poster's retries.
+    // The sign-in events go out in their order with all the poster's
+    // attempts, but off the window's thread: the window waits for them a
+    // quick attempt's time in all, so a service that answers slowly still
+    // hears them and one that stopped answering after the sign-in holds
+    // every click and key for moments only.
     if (postUsageLog) {
-        PostUsageLog(UsageSignIn, SysUserInfoRec.Get(), UsageDelivery::Quick);
-        PostUsageLog(UsageOnlineCheck, SysUserInfoRec.Get(), UsageDelivery::Quick);
+        PostUsageLog(UsageSignIn, SysUserInfoRec.Get(), UsageDelivery::Background);
+        PostUsageLog(UsageOnlineCheck, SysUserInfoRec.Get(), UsageDelivery::Background);
+        WaitForUsageLog(QuickPostTimeoutMs);
     }
     core_->RptFormat.Set("1");
     descTitlePanel->setText(ToQString("Velmora有哪些功能，能为你做什么？"));

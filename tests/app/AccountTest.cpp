@@ -161,6 +161,45 @@ TEST_F(AccountTest, UsageEventsArePostedOnAThreadThatIsGoneAfterwards) {
     EXPECT_EQ(requests[2].fields, (FieldList{{"type", "od"}, {"uid", "1001"}}));
 }
 
+// Background events go out one after another in the order they were handed
+// over, each with the poster's attempts: a sign-in whose first connection
+// breaks is posted by the repeat, and only then does the online check go.
+TEST_F(AccountTest, BackgroundUsageEventsKeepTheirOrderAndThePostersAttempts) {
+    test::ScopedClockScale fast(100);
+    service.setFault(AccountPath, ServiceFault::DropConnection().times(1));
+    TSysUserInfoRec account;
+    account.uid = standin::TestAccountId;
+    PostUsageLog(UsageSignIn, account, UsageDelivery::Background);
+    PostUsageLog(UsageOnlineCheck, account, UsageDelivery::Background);
+    ASSERT_TRUE(test::PumpQtUntil([] { return WaitForUsageLog(0); }));
+    EXPECT_EQ(AccountRequestTypes(), (std::vector<std::string>{"llc", "llc", "odcheck"}));
+    EXPECT_EQ(TPostLog::Alive(), 0);
+}
+
+// A wait for background events is bounded on the program's clock: a silent
+// service holds it that long, not for the poster's attempts of half a
+// minute. The program's end stops the event under way at once (an end within
+// a tenth of an attempt did not wait for it, however loaded the machine), and
+// the one after it is never posted.
+TEST_F(AccountTest, ASilentServiceHoldsAWaitForBackgroundEventsItsBoundOnly) {
+    test::ScopedClockScale fast(100);
+    service.freeze(true);
+    TSysUserInfoRec account;
+    account.uid = standin::TestAccountId;
+    PostUsageLog(UsageSignIn, account, UsageDelivery::Background);
+    PostUsageLog(UsageOnlineCheck, account, UsageDelivery::Background);
+    EXPECT_FALSE(WaitForUsageLog(3000));
+    ASSERT_TRUE(test::PumpQtUntil([&] { return !service.requestsTo(AccountPath).empty(); }));
+    QElapsedTimer real;
+    real.start();
+    StopUsageLog();
+    EXPECT_LT(real.elapsed(), 3000);
+    EXPECT_EQ(TPostLog::Alive(), 0);
+    EXPECT_TRUE(WaitForUsageLog(0));
+    service.freeze(false);
+    EXPECT_EQ(AccountRequestTypes(), std::vector<std::string>{"llc"});
+}
+
 // The service's answer would take half a minute: a post that ends in a tenth
 // of it was cut by its own time-out, however loaded the machine.
 TEST_F(AccountTest, AQuickPostTriesOnceAndGivesUpSoon) {

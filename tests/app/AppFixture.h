@@ -7,6 +7,7 @@
 #include "app/reports/ReportLaunch.h"
 #include "app/startup/Startup.h"
 #include "app/window/MainForm.h"
+#include "client/Account.h"
 #include "client/LoginSteps.h"
 #include "client/StartupState.h"
 #include "common/mainwindow/MainWindow.h"
@@ -62,6 +63,8 @@ protected:
         // last threads, a wait for the service to come back) would otherwise
         // go on into the next test, or past the end of the process.
         std::weak_ptr<MainWindow> window = CurrentMainWindow();
+        // So do the usage events still on their way, as at the program's end.
+        StopUsageLog();
         SetCurrentReportRun(nullptr);
         SetCurrentMainWindow(nullptr);
         if (!PumpQtUntil([&] { return window.expired(); }, std::chrono::seconds(60)))
@@ -74,12 +77,12 @@ private:
     std::unique_ptr<ScopedQtDispatcher> dispatcher_;
 };
 
-// The window's first display after sign-in has run, and the home grids it
-// asked for have their answers.
+// The window's first display after sign-in has run, the home grids it asked
+// for have their answers, and its usage events were posted.
 inline bool FirstDisplayDone(const TMainForm& form) {
     const TTimer* shown = Control<TTimer>(form, "tmrFromShow");
     return shown->Ticks() > 0 && !shown->Enabled() &&
-           !Control<HomePanels>(form, "HomePanels")->ListsLoading();
+           !Control<HomePanels>(form, "HomePanels")->ListsLoading() && WaitForUsageLog(0);
 }
 
 // Tests of the window korim's start-up makes in the test's instance folder;

@@ -8,6 +8,7 @@
 #include "app/reports/ReportLaunch.h"
 #include "app/startup/Startup.h"
 #include "app/window/MainForm.h"
+#include "client/Account.h"
 #include "client/Chrome.h"
 #include "client/MainFrame.h"
 #include "client/StartupState.h"
@@ -60,6 +61,8 @@ protected:
         outcome_ = StartKorim(options);
         ASSERT_TRUE(outcome_.runLoop);
         form = outcome_.mainForm.get();
+        // The usage events of the first layout may still be on their way.
+        ASSERT_TRUE(PumpQtUntil([] { return WaitForUsageLog(0); }));
         service.clearRequests();
     }
 

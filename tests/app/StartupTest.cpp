@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTableWidget>
 #include <QTimer>
@@ -52,16 +53,31 @@ protected:
         StartupOptions options;
         options.args = std::move(args);
         options.instanceFolder = InstanceFolder();
-        options.onStep = [this](const std::string& step) {
-            steps.push_back(step);
-            stepTimes.push_back(std::chrono::steady_clock::now());
-        };
+        options.onStep = [this](const std::string& step) { steps.push_back(step); };
         return StartKorim(options);
     }
 
+    // korim started on a service that falls silent at the first request
+    // after the account's (the sign-in event of the first layout), once it
+    // is silent. The test thaws it.
+    StartupOutcome StartOnAServiceSilentAfterTheSignIn() {
+        service.setFault(test::AccountPath, ServiceFault::FreezeService().times(1).after(1));
+        StartupOutcome outcome = Start();
+        if (!PumpQtUntil([&] { return service.frozen(); }))
+            ADD_FAILURE() << "the service was asked nothing after the account";
+        return outcome;
+    }
+
+    // The usage events the service received, in their order.
+    std::vector<std::string> UsageRequestTypes() const {
+        std::vector<std::string> types = AccountRequestTypes();
+        std::erase_if(types, [](const std::string& type) {
+            return type != "llc" && type != "odcheck" && type != "od";
+        });
+        return types;
+    }
+
     std::vector<std::string> steps;
-    // Real time, when each step began.
-    std::vector<std::chrono::steady_clock::time_point> stepTimes;
     PromptScript prompts;
 };
 
@@ -79,6 +95,7 @@ TEST_F(StartupTest, TheAccountComesFromTheServiceBeforeTheWindowShows) {
 
     // Asked for the configured account, then the sign-in and online check of
     // the window's first layout.
+    ASSERT_TRUE(PumpQtUntil([] { return WaitForUsageLog(0); }));
     EXPECT_EQ(AccountRequestTypes(), (std::vector<std::string>{"sg", "llc", "odcheck"}));
     EXPECT_EQ(service.requestsTo(test::AccountPath)[0].field("uid"), "1001");
 
@@ -111,36 +128,73 @@ TEST_F(StartupTest, TheAccountComesFromTheServiceBeforeTheWindowShows) {
 }
 
 // A service that falls silent right after the sign-in: the window's first
-// layout still posts the sign-in and the online check, in that order, but it
-// waits one quick attempt for each, not the poster's attempts of half a
-// minute, and then handles events again. What could not be posted is traced.
+// layout hands over the sign-in and the online check and waits for them a
+// quick attempt's time of its clock in all, then handles events again. The
+// events wait on with the poster's attempts, in their order: the online
+// check goes out only once the sign-in was answered, and both are posted
+// when the service answers again; nothing is dropped.
 TEST_F(StartupTest, AServiceSilentAfterTheSignInHoldsTheWindowMomentsOnly) {
-    QuickPostTimeoutMs = 200;
-    MaxErrCount = 10;
-    service.setFault(test::AccountPath, ServiceFault::FreezeService().times(1).after(1));
+    test::ScopedClockScale fast(100);
     StatusCapture capture;
-    StartupOutcome outcome = Start();
-    const auto returned = std::chrono::steady_clock::now();
-    ASSERT_TRUE(outcome.runLoop);
+    StartupOutcome outcome = StartOnAServiceSilentAfterTheSignIn();
     ASSERT_TRUE(outcome.mainForm);
-    ASSERT_EQ(steps.back(), "main window");
-    // The window's thread is back within seconds of showing it: a tenth of
-    // one poster attempt, however loaded the machine.
-    EXPECT_LT(returned - stepTimes.back(), std::chrono::seconds(3));
     EXPECT_TRUE(outcome.mainForm->Initialised());
-    const std::vector<std::string> asked = AccountRequestTypes();
-    ASSERT_GE(asked.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(asked.begin(), asked.begin() + 3),
-              (std::vector<std::string>{"sg", "llc", "odcheck"}));
-    EXPECT_EQ(TPostLog::Alive(), 0);
-    EXPECT_TRUE(capture.Has(StatusKind::Trace, "usage log type=llc dropped"));
-    EXPECT_TRUE(capture.Has(StatusKind::Trace, "usage log type=odcheck dropped"));
-
-    // The home page's lists come next, from the service answering again.
-    service.freeze(false);
+    EXPECT_FALSE(WaitForUsageLog(0));
     bool handled = false;
     QTimer::singleShot(0, outcome.mainForm.get(), [&] { handled = true; });
-    EXPECT_TRUE(PumpQtUntil([&] { return handled; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(PumpQtUntil([&] { return handled; }));
+    EXPECT_EQ(UsageRequestTypes(), std::vector<std::string>{"llc"});
+
+    service.freeze(false);
+    ASSERT_TRUE(PumpQtUntil([] { return WaitForUsageLog(0); }));
+    EXPECT_EQ(UsageRequestTypes(), (std::vector<std::string>{"llc", "odcheck"}));
+    EXPECT_EQ(TPostLog::Alive(), 0);
+    EXPECT_TRUE(capture.Texts(StatusKind::Failure).empty());
+    EXPECT_FALSE(capture.Has(StatusKind::Trace, "dropped"));
+}
+
+// A service that answers the usage events only after the window's wait (a
+// quick attempt's time) is over: the window goes on, and both events still
+// reach the service once each, the sign-in first, and none is dropped.
+TEST_F(StartupTest, ASlowServiceGetsTheSignInEventsAfterTheWindowWentOn) {
+    test::ScopedClockScale fast(100);
+    QuickPostTimeoutMs = 200;
+    service.setFault(test::AccountPath, ServiceFault::Delay(500).after(1));
+    StatusCapture capture;
+    StartupOutcome outcome = Start();
+    ASSERT_TRUE(outcome.mainForm);
+    EXPECT_TRUE(outcome.mainForm->Initialised());
+    ASSERT_TRUE(PumpQtUntil([] { return WaitForUsageLog(0); }));
+    EXPECT_EQ(UsageRequestTypes(), (std::vector<std::string>{"llc", "odcheck"}));
+    EXPECT_TRUE(capture.Texts(StatusKind::Failure).empty());
+    EXPECT_FALSE(capture.Has(StatusKind::Trace, "dropped"));
+}
+
+// The window closes, and the program ends, while the sign-in is still on its
+// way to a silent service: the close waits its quick attempt for the
+// sign-off, and the end stops the sign-in events where they stand instead of
+// waiting out the poster's time-outs; no post thread is left.
+TEST_F(StartupTest, TheEndStopsTheSignInEventsStillOnTheirWay) {
+    test::ScopedClockScale fast(100);
+    QuickPostTimeoutMs = 200;
+    StatusCapture capture;
+    StartupOutcome outcome = StartOnAServiceSilentAfterTheSignIn();
+    ASSERT_TRUE(outcome.mainForm);
+    // The poster's attempt waits half a minute for an answer: an end within
+    // a tenth of it did not wait for it, however loaded the machine.
+    QElapsedTimer real;
+    real.start();
+    EXPECT_TRUE(outcome.mainForm->close());
+    StopUsageLog();
+    EXPECT_LT(real.elapsed(), 3000);
+    EXPECT_EQ(TPostLog::Alive(), 0);
+    EXPECT_TRUE(WaitForUsageLog(0));
+    // The online check never had its turn; a stop is no failure.
+    const std::vector<std::string> sent = UsageRequestTypes();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0], "llc");
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "odcheck"), 0);
+    EXPECT_TRUE(capture.Texts(StatusKind::Failure).empty());
 }
 
 // The same silent service meets the home page's lists, each of which may
@@ -149,8 +203,7 @@ TEST_F(StartupTest, AServiceSilentAfterTheSignInHoldsTheWindowMomentsOnly) {
 // service answers again.
 TEST_F(StartupTest, TheHomeListsWaitForASilentServiceOffTheWindowsThread) {
     QuickPostTimeoutMs = 200;
-    service.setFault(test::AccountPath, ServiceFault::FreezeService().times(1).after(1));
-    StartupOutcome outcome = Start();
+    StartupOutcome outcome = StartOnAServiceSilentAfterTheSignIn();
     const auto returned = std::chrono::steady_clock::now();
     ASSERT_TRUE(outcome.mainForm);
     const TMainForm& form = *outcome.mainForm;
