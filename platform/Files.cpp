@@ -122,6 +122,11 @@ FolderOverride& ExecutableFolderOverride() {
     return value;
 }
 
+FolderOverride& AccountHomeOverride() {
+    static FolderOverride value;
+    return value;
+}
+
 } // namespace
 
 std::string ToSystemPath(std::string_view path) {
@@ -157,10 +162,53 @@ void OverrideExecutableFolder(std::string folder) {
     o.folder = std::move(folder);
 }
 
+void OverrideAccountHomeFolder(std::string home) {
+    FolderOverride& o = AccountHomeOverride();
+    std::lock_guard<std::mutex> lock(o.mutex);
+    o.folder = std::move(home);
+}
+
 namespace {
 
 bool IsAbsolute(std::string_view path) {
     return !path.empty() && path.front() == '/';
+}
+
+// The home folder of the user's entry in the password database, as written
+// there.
+std::string AccountHomeFolder() {
+    {
+        FolderOverride& o = AccountHomeOverride();
+        std::lock_guard<std::mutex> lock(o.mutex);
+        if (!o.folder.empty())
+            return o.folder;
+    }
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir)
+        return found->pw_dir;
+    return {};
+}
+
+bool MayWriteIn(const std::string& folder) {
+    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// Whether the cache can live in ".cache" of the home folder: that folder is
+// one this user may write in, or it is still to be made and the home folder
+// is one. An account's home need not exist (service accounts have
+// "/nonexistent") nor be writable; every file of the cache would then fail.
+bool HomeHoldsCache(std::string_view homeFolder) {
+    std::string home(homeFolder);
+    while (home.size() > 1 && home.back() == '/')
+        home.pop_back();
+    const std::string cache = home + (home == "/" ? "" : "/") + ".cache";
+    struct stat info {};
+    if (::stat(cache.c_str(), &info) == 0)
+        return S_ISDIR(info.st_mode) && MayWriteIn(cache);
+    return errno == ENOENT && IsDirectory(home) && MayWriteIn(home);
 }
 
 // ${XDG_CACHE_HOME:-~/.cache}/korim/ + name + "/".
@@ -175,12 +223,8 @@ std::string CacheFolder(std::string_view name) {
 std::string HomeFolder() {
     if (const char* home = std::getenv("HOME"); home && IsAbsolute(home))
         return home;
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-        found->pw_dir && IsAbsolute(found->pw_dir))
-        return found->pw_dir;
+    if (std::string home = AccountHomeFolder(); IsAbsolute(home))
+        return home;
     return {};
 }
 
@@ -201,7 +245,7 @@ std::string CacheBaseFolder(std::string_view xdgCacheHome, std::string_view home
     std::string base;
     if (IsAbsolute(xdgCacheHome))
         base = xdgCacheHome;
-    else if (IsAbsolute(homeFolder))
+    else if (IsAbsolute(homeFolder) && HomeHoldsCache(homeFolder))
         base = std::string(homeFolder) + (homeFolder.back() == '/' ? "" : "/") + ".cache";
     else
         base = "/tmp/korim-" + std::to_string(::geteuid());

@@ -27,13 +27,21 @@ void OverrideExecutableFolder(std::string folder);
 // The user's home folder: HOME when it is an absolute path, else the home of
 // the user's entry in the password database when that is one; "" when neither
 // is. A relative HOME names no folder of its own: it would put the program's
-// folders below wherever the program was started.
+// folders below wherever the program was started. Whether the folder exists
+// is not asked here.
 std::string HomeFolder();
+// Lets tests stand in for the home folder of the user's entry in the password
+// database ("" returns to the real entry; a relative value is an entry
+// without one).
+void OverrideAccountHomeFolder(std::string home);
 // The folder below which the program keeps its cache folders, with a trailing
 // "/": XDG_CACHE_HOME when it is an absolute path (a relative one is ignored,
-// as the XDG rules say), else ".cache" in the home folder (HomeFolder()), else,
-// with no home at all, a folder of the user's in /tmp ("/tmp/korim-<uid>/",
-// made private like the cache folders). Never relative.
+// as the XDG rules say), else ".cache" in the home folder (HomeFolder()) when
+// this user may write there (".cache" is a writable folder, or it is missing
+// and the home folder is one), else a folder of the user's in /tmp
+// ("/tmp/korim-<uid>/", made private like the cache folders): an account
+// without a home, or whose home does not exist ("/nonexistent") or is not
+// its own to write, keeps its files there. Never relative.
 std::string CacheBaseFolder(std::string_view xdgCacheHome, std::string_view homeFolder);
 // The process's environment names the user's folders by absolute paths only:
 // a relative HOME becomes HomeFolder() (or goes, when there is none), and a
@@ -44,7 +52,8 @@ std::string CacheBaseFolder(std::string_view xdgCacheHome, std::string_view home
 // call before any other thread runs.
 void KeepAbsoluteUserFolders();
 // Where the program keeps the files that lived in the Windows folder's "tmp":
-// ${XDG_CACHE_HOME:-~/.cache}/korim/tmp/ (not created here).
+// ${XDG_CACHE_HOME:-~/.cache}/korim/tmp/, the cache base being the one of
+// CacheBaseFolder() (not created here).
 std::string CacheTmpFolder();
 // The private folder of the trace files: ${XDG_CACHE_HOME:-~/.cache}/korim/trace/
 // (not created here).

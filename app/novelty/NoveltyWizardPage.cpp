@@ -40,6 +40,9 @@ namespace korim {
 namespace {
 
 constexpr const char* UpdatingMessage = "正在更新信息…";
+// The two searches' waiting texts differ in their dots.
+constexpr const char* QuickSearchWaiting = "正在检索，请稍候…";
+constexpr const char* ProfessionalSearchWaiting = "正在检索，请稍候...";
 constexpr const char* NoStrategy = "请输入查新检索策略！";
 constexpr const char* BrowseKeywords = "浏览辅助检索词";
 constexpr const char* FetchKeywords = "获取辅助检索词";
@@ -553,10 +556,10 @@ std::string NoveltyWizardPage::SearchExpression(QPushButton* button, const std::
     return expr;
 }
 
-void NoveltyWizardPage::ShowResults(QWidget* panel, WebBrowser* browser, const std::string& path) {
+void NoveltyWizardPage::ShowResults(QWidget* panel, WebBrowser* browser, const std::string& path,
+                                    const char* waiting) {
     ShowPanel(panel);
-    WriteBrowserMessage(browser, "正在检索，请稍候…");
-    browser->Navigate(SiteAddress(path));
+    browser->ShowWhileLoading(waiting, SiteAddress(path));
     if (ShowExpressionPane)
         ShowExpressionPane(false);
 }
@@ -577,7 +580,7 @@ void NoveltyWizardPage::DochaxinqBtnClick() {
     Values.KjcxStrategies = strategy + "\r\n";
     for (const std::string& code : Split(QuickSearchCodes, ","))
         Values.KjcxDatabaseCodes.insert(code);
-    ShowResults(chaxinqRzPanel2, chaxinqWebBrowser, QuickSearchPath(expr));
+    ShowResults(chaxinqRzPanel2, chaxinqWebBrowser, QuickSearchPath(expr), QuickSearchWaiting);
 }
 
 void NoveltyWizardPage::RzBDochaxinpBtnClick() {
@@ -604,7 +607,8 @@ void NoveltyWizardPage::RzBDochaxinpBtnClick() {
         SearchExpression(RzBDochaxinpBtn, strategy, Values.KjcxStartYear, Values.KjcxEndYear);
     if (expr.empty())
         return;
-    ShowResults(chaxinzRzPanel6, chaxinpWebBrowser, ProfessionalSearchPath(codes, expr));
+    ShowResults(chaxinzRzPanel6, chaxinpWebBrowser, ProfessionalSearchPath(codes, expr),
+                ProfessionalSearchWaiting);
 }
 
 // --- leaving the results ---

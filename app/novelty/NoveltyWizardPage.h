@@ -165,7 +165,10 @@ private:
     void ChooseMode(int mode);
     std::string SearchExpression(QPushButton* button, const std::string& strategy, int startYear,
                                  int endYear);
-    void ShowResults(QWidget* panel, WebBrowser* browser, const std::string& path);
+    // The result panel, its browser showing `waiting` until the search's
+    // page comes.
+    void ShowResults(QWidget* panel, WebBrowser* browser, const std::string& path,
+                     const char* waiting);
     bool LeaveResults(WebBrowser* browser);
     void ResetInputs();
     void FillKeywordList(const std::string& reply);

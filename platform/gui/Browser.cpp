@@ -328,6 +328,7 @@ void WebBrowser::WatchLoad() {
 }
 
 void WebBrowser::Navigate(const std::string& location) {
+    ++asked_;
     const std::string trimmed = Trim(location);
     if (IsAddress(trimmed))
         load(QUrl(ToQString(trimmed)));
@@ -336,7 +337,16 @@ void WebBrowser::Navigate(const std::string& location) {
 }
 
 void WebBrowser::ShowHtml(const std::string& html) {
+    ++asked_;
     setHtml(ToQString(html));
+}
+
+void WebBrowser::ShowWhileLoading(const std::string& html, const std::string& location) {
+    ShowHtml(html);
+    OnNextLoadEnd([this, asked = asked_, location](bool) {
+        if (asked == asked_)
+            Navigate(location);
+    });
 }
 
 std::string WebBrowser::LocationURL() const {

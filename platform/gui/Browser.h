@@ -53,6 +53,11 @@ public:
     void Navigate(const std::string& location);
     // Shows a page given as program text.
     void ShowHtml(const std::string& html);
+    // Shows a page given as program text while the location's page is
+    // awaited: the location is asked for once that page stands, since a load
+    // begun at once would take its place before it was ever drawn. A
+    // Navigate or ShowHtml meanwhile comes instead of the location.
+    void ShowWhileLoading(const std::string& html, const std::string& location);
     // The address shown, program text; "" before the first navigation.
     std::string LocationURL() const;
 
@@ -97,6 +102,9 @@ private:
     bool lastLoadOk_ = false;
     int loadsEnded_ = 0;
     std::vector<std::function<void(bool)>> onLoadEnd_;
+    // Counts what the program asked to show, so that a location awaiting
+    // its waiting page is left when something else was asked for since.
+    uint64_t asked_ = 0;
     int64_t stallLimitMs_ = 0;
     TTimer* stallWatch_ = nullptr;
     // Counts loads, so that a late answer of an earlier page counts for none.

@@ -39,14 +39,14 @@ std::string InstanceFolder() {
         if (PrivateFolder(folder))
             return FromSystemPath(folder + "/");
     }
-    if (const std::string home = HomeFolder(); !home.empty()) {
-        const std::string cache = home + "/.cache";
-        ::mkdir(cache.c_str(), 0700);
-        ::mkdir((cache + "/korim").c_str(), 0700);
-        const std::string folder = cache + "/korim/run";
-        if (PrivateFolder(folder))
-            return FromSystemPath(folder + "/");
-    }
+    // The cache's base, not XDG_CACHE_HOME's: starts with different cache
+    // folders still find the same lock.
+    const std::string cache = CacheBaseFolder("", HomeFolder());
+    ::mkdir(cache.c_str(), 0700);
+    ::mkdir((cache + "korim").c_str(), 0700);
+    const std::string folder = cache + "korim/run";
+    if (PrivateFolder(folder))
+        return FromSystemPath(folder + "/");
     return std::string();
 }
 

@@ -16,10 +16,12 @@ class QLocalServer;
 namespace korim {
 
 // ${XDG_RUNTIME_DIR}/korim/ or, without it, ~/.cache/korim/run/ (created with
-// mode 0700); "" when neither can be had as a private folder of this user.
-// Only absolute folders count: a relative XDG_RUNTIME_DIR is passed over and
-// a relative HOME gives way to the account's home folder, so that two starts
-// from different folders find the same lock.
+// mode 0700), or korim/run/ in the user's folder in /tmp when the home folder
+// cannot hold the cache (CacheBaseFolder); "" when none can be had as a
+// private folder of this user. Only absolute folders count: a relative
+// XDG_RUNTIME_DIR is passed over and a relative HOME gives way to the
+// account's home folder, so that two starts from different folders find the
+// same lock.
 std::string InstanceFolder();
 
 class SingleInstance : public QObject {

@@ -5,10 +5,13 @@
 // window's own close button answers Cancel or No, so nothing changes.
 #include "app/dialogs/AccountDialog.h"
 #include "app/dialogs/SettingsDialog.h"
+#include "app/novelty/NoveltyWizardPage.h"
 #include "app/reports/ReportInputPanel.h"
 #include "app/reports/ReportLaunch.h"
 #include "app/reports/ReportTabs.h"
 #include "app/window/MainForm.h"
+#include "client/Chrome.h"
+#include "client/NoveltyWizard.h"
 #include "client/SplashSteps.h"
 #include "common/mainwindow/MainWindow.h"
 #include "common/service/ProxySettings.h"
@@ -17,6 +20,7 @@
 #include "platform/Files.h"
 #include "platform/UserPrompts.h"
 #include "platform/VersionStamp.h"
+#include "platform/gui/Browser.h"
 #include "platform/gui/QtPrompts.h"
 #include "platform/gui/QtText.h"
 #include "tests/app/AppFixture.h"
@@ -26,11 +30,14 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QNetworkCookie>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTimer>
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +146,7 @@ TEST_F(DefaultButtonsTest, ReturnPressesTheFirstButtonUnlessTheBoxNamesAnother) 
     const std::string existing = dir.path() + "已有.doc";
     ASSERT_TRUE(WriteFileBytes(existing, "x"));
     NoSplashWindow splash;
+    auto* novelty = test::Control<NoveltyWizardPage>(*form, "TabSheet6");
 
     struct Case {
         const char* text;
@@ -190,6 +198,30 @@ TEST_F(DefaultButtonsTest, ReturnPressesTheFirstButtonUnlessTheBoxNamesAnother) 
              form->saveInfoNClick();
          },
          [&] { EXPECT_EQ(ReadFileBytes(existing), "x"); }},
+        // The novelty page's report, records ticked on its result page.
+        {"文件已存在,是否覆盖？", okCancel, Cancel,
+         [&] {
+             QWebEngineCookieStore* cookies = BrowserProfile()->cookieStore();
+             const QUrl folder(ToQString(SiteAddress(NoveltyCookieFolder)));
+             for (const auto& [name, value] :
+                  {std::pair{SelectionCookie, "204_1"}, {HitTotalCookie, "12"}}) {
+                 QNetworkCookie cookie(name, value);
+                 cookie.setPath(ToQString(NoveltyCookieFolder));
+                 cookies->setCookie(cookie, folder);
+             }
+             ASSERT_TRUE(test::PumpQtUntil([&] {
+                 return !novelty->ReadNoveltyCookie(SelectionCookie).empty() &&
+                        !novelty->ReadNoveltyCookie(HitTotalCookie).empty();
+             }));
+             boxes_->files.push_back(existing);
+             novelty->makeqReportBtn->click();
+         },
+         [&] {
+             EXPECT_EQ(novelty->KjcxWordReport(), nullptr);
+             EXPECT_FALSE(core->IsReportBusy());
+             EXPECT_EQ(ReadFileBytes(existing), "x");
+             novelty->ClearNoveltyCookies();
+         }},
         {"系统支持多种输出报告格式\r\n点击[是]按钮选择输出格式，否则使用默认格式", yesNo, Yes,
          [&] {
              ReportType = -1;
@@ -260,7 +292,7 @@ TEST_F(DefaultButtonsTest, ReturnPressesTheFirstButtonUnlessTheBoxNamesAnother) 
          [&] { EXPECT_FALSE(form->isVisible()); }},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(std::to_string(&c - cases) + ": " + c.text);
         BoxCloser closer;
         c.ask();
         ASSERT_EQ(closer.seen.size(), 1u);

@@ -309,6 +309,58 @@ TEST_F(NoveltyWizardPageTest, WizardRunSearchesTheChosenDatabasesAndKeepsEachStr
     EXPECT_NE(doc.find("分析有2篇相关文献"), std::string::npos);
 }
 
+// While the service works on a search, its result browser says so, each
+// search in its own words; the result page then takes the text's place.
+TEST_F(NoveltyWizardPageTest, EachSearchSaysItSearchesUntilItsResultsCome) {
+    page_->chaxinqRzEdt->setText(ToQString("separator"));
+    page_->CX_SchStr_Memo->setPlainText(ToQString("separator"));
+    page_->CX_DB_Lst->item(0)->setCheckState(Qt::Checked);
+    struct Case {
+        QPushButton* button;
+        WebBrowser* browser;
+        std::string waiting;
+    };
+    const Case cases[] = {
+        {page_->DochaxinqBtn, page_->chaxinqWebBrowser, "正在检索，请稍候…"},
+        {page_->RzBDochaxinpBtn, page_->chaxinpWebBrowser, "正在检索，请稍候..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.waiting);
+        // The page's text as last read. It is asked for anew only once the
+        // last answer came (a flood of questions holds up the page's load),
+        // and the answer may come after the test's own variables are gone.
+        struct Reading {
+            std::string text;
+            bool asked = false;
+        };
+        auto reading = std::make_shared<Reading>();
+        const auto look = [&] {
+            if (!reading->asked) {
+                reading->asked = true;
+                c.browser->page()->toPlainText([reading](const QString& plain) {
+                    reading->text = FromQString(plain.trimmed());
+                    reading->asked = false;
+                });
+            }
+            return reading->text;
+        };
+        const std::string& shown = reading->text;
+        const size_t asked = service.requestsTo(ResultPath).size();
+        // The service takes the search and answers nothing until it thaws.
+        service.setFault(ResultPath, ServiceFault::FreezeService().times(1));
+        c.button->click();
+        ASSERT_TRUE(test::PumpQtUntil([&] {
+            return look() == c.waiting && service.requestsTo(ResultPath).size() > asked;
+        })) << shown;
+        service.freeze(false);
+        ASSERT_TRUE(test::PumpQtUntil([&] {
+            return !c.browser->Loading() && c.browser->LastLoadOk() &&
+                   c.browser->LocationURL().find(ResultPath) != std::string::npos &&
+                   !look().empty() && shown != c.waiting;
+        })) << shown;
+    }
+}
+
 TEST_F(NoveltyWizardPageTest, TheReportIsRefusedWhileOneRunsAndAFailedOneSaysSo) {
     PromptScript prompts;
     page_->startChaXinBtn->click();

@@ -208,6 +208,7 @@ protected:
 class ProgramPictureRunTest : public ProgramRunTest {};
 class ProgramPageRunTest : public ProgramRunTest {};
 class ProgramServiceRunTest : public ProgramRunTest {};
+class ProgramHomeRunTest : public ProgramRunTest {};
 
 TEST_F(ProgramRunTest, ABatchRunWritesItsMhtAndWordReports) {
     // The program folder `make run` starts is the one that holds the
@@ -567,6 +568,36 @@ TEST_F(ProgramRunTest, RelativeHomeAndCacheFoldersAreNeverUsed) {
     std::error_code none;
     for (const auto& entry : fs::recursive_directory_iterator(ToSystemPath(work), none))
         ADD_FAILURE() << "made below the working folder: " << entry.path();
+}
+
+// An account whose home folder does not exist (as "/nonexistent") keeps its
+// working files in a private folder of its own in /tmp, whether or not the
+// home could be made: the batch job writes its sections and its report,
+// names no file it could not write, and makes no home folder.
+TEST_F(ProgramHomeRunTest, AHomeThatDoesNotExistKeepsTheWorkingFilesInTmp) {
+    ASSERT_TRUE(WriteFileBytes(dir_.path() + "file", "no folder"));
+    const std::string own = "/tmp/korim-" + std::to_string(::geteuid()) + "/korim";
+    // Below a file no one can make the home; beside the test's files, the
+    // superuser could.
+    for (const std::string& missing :
+         {dir_.path() + "file/nonexistent", dir_.path() + "nonexistent"}) {
+        SCOPED_TRACE(missing);
+        environmentOver_ = {"HOME=" + missing};
+        const Run run = RunKorim({"QR", JobFile(reports_, true)}, ReportBudget);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(FileExists(reports_ + "topic.doc")) << run.output;
+        EXPECT_EQ(run.output.find(missing), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("not written"), std::string::npos) << run.output;
+        EXPECT_FALSE(fs::exists(missing));
+        for (const std::string& folder : {own, own + "/tmp"}) {
+            struct stat info {};
+            ASSERT_EQ(::lstat(folder.c_str(), &info), 0) << folder;
+            EXPECT_TRUE(S_ISDIR(info.st_mode)) << folder;
+            EXPECT_EQ(info.st_uid, ::geteuid()) << folder;
+            EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+        }
+        ASSERT_TRUE(DeleteFile(reports_ + "topic.doc"));
+    }
 }
 
 size_t Occurrences(const std::string& text, const std::string& part) {

@@ -1,6 +1,7 @@
 #include "platform/gui/SingleInstance.h"
 #include "platform/Files.h"
 #include "platform/StatusSink.h"
+#include "tests/support/PlatformOverrides.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/gui/QtTestSupport.h"
 
@@ -109,33 +110,46 @@ TEST_F(SingleInstanceTest, AFolderOthersCanEnterRefusesTheStart) {
 }
 
 // Relative HOME and XDG_RUNTIME_DIR name no folder of their own: the lock
-// goes to an absolute folder all the same, the account's home folder's.
+// goes to an absolute folder all the same, the account's home folder's. A
+// home folder that does not exist gives way to the user's folder in /tmp.
 TEST_F(SingleInstanceTest, RelativeEnvironmentFoldersGiveWayToAnAbsoluteOne) {
     passwd* account = ::getpwuid(::geteuid());
     if (!account || !account->pw_dir || account->pw_dir[0] != '/')
         GTEST_SKIP() << "the account names no absolute home folder";
     const std::string accountHome = account->pw_dir;
     const std::string absoluteHome = ToSystemPath(dir.path() + "home");
+    const std::string missingHome = ToSystemPath(dir.path() + "nonexistent");
+    const std::string inTmp = "/tmp/korim-" + std::to_string(::geteuid()) + "/korim/run/";
     struct Case {
         const char* name;
         const char* runtime; // nullptr: unset
         std::string home;
+        std::string accountEntry; // "": the real one
         std::string folder;
     };
     const Case cases[] = {
-        {"both relative", "run", "home", accountHome + "/.cache/korim/run/"},
-        {"relative home, no runtime folder", nullptr, "home", accountHome + "/.cache/korim/run/"},
-        {"relative runtime folder", "run", absoluteHome, absoluteHome + "/.cache/korim/run/"},
+        {"both relative", "run", "home", "", accountHome + "/.cache/korim/run/"},
+        {"relative home, no runtime folder", nullptr, "home", "",
+         accountHome + "/.cache/korim/run/"},
+        {"relative runtime folder", "run", absoluteHome, "", absoluteHome + "/.cache/korim/run/"},
+        {"missing home, no runtime folder", nullptr, missingHome, "", inTmp},
+        {"relative home, the account's missing", "run", "home", missingHome, inTmp},
     };
     ASSERT_TRUE(ForceDirectories(dir.path() + "home"));
     const test::ScopedVariable runtime("XDG_RUNTIME_DIR");
     const test::ScopedVariable home("HOME");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const test::ScopedAccountHome entry(c.accountEntry);
         runtime.Set(c.runtime);
         home.Set(c.home.c_str());
         EXPECT_EQ(ToSystemPath(InstanceFolder()), c.folder);
     }
+    struct stat info {};
+    ASSERT_EQ(::lstat(inTmp.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, ::geteuid());
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_FALSE(DirectoryExists(missingHome));
 }
 
 } // namespace

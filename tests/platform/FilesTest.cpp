@@ -256,24 +256,27 @@ TEST(ProgramFolders, ExecutableFolderHoldsTheRunningProgram) {
 // the account's home folder; a relative value never puts it below the
 // folder the program was started in.
 TEST(ProgramFolders, CacheFoldersFollowOnlyAbsoluteFolders) {
-    const passwd* account = ::getpwuid(::geteuid());
-    if (!account || !account->pw_dir || account->pw_dir[0] != '/')
-        GTEST_SKIP() << "the account names no absolute home folder";
-    const std::string fromAccount = std::string(account->pw_dir) + "/.cache/korim/tmp/";
-    const std::string tester = "/home/tester/.cache/korim/tmp/";
-    const test::ScopedVariable xdg("XDG_CACHE_HOME");
-    const test::ScopedVariable home("HOME");
+    const TempDir dir;
+    const std::string account = dir.path() + "account";
+    const std::string tester = dir.path() + "tester";
+    ASSERT_TRUE(ForceDirectories(account));
+    ASSERT_TRUE(ForceDirectories(tester));
+    const korim::test::ScopedAccountHome entry(account);
+    const std::string fromAccount = account + "/.cache/korim/tmp/";
+    const std::string fromTester = tester + "/.cache/korim/tmp/";
+    const korim::test::ScopedVariable xdg("XDG_CACHE_HOME");
+    const korim::test::ScopedVariable home("HOME");
     struct Case {
         const char* xdg;  // nullptr: unset
         const char* home; // nullptr: unset
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {nullptr, "/home/tester", tester},
-        {"/var/cache/u", "/home/tester", "/var/cache/u/korim/tmp/"},
-        {"/var/cache/u/", "/home/tester", "/var/cache/u/korim/tmp/"},
-        {"relative/cache", "/home/tester", tester}, // ignored, as XDG says
-        {"", "/home/tester", tester},
+        {nullptr, tester.c_str(), fromTester},
+        {"/var/cache/u", tester.c_str(), "/var/cache/u/korim/tmp/"},
+        {"/var/cache/u/", tester.c_str(), "/var/cache/u/korim/tmp/"},
+        {"relative/cache", tester.c_str(), fromTester}, // ignored, as XDG says
+        {"", tester.c_str(), fromTester},
         {"/var/cache/u", "home", "/var/cache/u/korim/tmp/"},
         {nullptr, "home", fromAccount},
         {"relative/cache", "./home", fromAccount},
@@ -284,9 +287,10 @@ TEST(ProgramFolders, CacheFoldersFollowOnlyAbsoluteFolders) {
         SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + ", " + (c.home ? c.home : "(unset)"));
         xdg.Set(c.xdg);
         home.Set(c.home);
+        const std::string root = c.expected.substr(0, c.expected.size() - 4); // less "tmp/"
         EXPECT_EQ(CacheTmpFolder(), c.expected);
-        EXPECT_EQ(CacheTraceFolder(), ReplaceAll(c.expected, "/tmp/", "/trace/"));
-        EXPECT_EQ(CacheRootFolder(), c.expected.substr(0, c.expected.size() - 4));
+        EXPECT_EQ(CacheTraceFolder(), root + "trace/");
+        EXPECT_EQ(CacheRootFolder(), root);
     }
 }
 
@@ -322,12 +326,83 @@ TEST(ProgramFolders, TheEnvironmentKeepsOnlyAbsoluteUserFolders) {
     EXPECT_EQ(value("HOME"), std::optional<std::string>("/home/tester"));
 }
 
-// With no home at all (none in HOME, none in the password database) the
-// cache goes to a folder of the user's own in /tmp, never to a relative one.
-TEST(ProgramFolders, WithoutAHomeTheCacheIsAFolderOfTheUserInTmp) {
-    const std::string own = "/tmp/korim-" + std::to_string(::geteuid()) + "/";
-    EXPECT_EQ(CacheBaseFolder("", ""), own);
-    EXPECT_EQ(CacheBaseFolder("cache", "home"), own);
-    EXPECT_EQ(CacheBaseFolder("", "/home/u/"), "/home/u/.cache/");
-    EXPECT_EQ(CacheBaseFolder("/c", "/home/u"), "/c/");
+// Without a home folder the user may write in (none in HOME nor in the
+// password database, or one that does not exist, is no folder or is not the
+// user's to write) the cache goes to a folder of the user's own in /tmp,
+// never to a relative one. A home whose ".cache" is a folder the user may
+// write in keeps it there.
+TEST(ProgramFolders, WithoutAHomeToWriteInTheCacheIsAFolderOfTheUserInTmp) {
+    const TempDir dir;
+    const std::string base = "/tmp/korim-" + std::to_string(::geteuid()) + "/";
+    const std::string own = base + "korim/tmp/";
+    const std::string missing = dir.path() + "nonexistent";
+    const std::string file = dir.path() + "file";
+    const std::string cacheFile = dir.path() + "cache-is-a-file";
+    const std::string readOnly = dir.path() + "read-only";
+    const std::string readOnlyWithCache = dir.path() + "read-only-with-cache";
+    const std::string writable = dir.path() + "writable";
+    MakeFile(file);
+    ASSERT_TRUE(ForceDirectories(cacheFile));
+    MakeFile(cacheFile + "/.cache");
+    ASSERT_TRUE(ForceDirectories(readOnly));
+    ASSERT_TRUE(ForceDirectories(readOnlyWithCache + "/.cache"));
+    ASSERT_TRUE(ForceDirectories(writable));
+    struct WriteProtected {
+        std::vector<std::string> folders;
+        explicit WriteProtected(std::vector<std::string> list) : folders(std::move(list)) {
+            for (const std::string& folder : folders)
+                ::chmod(folder.c_str(), 0500);
+        }
+        ~WriteProtected() {
+            for (const std::string& folder : folders)
+                ::chmod(folder.c_str(), 0700);
+        }
+    } protect({readOnly, readOnlyWithCache});
+    // The superuser may write in any folder.
+    const bool folderModesCount = ::geteuid() != 0;
+
+    const korim::test::ScopedVariable xdg("XDG_CACHE_HOME");
+    const korim::test::ScopedVariable home("HOME");
+    using Value = std::optional<std::string>; // nullopt: unset
+    struct Case {
+        Value xdg;
+        Value home;
+        std::string account;
+        std::string expected;
+        bool runs = true;
+    };
+    const std::vector<Case> cases = {
+        // The account's entry, under a relative or no HOME.
+        {{}, "home", missing, own},
+        {{}, {}, missing, own},
+        {{}, "home", "none", own},
+        {{}, {}, file, own},
+        {{}, "home", cacheFile, own},
+        {{}, "home", writable, writable + "/.cache/korim/tmp/"},
+        {{}, "home", readOnly, own, folderModesCount},
+        {{}, "home", readOnlyWithCache, readOnlyWithCache + "/.cache/korim/tmp/"},
+        // HOME itself.
+        {{}, missing, writable, own},
+        {"", file, writable, own},
+        {{}, missing + "/", writable, own},
+        {{}, writable + "/", missing, writable + "/.cache/korim/tmp/"},
+        {{}, readOnly, writable, own, folderModesCount},
+        // An absolute XDG_CACHE_HOME is taken as it is.
+        {"/var/cache/u", missing, missing, "/var/cache/u/korim/tmp/"},
+        {"relative", missing, missing, own},
+    };
+    for (const Case& c : cases) {
+        if (!c.runs)
+            continue;
+        SCOPED_TRACE(c.xdg.value_or("(unset)") + ", " + c.home.value_or("(unset)") + ", account " +
+                     c.account);
+        const korim::test::ScopedAccountHome entry(c.account);
+        xdg.Set(c.xdg ? c.xdg->c_str() : nullptr);
+        home.Set(c.home ? c.home->c_str() : nullptr);
+        EXPECT_EQ(CacheTmpFolder(), c.expected);
+        EXPECT_EQ(CacheTraceFolder(), c.expected.substr(0, c.expected.size() - 4) + "trace/");
+    }
+    EXPECT_EQ(CacheBaseFolder("", ""), base);
+    EXPECT_EQ(CacheBaseFolder("cache", "home"), base);
+    EXPECT_EQ(CacheBaseFolder("/c", missing), "/c/");
 }

@@ -113,6 +113,14 @@ ScopedExecutableFolder::~ScopedExecutableFolder() {
     OverrideExecutableFolder("");
 }
 
+ScopedAccountHome::ScopedAccountHome(std::string home) {
+    OverrideAccountHomeFolder(std::move(home));
+}
+
+ScopedAccountHome::~ScopedAccountHome() {
+    OverrideAccountHomeFolder("");
+}
+
 namespace {
 
 // A memory store that says it persists.

@@ -101,6 +101,16 @@ public:
     ScopedExecutableFolder& operator=(const ScopedExecutableFolder&) = delete;
 };
 
+// Makes the user's entry in the password database name `home` as its home
+// folder (a relative value: none).
+class ScopedAccountHome {
+public:
+    explicit ScopedAccountHome(std::string home);
+    ~ScopedAccountHome();
+    ScopedAccountHome(const ScopedAccountHome&) = delete;
+    ScopedAccountHome& operator=(const ScopedAccountHome&) = delete;
+};
+
 // Installs the process's secret store while it lives: a keyring stand-in
 // (secrets in memory, but it says they persist, as a desktop keyring's do) or
 // a store that keeps them for the session only, as where no keyring answers.
