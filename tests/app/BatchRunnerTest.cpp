@@ -330,6 +330,11 @@ TEST_P(BatchServiceDownTest, TheJobKeepsWhatItHasAndTheStatusSaysSo) {
     const auto code = RunBatch(ReportXml("down.doc", "2", "2", "储能"), [&] {
         // A hung service costs each request its deadline, in real time.
         RequestDeadline = 1500;
+        // Requests are tried again, as by default: a dead service costs each
+        // one its pauses on the clock, so the job waits on it for its minute
+        // however quickly the machine refuses a connection. With one try
+        // each, the refusals could end before a minute of waiting.
+        MaxErrCount = 10;
         if (!failed && *sectionsAsked >= 3) {
             failed = true;
             c.fail(service);
