@@ -17,7 +17,8 @@ enum class StatusKind {
     Trace,      // a progress or diagnostic line for the trace
     Failure,    // something did not work and was not reported otherwise
     Notice,     // a line for the information memo that a run without the window
-                // prints too (the service is slow): the user waits for a reason
+                // prints too (the service is slow or cannot be reached): the
+                // user waits for a reason
 };
 
 struct StatusLine {

@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <optional>
 #include <stdexcept>
 
@@ -40,6 +41,9 @@ QTableWidget* Grid(const char* name, std::initializer_list<const char*> headers,
     SetUpHomeGrid(grid, labels, textColumn, rows);
     return grid;
 }
+
+// List loads of all panels whose answer the UI thread has not handled yet.
+std::atomic<int> listLoadsOut{0};
 
 QTableWidgetItem* Centred(const std::string& text) {
     auto* item = new QTableWidgetItem(ToQString(text));
@@ -149,6 +153,7 @@ void HomePanels::StartListLoad(ListLoads& loads, std::function<std::string()> re
     // grid, takes nothing from this answer.
     thread->OnTerminate = [alive, &loads, ticket, fill = std::move(fill),
                            answered = std::move(answered)](TThread& sender) {
+        --listLoadsOut;
         if (!alive.lock() || ticket != loads.started)
             return;
         loads.answered = ticket;
@@ -164,8 +169,10 @@ void HomePanels::StartListLoad(ListLoads& loads, std::function<std::string()> re
     };
     thread->SetFreeOnTerminate(true);
     try {
+        ++listLoadsOut;
         thread->Start();
     } catch (const std::exception& e) {
+        --listLoadsOut;
         loads.answered = ticket;
         ShowLoadError(e.what());
     }
@@ -174,6 +181,10 @@ void HomePanels::StartListLoad(ListLoads& loads, std::function<std::string()> re
 bool HomePanels::ListsLoading() const {
     return updatesLoads_.answered != updatesLoads_.started ||
            watchLoads_.answered != watchLoads_.started;
+}
+
+int HomePanels::ListLoadsOut() {
+    return listLoadsOut;
 }
 
 void HomePanels::LoadDatabaseUpdates(std::function<void()> answered) {

@@ -37,6 +37,10 @@ public:
     void LoadWatchKeywords(std::function<void()> answered = {});
     // A load of either grid still waits for its answer.
     bool ListsLoading() const;
+    // Loads of any panels, dropped ones and those of panels gone included,
+    // whose answer has not been taken or dropped yet: 0 once every answer
+    // asked for came and was handled.
+    static int ListLoadsOut();
     void RemoveEmptyWatchRows();
     void RZ_BTN_DBClick();
     void ShowHelpPage();

@@ -27,15 +27,17 @@ std::shared_ptr<MainWindow> WindowOf(const ReportRunStart& start) {
 // window goes on asking the service, so the trouble clears when it is back.
 std::shared_ptr<ServiceWatch> MakeServiceWatch(const std::shared_ptr<MainWindow>& window) {
     ServiceWatch::Events events;
+    // Whoever waits hears why, in the window and in batch mode alike: the
+    // first failure to reach the service at once, also when the run's
+    // requests end before a minute of silence could give it up.
     events.Unreachable = [window](const std::string& text) {
-        window->AddInfoLine(window->InfoMemo, text);
+        ReportStatus(StatusKind::Notice, text);
         window->ShowServiceTrouble(text);
     };
     events.Reachable = [window] {
-        window->AddInfoLine(window->InfoMemo, "服务器已恢复应答，报告继续生成");
+        ReportStatus(StatusKind::Notice, "服务器已恢复应答，报告继续生成");
         window->ShowServiceTrouble({});
     };
-    // Whoever waits hears why, in the window and in batch mode alike.
     events.Slow = [](const std::string& text) { ReportStatus(StatusKind::Notice, text); };
     events.GaveUp = [window](const std::string& reason, const std::string& service) {
         ReportFailure(reason);

@@ -70,9 +70,10 @@ public:
     // The run's judgement of the service. Every thread of the run makes its
     // requests under it (ScopedRequestWatch), so a service that neither
     // connects nor answers is given up once for the whole run and the run
-    // ends with what it has. The window's status bar tells the first failure
-    // to reach the service at once, and its end when the service answers
-    // again; the give-up is a failure line. A stopped run tells nothing.
+    // ends with what it has. The window's status bar and a notice (which
+    // batch mode prints) tell the first failure to reach the service at
+    // once, and its end when the service answers again; the give-up is a
+    // failure line. A stopped run tells nothing.
     const std::shared_ptr<ServiceWatch>& Service() const { return service_; }
 
     // --- counters ---

@@ -289,23 +289,25 @@ TEST_F(BatchRunnerTest, AReportWithoutSomeSectionsEndsWithItsOwnStatus) {
 // A service that dies, hangs or refuses every data request once a job's
 // sections begin: the job keeps its report without what it could not get,
 // says so on standard error, and the run ends with status 2. A dead or hung
-// service is given up for the rest of the job, which says why.
+// service is given up for the rest of the job, which says why; a dead one is
+// told as soon as it refuses a connection, before the minute that gives it up.
 struct ServiceDownCase {
     const char* name;
     // Once the service answered a few section requests (not term look-ups):
     // the job has some data to keep.
     std::function<void(TestService&)> fail;
     bool givenUp;
+    bool refusesConnections;
 };
 
 const ServiceDownCase ServiceDownCases[] = {
-    {"killed", [](TestService& service) { service.stop(); }, true},
-    {"frozen", [](TestService& service) { service.freeze(true); }, true},
+    {"killed", [](TestService& service) { service.stop(); }, true, true},
+    {"frozen", [](TestService& service) { service.freeze(true); }, true, false},
     {"refusing",
      [](TestService& service) {
          service.setFault("/es/DataFactory.ashx", ServiceFault::HttpStatus(503));
      },
-     false},
+     false, false},
 };
 
 class BatchServiceDownTest : public BatchRunnerTest,
@@ -313,6 +315,7 @@ class BatchServiceDownTest : public BatchRunnerTest,
 
 TEST_P(BatchServiceDownTest, TheJobKeepsWhatItHasAndTheStatusSaysSo) {
     const ServiceDownCase& c = GetParam();
+    const std::string host = service.hostAndPort();
     // A live service never looks dead on a loaded machine before it fails.
     const test::ScopedHungServiceBound bound(test::ScopedHungServiceBound::From::Hang);
     // Shared with the handler: a late request of the ended run may still come
@@ -328,6 +331,11 @@ TEST_P(BatchServiceDownTest, TheJobKeepsWhatItHasAndTheStatusSaysSo) {
     const auto code = RunBatch(ReportXml("down.doc", "2", "2", "储能"), [&] {
         // A hung service costs each request its deadline, in real time.
         RequestDeadline = 1500;
+        // Requests are tried again, as by default: a dead service costs each
+        // one its pauses on the clock, so the job waits on it for its minute
+        // however quickly the machine refuses a connection. With one try
+        // each, the refusals could end before a minute of waiting.
+        MaxErrCount = 10;
         if (!failed && *sectionsAsked >= 3) {
             failed = true;
             c.fail(service);
@@ -357,6 +365,15 @@ TEST_P(BatchServiceDownTest, TheJobKeepsWhatItHasAndTheStatusSaysSo) {
     EXPECT_EQ(givenUp, c.givenUp) << said;
     if (c.givenUp) {
         EXPECT_NE(said.find("! 无法连接服务器 127.0.0.1:"), std::string::npos) << said;
+    }
+    if (c.refusesConnections) {
+        // The first refusal is told as it comes, as a line of its own and no
+        // failure, before the retries' minute gives the service up.
+        const size_t atOnce = said.find("\n无法连接服务器 " + host + "（");
+        ASSERT_NE(atOnce, std::string::npos) << said;
+        const size_t lineEnd = said.find('\n', atOnce + 1);
+        EXPECT_TRUE(said.substr(atOnce + 1, lineEnd - atOnce - 1).ends_with("，正在重试")) << said;
+        EXPECT_LT(atOnce, said.find("秒没有应答")) << said;
     }
 }
 

@@ -233,8 +233,8 @@ TEST_F(HomePanelsTest, OnlyTheNewestLoadFillsItsGrid) {
     home.RZ_BTN_DBClick();
     WaitForAnswers(home);
     EXPECT_EQ(home.StrGridDB->rowCount(), standin::UpdatedDatabaseCount);
-    // Past the delayed answers.
-    PumpQtFor(std::chrono::milliseconds(5 * LateMs));
+    // Until the delayed answers came and were handled.
+    ASSERT_TRUE(PumpQtUntil([] { return HomePanels::ListLoadsOut() == 0; }));
     EXPECT_EQ(home.StrGridDB->rowCount(), standin::UpdatedDatabaseCount);
     EXPECT_TRUE(prompts.Messages().empty());
 }

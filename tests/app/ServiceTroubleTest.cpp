@@ -145,7 +145,7 @@ TEST_F(ServiceTroubleTest, ADeadServiceIsToldAtOnceAndEndsTheRunWithItsGaps) {
     // The run shows its waiting page first; meanwhile the service dies.
     service.stop();
     ASSERT_TRUE(
-        StepUntil([&] { return status.Has(StatusKind::Info, "无法连接服务器"); }, TenMinutesMs));
+        StepUntil([&] { return status.Has(StatusKind::Notice, "无法连接服务器"); }, TenMinutesMs));
     EXPECT_GE(manual_->Advanced(), RunStartWaitMs);
 
     // The first request that fails to connect is told in the status bar, and

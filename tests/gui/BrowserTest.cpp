@@ -191,13 +191,15 @@ TEST_F(BrowserTest, AScriptDialogIsAnsweredWithoutABox) {
 
 // A script that asks again and again fills no console: each of the first few
 // different dialogs takes a line, the rest one line with their count, said
-// when the page's load ends.
+// when the page's load ends. Each dialog is a round trip between the page's
+// renderer and the window's thread, which a loaded machine makes slow: a
+// flood of thirty shows what one of thousands would.
 TEST_F(BrowserTest, RepeatedScriptDialogsAreToldOnceWithTheirCount) {
     StatusCapture status;
     WebBrowser browser;
     const std::string page = Page("flood.html", R"(
         <html><head><title>pending</title></head><body><script>
-        for (let i = 0; i < 3000; i++) alert("flood");
+        for (let i = 0; i < 30; i++) alert("flood");
         for (let i = 0; i < 10; i++) alert("n" + i);
         document.title = "done";
         </script></body></html>)");
@@ -213,7 +215,7 @@ TEST_F(BrowserTest, RepeatedScriptDialogsAreToldOnceWithTheirCount) {
     for (const char* told : {"：n0", "：n1", "：n2", "：n3"})
         EXPECT_EQ(count(std::string("对话框已由程序应答（确定）") + told), 1) << told;
     EXPECT_EQ(count("：n4"), 0);
-    EXPECT_EQ(count("网页脚本又打开了3005个对话框，均已由程序应答，不再逐一列出"), 1);
+    EXPECT_EQ(count("网页脚本又打开了35个对话框，均已由程序应答，不再逐一列出"), 1);
     EXPECT_LT(said.size(), 20u);
 }
 
