@@ -13,6 +13,7 @@
 #include "common/settings/Settings.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/Picture.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
 #include "platform/Xml.h"
@@ -609,13 +610,17 @@ size_t Occurrences(const std::string& text, const std::string& part) {
 
 // Every chart picture the service draws is served broken, one fault after the
 // other: the chart cut short at the source, the PNG signature followed by
-// junk, and a picture of 50 MB that begins with the signature. Both reports
-// are kept without any of them, each says how many it lacks, and the status
-// is 2. Peak resident size of korim in this run, measured from its
-// /proc/<pid>/status (VmHWM) on a loaded machine: 196 MB, against 152 MB for
-// the same jobs with good pictures; before, 50 MB pictures took it to 1.6 GB.
+// junk, and a picture twice the size the program takes that begins with the
+// signature. Both reports are kept without any of them, each says how many it
+// lacks, and the status is 2. Peak resident size of korim in this run,
+// measured from its /proc/<pid>/status (VmHWM): 199 MB, against 149 MB for
+// the same jobs with good pictures; before the size limit, pictures of 50 MB
+// took it to 1.6 GB. A bigger picture shows no more: the program stops
+// reading at its limit, but the report page's browser reads every byte the
+// test's service makes, and six of 50 MB a report took minutes of a loaded
+// machine, past the run's budget.
 TEST_F(ProgramPictureRunTest, BrokenAndOversizedPicturesAreLeftOutOfBothReports) {
-    constexpr size_t Oversized = 50 * 1024 * 1024;
+    constexpr size_t Oversized = 2 * MaxPictureBytes;
     const std::string signature = "\x89PNG\r\n\x1A\n";
     std::atomic<int> charts{0};
     service.handle("/makepng/ChartTelerikXml.aspx", [&](const ServiceRequest& request) {

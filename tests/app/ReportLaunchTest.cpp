@@ -684,6 +684,9 @@ TEST_F(ReportLaunchTest, OrganisationNamesAreExpandedBeforeTheRunStarts) {
 }
 
 TEST_F(ReportLaunchTest, WordFormatAsksForTheFileAndCancelStartsNothing) {
+    // The proposed name carries the day, which the fast clock may pass
+    // midnight by between the question and the check.
+    const test::ScopedFixedNow today(DateTime{2026, 12, 15, 10, 0, 0, 0});
     ReportType = 2;
     test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(KindTabOrganisation);
     panel->Field(KindTabOrganisation, E::Organisation)->setText(ToQString("清华/大学"));
@@ -717,6 +720,9 @@ TEST_F(ReportLaunchTest, TheMakeButtonMakesTheFormatChosenLastAndEveryWordRunAsk
     ReportType = 2;
     AutoRwOrgExt = 0; // the person's organisations are not asked for
     const std::string reports = form->Saver->SaveFolder;
+    // The names carry the day, which the fast clock would pass midnight by
+    // within the test, late in the day or on a loaded machine.
+    const test::ScopedFixedNow today(DateTime{2026, 12, 15, 10, 0, 0, 0});
     const std::string date = DateDigits(Now());
     // After a fresh start: the simple report, for every kind.
     const struct {
