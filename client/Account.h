@@ -90,7 +90,8 @@ bool WaitForUsageLog(int64_t ms);
 
 // The program ends: the background events still under way stop where they
 // stand (the poster asks nothing more) and their threads are over when this
-// returns; those not yet begun are not posted.
+// returns; those not yet begun are not posted. Events handed over afterwards
+// are posted as usual.
 void StopUsageLog();
 
 } // namespace korim

@@ -67,7 +67,14 @@ void UsageLine::Stop() {
             entry.post->Terminate();
     }
     changed_.notify_all();
+    if (stopped.empty())
+        return;
+    const uint64_t last = stopped.back().turn;
     // Letting go of each post waits for its thread's end.
+    stopped.clear();
+    // A post stopped before its thread began never takes its turn: the stop
+    // ends the turns of all it stopped, so the next event handed over goes.
+    TurnOver(last);
 }
 
 // The posts whose turn is over, out of the line (lock held). Their threads

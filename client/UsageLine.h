@@ -40,7 +40,8 @@ public:
     bool Wait(int64_t ms);
 
     // Stops the posts still in the line where they stand (the poster asks
-    // nothing more) and returns once their threads are over.
+    // nothing more) and returns once their threads are over, with their
+    // turns over: begun or not, they hold no later post.
     void Stop();
 
 private:

@@ -72,5 +72,22 @@ TEST(UsageLineTest, ThePostsSendInTheOrderTheyWereHandedOver) {
     EXPECT_EQ(sent.Turns(), (std::vector<uint64_t>{1, 2, 3}));
 }
 
+// The program's end, or a test's, stops the line while its posts' threads
+// have not begun yet: such a post never takes its turn, so the stop ends it,
+// and the next post handed over sends.
+TEST(UsageLineTest, AStopEndsTheTurnsOfPostsWhoseThreadsNeverBegan) {
+    Sent sent;
+    UsageLine line;
+    const std::shared_ptr<TThread> first = HandOver(line, sent);
+    const std::shared_ptr<TThread> second = HandOver(line, sent);
+    line.Stop();
+    ASSERT_TRUE(line.Wait(0));
+
+    const std::shared_ptr<TThread> next = HandOver(line, sent);
+    next->Start();
+    EXPECT_TRUE(line.Wait(HangMs));
+    EXPECT_EQ(sent.Turns(), std::vector<uint64_t>{3});
+}
+
 } // namespace
 } // namespace korim
