@@ -115,6 +115,7 @@ UsageLine& Line() {
 
 std::atomic<int> TPostLog::alive_{0};
 AtomicSetting<int> QuickPostTimeoutMs{3000};
+AtomicSetting<int> SignInEventsWaitMs{3000};
 
 void ClearUserInfo() {
     TSysUserInfoRec cleared;

@@ -51,9 +51,11 @@ int PostOffline(const TSysUserInfoRec& record);
 //    event, and a silent one never holds the caller.
 enum class UsageDelivery { Poster, Quick, Background };
 // The quick delivery's bound on its one attempt, connecting and reading
-// included, in real ms (3000); also how long the window waits on the
-// program's clock for its background events.
+// included, in real ms (3000).
 extern AtomicSetting<int> QuickPostTimeoutMs;
+// How long the window's first layout waits for its sign-in events, on the
+// program's clock: a quick attempt's time (3000 ms).
+extern AtomicSetting<int> SignInEventsWaitMs;
 
 // Posts one usage event on its own thread with its own copy of the account.
 class TPostLog : public TThread {

@@ -183,7 +183,7 @@ void TMainForm::HintRzPanelResize(bool postUsageLog) {
     if (postUsageLog) {
         PostUsageLog(UsageSignIn, SysUserInfoRec.Get(), UsageDelivery::Background);
         PostUsageLog(UsageOnlineCheck, SysUserInfoRec.Get(), UsageDelivery::Background);
-        WaitForUsageLog(QuickPostTimeoutMs);
+        WaitForUsageLog(SignInEventsWaitMs);
     }
     core_->RptFormat.Set("1");
     descTitlePanel->setText(ToQString("Velmora有哪些功能，能为你做什么？"));

@@ -22,10 +22,13 @@ namespace {
 // A connection that has not sent the command by then is dropped.
 constexpr int CommandWaitMs = 2000;
 
-// A folder of this user that nobody else can enter, made when missing.
+// A folder of this user that nobody else can enter, made (with its missing
+// parents) when missing. One that others can enter is refused, not
+// tightened: what they may have put there stays.
 bool PrivateFolder(const std::string& systemPath) {
-    ::mkdir(systemPath.c_str(), 0700);
     struct stat st {};
+    if (::lstat(systemPath.c_str(), &st) != 0 && errno == ENOENT)
+        MakePrivateFolder(FromSystemPath(systemPath));
     if (::lstat(systemPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
     return st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
@@ -41,10 +44,7 @@ std::string InstanceFolder() {
     }
     // The cache's base, not XDG_CACHE_HOME's: starts with different cache
     // folders still find the same lock.
-    const std::string cache = CacheBaseFolder("", HomeFolder());
-    ::mkdir(cache.c_str(), 0700);
-    ::mkdir((cache + "korim").c_str(), 0700);
-    const std::string folder = cache + "korim/run";
+    const std::string folder = CacheBaseFolder("", HomeFolder()) + "korim/run";
     if (PrivateFolder(folder))
         return FromSystemPath(folder + "/");
     return std::string();

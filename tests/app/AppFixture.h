@@ -26,6 +26,7 @@
 #include "reportmodel/ReportModelSetup.h"
 #include "reportmodel/ReportRun.h"
 #include "tests/client/ClientFixture.h"
+#include "tests/reportengine/LastSectionsWait.h"
 #include "tests/support/PlatformOverrides.h"
 #include "tests/support/ScopedSettings.h"
 #include "tests/support/ServiceFixture.h"
@@ -38,7 +39,9 @@
 #include <QTabBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -125,16 +128,13 @@ protected:
         ASSERT_TRUE(WriteFileBytes(dir.path() + "CategoryResource.xml", *tree));
         InstallReportModel();
         RegisterHtmlReportBuilders();
-        // The reports run on a clock a thousand times faster than real time
-        // while the service and the threads take real time, which a loaded
-        // machine makes minutes of: the wait for a report's last sections
-        // gives up only on one that hangs for real seconds.
+        // The reports run on a fast clock while the service and the threads
+        // take real time: the wait for a report's last sections gives up
+        // only on one that hangs for real seconds. On a clock at real speed
+        // (or one the test moves) it gives up no sooner than the program's.
+        const int64_t programs = LastSectionsWaitMs;
         GiveUpOnLastSectionsAfter(std::chrono::seconds(30));
-    }
-
-    // The wait for a report's last sections, in real time on the fast clock.
-    static void GiveUpOnLastSectionsAfter(std::chrono::milliseconds real) {
-        LastSectionsWaitMs = real.count() * 1000;
+        LastSectionsWaitMs = std::max<int64_t>(LastSectionsWaitMs, programs);
     }
 
     void TearDown() override {

@@ -615,7 +615,7 @@ TEST_P(BatchGivenUpTest, TheJobNamesTheSectionsTheWaitGaveUpOn) {
     const std::string format = GetParam().format;
     // The held requests keep a live service busy: it must not look dead.
     const test::ScopedHungServiceBound bound(test::ScopedHungServiceBound::From::Hang);
-    GiveUpOnLastSectionsAfter(std::chrono::seconds(3));
+    test::GiveUpOnLastSectionsAfter(std::chrono::seconds(3));
     const test::ScopedPartsFault fault(service, test::PartsFault::SectionsHang);
     const std::string name = format == "1" ? "hang.mht" : "hang.doc";
     const auto code = RunBatch(ReportXml(name, format, "2", "储能"));

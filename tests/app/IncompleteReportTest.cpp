@@ -347,7 +347,7 @@ TEST_P(MissingPartsTest, TheFinishedLineCountsEachPartThatCouldNotBeHad) {
     const test::ScopedHungServiceBound bound(test::ScopedHungServiceBound::From::Hang);
     const test::ScopedPartsFault fault(service, c.fault);
     if (c.fault == PartsFault::SectionsHang)
-        GiveUpOnLastSectionsAfter(std::chrono::seconds(3));
+        test::GiveUpOnLastSectionsAfter(std::chrono::seconds(3));
     const bool word = c.reportType == 2;
     ReportType = c.reportType;
     const std::string file = dir.path() + "report" + (word ? ".doc" : ".htm");

@@ -18,6 +18,7 @@
 #include "platform/UserPrompts.h"
 #include "platform/gui/QtText.h"
 #include "reportengine/run/CreatRpt.h"
+#include "reportengine/sections/SectionPlan.h"
 #include "reportmodel/ReportRun.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/PlatformOverrides.h"
@@ -240,6 +241,10 @@ TEST_F(ServiceTroubleTest, AHungServiceIsToldWithinAMinuteWhateverIsInFlight) {
 TEST_F(ServiceTroubleTest, ASlowServiceIsWaitedForAndToldSlowOnce) {
     manual_.emplace();
     service.slow(20000, 40000);
+    // Each answer takes half a minute of the clock, so the last sections
+    // take more than the program's five minutes: waited for here, the
+    // sections all come in.
+    LastSectionsWaitMs = 10 * TenMinutesMs;
     const auto thread = StartWordReport("储能");
     ASSERT_NE(thread, nullptr);
     const bool finished = StepUntil([&] { return thread->Finished(); }, 10 * TenMinutesMs);

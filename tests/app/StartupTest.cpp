@@ -164,7 +164,7 @@ TEST_F(StartupTest, AServiceSilentAfterTheSignInHoldsTheWindowMomentsOnly) {
 // reach the service once each, the sign-in first, and none is dropped.
 TEST_F(StartupTest, ASlowServiceGetsTheSignInEventsAfterTheWindowWentOn) {
     test::ScopedClockScale fast(100);
-    QuickPostTimeoutMs = 200;
+    SignInEventsWaitMs = 200;
     service.setFault(test::AccountPath, ServiceFault::Delay(500).after(1));
     StatusCapture capture;
     StartupOutcome outcome = Start();
@@ -208,7 +208,7 @@ TEST_F(StartupTest, TheEndStopsTheSignInEventsStillOnTheirWay) {
 // the window handles its events meanwhile, and both grids fill once the
 // service answers again.
 TEST_F(StartupTest, TheHomeListsWaitForASilentServiceOffTheWindowsThread) {
-    QuickPostTimeoutMs = 200;
+    SignInEventsWaitMs = 200;
     StartupOutcome outcome = StartOnAServiceSilentAfterTheSignIn();
     const auto returned = std::chrono::steady_clock::now();
     ASSERT_TRUE(outcome.mainForm);

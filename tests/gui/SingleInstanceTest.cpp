@@ -145,10 +145,15 @@ TEST_F(SingleInstanceTest, RelativeEnvironmentFoldersGiveWayToAnAbsoluteOne) {
         home.Set(c.home.c_str());
         EXPECT_EQ(ToSystemPath(InstanceFolder()), c.folder);
     }
-    struct stat info {};
-    ASSERT_EQ(::lstat(inTmp.c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, ::geteuid());
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    // The folders made on the way are as private as the lock's.
+    for (const std::string& made :
+         {inTmp, absoluteHome + "/.cache/", absoluteHome + "/.cache/korim/"}) {
+        SCOPED_TRACE(made);
+        struct stat info {};
+        ASSERT_EQ(::lstat(made.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, ::geteuid());
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+    }
     EXPECT_FALSE(DirectoryExists(missingHome));
 }
 

@@ -161,13 +161,6 @@ protected:
     }
 
     TempDir reports_;
-
-private:
-    // A report waits for its last three sections a bounded clock time (five
-    // minutes), and the test asks for every section: at this speed that bound
-    // lasts seconds of real time, so a loaded machine's slow answers still
-    // come in before the report is written.
-    ScopedClockScale patient_{100};
 };
 
 } // namespace korim::test

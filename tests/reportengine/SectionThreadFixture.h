@@ -16,6 +16,7 @@
 #include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "reportmodel/RptModelGVar.h"
+#include "tests/reportengine/LastSectionsWait.h"
 #include "tests/support/FakeMainWindowUi.h"
 #include "tests/support/PlatformOverrides.h"
 #include "tests/support/ReportRunSetup.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -72,6 +74,10 @@ protected:
         SysUserInfoRec.Set(user);
         // As the program does once at start: section tables and document builders.
         InstallReportModel();
+        // The whole reports ask for every section, while the service and the
+        // threads take real time: the wait for the last sections gives up
+        // only on one that hangs for real seconds.
+        GiveUpOnLastSectionsAfter(std::chrono::seconds(30));
         previousWindow_ = CurrentMainWindow();
         window_ = NewWindow(folder_);
         SetCurrentMainWindow(window_);
