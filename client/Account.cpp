@@ -1,22 +1,18 @@
 #include "client/Account.h"
 
+#include "client/UsageLine.h"
 #include "common/service/ProxySettings.h"
 #include "common/service/ServicePoster.h"
 #include "common/settings/Settings.h"
 #include "common/text/TextHelpers.h"
-#include "platform/Clock.h"
 #include "platform/Http.h"
 #include "platform/StatusSink.h"
 #include "platform/StringList.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
 
-#include <algorithm>
-#include <condition_variable>
 #include <exception>
-#include <iterator>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace korim {
@@ -108,98 +104,12 @@ int PostUsage(int kind, const TSysUserInfoRec& record) {
     return StrToIntDef(Post(lines), 0);
 }
 
-// The background usage events in the order they were handed over. Each posts
-// on its own thread once the one before it is over, so the sign-in reaches
-// the service before the online check however long either takes. The line
-// owns the posts until their turn is over, so none outlives the program's
-// end unnoticed.
-class UsageLine {
-public:
-    ~UsageLine() { Stop(); }
-
-    // Keeps the post; its turn, from 1.
-    uint64_t HandOver(std::shared_ptr<TPostLog> post) {
-        std::vector<Entry> over;
-        std::lock_guard<std::mutex> lock(mutex_);
-        over = TakeOver();
-        posts_.push_back({++handedOver_, std::move(post)});
-        return handedOver_;
-    }
-
-    // Holds the post's thread until the turn before it is over; false when
-    // the post was stopped meanwhile.
-    bool AwaitTurn(uint64_t turn, const TThread& post) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return over_ + 1 >= turn || post.Terminated(); });
-        return !post.Terminated();
-    }
-
-    // The turn's event was posted, given up or stopped: the next may go.
-    void TurnOver(uint64_t turn) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            over_ = std::max(over_, turn);
-        }
-        changed_.notify_all();
-    }
-
-    bool Wait(int64_t ms) {
-        std::vector<Entry> over;
-        std::unique_lock<std::mutex> lock(mutex_);
-        const bool done = WaitFor(changed_, lock, ms, [&] { return over_ >= handedOver_; });
-        over = TakeOver();
-        return done;
-    }
-
-    void Stop() {
-        std::vector<Entry> stopped;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopped.swap(posts_);
-            // The poster's stop flag: its attempt and its pauses end at once.
-            for (Entry& entry : stopped)
-                entry.post->Terminate();
-        }
-        changed_.notify_all();
-        // Letting go of each post waits for its thread's end.
-    }
-
-private:
-    struct Entry {
-        uint64_t turn;
-        std::shared_ptr<TPostLog> post;
-    };
-
-    // The posts whose turn is over, out of the line (lock held). Their
-    // threads end in moments; the caller lets go of them after the lock.
-    std::vector<Entry> TakeOver() {
-        std::vector<Entry> over;
-        const auto still = std::stable_partition(posts_.begin(), posts_.end(),
-                                                 [&](const Entry& e) { return e.turn > over_; });
-        std::move(still, posts_.end(), std::back_inserter(over));
-        posts_.erase(still, posts_.end());
-        return over;
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    uint64_t handedOver_ = 0;
-    uint64_t over_ = 0;
-    std::vector<Entry> posts_;
-};
-
 // Made at its first use, after the program's settings: at the program's end
 // it stops its posts while what they use is still there.
 UsageLine& Line() {
     static UsageLine line;
     return line;
 }
-
-// Ends the turn however its post ends.
-struct TurnEnd {
-    uint64_t turn;
-    ~TurnEnd() { Line().TurnOver(turn); }
-};
 
 } // namespace
 
@@ -261,8 +171,8 @@ int PostOffline(const TSysUserInfoRec& record) {
     return PostUsage(UsageSignOff, record);
 }
 
-TPostLog::TPostLog(int kind, TSysUserInfoRec account, UsageDelivery delivery)
-    : Kind(kind), Account(std::move(account)), Delivery(delivery) {
+TPostLog::TPostLog(int kind, TSysUserInfoRec account, UsageDelivery delivery, uint64_t turn)
+    : Kind(kind), Account(std::move(account)), Delivery(delivery), Turn(turn) {
     ++alive_;
 }
 
@@ -285,28 +195,32 @@ void TPostLog::Execute() {
         if (lines.Count() > 0)
             PostQuickly(lines);
         break;
-    case UsageDelivery::Background: {
-        const TurnEnd end{turn_};
-        if (Line().AwaitTurn(turn_, *this) && lines.Count() > 0)
-            PostToService(AccountService, lines, [this] { return Terminated(); });
+    case UsageDelivery::Background:
+        Line().TakeTurn(Turn, *this, [&] {
+            if (lines.Count() > 0)
+                PostToService(AccountService, lines, [this] { return Terminated(); });
+        });
         break;
-    }
     }
 }
 
 void PostUsageLog(int kind, const TSysUserInfoRec& record, UsageDelivery delivery) {
-    std::shared_ptr<TPostLog> post = TThread::CreateSuspended<TPostLog>(kind, record, delivery);
+    std::shared_ptr<TPostLog> post;
     if (delivery != UsageDelivery::Background) {
+        post = TThread::CreateSuspended<TPostLog>(kind, record, delivery);
         post->Resume();
         post->WaitFor();
         return;
     }
-    post->turn_ = Line().HandOver(post);
+    Line().HandOver([&](uint64_t turn) {
+        post = TThread::CreateSuspended<TPostLog>(kind, record, delivery, turn);
+        return post;
+    });
     try {
         post->Resume();
     } catch (const std::exception& e) {
         // No thread: the events after it must not wait for it.
-        Line().TurnOver(post->turn_);
+        Line().TurnOver(post->Turn);
         ReportStatus(StatusKind::Trace,
                      "usage log of kind " + IntToStr(kind) + " not posted: " + e.what());
     }

@@ -58,7 +58,8 @@ extern AtomicSetting<int> QuickPostTimeoutMs;
 // Posts one usage event on its own thread with its own copy of the account.
 class TPostLog : public TThread {
 public:
-    TPostLog(int kind, TSysUserInfoRec account, UsageDelivery delivery);
+    // turn: a background post's place among the background events, from 1.
+    TPostLog(int kind, TSysUserInfoRec account, UsageDelivery delivery, uint64_t turn = 0);
     ~TPostLog() override;
     // Instances that exist now: none once every post is over (background
     // posts go once WaitForUsageLog or StopUsageLog saw them over).
@@ -67,14 +68,12 @@ public:
     const int Kind;
     const TSysUserInfoRec Account;
     const UsageDelivery Delivery;
+    const uint64_t Turn;
 
 protected:
     void Execute() override;
 
 private:
-    friend void PostUsageLog(int, const TSysUserInfoRec&, UsageDelivery);
-    // A background post's place among the background events, from 1.
-    uint64_t turn_ = 0;
     static std::atomic<int> alive_;
 };
 
@@ -91,7 +90,8 @@ bool WaitForUsageLog(int64_t ms);
 
 // The program ends: the background events still under way stop where they
 // stand (the poster asks nothing more) and their threads are over when this
-// returns; those not yet begun are not posted.
+// returns; those not yet begun are not posted. Events handed over afterwards
+// are posted as usual.
 void StopUsageLog();
 
 } // namespace korim

@@ -138,10 +138,16 @@ SplashResult RunSplashSteps(SplashWindow& window, bool batch) {
         window.ShowStep("检测网络...");
         SyncProxyWithDesktop(window);
         LoadSystemSettings(SystemIni());
-        // The splash shows what keeps the start waiting.
+        // What keeps the start waiting is told at once, as a run tells it: in
+        // the splash and as a notice (which batch mode prints), the first
+        // failure to reach the service too, not only the give-up a minute on.
+        const auto tell = [&window](const std::string& text) {
+            ReportStatus(StatusKind::Notice, text);
+            window.ShowStep(text);
+        };
         ServiceWatch::Events events;
-        events.Unreachable = [&window](const std::string& text) { window.ShowStep(text); };
-        events.Slow = [&window](const std::string& text) { window.ShowStep(text); };
+        events.Unreachable = tell;
+        events.Slow = tell;
         const auto watch = std::make_shared<ServiceWatch>(StartupWatchLimits(), std::move(events));
         const ScopedRequestWatch scope(watch);
         const int autoUpdate = StrToIntDef(ReadIniValue(SystemIni(), "IsShow", "autoUpdate"), 1);

@@ -10,8 +10,10 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <filesystem>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korim::standin {
@@ -39,6 +41,28 @@ bool PortInUse(int port) {
         errno == EADDRINUSE;
     ::close(fd);
     return refused;
+}
+
+// Whether a process of this user runs the file (an absolute path without
+// symbolic links); a file rebuilt since the process started shows there as
+// the path with " (deleted)".
+bool ProcessRuns(const std::filesystem::path& file) {
+    const uid_t user = ::getuid();
+    const std::string wanted = file.string();
+    std::error_code failed;
+    for (std::filesystem::directory_iterator entry("/proc", failed), end; !failed && entry != end;
+         entry.increment(failed)) {
+        const std::filesystem::path& process = entry->path();
+        struct stat owner {};
+        if (process.filename().string().find_first_not_of("0123456789") != std::string::npos ||
+            ::stat(process.c_str(), &owner) != 0 || owner.st_uid != user)
+            continue;
+        std::error_code gone;
+        const std::string running = std::filesystem::read_symlink(process / "exe", gone);
+        if (!gone && (running == wanted || running == wanted + " (deleted)"))
+            return true;
+    }
+    return false;
 }
 
 bool ValidPort(int port, int lowest) {
@@ -101,6 +125,18 @@ bool PointClientHosts(const std::string& systemIni, const std::string& hostAndPo
             return false;
     }
     return mailHostAndPort.empty() || ini.WriteString("Service", "MailServer", mailHostAndPort);
+}
+
+std::string RunningClientRefusal(const std::string& hostsIni) {
+    std::error_code unknown;
+    const std::filesystem::path ini = std::filesystem::absolute(hostsIni, unknown);
+    const std::filesystem::path folder =
+        unknown ? ini : std::filesystem::weakly_canonical(ini.parent_path(), unknown);
+    if (unknown || !ProcessRuns(folder / "korim"))
+        return std::string();
+    return "testservice: korim runs from " + folder.string() +
+           "/ and reads its system.ini; close the running window first (a stand-in started "
+           "now would point that window's hosts at itself, dead once it ends)";
 }
 
 std::string StartFailureMessage(int port, const std::string& reason, bool mailPort) {

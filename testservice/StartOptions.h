@@ -37,6 +37,14 @@ void ApplyUpdateOffer(TestService& service, bool offerUpdate);
 bool PointClientHosts(const std::string& systemIni, const std::string& hostAndPort,
                       const std::string& mailHostAndPort = {});
 
+// What a start that would point the hosts of a running client elsewhere
+// says: a korim of this user runs from the folder of hostsIni (its
+// executable is that folder's korim, also when the file was rebuilt since),
+// so the stand-in must not touch the system.ini it reads; "" when none runs.
+// The client's single-instance lock is the user's, not the folder's, so it
+// cannot tell this.
+std::string RunningClientRefusal(const std::string& hostsIni);
+
 // What a failed start says: a port in use names the port and the make
 // variable that chooses another one (SERVICE_PORT, or SMTP_PORT for the mail
 // server's).

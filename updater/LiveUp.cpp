@@ -2,6 +2,7 @@
 
 #include "dialogs/ProxyDialog.h"
 #include "platform/UserPrompts.h"
+#include "platform/gui/ClockTimer.h"
 #include "platform/gui/QtText.h"
 #include "platform/gui/SingleInstance.h"
 #include "updater/MainForm.h"
@@ -37,6 +38,8 @@ LiveUpOutcome StartLiveUp(const LiveUpOptions& options) {
     form.ClientInstanceFolder = options.clientInstanceFolder;
     if (options.driveTest)
         form.DriveTest = options.driveTest;
+    if (options.notesWaitMs > 0)
+        form.NotesLimit->SetInterval(options.notesWaitMs);
     QObject::connect(outcome.instance.get(), &SingleInstance::Activated, &form,
                      [&form] { form.BringToFront(); });
     form.show();

@@ -4,6 +4,7 @@
 #include "common/service/ProxySync.h"
 #include "updater/PortableRun.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,9 @@ struct LiveUpOptions {
     std::string clientInstanceFolder; // where a running client is looked for
     ProxyDialogFn proxyDialog;        // empty: the network connection dialog
     DriveTestFn driveTest;            // empty: the machine's drive (DriveOf)
+    // How long the version check waits for the release notes, in clock
+    // time; 0: TMainForm::NotesWaitMs.
+    int64_t notesWaitMs = 0;
 };
 
 struct LiveUpOutcome {

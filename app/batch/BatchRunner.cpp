@@ -68,8 +68,7 @@ public:
         console_ = AddStatusSink([](const StatusLine& line) {
             const bool own = line.kind == StatusKind::Trace && Pos("批量执行", line.text) != 0;
             if (own || line.kind == StatusKind::Notice || line.kind == StatusKind::Failure)
-                std::fprintf(stderr, "%s%s\n", line.kind == StatusKind::Failure ? "! " : "",
-                             Utf8Encode(line.text).c_str());
+                PrintBatchStatusLine(line);
         });
         const BatchSettings settings = CurrentBatchSettings();
         saveFolder_ = settings.SaveFolder.empty() ? AppPath.Get() : settings.SaveFolder;
@@ -409,6 +408,11 @@ void RunBatchJobs(BatchRunnerHost& form) {
         ReportFailure(std::string("批量执行失败：") + e.what());
         ExitProcess(BatchJobFailedStatus);
     }
+}
+
+void PrintBatchStatusLine(const StatusLine& line) {
+    std::fprintf(stderr, "%s%s\n", line.kind == StatusKind::Failure ? "! " : "",
+                 Utf8Encode(line.text).c_str());
 }
 
 void ResetBatchOnce() {

@@ -9,6 +9,7 @@ class QObject;
 
 namespace korim {
 
+struct StatusLine;
 class ReportLauncher;
 class ReportTabs;
 class WebBrowser;
@@ -48,6 +49,10 @@ inline constexpr int BatchReportIncompleteStatus = 2;
 // and the last step calls ExitProcess with one of the statuses above. Runs
 // once per process; later calls return at once.
 void RunBatchJobs(BatchRunnerHost& form);
+
+// Writes a status line on standard error as batch mode prints it: a failure
+// after "! ", any other line as it is.
+void PrintBatchStatusLine(const StatusLine& line);
 
 // For tests: lets RunBatchJobs run again.
 void ResetBatchOnce();

@@ -28,6 +28,17 @@ std::string WorkbookPath(const std::string& folder, const std::string& stem) {
            std::to_string(++number) + ".xlsx";
 }
 
+// Hands the written workbook to the desktop's spreadsheet program. When none
+// opens it, at once or when the opener gives up, the user is told so and
+// where the workbook lies, so the figures are not lost in the cache folder.
+bool OpenWorkbookOrTell(const std::string& path, const std::string& noProgramText) {
+    const std::string text = noProgramText + "\r\n工作簿已保存至" + path;
+    if (OpenDocument(path, [text] { ErrorBox("错误", text); }))
+        return true;
+    ErrorBox("错误", text);
+    return false;
+}
+
 } // namespace
 
 bool ExportComparisonToExcel(const CompareRun& run, const std::string& folder) {
@@ -41,11 +52,7 @@ bool ExportComparisonToExcel(const CompareRun& run, const std::string& folder) {
         ErrorBox("错误", "可能数据比较文件有问题，数据导出失败！");
         return false;
     }
-    if (!OpenDocument(path)) {
-        ErrorBox("错误", "系统可能没有安装MS Excel软件，无法导出数据！");
-        return false;
-    }
-    return true;
+    return OpenWorkbookOrTell(path, "系统可能没有安装MS Excel软件，无法导出数据！");
 }
 
 bool ExportReportToExcel(const std::string& reportFile, const std::string& folder) {
@@ -75,11 +82,7 @@ bool ExportReportToExcel(const std::string& reportFile, const std::string& folde
         ErrorBox("数据导出有错", "数据导出有错，\r\n可能是因为文件正在被使用引起，\r\n请检查！");
         return false;
     }
-    if (!OpenDocument(path)) {
-        ErrorBox("错误", "系统中的MS Excel软件没有安装或安装不正确！");
-        return false;
-    }
-    return true;
+    return OpenWorkbookOrTell(path, "系统中的MS Excel软件没有安装或安装不正确！");
 }
 
 } // namespace korim

@@ -2,14 +2,16 @@
 // The spreadsheet exports: the figures of the last comparison, and those of one
 // saved report. The workbook is written as an .xlsx file in the temporary
 // report folder and handed to the desktop's spreadsheet program, where the
-// user saves it.
+// user saves it; when no program opens it, the export's error box says where
+// the workbook was written.
 #include "client/ComparePage.h"
 
 #include <string>
 
 namespace korim {
 
-// The comparison's figures; true when the file was written and opened.
+// The comparison's figures; true when the file was written and handed to the
+// desktop.
 bool ExportComparisonToExcel(const CompareRun& run, const std::string& folder);
 
 // One saved report's figures (classic reports only carry them).

@@ -420,6 +420,7 @@ void NoveltyWizardPage::ConnectControls() {
 // --- panels, tip pages and the browsers ---
 
 void NoveltyWizardPage::ShowPanel(QWidget* panel) {
+    ++panelsAsked_;
     Panels->setCurrentWidget(panel);
 }
 
@@ -558,8 +559,15 @@ std::string NoveltyWizardPage::SearchExpression(QPushButton* button, const std::
 
 void NoveltyWizardPage::ShowResults(QWidget* panel, WebBrowser* browser, const std::string& path,
                                     const char* waiting) {
-    ShowPanel(panel);
-    browser->ShowWhileLoading(waiting, SiteAddress(path));
+    // The panel comes up once its browser shows the waiting text: shown
+    // before, it would show the last search's results until the text stands.
+    // Another panel asked for meanwhile stays.
+    const uint64_t asked = ++panelsAsked_;
+    browser->ShowWhileLoading(waiting, SiteAddress(path),
+                              [this, alive = std::weak_ptr<int>(alive_), panel, asked] {
+                                  if (alive.lock() && asked == panelsAsked_)
+                                      ShowPanel(panel);
+                              });
     if (ShowExpressionPane)
         ShowExpressionPane(false);
 }

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -165,8 +166,8 @@ private:
     void ChooseMode(int mode);
     std::string SearchExpression(QPushButton* button, const std::string& strategy, int startYear,
                                  int endYear);
-    // The result panel, its browser showing `waiting` until the search's
-    // page comes.
+    // The result panel, once its browser shows `waiting` (until the
+    // search's page comes).
     void ShowResults(QWidget* panel, WebBrowser* browser, const std::string& path,
                      const char* waiting);
     bool LeaveResults(WebBrowser* browser);
@@ -177,6 +178,9 @@ private:
     void ReportEnded(TCreatRPtKjcxWord& report);
 
     bool searching_ = false;
+    // Counts the panels asked for: a result panel that waits for its text
+    // gives way to one asked for since.
+    uint64_t panelsAsked_ = 0;
     std::shared_ptr<TCreatRPtKjcxWord> wordReport_;
     std::string ownSaveFolder_;
     std::string endFile_; // the file ReportEndBar's links open

@@ -1,5 +1,6 @@
 #include "app/startup/Startup.h"
 
+#include "app/batch/BatchRunner.h"
 #include "app/startup/LoginDialog.h"
 #include "app/startup/Splash.h"
 #include "client/Account.h"
@@ -13,6 +14,7 @@
 #include "common/settings/Settings.h"
 #include "common/settings/UserInfo.h"
 #include "common/text/TextHelpers.h"
+#include "platform/StatusSink.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
 #include "platform/gui/QtText.h"
@@ -170,6 +172,14 @@ StartupOutcome StartKorim(const StartupOptions& options) {
     const bool batchCommand = IsBatchCommandLine(options.args);
     if (batchCommand)
         outcome.consolePrompts = std::make_unique<ScopedConsolePrompts>();
+    // Nor to see the splash: until its batch run prints them, the start
+    // prints its notices (the service cannot be reached, or is slow) itself.
+    StatusSinkToken startNotices;
+    if (batchCommand)
+        startNotices = AddStatusSink([](const StatusLine& line) {
+            if (line.kind == StatusKind::Notice)
+                PrintBatchStatusLine(line);
+        });
     // An early end of a batch run says why in its exit status.
     auto endEarly = [&](int batchStatus) {
         outcome.mainForm.reset();

@@ -341,9 +341,15 @@ void WebBrowser::ShowHtml(const std::string& html) {
     setHtml(ToQString(html));
 }
 
-void WebBrowser::ShowWhileLoading(const std::string& html, const std::string& location) {
+void WebBrowser::ShowWhileLoading(const std::string& html, const std::string& location,
+                                  std::function<void()> standing) {
     ShowHtml(html);
-    OnNextLoadEnd([this, asked = asked_, location](bool) {
+    OnNextLoadEnd([this, asked = asked_, location, standing = std::move(standing)](bool) {
+        if (asked != asked_)
+            return;
+        if (standing)
+            standing();
+        // What standing did may have asked for another page.
         if (asked == asked_)
             Navigate(location);
     });

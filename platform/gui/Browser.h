@@ -55,9 +55,11 @@ public:
     void ShowHtml(const std::string& html);
     // Shows a page given as program text while the location's page is
     // awaited: the location is asked for once that page stands, since a load
-    // begun at once would take its place before it was ever drawn. A
-    // Navigate or ShowHtml meanwhile comes instead of the location.
-    void ShowWhileLoading(const std::string& html, const std::string& location);
+    // begun at once would take its place before it was ever drawn; `standing`
+    // is called then, just before. A Navigate or ShowHtml meanwhile comes
+    // instead of both.
+    void ShowWhileLoading(const std::string& html, const std::string& location,
+                          std::function<void()> standing = {});
     // The address shown, program text; "" before the first navigation.
     std::string LocationURL() const;
 

@@ -160,7 +160,7 @@ void TRptMainFunction::MakeReport(TStringList& pageList, const std::string& repo
         label_ = labels_.OrgText;
         AppendDetailedList();
         if (format_ == FormatDetailed)
-            WriteRecommended(format_, "10", ElementsOf(inputs_, O));
+            AskRecommended(format_, "10", ElementsOf(inputs_, O));
     }
 }
 

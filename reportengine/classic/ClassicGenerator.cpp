@@ -3,6 +3,7 @@
 #include "common/expr/QueryLanguage.h"
 #include "common/mainwindow/MainWindow.h"
 #include "common/service/Replies.h"
+#include "common/service/RequestFailures.h"
 #include "common/settings/ReportCodes.h"
 #include "common/settings/Settings.h"
 #include "common/text/TextHelpers.h"
@@ -104,7 +105,7 @@ void ClassicGeneratorBase::Write(const std::string& format, const std::string& t
     page_->Write(format, title, content, kind, note);
 }
 
-std::string ClassicGeneratorBase::IntroductionReply(const IntroRow& row) const {
+std::string ClassicGeneratorBase::IntroductionReply(const IntroRow& row) {
     const TFiveElement& in = inputs_;
     std::string expression;
     switch (row.expression) {
@@ -135,8 +136,10 @@ std::string ClassicGeneratorBase::IntroductionReply(const IntroRow& row) const {
                          run_->Function().QualifyTerms(in.OrgText, "ORG") + ")";
         break;
     }
+    const RequestFailureTally failures;
     const std::string reply = ClassicSearch(*run_, format_, row.databases, expression, row.pageSize,
                                             row.formatMarker, row.showUp, 1);
+    NoteOwnSearch(failures);
     return row.expression == IntroExpression::Person ? CleanPersonIntro(reply) : reply;
 }
 
@@ -181,6 +184,35 @@ void ClassicGeneratorBase::InitResultLists() {
     results_->InitFunctionRec();
 }
 
+void ClassicGeneratorBase::AskRecommended(const std::string& format, const std::string& code,
+                                          const TFiveElement& elements) {
+    const RequestFailureTally failures;
+    WriteRecommended(format, code, elements);
+    NoteOwnSearch(failures);
+}
+
+void ClassicGeneratorBase::NoteOwnSearch(const RequestFailureTally& failures) {
+    if (failures.Count() == 0 && !Stopped())
+        ownSearchAnswered_ = true;
+}
+
+std::vector<std::string> ClassicGeneratorBase::AskedParts() const {
+    std::vector<std::string> parts;
+    if (!passes_.empty())
+        for (int database = 1; database <= ClassicDatabaseCount; ++database)
+            parts.emplace_back(ClassicDatabaseCaption(database));
+    return parts;
+}
+
+bool ClassicGeneratorBase::GotNoData() const {
+    // A database had in one pass was had, whatever a later pass found.
+    return !passes_.empty() && !ownSearchAnswered_ && !Stopped() &&
+           std::all_of(passes_.begin(), passes_.end(), [](const auto& pass) {
+               return std::all_of(pass->TotalMissing.begin(), pass->TotalMissing.end(),
+                                  [](bool missing) { return missing; });
+           });
+}
+
 bool ClassicGeneratorBase::RunPass(const TFiveElement& elements, const std::string& subject,
                                    bool append, const std::string& format) {
     if (Stopped())
@@ -210,11 +242,11 @@ bool ClassicGeneratorBase::RunPass(const TFiveElement& elements, const std::stri
                            !ElementGiven(elements.PersonText) && !ElementGiven(elements.FundText) &&
                            !ElementGiven(elements.DisciplineText);
     if (detailed && topicOnly)
-        WriteRecommended(format, "13", elements);
+        AskRecommended(format, "13", elements);
     if (!subject.empty())
         WriteRecommendedTables(subject, elements, format);
     if (detailed)
-        WriteRecommended(format, "10", elements);
+        AskRecommended(format, "10", elements);
     WritePeopleNetwork(elements, format);
     return !Stopped();
 }

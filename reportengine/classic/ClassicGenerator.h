@@ -17,6 +17,7 @@
 namespace korim {
 
 class ReportRun;
+class RequestFailureTally;
 
 // How an introduction's expression is made from the report's inputs.
 enum class IntroExpression {
@@ -48,6 +49,13 @@ public:
     const std::vector<std::shared_ptr<ClassicPass>>& Passes() const { return passes_; }
     const std::shared_ptr<TRptFunctionRec>& ResultLists() const { return results_; }
 
+    // The parts the run asked for: the nine databases, once a pass ran.
+    std::vector<std::string> AskedParts() const;
+    // Whether the run had none of what it asked for: no database's total in
+    // any pass and no search of its own (an introduction, an extra section)
+    // answered. False when nothing was asked or the run was stopped.
+    bool GotNoData() const;
+
 protected:
     ClassicGeneratorBase(std::shared_ptr<ReportRun> run, ClassicGenerator generator);
 
@@ -61,7 +69,7 @@ protected:
                const std::string& kind, const std::string& note = {}) const;
 
     // --- introductions ---
-    std::string IntroductionReply(const IntroRow& row) const;
+    std::string IntroductionReply(const IntroRow& row);
     // The next section number, an h2 of the name; with content, the reply as
     // one block, or (lineByLine) its first record's fields one block each.
     void WriteIntroSection(const std::string& name, const std::string* content, bool lineByLine);
@@ -80,6 +88,9 @@ protected:
     void WriteDetailedTitle(const std::string& title, const std::string& kind);
     // The run's result lists created, or emptied, before a subject pass.
     void InitResultLists();
+    // WriteRecommended, whose search answered is data the run had.
+    void AskRecommended(const std::string& format, const std::string& code,
+                        const TFiveElement& elements);
 
     // --- what the generators do their own way ---
     virtual std::string PassLabelBase() = 0;
@@ -106,6 +117,9 @@ private:
     void WriteRecommendedTables(const std::string& subject, const TFiveElement& elements,
                                 const std::string& format);
     void WritePeopleNetwork(const TFiveElement& elements, const std::string& format);
+    // A search of the generator's own ended: one that none of its requests
+    // failed was answered (with records or without).
+    void NoteOwnSearch(const RequestFailureTally& failures);
 
     const std::shared_ptr<ReportRun> run_;
     const ClassicGenerator generator_;
@@ -113,6 +127,7 @@ private:
     std::optional<TStringList> detailed_;
     std::shared_ptr<TRptFunctionRec> results_;
     std::vector<std::shared_ptr<ClassicPass>> passes_;
+    bool ownSearchAnswered_ = false;
 };
 
 // The element of a pass: only the given ones of the named inputs.

@@ -50,18 +50,15 @@ void RegisterReportBuilder(std::string_view className, ReportBuilder builder);
 ReportBuilder FindReportBuilder(std::string_view className);
 
 // Registers a builder class under its class name: each call makes one on the
-// run and calls its MakeReport with the file it writes: a classic generator
-// gets the page and the report file, an HTML builder the report file; a Word
-// builder is made with the Word file.
+// run and calls its MakeReport with the file it writes: an HTML builder the
+// report file; a Word builder is made with the Word file. (The classic
+// generators register themselves: RegisterClassicReportBuilders.)
 template <typename Builder> void RegisterBuilderClass(std::string_view className) {
     RegisterReportBuilder(className, [](const ReportBuildCall& call) {
         const ReportRequest& request = RequestOf(call);
         if constexpr (!std::is_constructible_v<Builder, std::shared_ptr<ReportRun>>) {
             Builder builder(call.Run, request.WordFile);
             builder.MakeReport();
-        } else if constexpr (requires(Builder & b) { b.MakeReport(*call.PageList, ""); }) {
-            Builder builder(call.Run);
-            builder.MakeReport(*call.PageList, request.OutputFile);
         } else {
             Builder builder(call.Run);
             builder.MakeReport(request.OutputFile);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -180,7 +181,7 @@ TEST_F(AccountTest, BackgroundUsageEventsKeepTheirOrderAndThePostersAttempts) {
 // service holds it that long, not for the poster's attempts of half a
 // minute. The program's end stops the event under way at once (an end within
 // a tenth of an attempt did not wait for it, however loaded the machine), and
-// the one after it is never posted.
+// the one after it is never posted; the event handed over next is.
 TEST_F(AccountTest, ASilentServiceHoldsAWaitForBackgroundEventsItsBoundOnly) {
     test::ScopedClockScale fast(100);
     service.freeze(true);
@@ -198,6 +199,27 @@ TEST_F(AccountTest, ASilentServiceHoldsAWaitForBackgroundEventsItsBoundOnly) {
     EXPECT_TRUE(WaitForUsageLog(0));
     service.freeze(false);
     EXPECT_EQ(AccountRequestTypes(), std::vector<std::string>{"llc"});
+    PostUsageLog(UsageSignOff, account, UsageDelivery::Background);
+    ASSERT_TRUE(test::PumpQtUntil([] { return WaitForUsageLog(0); }));
+    EXPECT_EQ(AccountRequestTypes(), (std::vector<std::string>{"llc", "od"}));
+}
+
+// A stop right after the events were handed over, before their threads may
+// have begun: the line is empty afterwards, whether they began or not, and
+// the next event handed over is posted.
+TEST_F(AccountTest, AfterAStopTheNextBackgroundEventIsPosted) {
+    TSysUserInfoRec account;
+    account.uid = standin::TestAccountId;
+    PostUsageLog(UsageSignIn, account, UsageDelivery::Background);
+    PostUsageLog(UsageOnlineCheck, account, UsageDelivery::Background);
+    StopUsageLog();
+    ASSERT_TRUE(WaitForUsageLog(0));
+    EXPECT_EQ(TPostLog::Alive(), 0);
+
+    PostUsageLog(UsageSignOff, account, UsageDelivery::Background);
+    ASSERT_TRUE(test::PumpQtUntil([] { return WaitForUsageLog(0); }));
+    const std::vector<std::string> sent = AccountRequestTypes();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "od"), 1);
 }
 
 // The service's answer would take half a minute: a post that ends in a tenth

@@ -14,9 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <string>
 
 namespace korim {
@@ -31,31 +28,12 @@ struct OpenerCase {
 
 class DesktopOpenFailureTest : public ::testing::TestWithParam<OpenerCase> {
 protected:
-    void SetUp() override {
-        const char* path = ::getenv("PATH");
-        oldPath_ = path ? path : "";
-        ::setenv("PATH", (ToSystemPath(bin_.path()) + ":" + oldPath_).c_str(), 1);
-    }
-    void TearDown() override { ::setenv("PATH", oldPath_.c_str(), 1); }
-
-    // A desktop opener that ends as the case says, and leaves a mark that it ran.
-    void PutOpener(int exitCode) {
-        const std::string opener = bin_.path() + "xdg-open";
-        ASSERT_TRUE(WriteFileBytes(opener, "#!/bin/sh\necho \"$1\" > '" +
-                                               ToSystemPath(bin_.path()) + "ran'\nexit " +
-                                               std::to_string(exitCode) + "\n"));
-        ::chmod(ToSystemPath(opener).c_str(), 0755);
-    }
-    bool OpenerRan() const { return FileExists(bin_.path() + "ran"); }
-
-    test::TempDir bin_;
     test::TempDir out_;
-    std::string oldPath_;
 };
 
 TEST_P(DesktopOpenFailureTest, LinksTellWhenTheOpenerGivesUp) {
     const OpenerCase& c = GetParam();
-    PutOpener(c.openerExit);
+    const test::StandInOpener opener(c.openerExit);
     const std::string report = out_.path() + "北京大学_报告.doc";
     ASSERT_TRUE(WriteFileBytes(report, "<w:wordDocument/>"));
     PromptScript prompts;
@@ -64,7 +42,7 @@ TEST_P(DesktopOpenFailureTest, LinksTellWhenTheOpenerGivesUp) {
 
     QLabel* link = c.folderLink ? bar.FolderLink : bar.OpenLink;
     emit link->linkActivated(QString());
-    ASSERT_TRUE(test::PumpQtUntil([&] { return OpenerRan(); })) << "the opener never ran";
+    ASSERT_TRUE(test::PumpQtUntil([&] { return opener.Ran(); })) << "the opener never ran";
     // The opener's end has been seen once the program lets go of its process.
     ASSERT_TRUE(test::PumpQtUntil(
         [] { return QCoreApplication::instance()->findChildren<QProcess*>().isEmpty(); }));

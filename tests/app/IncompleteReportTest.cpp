@@ -13,12 +13,14 @@
 #include "client/SavedReports.h"
 #include "common/mainwindow/MainWindow.h"
 #include "common/mainwindow/ProcessGrid.h"
+#include "common/mainwindow/ReportInputs.h"
 #include "common/settings/Settings.h"
 #include "common/text/TextHelpers.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
 #include "platform/gui/QtText.h"
+#include "reportengine/classic/ClassicWorkers.h"
 #include "reportengine/run/CreatRpt.h"
 #include "reportmodel/ReportRun.h"
 #include "reportmodel/RptModelGVar.h"
@@ -86,6 +88,17 @@ protected:
         StartOnReportsPage();
     }
 
+    // The report as the user asks for it: the kind's input typed, the make
+    // button's menu entry chosen, a Word report's file named in its save
+    // dialog. The run of the tab.
+    std::shared_ptr<TCreatRpt> StartReport(int tab, const char* input, const char* entry) {
+        test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(tab);
+        panel->MainField(tab)->setText(ToQString(input));
+        prompts.QueueFileName(dir.path() + "report.doc");
+        panel->MakeButton(tab)->menu()->findChild<QAction*>(QLatin1String(entry))->trigger();
+        return form->Tabs->TabRun(form->CurrentTabTag());
+    }
+
     // The run's reports pass their pauses this many times faster; the
     // service keeps its own pace.
     test::ScopedClockScale clock_{1000};
@@ -98,23 +111,14 @@ private:
 class IncompleteReportTest : public ReportsPageFixture,
                              public ::testing::WithParamInterface<IncompleteCase> {
 protected:
-    // The report as the user asks for it: the kind's input typed, "分析报告"
-    // chosen, a Word report's file named in its save dialog.
-    // `answered`: the service's answers before it freezes.
-    std::shared_ptr<TCreatRpt> StartReport(const IncompleteCase& c,
-                                           int answered = AnsweredBeforeDeath) {
+    // The analysis report of the case, the service dying after its first
+    // answers.
+    std::shared_ptr<TCreatRpt> StartReport(const IncompleteCase& c) {
         ReportType = c.reportType;
-        test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(c.tab);
-        panel->MainField(c.tab)->setText(ToQString(c.input));
-        prompts.QueueFileName(dir.path() + "report.doc");
         // It stops answering at that request, however fast the run asks;
         // the test then stops it.
-        service.setFaultBelow("/es/", ServiceFault::FreezeService().after(answered));
-        panel->MakeButton(c.tab)
-            ->menu()
-            ->findChild<QAction*>(QStringLiteral("NbtnAnalyse"))
-            ->trigger();
-        return form->Tabs->TabRun(form->CurrentTabTag());
+        service.setFaultBelow("/es/", ServiceFault::FreezeService().after(AnsweredBeforeDeath));
+        return ReportsPageFixture::StartReport(c.tab, c.input, "NbtnAnalyse");
     }
 };
 
@@ -176,21 +180,49 @@ TEST_P(IncompleteReportTest, AReportWhoseServiceDiedReadsAsIncomplete) {
 INSTANTIATE_TEST_SUITE_P(Kinds, IncompleteReportTest, ::testing::ValuesIn(IncompleteCases),
                          test::CaseName());
 
-// A report whose service froze before it began got no data at all: it is a
-// failed run, not a finished one. No document is written, the finished line
-// says why (without links to a file) and so does the tab's page; the Word
-// file chosen stays in the history as it was recorded when it was chosen.
-class NothingHadTest : public IncompleteReportTest {};
-
-const IncompleteCase NothingHadCases[] = {
-    {"topic_html", KindTabTopic, "储能", 0},
-    {"topic_word", KindTabTopic, "储能", 2},
+// A report whose service died before it began, or refused every data
+// request, got no data at all: it is a failed run, not a finished one, in
+// every format. No document is written, the finished line says why (without
+// links to a file) and so does the tab's page; the Word file chosen stays in
+// the history as it was recorded when it was chosen, and no classic page is
+// offered for saving.
+struct NothingHadCase {
+    const char* name;
+    int tab;
+    const char* input; // the kind's main field
+    const char* entry; // of the make button's menu
+    int reportType;    // the analysis report's format: 0 HTML, 2 Word
+    // Every data request answered 500; else the service dies after the
+    // sign-in.
+    bool refused;
 };
 
+const NothingHadCase NothingHadCases[] = {
+    {"topic_html", KindTabTopic, "储能", "NbtnAnalyse", 0, false},
+    {"topic_word", KindTabTopic, "储能", "NbtnAnalyse", 2, false},
+    {"combined_simple_dead", KindTabCombined, "清华大学", "NbtnSimple", 0, false},
+    {"combined_detailed_refused", KindTabCombined, "清华大学", "NbtnComplex", 0, true},
+    {"fund_simple_refused", KindTabFund, "国家自然科学基金", "NbtnSimple", 0, true},
+    {"fund_detailed_dead", KindTabFund, "国家自然科学基金", "NbtnComplex", 0, false},
+};
+
+class NothingHadTest : public ReportsPageFixture,
+                       public ::testing::WithParamInterface<NothingHadCase> {};
+
 TEST_P(NothingHadTest, AReportThatGotNoDataIsAFailedRun) {
-    const IncompleteCase& c = GetParam();
+    const NothingHadCase& c = GetParam();
     const bool word = c.reportType == 2;
-    const auto thread = StartReport(c, 0);
+    const bool classic = !MakesAnalysisReports(c.tab);
+    ReportType = c.reportType;
+    if (c.refused) {
+        for (const char* path : {"/es/DataFactory.ashx", "/es/RMSClusterFactory.ashx"})
+            service.setFault(path, ServiceFault::HttpStatus(500));
+    } else {
+        // It stops answering at the report's first request; the test then
+        // stops it.
+        service.setFaultBelow("/es/", ServiceFault::FreezeService());
+    }
+    const auto thread = StartReport(c.tab, c.input, c.entry);
     ASSERT_NE(thread, nullptr);
     ASSERT_TRUE(PumpQtUntil(
         [&] {
@@ -203,13 +235,25 @@ TEST_P(NothingHadTest, AReportThatGotNoDataIsAFailedRun) {
     EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Failed);
     const std::shared_ptr<ReportRun> run = thread->Run();
     const std::string told = run->NothingHad.Get();
-    EXPECT_TRUE(told.starts_with("报告未生成：未能取得任何数据（无法连接服务器")) << told;
+    EXPECT_TRUE(told.starts_with(c.refused ? "报告未生成：未能取得任何数据（"
+                                           : "报告未生成：未能取得任何数据（无法连接服务器"))
+        << told;
+    if (classic) {
+        // The nine databases in their order, then the failed term look-ups.
+        const std::vector<std::string> missing = run->MissingCodes.Get();
+        ASSERT_GE(missing.size(), 9u) << Join(missing, ",");
+        for (int database = 1; database <= ClassicDatabaseCount; ++database)
+            EXPECT_EQ(missing[static_cast<size_t>(database - 1)], ClassicDatabaseCaption(database));
+        for (size_t i = ClassicDatabaseCount; i < missing.size(); ++i)
+            EXPECT_TRUE(missing[i].starts_with("术语:")) << missing[i];
+    }
 
     CompletionBar* const hint = test::Control<CompletionBar>(*form, "CompletionHint");
     ASSERT_TRUE(PumpQtUntil([&] { return !hint->isHidden(); }));
     EXPECT_EQ(hint->FullText(), told);
     EXPECT_TRUE(test::Control<QLabel>(*hint, "RzURLLabel3")->isHidden());
     EXPECT_TRUE(test::Control<QLabel>(*hint, "RzURLLabel4")->isHidden());
+    EXPECT_FALSE(test::Control<QLabel>(*hint, "RzURLLabel5")->isHidden());
 
     const std::string page = ReadFileBytes(form->TabFile(form->CurrentTabTag())).value_or("");
     EXPECT_NE(page.find(EscapeMarkup(told)), std::string::npos) << page;
@@ -222,6 +266,13 @@ TEST_P(NothingHadTest, AReportThatGotNoDataIsAFailedRun) {
         EXPECT_EQ(history.front().path, run->Request.WordFile);
     } else {
         EXPECT_EQ(page.find("div name="), std::string::npos) << "no report in the page";
+        EXPECT_EQ(page.find("报告核心要素"), std::string::npos) << "no report in the page";
+        // The save of a classic report gives up on a failed run.
+        ASSERT_TRUE(PumpQtUntil([&] {
+            return !test::Control<TTimer>(*form, "tmr_JJ")->Enabled() &&
+                   !test::Control<TTimer>(*form, "tmr_ZH")->Enabled();
+        }));
+        EXPECT_TRUE(prompts.FileDialogs().empty()) << "nothing to save";
     }
 }
 

@@ -89,6 +89,14 @@ protected:
 
     QWidget* Shown() const { return page_->Panels->currentWidget(); }
 
+    // The quick search and the professional one (over the first database)
+    // have a strategy to search.
+    void GiveBothSearchesAStrategy() {
+        page_->chaxinqRzEdt->setText(ToQString("separator"));
+        page_->CX_SchStr_Memo->setPlainText(ToQString("separator"));
+        page_->CX_DB_Lst->item(0)->setCheckState(Qt::Checked);
+    }
+
     // Starts a search with the button and waits until its result page stands
     // in the browser.
     void Search(QPushButton* button, WebBrowser* browser) {
@@ -312,9 +320,7 @@ TEST_F(NoveltyWizardPageTest, WizardRunSearchesTheChosenDatabasesAndKeepsEachStr
 // While the service works on a search, its result browser says so, each
 // search in its own words; the result page then takes the text's place.
 TEST_F(NoveltyWizardPageTest, EachSearchSaysItSearchesUntilItsResultsCome) {
-    page_->chaxinqRzEdt->setText(ToQString("separator"));
-    page_->CX_SchStr_Memo->setPlainText(ToQString("separator"));
-    page_->CX_DB_Lst->item(0)->setCheckState(Qt::Checked);
+    GiveBothSearchesAStrategy();
     struct Case {
         QPushButton* button;
         WebBrowser* browser;
@@ -358,6 +364,69 @@ TEST_F(NoveltyWizardPageTest, EachSearchSaysItSearchesUntilItsResultsCome) {
                    c.browser->LocationURL().find(ResultPath) != std::string::npos &&
                    !look().empty() && shown != c.waiting;
         })) << shown;
+    }
+}
+
+// A search's result panel comes up with its waiting text in its browser,
+// never with the last search's results, which the browser shows until that
+// text stands; a panel asked for before then stays.
+TEST_F(NoveltyWizardPageTest, TheResultPanelComesWithItsWaitingTextNotTheLastResults) {
+    PromptScript prompts;
+    GiveBothSearchesAStrategy();
+    struct Case {
+        QPushButton* search;
+        WebBrowser* browser;
+        QWidget* panel;
+        QPushButton* back;
+    };
+    const Case cases[] = {
+        {page_->DochaxinqBtn, page_->chaxinqWebBrowser, page_->chaxinqRzPanel2,
+         page_->SecondToHomeqBtn},
+        {page_->RzBDochaxinpBtn, page_->chaxinpWebBrowser, page_->chaxinzRzPanel6,
+         page_->RzBmpButton16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(FromQString(c.search->objectName()));
+        // The user left the results of a search; the browser keeps them.
+        Search(c.search, c.browser);
+        prompts.QueueAnswer(PromptAnswer::Yes);
+        c.back->click();
+        ASSERT_EQ(Shown(), page_->chaxinRzPanel1);
+
+        // What the browser had shown when the panel came up, with the next
+        // search held by the service.
+        std::optional<int> loadsWhenShown;
+        std::string addressWhenShown;
+        const QMetaObject::Connection watch =
+            QObject::connect(page_->Panels, &QStackedWidget::currentChanged, page_, [&] {
+                if (Shown() == c.panel && !loadsWhenShown) {
+                    loadsWhenShown = c.browser->LoadsEnded();
+                    addressWhenShown = c.browser->LocationURL();
+                }
+            });
+        const int loads = c.browser->LoadsEnded();
+        service.setFault(ResultPath, ServiceFault::FreezeService().times(1));
+        c.search->click();
+        ASSERT_TRUE(test::PumpQtUntil([&] { return loadsWhenShown && service.frozen(); }));
+        QObject::disconnect(watch);
+        EXPECT_GT(*loadsWhenShown, loads) << "shown before its waiting text stood";
+        EXPECT_EQ(addressWhenShown.find(ResultPath), std::string::npos) << addressWhenShown;
+        service.freeze(false);
+        ASSERT_TRUE(test::PumpQtUntil([&] {
+            return !c.browser->Loading() &&
+                   c.browser->LocationURL().find(ResultPath) != std::string::npos;
+        }));
+
+        // Back before the waiting text stood: the search goes on, out of
+        // sight.
+        const size_t asked = service.requestsTo(ResultPath).size();
+        prompts.QueueAnswer(PromptAnswer::Yes);
+        c.search->click();
+        c.back->click();
+        ASSERT_TRUE(
+            test::PumpQtUntil([&] { return service.requestsTo(ResultPath).size() > asked; }));
+        EXPECT_EQ(Shown(), page_->chaxinRzPanel1);
+        ASSERT_TRUE(test::PumpQtUntil([&] { return !c.browser->Loading(); }));
     }
 }
 

@@ -356,6 +356,13 @@ TEST_F(ProgramRunTest, ABatchStartThatCannotGoOnEndsWithItsReason) {
     // the account, which cannot be had either.
     EXPECT_NE(run.output.find(Utf8Encode("连接服务器出错")), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(Utf8Encode("登录失败")), std::string::npos) << run.output;
+    // The first failure to reach the service is told at once, before the
+    // kept configuration's box.
+    const size_t told = run.output.find(Utf8Encode("无法连接服务器 " + closedHost + "（"));
+    EXPECT_NE(told, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(Utf8Encode("），正在重试"), told), std::string::npos) << run.output;
+    EXPECT_LT(told, run.output.find(Utf8Encode("连接服务器出错，继续使用上次下载的配置文件")))
+        << run.output;
 
     // Another korim of this user runs.
     PointHostsAt(service.hostAndPort());

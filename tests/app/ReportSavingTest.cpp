@@ -99,6 +99,18 @@ std::string ClassicReport(const std::string& kind, int base) {
            years + "</table></div name=\"TableFiveYear\"></body></html>";
 }
 
+// The two reports compared by the window's "比较", its page shown.
+void CompareInWindow(TfrmCompareNew& window, const std::string& a, const std::string& b) {
+    window.AddReportFile(a);
+    window.AddReportFile(b);
+    {
+        test::ScopedClockScale fast(100);
+        window.CompareBtn->click();
+        ASSERT_TRUE(PumpQtUntil([&] { return !window.PagePending(); }));
+    }
+    ASSERT_TRUE(window.LastRun().ok) << window.LastRun().message;
+}
+
 class ReportSavingTest : public test::ReportWindowFixture {
 protected:
     void SetUp() override {
@@ -428,7 +440,9 @@ TEST_F(ReportSavingTest, ExcelMessagesTellWhatFailed) {
     CompareRun run = ReadComparison({a, a});
     ASSERT_TRUE(run.ok);
     EXPECT_FALSE(ExportComparisonToExcel(run, out_.path()));
-    EXPECT_EQ(prompts.Messages().back().Text, "系统可能没有安装MS Excel软件，无法导出数据！");
+    EXPECT_TRUE(StartsText("系统可能没有安装MS Excel软件，无法导出数据！\r\n",
+                           prompts.Messages().back().Text))
+        << prompts.Messages().back().Text;
     EXPECT_FALSE(ExportComparisonToExcel(run, out_.path() + "a.htm/"));
     EXPECT_EQ(prompts.Messages().back().Text, "可能数据比较文件有问题，数据导出失败！");
     SetOpenHook(previous);
@@ -440,6 +454,59 @@ TEST_F(ReportSavingTest, ExcelMessagesTellWhatFailed) {
     ASSERT_GE(messages.size(), 2u);
     EXPECT_EQ(messages[messages.size() - 2].Text, "“b”文件，没有找到可比较数据。");
     EXPECT_EQ(messages.back().Text, "数据导出异常，请正确操作!");
+}
+
+// Both exports where no program opens the written workbook, at once (the
+// desktop takes nothing) or when the desktop's opener gives up on it (exit 3,
+// no program for .xlsx files): the export's error box names where the workbook
+// lies, so the figures are not lost in the cache folder.
+TEST_F(ReportSavingTest, AnExportNothingOpensSaysWhereTheWorkbookIs) {
+    const std::string a = out_.path() + "a.htm";
+    const std::string b = out_.path() + "b.htm";
+    ASSERT_TRUE(WriteFileBytes(a, ClassicReport("3", 5)));
+    ASSERT_TRUE(WriteFileBytes(b, ClassicReport("3", 9)));
+    TfrmCompareNew window(form->ExePath, out_.path() + "xlsx/", form);
+    ASSERT_NO_FATAL_FAILURE(CompareInWindow(window, a, b));
+    form->ANewtabExecute();
+    form->TabFileList.SetValue(form->CurrentTabTag(), a);
+    core->SetTabState(form->CurrentTabTag(), TabStateSaved);
+
+    struct Export {
+        const char* name;
+        std::function<void()> run;
+        std::string noProgram;
+    };
+    const Export exports[] = {
+        {"comparison", [&] { window.ExportBtn->click(); },
+         "系统可能没有安装MS Excel软件，无法导出数据！"},
+        {"saved report", [&] { form->MenuItem("Excel1")->trigger(); },
+         "系统中的MS Excel软件没有安装或安装不正确！"},
+    };
+    for (const Export& e : exports) {
+        for (const bool openerGivesUp : {true, false}) {
+            SCOPED_TRACE(std::string(e.name) + (openerGivesUp ? ", opener exits 3" : ", at once"));
+            const size_t shown = prompts.Messages().size();
+            std::string workbook;
+            if (openerGivesUp) {
+                const test::StandInOpener opener(3);
+                e.run();
+                ASSERT_TRUE(PumpQtUntil([&] { return prompts.Messages().size() > shown; }))
+                    << "nothing was said";
+                workbook = FromSystemPath(opener.Target());
+            } else {
+                const test::OpenRecorder opened(false);
+                e.run();
+                ASSERT_EQ(opened.Requests().size(), 1u);
+                workbook = FromSystemPath(opened.Requests()[0].target);
+            }
+            EXPECT_EQ(ExtractFileExt(workbook), ".xlsx");
+            EXPECT_TRUE(FileExists(workbook)) << workbook;
+            const auto messages = prompts.Messages();
+            ASSERT_EQ(messages.size(), shown + 1);
+            EXPECT_EQ(messages.back().Title, "错误");
+            EXPECT_EQ(messages.back().Text, e.noProgram + "\r\n工作簿已保存至" + workbook);
+        }
+    }
 }
 
 // The nine cells of the totals row of a report's first hidden totals block
@@ -626,14 +693,7 @@ TEST_P(UnfetchedCountTest, ReadsUnfetchedInTheComparisonAndBothWorkbooks) {
     const std::string other = out_.path() + "乙报告.htm";
     ASSERT_TRUE(WriteFileBytes(other, ClassicReport("3", 7)));
     TfrmCompareNew window(form->ExePath, out_.path() + "xlsx/", form);
-    window.AddReportFile(made);
-    window.AddReportFile(other);
-    {
-        test::ScopedClockScale fast(100);
-        window.CompareBtn->click();
-        ASSERT_TRUE(PumpQtUntil([&] { return !window.PagePending(); }));
-    }
-    ASSERT_TRUE(window.LastRun().ok) << window.LastRun().message;
+    ASSERT_NO_FATAL_FAILURE(CompareInWindow(window, made, other));
     const std::string page = ReadFileBytes(window.ComparePageFile()).value_or("");
     const std::vector<std::string> cells =
         CellsAfter(page, "<td  class=\"time\">" + name + "</td>", 9);

@@ -5,11 +5,15 @@
 #include "client/Account.h"
 #include "client/SplashSteps.h"
 #include "client/StartupState.h"
+#include "common/files/FileVersion.h"
+#include "common/settings/AppFolders.h"
 #include "common/settings/IniValues.h"
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
+#include "platform/VersionStamp.h"
 #include "platform/gui/ClockTimer.h"
 #include "platform/gui/QtText.h"
 #include "platform/gui/SingleInstance.h"
@@ -26,7 +30,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -441,6 +447,69 @@ TEST_F(StartupTest, AFrozenServiceEndsTheWindowsStartWithItsReason) {
     EXPECT_EQ(said.find("连接服务器出错！\r无法连接服务器 " + service.hostAndPort() + "："), 0u)
         << said;
     EXPECT_NE(said.find("连续60秒没有应答"), std::string::npos) << said;
+}
+
+// A batch start on a service nobody listens at, with the configuration an
+// earlier start downloaded and every try of every request: the first failure
+// to reach the service is printed at once, once, and the start still gives up
+// a minute (of the clock) later, as its box says.
+TEST_F(StartupTest, ABatchStartTellsADeadServiceAtOnce) {
+    ASSERT_TRUE(WriteFileBytes(dir.path() + "jobs.xml", "<?xml version=\"1.0\"?>\r\n<Jobs/>\r\n"));
+    ASSERT_TRUE(ForceDirectories(dir.path() + UpdateTempFolderName));
+    ASSERT_TRUE(WriteFileBytes(dir.path() + UpdateTempFolderName + "korimlu.ini",
+                               standin::UpdateConfigPage(VersionText(ProgramVersion()), "0")));
+    for (const char* name :
+         {"korim.ini", "filter.cab", "czlys.htm", "czlym.htm", "czlymWORDXML.htm"})
+        ASSERT_TRUE(WriteFileBytes(dir.path() + name, standin::ConfigFileBody(name)));
+    const std::string ini = ReadFileBytes(dir.path() + "system.ini").value_or("");
+    ASSERT_TRUE(WriteFileBytes(dir.path() + "system.ini",
+                               ReplaceAll(ini, "maxErrCount=0", "maxErrCount=10")));
+    const std::string host = service.hostAndPort();
+    service.stop();
+
+    // When each notice and each box was said, on the clock.
+    std::vector<std::pair<uint64_t, std::string>> said;
+    std::mutex saidMutex;
+    const StatusSinkToken sink = AddStatusSink([&](const StatusLine& line) {
+        if (line.kind == StatusKind::Notice || line.kind == StatusKind::Trace) {
+            std::lock_guard lock(saidMutex);
+            said.emplace_back(GetTickCount(), line.text);
+        }
+    });
+    ::testing::internal::CaptureStderr();
+    StartupOutcome outcome;
+    uint64_t began = 0;
+    {
+        test::ScopedAdvancingClock clock(100);
+        began = GetTickCount();
+        outcome = Start({"QR", "jobs.xml"});
+    }
+    const std::string printed = Utf8Decode(::testing::internal::GetCapturedStderr());
+    EXPECT_FALSE(outcome.runLoop);
+    EXPECT_EQ(outcome.exitCode, ExitStartFailed);
+
+    const std::string notice = "无法连接服务器 " + host + "（";
+    const size_t told = printed.find(notice);
+    ASSERT_NE(told, std::string::npos) << printed;
+    EXPECT_EQ(printed.find(notice, told + 1), std::string::npos) << "told once: " << printed;
+    EXPECT_NE(printed.find("），正在重试", told), std::string::npos) << printed;
+    const size_t kept = printed.find("连接服务器出错，继续使用上次下载的配置文件");
+    const size_t gaveUp = printed.find("连续60秒没有应答");
+    ASSERT_NE(kept, std::string::npos) << printed;
+    ASSERT_NE(gaveUp, std::string::npos) << printed;
+    EXPECT_LT(told, kept);
+
+    std::lock_guard lock(saidMutex);
+    const auto when = [&](const char* text) {
+        for (const auto& [tick, line] : said)
+            if (Pos(text, line) != 0)
+                return tick - began;
+        ADD_FAILURE() << "never said: " << text;
+        return uint64_t{0};
+    };
+    // At once: before the first pause of a retry was over.
+    EXPECT_LT(when("正在重试"), 1000u);
+    EXPECT_GE(when("连续60秒没有应答"), 60000u);
 }
 
 // A job file this user cannot read is said as a missing one.

@@ -1,5 +1,6 @@
 // The testservice program's start options: the update offer it makes, the
-// client's settings it points at itself, and what a port in use says.
+// client's settings it points at itself (never while a client of that folder
+// runs), and what a port in use says.
 #include "testservice/StartOptions.h"
 #include "platform/Files.h"
 #include "platform/Http.h"
@@ -7,13 +8,21 @@
 #include "platform/VersionStamp.h"
 #include "tests/support/NamedCases.h"
 #include "tests/support/ServiceFixture.h"
+#include "tests/support/StandInProgram.h"
 #include "tests/support/TestSupport.h"
 #include "testservice/ConfigFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
+#include <optional>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
+
+extern char** environ;
 
 namespace korim {
 namespace {
@@ -87,6 +96,94 @@ TEST_F(StartOptionsTest, APortInUseIsNamed) {
     EXPECT_NE(mail.find("SMTP_PORT="), std::string::npos) << mail;
     // Another failure keeps its own reason.
     EXPECT_EQ(standin::StartFailureMessage(0, "cannot listen"), "testservice: cannot listen");
+}
+
+// A process of this user whose executable is `file` (a copy of sleep), as a
+// korim started from that file's folder; it ends with the object.
+class RunningCopy {
+public:
+    explicit RunningCopy(const std::string& file) {
+        std::error_code failed;
+        std::filesystem::copy_file("/bin/sleep", file,
+                                   std::filesystem::copy_options::overwrite_existing, failed);
+        char name[] = "korim";
+        char time[] = "3600";
+        char* argv[] = {name, time, nullptr};
+        // posix_spawn returns once the program runs, so /proc shows it from now on.
+        if (failed || ::posix_spawn(&pid_, file.c_str(), nullptr, nullptr, argv, environ) != 0)
+            pid_ = -1;
+    }
+    ~RunningCopy() { End(); }
+    RunningCopy(const RunningCopy&) = delete;
+    RunningCopy& operator=(const RunningCopy&) = delete;
+    bool Runs() const { return pid_ > 0; }
+    void End() {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// The stand-in program started as `make run` starts it while a korim runs
+// from the program folder: it refuses before it touches that folder's
+// system.ini, whatever ports it was given, and says to close the window; a
+// port held by something else keeps its hint of other ports.
+TEST_F(StartOptionsTest, AStartBesideARunningClientLeavesItsHostsAlone) {
+    enum class Client { None, Runs, RebuiltSinceItStarted, Ended, OfAnotherFolder };
+    struct Case {
+        const char* name;
+        Client client;
+        bool portHeld;    // the service port is the one of a stand-in already running
+        const char* says; // "" : it starts and points the hosts at itself
+    };
+    const Case cases[] = {
+        {"client runs", Client::Runs, false, "close the running window first"},
+        {"client runs, same ports", Client::Runs, true, "close the running window first"},
+        {"client rebuilt since", Client::RebuiltSinceItStarted, false,
+         "close the running window first"},
+        {"client ended", Client::Ended, false, ""},
+        {"client of another folder", Client::OfAnotherFolder, false, ""},
+        {"port held by another", Client::None, true, "SERVICE_PORT=8741"},
+    };
+    const std::string untouched = "[Service]\r\nServiceHost=127.0.0.1:1\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir program;
+        test::TempDir other;
+        const std::string ini = program.path() + "system.ini";
+        ASSERT_TRUE(WriteFileBytes(ini, untouched));
+        std::optional<RunningCopy> client;
+        if (c.client != Client::None) {
+            client.emplace((c.client == Client::OfAnotherFolder ? other : program).path() +
+                           "korim");
+            ASSERT_TRUE(client->Runs());
+        }
+        if (c.client == Client::RebuiltSinceItStarted) {
+            // The build writes the new program beside the old and renames it over.
+            std::filesystem::copy_file("/bin/sleep", program.path() + "korim.new");
+            std::filesystem::rename(program.path() + "korim.new", program.path() + "korim");
+        }
+        if (c.client == Client::Ended)
+            client->End();
+
+        test::StandInProgram standIn(KORIM_TESTSERVICE,
+                                     {"--port", c.portHeld ? std::to_string(service.port()) : "0",
+                                      "--smtp-port", "0", "--hosts-ini", ini});
+        if (*c.says) {
+            EXPECT_FALSE(standIn.Ready());
+            EXPECT_NE(standIn.Output().find(c.says), std::string::npos) << standIn.Output();
+            EXPECT_EQ(ReadFileBytes(ini), untouched);
+            continue;
+        }
+        ASSERT_TRUE(standIn.Ready()) << standIn.Output();
+        EXPECT_EQ("http://" + TIniFile(ini).ReadString("Service", "ServiceHost", "") + "/",
+                  standIn.BaseUrl());
+    }
 }
 
 struct ArgsCase {

@@ -116,6 +116,7 @@ protected:
 
     LiveUpOptions Options() const {
         LiveUpOptions options;
+        options.notesWaitMs = notesWaitMs;
         options.instanceFolder = dir.path() + "run/";
         options.clientInstanceFolder = dir.path() + "client-run/";
         options.driveTest = driveTest;
@@ -169,6 +170,8 @@ protected:
     std::optional<int> ExitCode() const { return exits ? exits->Code() : std::nullopt; }
 
     test::TempDir dir;
+    // The updater's wait for the release notes; 0: the program's own.
+    int64_t notesWaitMs = 0;
     // The drive of the program folder; empty: the machine's.
     DriveTestFn driveTest;
     std::optional<test::ExitRecorder> exits;
@@ -193,6 +196,10 @@ TEST_F(LiveUpTest, ANewerVersionIsDownloadedCheckedRunAndTheClientRestarted) {
                        "text/html");
     service.serveBytes("/tip/a.html", "<p>a</p>", "text/html");
     service.serveBytes("/tip/b.html", "<p>b</p>", "text/html");
+    // The notes must come before the check goes on without them: on the fast
+    // clock the program's half minute is a fraction of a real second, less
+    // than a loaded machine's browser may take to ask for the page at all.
+    notesWaitMs = 50LL * 60 * 1000;
     const int before = StartRunningClient();
 
     ASSERT_TRUE(RunUpdater());

@@ -1,6 +1,7 @@
 // testservice: runs the stand-in service on this machine for a client to talk
 // to, and with --smtp-port the stand-in mail server beside it, until it is
-// interrupted or terminated. --hosts-ini points a client's system.ini at it;
+// interrupted or terminated. --hosts-ini points a client's system.ini at it
+// (not while a korim of that folder runs, which would lose its service);
 // --offer-update announces an update one build newer than this one.
 #include "testservice/EndpointRegistry.h"
 #include "testservice/SmtpSink.h"
@@ -20,6 +21,16 @@ int main(int argc, char** argv) {
     if (!options) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
+    }
+
+    // Checked before a port is taken, so a second `make run` says why rather
+    // than that the port is in use.
+    if (!options->hostsIni.empty()) {
+        if (const std::string refusal = korim::standin::RunningClientRefusal(options->hostsIni);
+            !refusal.empty()) {
+            std::fprintf(stderr, "%s\n", refusal.c_str());
+            return 1;
+        }
     }
 
     // Blocked before the service's threads start, so only sigwait sees them.

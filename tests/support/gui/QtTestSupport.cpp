@@ -1,5 +1,6 @@
 #include "tests/support/gui/QtTestSupport.h"
 
+#include "platform/Files.h"
 #include "platform/gui/ExceptionSafe.h"
 
 #include <QBuffer>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korim::test {
@@ -61,6 +63,25 @@ void PumpQtFor(std::chrono::milliseconds realTime) {
     elapsed.start();
     while (elapsed.elapsed() < realTime.count())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+StandInOpener::StandInOpener(int exitCode) {
+    const std::string bin = ToSystemPath(bin_.path());
+    const std::string opener = bin_.path() + "xdg-open";
+    if (!WriteFileBytes(opener, "#!/bin/sh\nprintf '%s' \"$1\" > '" + bin + "target'\nexit " +
+                                    std::to_string(exitCode) + "\n") ||
+        ::chmod(ToSystemPath(opener).c_str(), 0755) != 0)
+        throw std::runtime_error("cannot write the stand-in opener " + opener);
+    const char* path = ::getenv("PATH");
+    path_.Set((bin + ":" + (path ? path : "")).c_str());
+}
+
+bool StandInOpener::Ran() const {
+    return FileExists(bin_.path() + "target");
+}
+
+std::string StandInOpener::Target() const {
+    return ReadFileBytes(bin_.path() + "target").value_or("");
 }
 
 struct OpenRecorder::Store {

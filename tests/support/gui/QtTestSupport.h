@@ -2,6 +2,7 @@
 // The Qt tests' application object, event pumping and hook recorders.
 #include "platform/gui/DesktopOpen.h"
 #include "platform/gui/ExitHook.h"
+#include "tests/support/TestSupport.h"
 
 #include <QObject>
 #include <QString>
@@ -83,6 +84,23 @@ private:
     struct Store;
     std::shared_ptr<Store> store_;
     OpenHook previous_;
+};
+
+// A desktop opener of the test's own, an xdg-open first on PATH while it
+// lives: it keeps the target it was handed and ends with the code given (3:
+// no program opens such a file), as the desktop's does.
+class StandInOpener {
+public:
+    explicit StandInOpener(int exitCode);
+    StandInOpener(const StandInOpener&) = delete;
+    StandInOpener& operator=(const StandInOpener&) = delete;
+    bool Ran() const;
+    // The system path it was last handed ("" before it ran).
+    std::string Target() const;
+
+private:
+    TempDir bin_;
+    ScopedVariable path_{"PATH"};
 };
 
 // Records ExitProcess calls instead of ending the test.
