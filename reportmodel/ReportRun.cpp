@@ -81,6 +81,22 @@ std::vector<std::string> ReportRun::FailedSections() const {
     return failedSections_.Get();
 }
 
+void ReportRun::NoteRankingSection(int database, std::string_view code) {
+    if (database < 0 || database >= static_cast<int>(RankingDatabases.size()))
+        return;
+    rankingSections_.Update([&](std::array<std::string, RankingDatabases.size()>& codes) {
+        codes[static_cast<size_t>(database)] = code;
+    });
+}
+
+std::array<bool, RankingDatabases.size()> ReportRun::RankingsMissing() const {
+    const std::array<std::string, RankingDatabases.size()> codes = rankingSections_.Get();
+    std::array<bool, RankingDatabases.size()> missing{};
+    for (size_t i = 0; i < codes.size(); ++i)
+        missing[i] = !codes[i].empty() && SectionMissing(codes[i]);
+    return missing;
+}
+
 void ReportRun::MarkChartFailed(std::string_view code) {
     AddCode(FailedCharts, code);
 }

@@ -15,6 +15,7 @@
 #include "reportmodel/MyFunRptMain3Common.h"
 #include "reportmodel/RptAnalyseGVar.h"
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -67,6 +68,13 @@ public:
     bool SectionMissing(std::string_view code) const;
     // The sections marked and not answered since, in the order they failed.
     std::vector<std::string> FailedSections() const;
+    // The section whose clustering fills a ranking database's lists
+    // (database: its index in RankingDatabases), noted as it is made.
+    void NoteRankingSection(int database, std::string_view code);
+    // Per ranking database: the section noted for it is missing
+    // (SectionMissing), so the top-output tables cannot show its column. A
+    // database no section ranks misses nothing.
+    std::array<bool, RankingDatabases.size()> RankingsMissing() const;
     // A chart picture of the report that is missing or is no picture, under
     // the code of its placeholder or block; once per code.
     void MarkChartFailed(std::string_view code);
@@ -133,6 +141,7 @@ private:
     Guarded<std::vector<std::string>> failedSections_;
     Guarded<std::vector<std::string>> startedSections_;
     Guarded<std::vector<std::string>> endedSections_;
+    Guarded<std::array<std::string, RankingDatabases.size()>> rankingSections_;
     // Read and set on the user-interface thread (or without one).
     std::atomic<bool> sectionProgressEnded_{false};
 };

@@ -7,6 +7,7 @@
 #include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 
+#include <array>
 #include <utility>
 
 namespace korim {
@@ -192,15 +193,27 @@ std::string EscapeMediaLinks(std::string_view value) {
     return EscapeMarkedSegments(value, "w:dest=\"", "\">");
 }
 
+namespace {
+
+// The ranking databases the run could not have; none for a run state of its own.
+std::array<bool, RankingDatabases.size()> RankingsMissingOf(const TRptAnalyseGVar& state) {
+    const auto* const run = dynamic_cast<const ReportRun*>(state.Owner());
+    return run ? run->RankingsMissing() : std::array<bool, RankingDatabases.size()>{};
+}
+
+} // namespace
+
 TopOutputLists OrgRankings(const TRptAnalyseGVar& run) {
-    return run.WithLock([](const TRptAnalyseGVar::Lists& lists) {
-        return TopOutputColumns(lists.OrgRankNames, lists.OrgRankCounts);
+    const auto missing = RankingsMissingOf(run);
+    return run.WithLock([&](const TRptAnalyseGVar::Lists& lists) {
+        return TopOutputColumns(lists.OrgRankNames, lists.OrgRankCounts, missing);
     });
 }
 
 TopOutputLists PersonRankings(const TRptAnalyseGVar& run) {
-    return run.WithLock([](const TRptAnalyseGVar::Lists& lists) {
-        return TopOutputColumns(lists.PersonRankNames, lists.PersonRankCounts);
+    const auto missing = RankingsMissingOf(run);
+    return run.WithLock([&](const TRptAnalyseGVar::Lists& lists) {
+        return TopOutputColumns(lists.PersonRankNames, lists.PersonRankCounts, missing);
     });
 }
 

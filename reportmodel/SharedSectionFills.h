@@ -111,7 +111,8 @@ std::string EscapeMediaLinks(std::string_view value);
 // --- what the run holds ---
 
 // The six column databases' organisation or person rankings, copied under the
-// run's lock.
+// run's lock; a database whose ranking section is missing for the run that
+// owns the state (ReportRun::RankingsMissing) is Missing.
 TopOutputLists OrgRankings(const TRptAnalyseGVar& run);
 TopOutputLists PersonRankings(const TRptAnalyseGVar& run);
 

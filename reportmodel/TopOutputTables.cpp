@@ -247,8 +247,14 @@ std::string TopTableHtml(TopLinkRule rule, const TopOutputLists& lists,
         table += "<tr><td><a HREF=" + linkBase + "100&q=" + query + " TARGET=_BLANK>" +
                  EscapeMarkup(entry.Name) + "</a>";
         for (const RankingLists& column : lists) {
-            const int k = column.Names.IndexOf(entry.Name);
-            table += "</td><td>" + (k >= 0 ? EscapeMarkup(column.Counts.Get(k)) : std::string("0"));
+            // A name absent from a ranking that was had has no papers there;
+            // a ranking that could not be had tells nothing of any name.
+            std::string cell = NoDataText;
+            if (!column.Missing) {
+                const int k = column.Names.IndexOf(entry.Name);
+                cell = k >= 0 ? EscapeMarkup(column.Counts.Get(k)) : std::string("0");
+            }
+            table += "</td><td>" + cell;
         }
         table += "</td></tr>";
     }
@@ -258,14 +264,21 @@ std::string TopTableHtml(TopLinkRule rule, const TopOutputLists& lists,
 } // namespace
 
 TopOutputLists TopOutputColumns(const std::array<TStringList, 8>& names,
-                                const std::array<TStringList, 8>& counts) {
+                                const std::array<TStringList, 8>& counts,
+                                const std::array<bool, 8>& missing) {
     TopOutputLists lists;
     for (size_t column = 0; column < TopOutputDatabases.size(); ++column) {
-        const int index = RankingDatabaseIndex(TopOutputDatabases[column]);
-        lists[column].Names = names[static_cast<size_t>(index)];
-        lists[column].Counts = counts[static_cast<size_t>(index)];
+        const auto index = static_cast<size_t>(RankingDatabaseIndex(TopOutputDatabases[column]));
+        lists[column].Names = names[index];
+        lists[column].Counts = counts[index];
+        lists[column].Missing = missing[index];
     }
     return lists;
+}
+
+bool HasMissingColumn(const TopOutputLists& lists) {
+    return std::any_of(lists.begin(), lists.end(),
+                       [](const RankingLists& column) { return column.Missing; });
 }
 
 void AccumulateWeighted(const TStringList& names, const TStringList& counts,

@@ -17,9 +17,13 @@ namespace korim {
 class ReportRun;
 
 // One database's ranking: line i of Counts belongs to line i of Names.
+// Missing: the ranking could not be had (its request failed, or was never
+// sent because the search it depends on failed); the lists then hold
+// whatever was had, and a column shown from them reads NoDataText.
 struct RankingLists {
     TStringList Names;
     TStringList Counts;
+    bool Missing = false;
 };
 
 // The six databases in column order: research achievements, standards,
@@ -32,10 +36,14 @@ inline constexpr std::array<const char*, 6> TopOutputDatabases = {"304", "306", 
 inline constexpr std::array<int, 6> TopOutputWeights = {12, 2, 4, 3, 1, 1};
 
 // Copies the six column databases out of a run's ranking lists (indexed as
-// RankingDatabases). Copy under the run's lock, build the table outside it:
-// the Word tables send requests.
+// RankingDatabases, like `missing`: the databases whose ranking could not be
+// had). Copy under the run's lock, build the table outside it: the Word
+// tables send requests.
 TopOutputLists TopOutputColumns(const std::array<TStringList, 8>& names,
-                                const std::array<TStringList, 8>& counts);
+                                const std::array<TStringList, 8>& counts,
+                                const std::array<bool, 8>& missing = {});
+// A table of these lists lacks a part: a column's ranking could not be had.
+bool HasMissingColumn(const TopOutputLists& lists);
 
 // Adds one database's ranking into the merged lists: empty names are skipped;
 // a count that is not a number adds 0; a name already merged (ignoring ASCII
@@ -65,7 +73,7 @@ std::string TopOutputLinkQuery(TopLinkRule rule, const TFiveElement& elements,
 
 // HTML tables, headed "机构（人物）名称" and the six database titles; each
 // column shows the database's own count of the name ("0" when it is not in
-// that database's list).
+// that database's list, NoDataText in every row when the list is Missing).
 std::string TopOutputTableHtml(const TopOutputLists& lists, const TFiveElement& elements);
 // The same with the persons' link query.
 std::string TopOutputTableHtmlAnd(const TopOutputLists& lists, const TFiveElement& elements);
@@ -73,10 +81,11 @@ std::string TopOutputTableHtmlAnd(const TopOutputLists& lists, const TFiveElemen
 // WordML tables of organisations ("机构名称") and persons ("人物名称"). Each
 // shown name's six counts come from one count-summary request of the name
 // within the run's CurJournalQuery; a short reply shows zeros, a failed one
-// NoDataText in each count (and is told: RequestCountSummary). They
-// step the run's window's progress panes rzStatus and RzProgressStatus (never
-// beyond 100 %) and send their requests one after the other, none more once
-// the run is stopped.
+// NoDataText in each count (and is told: RequestCountSummary). A Missing
+// ranking leaves its names out of the merge, not its column: the counts come
+// from the count requests. They step the run's window's progress panes
+// rzStatus and RzProgressStatus (never beyond 100 %) and send their requests
+// one after the other, none more once the run is stopped.
 std::string TopOutputTableWord(ReportRun& run, const TopOutputLists& lists,
                                const TFiveElement& elements);
 std::string TopAuthorTableWord(ReportRun& run, const TopOutputLists& lists,

@@ -175,12 +175,7 @@ std::vector<WordKeyRow> OrgKeys() {
         TextKey("o8.1", status(70, OverallStep::Cap99)),
         // No section of the plan stores it: always the empty marker.
         TextKey("o9.1", status(75)),
-        MadeKey(
-            "o10.1",
-            [](const TRptAnalyseGVar& state) {
-                return TopAuthorTableWord(RunOf(state), PersonRankings(state), state.Elements());
-            },
-            status(80)),
+        RankingKey("o10.1", PersonRankings, TopAuthorTableWord, status(80)),
         StoredChartKey("o11.1", OrgChart("1", "1", "年发文量", "1"), status(85)),
         TextKey("o11.2", status(100), EscapeMediaLinks),
     };

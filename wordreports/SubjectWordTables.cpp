@@ -72,18 +72,8 @@ std::vector<WordKeyRow> SubjectKeys() {
         TextKey("s5.6"),
         TermChartKey("s6.1", NarrowWordChart("3", "3", "期刊分布及发文量", "1")),
         TermChartKey("s6.2", NarrowWordChart("3", "3", "基金论文分布期刊", "1"), always),
-        MadeKey(
-            "s10.1",
-            [](const TRptAnalyseGVar& state) {
-                return TopOutputTableWord(RunOf(state), OrgRankings(state), state.Elements());
-            },
-            always),
-        MadeKey(
-            "s10.2",
-            [](const TRptAnalyseGVar& state) {
-                return TopAuthorTableWord(RunOf(state), PersonRankings(state), state.Elements());
-            },
-            always),
+        RankingKey("s10.1", OrgRankings, TopOutputTableWord, always),
+        RankingKey("s10.2", PersonRankings, TopAuthorTableWord, always),
     };
     keys.insert(keys.end(), rest.begin(), rest.end());
     return keys;

@@ -51,12 +51,7 @@ std::vector<WordKeyRow> TopicKeys() {
     const KeyProgress below98{0, OverallStep::Below98};
 
     std::vector<WordKeyRow> keys = WordHeadKeys("k");
-    WordKeyRow topAuthors = MadeKey(
-        "k9.3",
-        [](const TRptAnalyseGVar& state) {
-            return TopAuthorTableWord(RunOf(state), PersonRankings(state), state.Elements());
-        },
-        below98);
+    WordKeyRow topAuthors = RankingKey("k9.3", PersonRankings, TopAuthorTableWord, below98);
     // The top-list tables are made; their base query is not kept beyond them.
     topAuthors.after = [](ReportRun& run) { run.CurJournalQuery.Set(std::string()); };
     const std::vector<WordKeyRow> rest = {
@@ -115,12 +110,7 @@ std::vector<WordKeyRow> TopicKeys() {
         // with the topic under this code.
         TextKey("k8.1", below98),
         TextKey("k9.1", {}, StripDbnameCountMeta),
-        MadeKey(
-            "k9.2",
-            [](const TRptAnalyseGVar& state) {
-                return TopOutputTableWord(RunOf(state), OrgRankings(state), state.Elements());
-            },
-            below98),
+        RankingKey("k9.2", OrgRankings, TopOutputTableWord, below98),
         topAuthors,
         StoredChartKey("k10.1", NarrowWordChart("1", "1", "年发文量", "1")),
         TextKey("k10.2", below98, EscapeMediaLinks),

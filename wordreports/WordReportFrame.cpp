@@ -253,10 +253,13 @@ void TWordReportFrame::TellMissingSections() {
 
 void TWordReportFrame::FillKey(TWordReportTemplate& page, const WordKeyRow& row) {
     // A key whose own requests fail while it is filled (the counts of a top
-    // list) has no data either.
+    // list) has no data either, nor has a top list without a database's
+    // ranking.
     const RequestFailureTally failedRequests;
     FillKeyValue(page, row);
-    if (failedRequests.Count() > 0 && !HasNoData(row.key))
+    const bool lacking = failedRequests.Count() > 0 ||
+                         (row.rankings && HasMissingColumn(row.rankings(run_->State())));
+    if (lacking && !HasNoData(row.key))
         missing_.push_back(row.key);
 }
 

@@ -9,11 +9,11 @@
 // and for the launch's last batch (giving up on its last two sections as the
 // analysis reports do): a section whose requests failed or that the wait gave
 // up on is then written as "未取得数据" and counted as missing, and so is a
-// chart whose picture could not be had; one that has no result otherwise gets the empty
-// marker. A run every asked section of which failed writes no report at all
-// (RefuseReportWithoutData). Everything
-// belongs to the run the frame was made for; once the run is stopped the
-// frame starts nothing more, ends its waits and writes no report file.
+// chart whose picture could not be had; a top list without a database's
+// ranking is counted too (its counts come from requests of its own). One that
+// has no result otherwise gets the empty marker. A run every asked section of which failed writes
+// no report at all (RefuseReportWithoutData). Everything belongs to the run the frame was made for;
+// once the run is stopped the frame starts nothing more, ends its waits and writes no report file.
 #include "common/settings/SharedRecords.h"
 #include "wordreports/WordReportKind.h"
 

@@ -2,6 +2,7 @@
 
 #include "common/settings/Settings.h"
 #include "reportmodel/MyFunRptMain3Common.h"
+#include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "wordreports/WordReportTemplate.h"
 
@@ -20,6 +21,18 @@ WordKeyRow MadeKey(std::string key, RunText value, KeyProgress progress) {
     WordKeyRow row{std::move(key)};
     row.value = std::move(value);
     row.progress = progress;
+    return row;
+}
+
+WordKeyRow RankingKey(std::string key, RunRankings rankings, RunTopOutputTable table,
+                      KeyProgress progress) {
+    WordKeyRow row = MadeKey(
+        std::move(key),
+        [rankings, table](const TRptAnalyseGVar& state) {
+            return table(RunOf(state), rankings(state), state.Elements());
+        },
+        progress);
+    row.rankings = rankings;
     return row;
 }
 

@@ -62,11 +62,17 @@ struct WordKeyRow {
     std::function<void(ReportRun&)> after{};
     // Own rows: fills the page from the run state.
     std::function<void(TWordReportTemplate&, const TRptAnalyseGVar&)> own{};
+    // A top-output table: the rankings it merges. A database whose ranking
+    // could not be had makes the key a part of the report without data.
+    RunRankings rankings = nullptr;
 };
 
 // --- key rows ---
 WordKeyRow TextKey(std::string key, KeyProgress progress = {}, ContentChange change = nullptr);
 WordKeyRow MadeKey(std::string key, RunText value, KeyProgress progress = {});
+// The top-output table of the run's rankings (OrgRankings or PersonRankings).
+WordKeyRow RankingKey(std::string key, RunRankings rankings, RunTopOutputTable table,
+                      KeyProgress progress = {});
 WordKeyRow StoredChartKey(std::string key, ChartRecipe chart, KeyProgress progress = {});
 WordKeyRow TermChartKey(std::string key, ChartRecipe chart, KeyProgress progress = {},
                         ContentChange change = nullptr, ContentChange chartChange = nullptr);

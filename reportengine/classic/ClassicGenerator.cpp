@@ -295,14 +295,19 @@ void ClassicGeneratorBase::WriteRecommendedTables(const std::string& subject,
         return;
     const std::string number = IntToStr(NextClosingNumber());
     Write(format, number + "." + subject + "推荐", "", "h2");
-    const std::string organisations = number + ".1研究领域推荐机构";
-    Write(format, organisations, "", "h3");
-    Write(format, organisations, "", "search");
-    Write(format, "", TopOutputTableHtml(results_->Organisations(), elements), "contentshow");
-    const std::string persons = number + ".2研究领域推荐人物";
-    Write(format, persons, "", "h3");
-    Write(format, persons, "", "search");
-    Write(format, "", TopOutputTableHtmlAnd(results_->Persons(), elements), "contentshow");
+    // A table without a database's ranking is a part without data, named by
+    // its title.
+    using Table = std::string (*)(const TopOutputLists&, const TFiveElement&);
+    const auto writeTable = [&](const std::string& title, const TopOutputLists& lists,
+                                Table table) {
+        Write(format, title, "", "h3");
+        Write(format, title, "", "search");
+        Write(format, "", table(lists, elements), "contentshow");
+        if (HasMissingColumn(lists))
+            run_->MarkSectionFailed(title);
+    };
+    writeTable(number + ".1研究领域推荐机构", results_->Organisations(), TopOutputTableHtml);
+    writeTable(number + ".2研究领域推荐人物", results_->Persons(), TopOutputTableHtmlAnd);
 }
 
 namespace {

@@ -64,12 +64,20 @@ std::string WithoutQuoteBlanks(const std::string& expression) {
 } // namespace
 
 void TRptFunctionRec::InitFunctionRec() {
+    for (std::atomic<bool>& missing : rankingMissing_)
+        missing = false;
     if (!lists_) {
         lists_.emplace();
         return;
     }
     for (TStringList& list : *lists_)
         list.Clear();
+}
+
+void TRptFunctionRec::MarkRankingMissing(int firstList) {
+    if (firstList < 1 || firstList > ListCount)
+        throw std::out_of_range("no result list " + IntToStr(firstList));
+    rankingMissing_[static_cast<size_t>(firstList)] = true;
 }
 
 TStringList& TRptFunctionRec::List(int number) {
@@ -86,6 +94,7 @@ TopOutputLists TRptFunctionRec::Columns(int offset) const {
         const size_t first = static_cast<size_t>(ColumnFirstLists[c] - 1 + offset);
         columns[c].Names = (*lists_)[first];
         columns[c].Counts = (*lists_)[first + 1];
+        columns[c].Missing = rankingMissing_[static_cast<size_t>(ColumnFirstLists[c])];
     }
     return columns;
 }
@@ -143,12 +152,15 @@ void TClassicDatabaseWorker::CollectDatabase() {
     const RequestFailureTally totalFailures;
     const std::string reply =
         ClassicSearch(*run_, kind, db.databases, expression, DisplayNum, marker, false, 0);
-    // Without its total the database's years are not asked for either.
+    // Without its total the database's years are not asked for either, nor
+    // its ranking.
     if (totalFailures.Count() > 0) {
         const auto index = static_cast<size_t>(database_ - 1);
         pass_->TotalMissing[index] = true;
         // The workers' databases come in the order of the five-year tables.
         MarkFiveYearCountsMissing(run_->FiveYears, DocumentDatabases[index].name);
+        if (AsksRanking())
+            results_->MarkRankingMissing(db.firstResultList);
     }
     const int total = ReplyTotalHits(reply);
     pass_->Totals[static_cast<size_t>(db.totalSlot)] = total;
@@ -160,6 +172,12 @@ void TClassicDatabaseWorker::CollectDatabase() {
         CollectDatabaseData(expression, total);
 }
 
+bool TClassicDatabaseWorker::AsksRanking() const {
+    const bool simple = pass_->Variant == ClassicVariant::Simple;
+    return !pass_->Subject.empty() && DatabaseOf(database_).clusterKey && results_->HasLists() &&
+           (simple || pass_->Format == FormatDetailed);
+}
+
 std::pair<std::string, std::string>
 TClassicDatabaseWorker::RankingTables(const std::string& expression) {
     const WorkerDatabase& db = DatabaseOf(database_);
@@ -167,6 +185,7 @@ TClassicDatabaseWorker::RankingTables(const std::string& expression) {
         return {};
     const std::string fieldPair = database_ == 2 ? "303,380" : "393,390";
     const std::shared_ptr<ReportRun> run = run_;
+    const RequestFailureTally failures;
     const std::string reply = ClusterRequest(db.databases, fieldPair, expression, "DESC", "200",
                                              "2", [run] { return run->StopRequested(); });
     const int first = db.firstResultList;
@@ -178,6 +197,9 @@ TClassicDatabaseWorker::RankingTables(const std::string& expression) {
     std::string persons =
         TopTermsTable(pass_->Format, reply, db.clusterKey, "person", results_->List(first + 2),
                       results_->List(first + 3), db.databases, expression);
+    // Lists a failed request left empty are no ranking without names.
+    if (failures.Count() > 0)
+        results_->MarkRankingMissing(first);
     return {std::move(organisations), std::move(persons)};
 }
 

@@ -15,6 +15,7 @@
 #include "reportmodel/TopOutputTables.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -41,10 +42,15 @@ public:
     // output tables (empty without lists).
     TopOutputLists Organisations() const;
     TopOutputLists Persons() const;
+    // The ranking of the database whose four lists start at list firstList
+    // could not be had: its columns are Missing until the lists are made
+    // anew. Safe from any thread.
+    void MarkRankingMissing(int firstList);
 
 private:
     TopOutputLists Columns(int offset) const;
     std::optional<std::array<TStringList, ListCount>> lists_;
+    std::array<std::atomic<bool>, ListCount + 1> rankingMissing_{};
 };
 
 // Which generator a worker writes for and in which variant.
@@ -99,6 +105,8 @@ private:
     void CollectDatabaseData(const std::string& expression, int total);
     // The cluster step: both ranking tables; "" tables without result lists.
     std::pair<std::string, std::string> RankingTables(const std::string& expression);
+    // The pass asks this database's ranking once its total is known.
+    bool AsksRanking() const;
 
     std::shared_ptr<ReportRun> run_;
     std::shared_ptr<ClassicPass> pass_;

@@ -143,16 +143,29 @@ HtmlReportBlock PatentTypeChartBlock(std::string code) {
 }
 
 HtmlReportBlock OrgRankingBlock(std::string code) {
-    return MadeBlock(std::move(code), [](const TRptAnalyseGVar& state) {
+    HtmlReportBlock block = MadeBlock(std::move(code), [](const TRptAnalyseGVar& state) {
         return TopOutputTableHtml(OrgRankings(state), state.Elements());
     });
+    block.rankings = OrgRankings;
+    return block;
 }
 
 HtmlReportBlock PersonRankingBlock(std::string code, bool joined) {
-    return MadeBlock(std::move(code), [joined](const TRptAnalyseGVar& state) {
+    HtmlReportBlock block = MadeBlock(std::move(code), [joined](const TRptAnalyseGVar& state) {
         return joined ? TopOutputTableHtmlAnd(PersonRankings(state), state.Elements())
                       : TopOutputTableHtml(PersonRankings(state), state.Elements());
     });
+    block.rankings = PersonRankings;
+    return block;
+}
+
+std::vector<std::string> IncompleteRankingBlocks(std::span<const HtmlReportBlock> blocks,
+                                                 const TRptAnalyseGVar& state) {
+    std::vector<std::string> codes;
+    for (const HtmlReportBlock& block : blocks)
+        if (block.rankings && HasMissingColumn(block.rankings(state)))
+            codes.push_back(block.code);
+    return codes;
 }
 
 std::string ReportDateHtml() {

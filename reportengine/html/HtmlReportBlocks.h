@@ -55,6 +55,9 @@ struct HtmlReportBlock {
     std::string seriesCaption{};
     // The progress bar advances by one percent after this block.
     bool step = false;
+    // A top-output table: the rankings it shows. A column that could not be
+    // had makes the block a part of the report without data.
+    RunRankings rankings = nullptr;
 };
 
 // --- rows ---
@@ -78,6 +81,9 @@ HtmlReportBlock OrgRankingBlock(std::string code);
 // The top-output table of the persons ranked in the run; joined: each name's
 // link joins its query to the report's with AND.
 HtmlReportBlock PersonRankingBlock(std::string code, bool joined = true);
+// The blocks of top-output tables a column of which could not be had.
+std::vector<std::string> IncompleteRankingBlocks(std::span<const HtmlReportBlock> blocks,
+                                                 const TRptAnalyseGVar& state);
 
 // --- blocks every report has (x: the report's code letter) ---
 // x0.1 today's date, x0.2 the data-source note, x0.3 the title block, x2.1.a

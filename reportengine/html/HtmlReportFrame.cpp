@@ -191,6 +191,9 @@ void THtmlReportFrame::WriteReport(const std::string& outputFile) {
     // Taken before the fill: a section the wait gave up on is missing even
     // when it ends while the blocks are filled.
     missing_ = MissingSectionBlocks(*run_, AskedSections());
+    for (std::string& code : IncompleteRankingBlocks(kind_.blocks, run_->State()))
+        if (page.HasBlock(code))
+            missing_.push_back(std::move(code));
     gaps_ = FillReportBlocks(page, kind_.blocks, run_->State(), kind_.chartStyle,
                              [this] { StepProgress(); });
     // A block whose section could not be had reads so, not as the template's

@@ -66,7 +66,8 @@ private:
     std::unique_ptr<TSectionLauncher> launcher_;
     std::vector<std::shared_ptr<TThread>> restarted_;
     HtmlFillGaps gaps_; // what the last WriteReport left undone
-    // The sections the last WriteReport had no data of.
+    // The sections the last WriteReport had no data of, and its top-output
+    // tables a column of which could not be had.
     std::vector<std::string> missing_;
 };
 

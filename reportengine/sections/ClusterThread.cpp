@@ -42,7 +42,12 @@ TThdRptCluster::TThdRptCluster(std::shared_ptr<ReportRun> run, const SectionPlan
     : TSectionThread(std::move(run), row.code, std::move(requestId), "UntMyThdRptCluster"),
       rmsName_(row.rmsName), schStr_(std::move(schStr)), sortBool_(row.sortBool),
       resultNum_(row.resultNum), cType_(row.cType), kind_(row.clusterKind), chart_(row.chart),
-      cName_(ClusterFieldOf(kind_, rmsName_)) {}
+      cName_(ClusterFieldOf(kind_, rmsName_)) {
+    // The top-output tables show this database's column only when this
+    // section could be had.
+    if (kind_ == ClusterOrgPerson || kind_ == ClusterPerson)
+        Run().NoteRankingSection(RankingDatabaseIndex(rmsName_), Code());
+}
 
 std::string TThdRptCluster::RequestLine(std::string_view code, std::string_view key) const {
     return SectionRequestLine(code, key,

@@ -53,6 +53,7 @@
 namespace korim {
 namespace {
 
+using test::PrintTo;
 using test::PumpQtUntil;
 
 struct IncompleteCase {
@@ -324,12 +325,13 @@ const MissingPartsCase MissingPartsCases[] = {
      false},
     {"word_charts", KindTabTopic, "NbtnAnalyse", 2, PartsFault::ChartsRefused, {}, true},
     {"classic_whole", KindTabCombined, "NbtnSimple", 0, PartsFault::None, {}, false},
+    // Nor could the recommendation tables show the conference papers' column.
     {"classic_count",
      KindTabCombined,
      "NbtnSimple",
      0,
      PartsFault::CountFails,
-     {"会议论文"},
+     {"2.1研究领域推荐机构", "2.2研究领域推荐人物", "会议论文"},
      false},
 };
 
@@ -403,6 +405,196 @@ TEST_P(MissingPartsTest, TheFinishedLineCountsEachPartThatCouldNotBeHad) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, MissingPartsTest, ::testing::ValuesIn(MissingPartsCases),
+                         test::CaseName());
+
+// The top-output tables (recommended organisations and persons) of each
+// kind that has them, in each format, when the conference papers could not
+// be had. A column whose ranking could not be had reads "未取得数据" in every
+// row, never "0", and its table is counted and named as a part without data;
+// a ranking that was had shows its counts, and its table is complete. The
+// analysis reports rank apart from the count, so a failed count leaves their
+// tables whole; the classic reports ask a database's ranking only once its
+// count came, so a failed count leaves its column without data too. Word
+// shows each name's counts from a count request of its own, which neither
+// fault touches: its cells are counts either way.
+struct RankingCase {
+    std::string name;
+    int tab;
+    ReportElement element; // the input given
+    const char* input;
+    const char* entry; // of the make button's menu
+    int reportType;    // the analysis report's format: 0 HTML, 1 pictures, 2 Word
+    PartsFault fault;
+    // The kind's top-output tables in the order the document has them: the
+    // analysis reports' codes, the classic ones' titles after their number.
+    std::vector<std::string> tables;
+    bool columnMissing; // the conference column could not be had
+};
+
+std::vector<RankingCase> RankingCases() {
+    struct Kind {
+        const char* name;
+        int tab;
+        ReportElement element;
+        const char* input;
+        std::vector<std::string> tables;
+    };
+    const Kind kinds[] = {
+        {"topic", KindTabTopic, ReportElement::Topic, "储能", {"k9.2", "k9.3"}},
+        {"discipline", KindTabDiscipline, ReportElement::Discipline, "TP", {"s10.1", "s10.2"}},
+        {"organisation", KindTabOrganisation, ReportElement::Organisation, "清华大学", {"o10.1"}},
+    };
+    const std::pair<const char*, int> formats[] = {{"html", 0}, {"pictures", 1}, {"word", 2}};
+    const std::pair<const char*, PartsFault> faults[] = {{"ranking", PartsFault::RankingFails},
+                                                         {"count", PartsFault::CountFails}};
+    std::vector<RankingCase> cases;
+    for (const Kind& kind : kinds)
+        for (const auto& [format, type] : formats)
+            for (const auto& [fault, code] : faults)
+                cases.push_back({std::string(kind.name) + "_" + format + "_" + fault, kind.tab,
+                                 kind.element, kind.input, "NbtnAnalyse", type, code, kind.tables,
+                                 code == PartsFault::RankingFails});
+    const std::pair<const char*, const char*> classic[] = {{"simple", "NbtnSimple"},
+                                                           {"detailed", "NbtnComplex"}};
+    for (const auto& [format, entry] : classic)
+        for (const auto& [fault, code] : faults)
+            cases.push_back({std::string("classic_") + format + "_" + fault,
+                             KindTabCombined,
+                             ReportElement::Topic,
+                             "储能",
+                             entry,
+                             0,
+                             code,
+                             {"研究领域推荐机构", "研究领域推荐人物"},
+                             true});
+    return cases;
+}
+
+using Cells = std::vector<std::string>;
+
+// The top-output tables of a document in their order, each as its rows of
+// cell texts: the tables headed by a name column and the six databases.
+std::vector<std::vector<Cells>> TopTables(const std::string& document, bool word) {
+    const std::string start = word ? "<w:tbl>" : "<table";
+    const std::string end = word ? "</w:tbl>" : "</table>";
+    const std::string rowMark = word ? "<w:tr>" : "<tr>";
+    const Cells databases = {"科技成果", "标准", "专利", "学位论文", "期刊论文", "会议论文"};
+    std::vector<std::vector<Cells>> tables;
+    for (size_t at = 0; (at = document.find(start, at)) != std::string::npos; ++at) {
+        std::vector<Cells> rows;
+        for (const std::string& row :
+             Split(document.substr(at, document.find(end, at) - at), rowMark)) {
+            Cells cells;
+            if (word) {
+                for (size_t t = 0; (t = row.find("<w:t>", t)) != std::string::npos; ++t)
+                    cells.push_back(ReplaceAll(
+                        ReplaceAll(TextBetween("<w:t>", "</w:t>", row.substr(t)), "<![CDATA[", ""),
+                        "]]>", ""));
+            } else {
+                for (const std::string& cell :
+                     Split(ReplaceAll(ReplaceAll(row, "</th>", "</td>"), "<th>", "<td>"), "<td>"))
+                    cells.push_back(RegexReplace(cell, "<[^>]*>", ""));
+                if (!cells.empty())
+                    cells.erase(cells.begin()); // what stands before the first cell
+            }
+            if (cells.size() == databases.size() + 1)
+                rows.push_back(cells);
+        }
+        if (!rows.empty() && Cells(rows.front().begin() + 1, rows.front().end()) == databases)
+            tables.push_back(rows);
+    }
+    return tables;
+}
+
+class RankingColumnsTest : public ReportsPageFixture,
+                           public ::testing::WithParamInterface<RankingCase> {};
+
+TEST_P(RankingColumnsTest, AColumnThatCouldNotBeHadReadsSoAndItsTableIsNamed) {
+    const RankingCase& c = GetParam();
+    const test::ScopedPartsFault fault(service, c.fault);
+    const bool word = c.reportType == 2;
+    const bool classic = c.tab == KindTabCombined;
+    ReportType = c.reportType;
+    const std::string file = dir.path() + "report" + (word ? ".doc" : ".htm");
+    test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(c.tab);
+    panel->SetFieldText(panel->Field(c.tab, c.element), c.input);
+    if (word || classic)
+        prompts.QueueFileName(file);
+    panel->MakeButton(c.tab)->menu()->findChild<QAction*>(QLatin1String(c.entry))->trigger();
+    const std::string tag = form->CurrentTabTag();
+    const std::shared_ptr<TCreatRpt> thread = form->Tabs->TabRun(tag);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_TRUE(PumpQtUntil(
+        [&] {
+            return thread->Finished() &&
+                   (!classic || core->TabState(tag) == std::string(TabStateSaved));
+        },
+        std::chrono::minutes(5)))
+        << "the run did not end";
+    ASSERT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
+    const std::shared_ptr<ReportRun> run = thread->Run();
+
+    // The cells of each table: the conference papers' column (the last one)
+    // without data in every row, or as the service counted; no other column
+    // without data.
+    const std::string bytes =
+        ReadFileBytes(word || classic ? file : run->Request.OutputFile).value_or("");
+    const std::vector<std::vector<Cells>> tables =
+        TopTables(word ? Utf8Decode(bytes) : bytes, word);
+    ASSERT_EQ(tables.size(), c.tables.size());
+    const bool noData = c.columnMissing && !word;
+    for (const std::vector<Cells>& rows : tables) {
+        ASSERT_GT(rows.size(), 1u) << "names ranked in the other databases";
+        bool counted = false;
+        for (size_t r = 1; r < rows.size(); ++r) {
+            for (size_t column = 1; column + 1 < rows[r].size(); ++column)
+                EXPECT_NE(rows[r][column], NoDataText) << rows[r][0];
+            EXPECT_EQ(rows[r].back() == NoDataText, noData) << rows[r][0];
+            counted = counted || StrToIntDef(rows[r].back(), 0) > 0;
+        }
+        if (!noData) {
+            EXPECT_TRUE(counted) << "the conference papers were counted";
+        }
+    }
+
+    // Each table is named among the parts without data when its column is,
+    // and counted in the finished line; the process grid marks it.
+    const std::vector<std::string> missing = run->MissingCodes.Get();
+    const auto named = [&](const std::string& table) {
+        return std::any_of(missing.begin(), missing.end(),
+                           [&](const std::string& code) { return code.ends_with(table); });
+    };
+    for (const std::string& table : c.tables)
+        EXPECT_EQ(named(table), c.columnMissing) << table << ": " << Join(missing, "，");
+    CompletionBar* const hint = test::Control<CompletionBar>(*form, "CompletionHint");
+    ASSERT_TRUE(PumpQtUntil([&] { return !hint->isHidden(); }));
+    const std::string said = hint->FullText();
+    EXPECT_NE(
+        said.find("但有" + IntToStr(static_cast<long long>(missing.size())) + "个部分未取得数据"),
+        std::string::npos)
+        << said;
+    const THashedStringList* grid =
+        RptModelGVar().SectionTable(run->Request.Kind, run->Request.Format);
+    if (!grid)
+        return; // the classic reports have no process grid
+    const auto marked = [&](const std::string& code) {
+        const int row = grid->IndexOfName(code) + 1; // row 0 is the header
+        return row > 0 && core->AdvStringGrid1.Cell(2, row) == GridFailedText;
+    };
+    // The grid is marked in one step: once it shows the parts the run
+    // named, it shows all it will.
+    EXPECT_TRUE(PumpQtUntil([&] {
+        return std::all_of(missing.begin(), missing.end(), [&](const std::string& code) {
+            return grid->IndexOfName(code) < 0 || marked(code);
+        });
+    }));
+    for (const std::string& table : c.tables) {
+        ASSERT_GE(grid->IndexOfName(table), 0) << table;
+        EXPECT_EQ(marked(table), c.columnMissing) << table;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RankingColumnsTest, ::testing::ValuesIn(RankingCases()),
                          test::CaseName());
 
 } // namespace

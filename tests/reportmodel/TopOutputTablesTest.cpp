@@ -210,6 +210,25 @@ TEST(TopOutputHtml, TableFromTheFixtureRankings) {
               std::vector<Row>{expected.front()});
 }
 
+// A ranking that could not be had tells nothing of any name: its column
+// reads "未取得数据" in every row, while a name absent from a ranking that was
+// had reads 0 there. What the lists hold is merged as before.
+TEST(TopOutputHtml, AColumnWhoseRankingIsMissingReadsNoData) {
+    TopOutputLists lists = ListsOf({{{"A", "1"}}, {}, {}, {{"B", "2"}}, {}, {{"C", "30"}}});
+    lists[3].Missing = true;
+    lists[5].Missing = true;
+    const std::vector<Row> expected = {
+        {"机构（人物）名称", "科技成果", "标准", "专利", "学位论文", "期刊论文", "会议论文"},
+        {"C", "0", "0", "0", "未取得数据", "0", "未取得数据"},
+        {"A", "1", "0", "0", "未取得数据", "0", "未取得数据"},
+        {"B", "0", "0", "0", "未取得数据", "0", "未取得数据"},
+    };
+    EXPECT_EQ(HtmlRows(TopOutputTableHtml(lists, {})), expected);
+    EXPECT_EQ(HtmlRows(TopOutputTableHtmlAnd(lists, {})), expected);
+    EXPECT_TRUE(HasMissingColumn(lists));
+    EXPECT_FALSE(HasMissingColumn(ListsOf({{{"A", "1"}}})));
+}
+
 TEST(TopOutputHtml, NamesAreEscapedAsText) {
     TopOutputLists lists;
     lists[0].Names.Add("R&D <中心>");

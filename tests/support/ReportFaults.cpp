@@ -60,6 +60,17 @@ ScopedPartsFault::ScopedPartsFault(TestService& service, PartsFault fault)
                        : standin::SectionClusterReply(request);
         });
         break;
+    case PartsFault::RankingFails:
+        // The analysis reports rank organisations and persons by "303,300",
+        // the organisation report persons alone by "300"; the classic
+        // reports ask as the first.
+        service.handle(ClusterPath, [](const ServiceRequest& request) {
+            const std::string fields = request.field("cName");
+            return request.field("rmsName") == "303" && (fields == "303,300" || fields == "300")
+                       ? Refused()
+                       : standin::SectionClusterReply(request);
+        });
+        break;
     case PartsFault::SectionsHang:
         service.handle(DataPath, [hold = hold_](const ServiceRequest& request) {
             const std::string db = request.field("dbType");

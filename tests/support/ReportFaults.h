@@ -1,8 +1,8 @@
 #pragma once
 // Faults of the stand-in that leave a topic report without some of its parts,
 // the way a user meets them: one database's every request refused, one
-// clustering refused, two sections whose requests are never answered, the
-// chart host refusing to draw.
+// clustering refused, one database's ranking refused, two sections whose requests are never
+// answered, the chart host refusing to draw.
 #include "testservice/TestService.h"
 
 #include <memory>
@@ -15,6 +15,9 @@ enum class PartsFault {
     CountFails,
     // The journals' distribution over journals (k3.1.3): HTTP 500.
     ClusterFails,
+    // The conference papers' ranking of organisations and persons (the
+    // clustering of database 303 by its ranking fields): HTTP 500.
+    RankingFails,
     // The topic's experts (k9.1) and its media reports (k10.2): held
     // unanswered while the fault lasts.
     SectionsHang,
