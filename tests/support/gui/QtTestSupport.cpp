@@ -1,5 +1,8 @@
 #include "tests/support/gui/QtTestSupport.h"
 
+#include "platform/Clock.h"
+#include "platform/gui/Browser.h"
+#include "platform/gui/ClockTimer.h"
 #include "platform/gui/ExceptionSafe.h"
 
 #include <QBuffer>
@@ -61,6 +64,27 @@ void PumpQtFor(std::chrono::milliseconds realTime) {
     elapsed.start();
     while (elapsed.elapsed() < realTime.count())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+std::optional<uint64_t> StillUntilStalled(WebBrowser& browser, const QString& title,
+                                          int64_t limit) {
+    TTimer* watch = Control<TTimer>(browser, "pageStallWatch");
+    if (!PumpQtUntil([&] { return browser.title() == title; }))
+        return std::nullopt;
+    uint64_t lastSign = GetTickCount();
+    std::optional<uint64_t> still;
+    const QObject listening;
+    QObject::connect(&browser, &QWebEngineView::loadProgress, &listening,
+                     [&] { lastSign = GetTickCount(); });
+    QObject::connect(&browser, &WebBrowser::LoadStalled, &listening,
+                     [&] { still = GetTickCount() - lastSign; });
+    while (!still && GetTickCount() - lastSign < static_cast<uint64_t>(limit)) {
+        const int ticks = watch->Ticks();
+        AdvanceClock(watch->Interval());
+        if (!PumpQtUntil([&] { return watch->Ticks() > ticks; }))
+            return std::nullopt;
+    }
+    return still;
 }
 
 struct OpenRecorder::Store {
