@@ -3,7 +3,6 @@
 // batch mode, and the person is told why in the status bar and the
 // information pane, instead of the page loading for ever.
 #include "app/window/MainForm.h"
-#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/gui/Browser.h"
 #include "platform/gui/ClockTimer.h"
@@ -52,27 +51,21 @@ TEST_P(ReportPageStallTest, AReportPageWithoutProgressIsStoppedAndTheReasonShown
     browser->SetStallLimit(PageStallLimitMs);
     const test::ScopedManualClock clock;
 
+    // The page names itself right before the part of its script that never
+    // ends.
     const std::string page = dir.path() + "TempRptHung.htm";
     ASSERT_TRUE(WriteFileBytes(page, std::string("<html><body><p>报告</p><script>") +
-                                         GetParam().script + "</script></body></html>"));
+                                         "document.title='hung';" + GetParam().script +
+                                         "</script></body></html>"));
     form->LoadReportFile(form->CurrentTabTag(), page);
     ASSERT_TRUE(PumpQtUntil([&] {
         return browser->url().fileName() == QStringLiteral("TempRptHung.htm") &&
                browser->Loading() && watch->Enabled();
     }));
-    bool stalled = false;
-    QObject::connect(browser, &WebBrowser::LoadStalled, [&] { stalled = true; });
-    // One look of the watch at a time: never before the bound, and soon
-    // after it (the load's last signs of progress may come a little late).
-    while (!stalled && clock.Advanced() <= static_cast<uint64_t>(2 * Limit)) {
-        const int ticks = watch->Ticks();
-        AdvanceClock(watch->Interval());
-        ASSERT_TRUE(PumpQtUntil([&] { return watch->Ticks() > ticks; }));
-        if (stalled) {
-            EXPECT_GE(clock.Advanced(), static_cast<uint64_t>(Limit));
-        }
-    }
-    ASSERT_TRUE(stalled);
+    // Never before the bound without progress, and at the watch's first look
+    // from then.
+    EXPECT_EQ(test::StillUntilStalled(*browser, QStringLiteral("hung"), Limit),
+              static_cast<uint64_t>(Limit));
     EXPECT_FALSE(browser->Loading());
     EXPECT_EQ(FromQString(Control<QLabel>(*form, "RzStatusPane")->text()), PageStallReason);
     ASSERT_TRUE(PumpQtUntil([&] {

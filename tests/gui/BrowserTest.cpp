@@ -275,17 +275,12 @@ protected:
 // failed and is told; the browser then shows the next page as usual.
 TEST_F(PageStallTest, APageWhoseScriptNeverEndsIsStoppedAfterTheLimit) {
     const int ended = browser.LoadsEnded();
-    StartLoad(Page("hung.html", "<html><body><p>report</p><script>for(;;){}</script>"
-                                "<p>never</p></body></html>"));
-    // Never before the limit, and soon after it (the load's last signs of
-    // progress may come a little late).
-    const uint64_t began = GetTickCount();
-    while (stalls == 0 && GetTickCount() - began <= static_cast<uint64_t>(2 * Limit)) {
-        NextLook();
-        if (stalls > 0) {
-            EXPECT_GE(GetTickCount() - began, static_cast<uint64_t>(Limit));
-        }
-    }
+    StartLoad(Page("hung.html", "<html><body><p>report</p><script>document.title='hung';"
+                                "for(;;){}</script><p>never</p></body></html>"));
+    // Never before the limit without progress, and at the watch's first look
+    // from then.
+    EXPECT_EQ(test::StillUntilStalled(browser, QStringLiteral("hung"), Limit),
+              static_cast<uint64_t>(Limit));
     EXPECT_EQ(stalls, 1);
     EXPECT_FALSE(browser.Loading());
     EXPECT_EQ(browser.LoadsEnded(), ended + 1);

@@ -1,6 +1,9 @@
 #include "tests/support/gui/QtTestSupport.h"
 
+#include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/gui/Browser.h"
+#include "platform/gui/ClockTimer.h"
 #include "platform/gui/ExceptionSafe.h"
 
 #include <QBuffer>
@@ -82,6 +85,27 @@ bool StandInOpener::Ran() const {
 
 std::string StandInOpener::Target() const {
     return ReadFileBytes(bin_.path() + "target").value_or("");
+}
+
+std::optional<uint64_t> StillUntilStalled(WebBrowser& browser, const QString& title,
+                                          int64_t limit) {
+    TTimer* watch = Control<TTimer>(browser, "pageStallWatch");
+    if (!PumpQtUntil([&] { return browser.title() == title; }))
+        return std::nullopt;
+    uint64_t lastSign = GetTickCount();
+    std::optional<uint64_t> still;
+    const QObject listening;
+    QObject::connect(&browser, &QWebEngineView::loadProgress, &listening,
+                     [&] { lastSign = GetTickCount(); });
+    QObject::connect(&browser, &WebBrowser::LoadStalled, &listening,
+                     [&] { still = GetTickCount() - lastSign; });
+    while (!still && GetTickCount() - lastSign < static_cast<uint64_t>(limit)) {
+        const int ticks = watch->Ticks();
+        AdvanceClock(watch->Interval());
+        if (!PumpQtUntil([&] { return watch->Ticks() > ticks; }))
+            return std::nullopt;
+    }
+    return still;
 }
 
 struct OpenRecorder::Store {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,7 +23,8 @@ class QLabel;
 
 namespace korim {
 class GuiApplication;
-}
+class WebBrowser;
+} // namespace korim
 
 namespace korim::test {
 
@@ -69,6 +71,17 @@ template <typename T> T* Control(const QObject& root, const char* name) {
         NoSingleControl(root, name, typeid(T).name(), found);
     return match;
 }
+
+// Drives the browser's watch of a load without progress on the manual clock,
+// for a page whose script names the page `title` right before the part of it
+// that never ends. The clock stands still until the page has that title (its
+// load's signs of progress so far have then reached the browser, however
+// slowly the machine loads it), then moves one look of the watch at a time
+// until the load is stopped (LoadStalled) or `limit` clock time has passed
+// since the last sign of progress: the browser's signs come in their own
+// time. The clock time from the last sign to the stop; none when the load
+// was not stopped by then.
+std::optional<uint64_t> StillUntilStalled(WebBrowser& browser, const QString& title, int64_t limit);
 
 // Records what reaches the desktop instead of handing it over. A desktop
 // without programs (desktopOpens false) takes nothing it is handed.
