@@ -70,7 +70,11 @@ RequestBudget::RequestBudget(int64_t totalMs, StopPredicate stop) : stop_(std::m
 }
 
 bool RequestBudget::Stopped() const {
-    return (stop_ && stop_()) || (track_ && !track_->watch->GivenUp().empty());
+    return StoppedByCaller() || (track_ && !track_->watch->GivenUp().empty());
+}
+
+bool RequestBudget::StoppedByCaller() const {
+    return (stop_ && stop_()) || (track_ && track_->watch->Stopped());
 }
 
 void RequestBudget::TellExchange(bool replied, bool failed, const std::string& url,
@@ -120,7 +124,7 @@ int64_t RequestBudget::RemainingMs() const {
 }
 
 std::string RequestBudget::SpentReason() const {
-    if (stop_ && stop_())
+    if (StoppedByCaller())
         return "Request stopped.";
     if (track_) {
         if (std::string reason = track_->watch->GivenUp(); !reason.empty())

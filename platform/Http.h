@@ -46,6 +46,10 @@ public:
     // "" while the work still asks; once it gave up, why: every request of it
     // ends at once with this reason and no exchange is begun.
     virtual std::string GivenUp() = 0;
+    // True once the work was stopped (a report run's stop, or its end): every
+    // request of it ends within moments as its own stop flag would end it,
+    // whatever it waits for, and tells the watch nothing of the far end.
+    virtual bool Stopped() { return false; }
     // Requests are numbered by the process, never 0.
     virtual void RequestBegan(uint64_t) {}
     // failed: its last exchange got no reply or an error status, the request
@@ -92,8 +96,9 @@ public:
     // request and may shorten its deadline.
     RequestBudget(int64_t totalMs, StopPredicate stop);
 
-    // The caller's stop flag, or the watch gave up on the work: either way
-    // nothing more is asked, and the request itself has nothing to tell.
+    // The caller's stop flag, the watch's work was stopped, or the watch gave
+    // up on the work: either way nothing more is asked, and the request
+    // itself has nothing to tell.
     bool Stopped() const;
     bool Expired() const;
     bool Spent() const { return Stopped() || Expired(); }
@@ -118,6 +123,8 @@ public:
 
 private:
     struct Track;
+    // The caller's stop flag, or the stop of the watch's work.
+    bool StoppedByCaller() const;
     bool hasDeadline_ = false;
     std::chrono::steady_clock::time_point deadline_;
     StopPredicate stop_;

@@ -418,7 +418,9 @@ private:
     // This process's working folder, which the close deletes ("" : none).
     std::string processWorkFolder_;
     bool closing_ = false;
-    // A forced close waits for the stopped runs to end, as long as this.
+    // A forced close, its window hidden, waits for the stopped runs to end,
+    // as long as this at most: their requests end with the stop, so the limit
+    // is only the net for a thread that does not.
     static constexpr uint64_t RunsEndLimitMs = 30000;
     TTimer* runsEnded_ = nullptr;
     uint64_t runsStopped_ = 0;

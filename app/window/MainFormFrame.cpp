@@ -258,9 +258,10 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     }
 }
 
-// A forced close stops the running reports and closes once their threads have
-// ended (or the limit passed); the sign-off goes out once, after the close is
-// certain, and never waits long.
+// A forced close stops the running reports and takes the window away at once;
+// the program closes once their threads have ended (within moments: their
+// requests in flight end with the stop), or the limit passed. The sign-off
+// goes out once, after the close is certain, and never waits long.
 bool TMainForm::FormCloseQuery() {
     if (!RzProgressStatus->isHidden() && RzProgressStatus->value() > 0) {
         MessagePrompt question;
@@ -284,6 +285,7 @@ bool TMainForm::FormCloseQuery() {
     if (core_->RunningReports() > 0) {
         core_->StopAllRuns();
         runsStopped_ = GetTickCount();
+        hide();
         runsEnded_->SetEnabled(true);
         return false;
     }

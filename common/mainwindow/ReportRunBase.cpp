@@ -23,7 +23,7 @@ std::shared_ptr<MainWindow> WindowOf(const ReportRunStart& start) {
 }
 
 // The run's service watch tells the window; the events hold the window, not
-// the run, and end with the run's stop (Mute). Once the run gave up, the
+// the run, and end with the run's stop. Once the run gave up, the
 // window goes on asking the service, so the trouble clears when it is back.
 std::shared_ptr<ServiceWatch> MakeServiceWatch(const std::shared_ptr<MainWindow>& window) {
     ServiceWatch::Events events;
@@ -88,7 +88,9 @@ void ReportRunBase::RemoveWorkingFiles() {
 }
 
 void ReportRunBase::RequestStop() {
-    service_->Mute();
+    // A request already sent ends too, within moments: every thread of the
+    // run asks under the run's watch.
+    service_->Stop();
     {
         std::lock_guard<std::mutex> lock(stopMutex_);
         stopped_ = true;

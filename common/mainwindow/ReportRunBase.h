@@ -56,7 +56,8 @@ public:
 
     // --- stop ---
     // Tab closed, "stop" or the program closing: every wait and poll of the
-    // run ends at once, and the run writes nothing more into its tab or grid.
+    // run ends at once, so does every request its threads sent (whatever its
+    // read time-out), and the run writes nothing more into its tab or grid.
     void RequestStop();
     bool StopRequested() const { return stopped_.load(); }
     // Pauses ms of clock time; false as soon as the run is stopped (also when

@@ -93,6 +93,12 @@ void ServiceWatch::Mute() {
     muted_ = true;
 }
 
+void ServiceWatch::Stop() {
+    std::lock_guard lock(mutex_);
+    muted_ = true;
+    stopped_ = true;
+}
+
 std::string ServiceWatch::LastTrouble() {
     std::lock_guard lock(mutex_);
     return lastReason_.empty() ? probeReason_ : lastReason_;
@@ -139,7 +145,8 @@ void ServiceWatch::StartProbeLocked() {
     probeThread_ = std::thread([this, end, service = service_, silence = silences_] {
         std::string why;
         try {
-            why = probe_(service, [this, end] { return ending_.load() || end.Passed(); });
+            why = probe_(service,
+                         [this, end] { return ending_.load() || stopped_.load() || end.Passed(); });
         } catch (const std::exception& e) {
             why = e.what();
         }
@@ -160,7 +167,8 @@ void ServiceWatch::StartProbeLocked() {
 }
 
 void ServiceWatch::JudgeLocked(Tells& tells) {
-    if (!givenUp_.empty() || limits_.SilenceMs <= 0)
+    // A stopped work asks nothing more: there is nothing left to judge.
+    if (!givenUp_.empty() || limits_.SilenceMs <= 0 || stopped_)
         return;
     if (probeState_ == Probe::Answered) {
         HeardLocked(tells);

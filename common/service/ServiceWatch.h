@@ -85,8 +85,13 @@ public:
     // Why the last exchange (or the light request) went unanswered; "" when
     // none did.
     std::string LastTrouble();
-    // No event is told any more (the run was stopped); the judgement goes on.
+    // No event is told any more; the judgement goes on.
     void Mute();
+    // The work was stopped (or ended): every request of it ends within
+    // moments, whatever it waits for, the light request too; nothing is
+    // told and nothing judged any more.
+    void Stop();
+    bool Stopped() override { return stopped_.load(); }
     // Whether a light request is under way (its outcome not yet taken).
     bool Probing();
 
@@ -144,6 +149,7 @@ private:
     uint64_t probeEndTick_ = 0;
     std::chrono::steady_clock::time_point probeEndReal_;
     std::atomic<bool> ending_{false};
+    std::atomic<bool> stopped_{false};
     std::thread probeThread_;
 };
 
@@ -177,6 +183,7 @@ public:
     int FailedRequests() const { return failed_.load(); }
 
     std::string GivenUp() override { return work_->GivenUp(); }
+    bool Stopped() override { return work_->Stopped(); }
     int64_t RequestDeadlineMs(int64_t totalMs) override {
         return work_->RequestDeadlineMs(totalMs);
     }

@@ -62,12 +62,15 @@ public:
 protected:
     TRptFunctionRecKjcxThd(std::shared_ptr<MainWindow> window,
                            std::shared_ptr<TRptFunction> function, NoveltyHtmlInputs inputs,
-                           std::string code, std::string format)
+                           std::string code, std::string format,
+                           std::shared_ptr<RequestWatch> watch)
         : window_(std::move(window)), function_(std::move(function)), inputs_(std::move(inputs)),
-          code_(std::move(code)), format_(std::move(format)) {}
+          code_(std::move(code)), format_(std::move(format)), watch_(std::move(watch)) {}
     friend class TThread;
 
     void Execute() override {
+        // The database's searches are the run's: its stop ends them too.
+        const ScopedRequestWatch scope(watch_);
         if (NoveltyDatabaseCaption(code_).empty())
             return;
         int hits = 0;
@@ -81,6 +84,7 @@ private:
     const NoveltyHtmlInputs inputs_;
     const std::string code_;
     const std::string format_;
+    const std::shared_ptr<RequestWatch> watch_;
 };
 
 } // namespace
@@ -278,8 +282,8 @@ bool TRptMainKjcxFun::RunDatabaseWorkers(TStringList& report) {
     std::vector<std::shared_ptr<TRptFunctionRecKjcxThd>> workers;
     for (int i = 1; i <= n; ++i) {
         const std::string code = Trim(NthField(inputs_.DatabaseCodes, "+", i, 1));
-        auto worker = TThread::CreateSuspended<TRptFunctionRecKjcxThd>(window_, function, inputs_,
-                                                                       code, run_->Request.Format);
+        auto worker = TThread::CreateSuspended<TRptFunctionRecKjcxThd>(
+            window_, function, inputs_, code, run_->Request.Format, run_->Service());
         MainWindow* window = window_.get();
         worker->OnTerminate = [finished, window, n](TThread&) {
             const int done = ++*finished;

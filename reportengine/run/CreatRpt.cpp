@@ -462,6 +462,13 @@ void ReportRunThread::EndStopped() {
 
 void ReportRunThread::Execute() {
     const ScopedRequestWatch watch(run_->Service());
+    // However the run ends, its work ends with it: a section the wait gave up
+    // on would otherwise go on asking (and failing) into the next run's time,
+    // and could still mark rows of a report written without it.
+    struct EndWork {
+        ReportRun& run;
+        ~EndWork() { run.RequestStop(); }
+    } const endWork{*run_};
     ReportRunOutcome outcome = ReportRunOutcome::Failed;
     std::string failure;
     try {

@@ -530,6 +530,7 @@ TEST_F(MainFormTest, OpenSaysSoWhenNoProgramOpensTheReport) {
     }
 }
 
+// The window goes at once; the program closes once the runs have ended.
 TEST_F(MainFormTest, AForcedCloseStopsTheRunsAndClosesWhenTheyEnded) {
     test::ScopedClockScale fast(100);
     MainWindow& core = *CurrentMainWindow();
@@ -547,14 +548,14 @@ TEST_F(MainFormTest, AForcedCloseStopsTheRunsAndClosesWhenTheyEnded) {
     prompts.QueueAnswer(PromptAnswer::Ok);
     EXPECT_FALSE(form->close()); // not yet: the run still ends
     EXPECT_TRUE(stopAsked);
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(AccountRequestTypes().empty());
     // A second close meanwhile asks nothing more: the report question and the
     // one feedback offer were all.
     EXPECT_FALSE(form->close());
     EXPECT_EQ(prompts.Messages().size(), 2u);
 
-    ASSERT_TRUE(PumpQtUntil([&] { return !form->isVisible(); }));
+    ASSERT_TRUE(PumpQtUntil([&] { return !AccountRequestTypes().empty(); }));
     run.join();
     EXPECT_EQ(core.RunningReports(), 0);
     EXPECT_EQ(AccountRequestTypes(), std::vector<std::string>{"od"});
@@ -570,11 +571,13 @@ TEST_F(MainFormTest, AForcedCloseDoesNotWaitForeverForARunThatNeverEnds) {
     ReportRunning(35);
     prompts.QueueAnswer(PromptAnswer::Ok);
     EXPECT_FALSE(form->close());
+    EXPECT_FALSE(form->isVisible()) << "the window stayed while the runs end";
     AdvanceClock(29900);
     PumpQtUntil([] { return false; }, std::chrono::milliseconds(100));
-    EXPECT_TRUE(form->isVisible()) << "the close gave up before its limit";
+    EXPECT_TRUE(AccountRequestTypes().empty()) << "the close gave up before its limit";
     AdvanceClock(100);
-    ASSERT_TRUE(PumpQtUntil([&] { return !form->isVisible(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(
+        PumpQtUntil([&] { return !AccountRequestTypes().empty(); }, std::chrono::seconds(10)));
     EXPECT_TRUE(capture.Has(StatusKind::Failure, "报告线程"));
     EXPECT_EQ(AccountRequestTypes(), std::vector<std::string>{"od"});
     core.EndTabRun("1");

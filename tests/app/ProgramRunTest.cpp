@@ -18,6 +18,7 @@
 #include "platform/UserPrompts.h"
 #include "platform/Xml.h"
 #include "platform/gui/SingleInstance.h"
+#include "tests/support/HeldRequests.h"
 #include "tests/support/NamedCases.h"
 #include "tests/support/OfficeProgram.h"
 #include "tests/support/ProgramFolderCopy.h"
@@ -28,6 +29,7 @@
 #include "testservice/ChartPicture.h"
 #include "testservice/ConfigFiles.h"
 #include "testservice/HostileAnswers.h"
+#include "testservice/SearchReplies.h"
 #include <csignal>
 
 #include <gtest/gtest.h>
@@ -40,6 +42,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -521,6 +524,37 @@ TEST_F(ProgramServiceRunTest, AFrozenServiceEndsABatchStartInAboutAMinute) {
     // The minute is the program's own; the rest is a loaded machine's room.
     EXPECT_GE(took, std::chrono::seconds(60));
     EXPECT_LT(took, std::chrono::seconds(150));
+    EXPECT_FALSE(FileExists(reports_ + "topic.doc"));
+}
+
+// A job over its time limit while the service holds the requests it sent
+// (the topic's expansion and every search after it): the stop ends them at
+// once, so the job fails right at its limit and the program ends, not half a
+// minute later when a stopped run that does not end is given up.
+TEST_F(ProgramRunTest, AJobOverItsLimitEndsWithTheRequestsItSent) {
+    // Room for the run's first page and pause before its expansion goes out.
+    constexpr int LimitSeconds = 12;
+    PointHostsAt(service.hostAndPort(),
+                 "[Batch]\r\nJobTimeLimit=" + std::to_string(LimitSeconds) + "\r\n");
+    const auto held = std::make_shared<test::HeldRequests>();
+    service.handle("/es/DataFactory.ashx", [held](const ServiceRequest& r) {
+        if (r.hasField("qstr"))
+            held->Hold();
+        return standin::DataFactoryReply(r);
+    });
+    const Run run = RunKorim({"QR", JobFile(reports_, true)}, std::chrono::seconds(180));
+    const auto ended = std::chrono::steady_clock::now();
+    held->Release();
+    const auto first = held->FirstHeldAt();
+    const std::string said = Utf8Decode(run.output);
+    EXPECT_EQ(run.status, 1) << said;
+    ASSERT_TRUE(first.has_value()) << said;
+    EXPECT_NE(said.find("批量执行：1_1 超时，已停止"), std::string::npos) << said;
+    EXPECT_NE(said.find("批量执行：1_1 失败：未在限定时间内完成"), std::string::npos) << said;
+    // What is left of the limit, then moments; a stopped run that does not
+    // end is waited for thirty seconds more.
+    EXPECT_LT(ended - *first, std::chrono::seconds(LimitSeconds + 15)) << said;
+    EXPECT_EQ(said.find("数据检索失败"), std::string::npos) << said;
     EXPECT_FALSE(FileExists(reports_ + "topic.doc"));
 }
 

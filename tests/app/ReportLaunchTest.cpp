@@ -20,7 +20,9 @@
 #include "common/settings/IniValues.h"
 #include "common/settings/InputPrompts.h"
 #include "common/settings/Settings.h"
+#include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/StatusSink.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
 #include "platform/gui/Browser.h"
@@ -32,6 +34,7 @@
 #include "reportmodel/ReportModelSetup.h"
 #include "reportmodel/ReportRun.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/HeldRequests.h"
 #include "tests/support/gui/QtTestSupport.h"
 #include "testservice/SectionThreadReplies.h"
 #include "wordreports/WordReportBuilders.h"
@@ -60,8 +63,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
+#include <chrono>
 #include <set>
 
 namespace korim {
@@ -110,21 +112,15 @@ protected:
 
     // One database's section searches wait at the service until Release.
     void HoldSectionSearches() {
-        service.handle("/es/DataFactory.ashx", [this](const ServiceRequest& r) {
-            if (r.field("dbType") == "16") {
-                std::unique_lock<std::mutex> lock(gate_);
-                gateOpened_.wait(lock, [&] { return open_; });
-            }
+        service.handle("/es/DataFactory.ashx", [held = held_](const ServiceRequest& r) {
+            if (r.field("dbType") == "16")
+                held->Hold();
             return standin::SectionThreadSearchReply(r);
         });
     }
-    void Release() {
-        {
-            std::lock_guard<std::mutex> lock(gate_);
-            open_ = true;
-        }
-        gateOpened_.notify_all();
-    }
+    void Release() { held_->Release(); }
+    // The searches the service holds or held.
+    int Held() { return held_->Held(); }
 
     bool AllMakeButtonsEnabled() const {
         for (int tab = 0; tab < KindTabCount; ++tab)
@@ -191,9 +187,7 @@ protected:
     PromptScript prompts;
 
 private:
-    std::mutex gate_;
-    std::condition_variable gateOpened_;
-    bool open_ = false;
+    const std::shared_ptr<test::HeldRequests> held_ = std::make_shared<test::HeldRequests>();
 };
 
 TEST_F(ReportLaunchTest, TopicTypedAndMadeGivesAFinishedReportInTheTab) {
@@ -418,6 +412,43 @@ TEST_F(ReportLaunchTest, ClosingTheTabStopsItsRunningReport) {
     form->Tabs->PgCtrMainClose(0);
     EXPECT_EQ(prompts.Messages().back().Text, "请选择要关闭的窗口！");
     EXPECT_EQ(reportTabs->count(), 3);
+}
+
+// A forced close while a report runs, its section searches held at the
+// service: the window goes at once; the stopped run's requests in flight end
+// with the stop, so all its threads end while the clock stands still, and the
+// program closes at the window's next look at its runs, never at the limit
+// it keeps as a net.
+TEST_F(ReportLaunchTest, AForcedCloseTakesTheWindowAwayAtOnceAndTheRunEndsWithin) {
+    HoldSectionSearches();
+    const auto thread = StartTopicReport("储能");
+    ASSERT_NE(thread, nullptr);
+    ASSERT_TRUE(PumpQtUntil([&] { return Held() > 0; }));
+    ASSERT_FALSE(thread->Finished());
+    const std::shared_ptr<ReportRun> run = thread->Run();
+    StatusCapture status;
+    const test::ScopedManualClock manual;
+
+    prompts.QueueAnswer(PromptAnswer::Ok);
+    EXPECT_FALSE(form->close());
+    ASSERT_FALSE(prompts.Messages().empty());
+    EXPECT_EQ(prompts.Messages()[0].Text, "报告正在生成,\r\n是否强制退出!");
+    EXPECT_TRUE(form->isHidden()) << "the window stayed while the runs end";
+    EXPECT_TRUE(run->StopRequested());
+    EXPECT_TRUE(PumpQtUntil([&] { return thread->Finished() && run->State().Threads().empty(); },
+                            std::chrono::seconds(60)))
+        << "a request of the run outlived the stop";
+    EXPECT_EQ(manual.Advanced(), 0u);
+    EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Stopped);
+
+    AdvanceClock(100);
+    const auto signedOff = [&] {
+        const std::vector<std::string> types = AccountRequestTypes();
+        return std::find(types.begin(), types.end(), "od") != types.end();
+    };
+    EXPECT_TRUE(PumpQtUntil(signedOff));
+    EXPECT_FALSE(status.Has(StatusKind::Failure, "报告线程未在限定时间内结束"));
+    Release();
 }
 
 TEST_F(ReportLaunchTest, ATabClosedRightAfterItsLaunchStaysClosed) {

@@ -323,6 +323,25 @@ TEST_F(ServiceWatchTest, AMutedWatchJudgesButTellsNothing) {
     EXPECT_TRUE(told().empty());
 }
 
+// A stopped work asks nothing more: its requests end (Stopped), the light
+// request under way ends at once whatever its deadline, and nothing more is
+// judged or told, however long the silence.
+TEST_F(ServiceWatchTest, AStoppedWatchEndsItsLightRequestAndJudgesNoMore) {
+    const auto watch = MakeWatch();
+    watch->RequestBegan(1);
+    watch->ExchangeBegan(1, Address);
+    EXPECT_EQ(After(*watch, ServiceProbeAfterMs), "");
+    ASSERT_TRUE(probe.BegunAtLeast(1));
+    EXPECT_FALSE(watch->Stopped());
+    watch->Stop();
+    EXPECT_TRUE(watch->Stopped());
+    EXPECT_TRUE(probe.EndedAtLeast(1)) << "the light request outlived the stop";
+    watch->ExchangeUnanswered(1, Address, "Connection refused");
+    EXPECT_EQ(After(*watch, 2 * ServiceSilenceLimitMs), "");
+    EXPECT_EQ(probe.begun.load(), 1);
+    EXPECT_TRUE(told().empty());
+}
+
 // After a give-up the service is asked again now and then; the first answer
 // is told once and the asking ends.
 TEST_F(ServiceWatchTest, ARecoveryAsksUntilTheServiceAnswers) {

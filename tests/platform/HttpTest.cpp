@@ -236,7 +236,10 @@ public:
         return heard_;
     }
 
+    bool Stopped() override { return stopped.load(); }
+
     std::atomic<int64_t> capMs{0};
+    std::atomic<bool> stopped{false};
 
 private:
     void Hear(std::string what) {
@@ -304,35 +307,59 @@ TEST_F(HttpClientTest, AWatchHearsWhetherEachExchangeWasAnswered) {
     EXPECT_TRUE(watch->Heard().empty());
 }
 
-// Once the watch gave up, a request under it ends at once without reaching
-// the far end, with the watch's reason; one already waiting ends within a
-// moment. The watch may also shorten every request's deadline.
-TEST_F(HttpClientTest, AWatchThatGaveUpEndsItsRequestsAtOnce) {
+// Once the watch gave up, or its work was stopped, a request under it ends
+// at once without reaching the far end, with the watch's reason or as
+// stopped; one already waiting ends within a moment, whatever its read
+// time-out, and one a stop ended tells the watch nothing of the far end. The
+// watch may also shorten every request's deadline.
+TEST_F(HttpClientTest, AWatchThatGaveUpOrWasStoppedEndsItsRequestsAtOnce) {
+    struct Case {
+        const char* name;
+        bool stop; // the work was stopped; else the watch gave up
+        const char* reason;
+    };
+    for (const Case& c :
+         {Case{"given up", false, "无法连接服务器"}, Case{"stopped", true, "Request stopped."}}) {
+        SCOPED_TRACE(c.name);
+        const auto watch = std::make_shared<RecordingWatch>();
+        const ScopedRequestWatch scope(watch);
+        service.clearRequests();
+        service.setFault("/echo", ServiceFault::Delay(StallMs));
+        std::thread end([&] {
+            while (service.requests().empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (c.stop)
+                watch->stopped = true;
+            else
+                watch->GiveUp(c.reason);
+        });
+        HttpClient waiting;
+        waiting.SetReadTimeout(StallMs);
+        const auto start = Stopwatch::now();
+        const HttpError ended = Failure([&] { waiting.Post(url("/echo"), "a=1", kForm); });
+        end.join();
+        EXPECT_LT(MillisecondsSince(start), GiveUpMs);
+        EXPECT_EQ(ended.StatusCode(), 0);
+        EXPECT_EQ(std::string(ended.what()), c.reason);
+        if (c.stop) {
+            EXPECT_EQ(watch->Heard(),
+                      (std::vector<std::string>{"began", "exchange " + url("/echo")}))
+                << "a stopped exchange says nothing of the far end";
+        }
+
+        service.clearFaults();
+        service.clearRequests();
+        HttpClient later;
+        EXPECT_EQ(std::string(Failure([&] { later.Get(url("/echo")); }).what()), c.reason);
+        EXPECT_TRUE(service.requestsTo("/echo").empty());
+        const RequestBudget budget(0, {});
+        EXPECT_TRUE(budget.Stopped());
+        EXPECT_EQ(budget.SpentReason(), c.reason);
+    }
+
     const auto watch = std::make_shared<RecordingWatch>();
     const ScopedRequestWatch scope(watch);
-    service.setFault("/echo", ServiceFault::Delay(StallMs));
-    std::thread giveUp([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        watch->GiveUp("无法连接服务器");
-    });
-    HttpClient waiting;
-    const auto start = Stopwatch::now();
-    const HttpError ended = Failure([&] { waiting.Post(url("/echo"), "a=1", kForm); });
-    giveUp.join();
-    EXPECT_LT(MillisecondsSince(start), GiveUpMs);
-    EXPECT_EQ(ended.StatusCode(), 0);
-    EXPECT_EQ(std::string(ended.what()), "无法连接服务器");
-
-    service.clearFaults();
-    service.clearRequests();
-    HttpClient later;
-    EXPECT_EQ(std::string(Failure([&] { later.Get(url("/echo")); }).what()), "无法连接服务器");
-    EXPECT_TRUE(service.requestsTo("/echo").empty());
-    const RequestBudget budget(0, {});
-    EXPECT_TRUE(budget.Stopped());
-    EXPECT_EQ(budget.SpentReason(), "无法连接服务器");
-
-    watch->GiveUp({});
     watch->capMs = 300;
     EXPECT_LE(RequestBudget(600000, {}).RemainingMs(), 300);
     EXPECT_LE(RequestBudget(0, {}).RemainingMs(), 300);

@@ -4,6 +4,7 @@
 #include "common/expr/QueryLanguage.h"
 #include "common/expr/RptFunction.h"
 #include "common/settings/Settings.h"
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
@@ -21,6 +22,7 @@
 #include "tests/reportengine/HtmlPageChecks.h"
 #include "tests/reportengine/HtmlReportFixture.h"
 #include "tests/reportengine/SectionThreadFixture.h"
+#include "tests/support/HeldRequests.h"
 #include "testservice/SectionReplies.h"
 #include "testservice/SectionRepliesOrgPerson.h"
 #include "testservice/SectionThreadReplies.h"
@@ -30,11 +32,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -61,6 +62,8 @@ protected:
 };
 using test::ScopedCacheHome;
 using test::TenYearsUtf8;
+
+using test::HeldRequests;
 
 TEST_F(HtmlReportTest, WholeTopicReport) {
     inputs_ = {"", "", "储能", "", ""};
@@ -269,19 +272,10 @@ TEST_F(HtmlReportTest, WatchRequestIsSentOnceForTheReportThatAskedForIt) {
 // is stopped, then ends at once without a report file.
 TEST_F(HtmlReportTest, StopDuringTheWaitEndsWithoutAReport) {
     inputs_ = {"", "", "储能", "", ""};
-    // The held answer may still be waking after the test's end: the service
-    // thread keeps its own share of the gate.
-    struct Gate {
-        std::mutex mutex;
-        std::condition_variable released;
-        bool release = false;
-    };
-    const auto gate = std::make_shared<Gate>();
+    const auto gate = std::make_shared<HeldRequests>();
     service.handle(test::DataPath, [gate](const ServiceRequest& r) {
-        if (r.field("dbType") == "16") {
-            std::unique_lock<std::mutex> lock(gate->mutex);
-            gate->released.wait(lock, [&] { return gate->release; });
-        }
+        if (r.field("dbType") == "16")
+            gate->Hold();
         return standin::SectionThreadSearchReply(r);
     });
     const auto run = Start(ReportKind::Topic, "3");
@@ -290,11 +284,7 @@ TEST_F(HtmlReportTest, StopDuringTheWaitEndsWithoutAReport) {
         if (run->State().FinishedCount >= 41)
             run->RequestStop();
     });
-    {
-        std::lock_guard<std::mutex> lock(gate->mutex);
-        gate->release = true;
-    }
-    gate->released.notify_all();
+    gate->Release();
     EXPECT_TRUE(run->StopRequested());
     EXPECT_FALSE(FileExists(file));
     WaitForEnds(*run, 42);
@@ -338,6 +328,86 @@ TEST_F(HtmlReportTest, TemplateWithBareLineFeedsGivesCrLfLinesAndAClosingCrLf) {
     for (size_t at = page.find('\n'); at != std::string::npos; at = page.find('\n', at + 1))
         bare += at == 0 || page[at - 1] != '\r';
     EXPECT_EQ(bare, 0u);
+}
+
+// The service holds requests the run has sent: the topic's expansion (on the
+// report-run thread, with no stop flag of its own), or every data request of
+// the report. A stop ends them: the run and all its sections end while the
+// clock stands still, without waiting for a read time-out, and tell no
+// failure.
+TEST_F(HtmlReportTest, AStopEndsTheRequestsInFlight) {
+    RegisterHtmlReportBuilders();
+    struct Case {
+        const char* name;
+        bool expansion; // the expansion is held; else every other data request
+    };
+    for (const Case& c : {Case{"expansion", true}, Case{"data", false}}) {
+        SCOPED_TRACE(c.name);
+        const auto held = std::make_shared<HeldRequests>();
+        service.handle(test::DataPath, [held, c](const ServiceRequest& r) {
+            if ((r.field("type") == "3") == c.expansion)
+                held->Hold();
+            return standin::SectionThreadSearchReply(r);
+        });
+        StatusCapture status;
+        const test::ScopedManualClock manual;
+        ReportRequest fields;
+        fields.Kind = ReportKind::Topic;
+        fields.Inputs.TopicText = "储能";
+        fields.OutputFile = Page();
+        fields.TabTag = "1";
+        fields.TabState = "0";
+        const auto thread = StartReportThread(fields, "3");
+        const std::shared_ptr<ReportRun> run = thread->Run();
+        ASSERT_TRUE(loop_.PumpUntil([&] {
+            test::AdvanceWhileWaiting(10);
+            return held->Held() > 0;
+        }));
+        const uint64_t stoppedAt = GetTickCount();
+        window_->StopTabRun("1");
+        const auto ended = [&] { return thread->Finished() && run->State().Threads().empty(); };
+        EXPECT_TRUE(loop_.PumpUntil(ended, std::chrono::seconds(60)))
+            << "a request outlived the stop";
+        EXPECT_EQ(GetTickCount(), stoppedAt);
+        held->Release();
+        ASSERT_TRUE(loop_.PumpUntil([&] {
+            test::AdvanceWhileWaiting(10);
+            return ended();
+        }));
+        EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Stopped);
+        EXPECT_EQ(status.Texts(StatusKind::Failure), std::vector<std::string>{});
+    }
+}
+
+// Sections the wait gave up on (the topic's experts and its media reports)
+// end with their run: once the report is written, their requests in flight
+// end too, so they neither ask on into the time of a later run nor tell a
+// failure then, and their rows stay failed.
+TEST_F(HtmlReportTest, SectionsTheWaitGaveUpOnEndWithTheirRun) {
+    const auto held = std::make_shared<HeldRequests>();
+    service.handle(test::DataPath, [held](const ServiceRequest& r) {
+        if (r.field("dbType") == "12" || r.field("dbType") == "112")
+            held->Hold();
+        return standin::SectionThreadSearchReply(r);
+    });
+    StatusCapture status;
+    const auto thread = RunTopicReport();
+    ASSERT_TRUE(thread->Finished());
+    EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
+    const std::shared_ptr<ReportRun> run = thread->Run();
+    EXPECT_EQ(run->MissingCodes.Get(), (std::vector<std::string>{"k10.2", "k9.1"}));
+    const std::vector<std::string> told = status.Texts(StatusKind::Failure);
+    EXPECT_TRUE(
+        loop_.PumpUntil([&] { return run->State().Threads().empty(); }, std::chrono::seconds(60)))
+        << "the section outlived its run";
+    held->Release();
+    loop_.PumpUntil([&] { return run->State().Threads().empty(); });
+    EXPECT_EQ(status.Texts(StatusKind::Failure), told);
+    for (const char* code : {"k9.1", "k10.2"}) {
+        const int row = GridRow(*run, code);
+        ASSERT_GT(row, 0) << code;
+        EXPECT_EQ(window_->AdvStringGrid1.Cell(2, row), GridFailedText) << code;
+    }
 }
 
 // The report-run thread dispatches a topic report in format "3" to the real

@@ -1,13 +1,16 @@
 #include "reportengine/novelty/NoveltyHtmlReport.h"
 
 #include "common/expr/RptFunction.h"
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "tests/reportengine/HtmlPageChecks.h"
 #include "tests/reportengine/SectionThreadFixture.h"
+#include "tests/support/HeldRequests.h"
 #include "testservice/NoveltyReplies.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -131,6 +134,37 @@ TEST_F(NoveltyHtmlReportTest, UserTextIsEscapedInTheHead) {
     EXPECT_NE(head.find("Lithium &amp; separator"), std::string::npos);
     EXPECT_NE(head.find("<dt>检索年限：</dt><dd>2015～2024年</dd>"), std::string::npos);
     EXPECT_NE(head.find("<dt>查新日期：</dt><dd>2024-05-06</dd>"), std::string::npos);
+}
+
+// A stop while the service holds the databases' searches ends them: the run
+// ends while the clock stands still, without waiting for a read time-out,
+// and its report is not written whole.
+TEST_F(NoveltyHtmlReportTest, AStopEndsTheSearchesInFlight) {
+    const auto held = std::make_shared<test::HeldRequests>();
+    service.handle(test::DataPath, [held](const ServiceRequest&) {
+        held->Hold();
+        return ServiceReply{};
+    });
+    const test::ScopedManualClock manual;
+    inputs.DatabaseCodes = "204+102";
+    window_->ReportBusyFlags[BusyNovelty] = true;
+    const auto thread =
+        TThread::Create<TCreatRPtKjcx>(window_, inputs, folder_.path(), [](const std::string&) {});
+    ASSERT_TRUE(loop_.PumpUntil([&] {
+        test::AdvanceWhileWaiting(10);
+        return held->Held() > 0;
+    }));
+    const uint64_t stoppedAt = GetTickCount();
+    window_->StopTabRun("kjcx");
+    EXPECT_TRUE(loop_.PumpUntil([&] { return thread->Finished(); }, std::chrono::seconds(60)))
+        << "a search outlived the stop";
+    EXPECT_EQ(GetTickCount(), stoppedAt);
+    held->Release();
+    ASSERT_TRUE(loop_.PumpUntil([&] {
+        test::AdvanceWhileWaiting(10);
+        return thread->Finished();
+    }));
+    EXPECT_FALSE(thread->Succeeded());
 }
 
 TEST(NoveltySectionMerge, NumbersTheContentPlaceholderNeverTheCountLine) {
