@@ -138,16 +138,16 @@ SplashResult RunSplashSteps(SplashWindow& window, bool batch) {
         window.ShowStep("检测网络...");
         SyncProxyWithDesktop(window);
         LoadSystemSettings(SystemIni());
-        // What keeps the start waiting is told at once, as a run tells it: in
-        // the splash and as a notice (which batch mode prints), the first
-        // failure to reach the service too, not only the give-up a minute on.
-        const auto tell = [&window](const std::string& text) {
+        // The splash shows what keeps the start waiting. The first failure to
+        // reach the service is also a notice (which batch mode prints), as a
+        // run tells it, not only the give-up a minute on; a slow service is
+        // told once, by the run that waits for it.
+        ServiceWatch::Events events;
+        events.Unreachable = [&window](const std::string& text) {
             ReportStatus(StatusKind::Notice, text);
             window.ShowStep(text);
         };
-        ServiceWatch::Events events;
-        events.Unreachable = tell;
-        events.Slow = tell;
+        events.Slow = [&window](const std::string& text) { window.ShowStep(text); };
         const auto watch = std::make_shared<ServiceWatch>(StartupWatchLimits(), std::move(events));
         const ScopedRequestWatch scope(watch);
         const int autoUpdate = StrToIntDef(ReadIniValue(SystemIni(), "IsShow", "autoUpdate"), 1);
