@@ -384,6 +384,8 @@ TEST_F(HtmlReportTest, AStopEndsTheRequestsInFlight) {
 // end too, so they neither ask on into the time of a later run nor tell a
 // failure then, and their rows stay failed.
 TEST_F(HtmlReportTest, SectionsTheWaitGaveUpOnEndWithTheirRun) {
+    // The two held sections are to be given up on, not waited for.
+    test::GiveUpOnLastSectionsAfter(std::chrono::seconds(3));
     const auto held = std::make_shared<HeldRequests>();
     service.handle(test::DataPath, [held](const ServiceRequest& r) {
         if (r.field("dbType") == "12" || r.field("dbType") == "112")
