@@ -351,6 +351,25 @@ TEST_F(MainFormTest, TheMenuOpensTheNoveltyFormWhoseButtonFollowsTheBusyState) {
     EXPECT_TRUE(noveltyForm->CX_MakeBtn->isEnabled());
 }
 
+// The novelty result browsers share the status bar's progress with the
+// reports: while a report runs, their loads leave its bar as the report set
+// it.
+TEST_F(MainFormTest, NoveltyResultPagesLeaveARunningReportsBarAlone) {
+    WebBrowser* results = test::Control<NoveltyWizardPage>(*form, "TabSheet6")->chaxinqWebBrowser;
+    QProgressBar* bar = test::Control<QProgressBar>(*form, "RzProgressStatus");
+    MainWindow& core = *CurrentMainWindow();
+    core.BeginReportBusy(BusyPerson);
+    core.RzProgressStatus.SetPercent(56);
+    for (const int progress : {0, 80, 100}) {
+        SCOPED_TRACE(progress);
+        emit results->loadProgress(progress);
+        EXPECT_EQ(bar->value(), 56);
+        EXPECT_FALSE(bar->isHidden());
+    }
+    core.EndReportBusy(BusyPerson);
+    EXPECT_TRUE(bar->isHidden());
+}
+
 TEST_F(MainFormTest, TheUpdateCheckStartsTheUpdaterBesideTheClient) {
     form->MenuItem("C1")->trigger();
     ASSERT_EQ(prompts.Messages().size(), 1u);
