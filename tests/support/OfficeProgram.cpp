@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -88,10 +89,8 @@ int RunOffice(const std::vector<std::string>& args, const std::string& logFile,
     const std::string lockFile =
         (std::filesystem::temp_directory_path() / "korim-tests-office.lock").string();
     const int lock = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    const auto deadline = std::chrono::steady_clock::now() + allowed;
-    while (lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) != 0 &&
-           std::chrono::steady_clock::now() < deadline)
-        Sleep(100);
+    while (lock >= 0 && ::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+    }
     const int status = RunProgram(args, logFile, allowed);
     if (lock >= 0)
         ::close(lock); // ends the turn
