@@ -450,12 +450,15 @@ void NoveltyWizardPage::ChaxinTBtnClick() {
 void NoveltyWizardPage::SearchProgress(int progress) {
     const int percent = NoveltySearchProgress(progress, 100);
     searching_ = percent >= 0;
+    // A running report's bar shows the report's progress alone: a result
+    // page's load (the blank pages of the start-up come late on a loaded
+    // machine) neither moves it nor hides it.
+    if (CurrentMainWindow()->IsReportBusy())
+        return;
     TProgressPane& pane = CurrentMainWindow()->RzProgressStatus;
     if (searching_)
         pane.SetPercent(percent);
-    // A report's own progress stays shown while it runs.
-    if (!CurrentMainWindow()->IsReportBusy())
-        pane.SetVisible(searching_);
+    pane.SetVisible(searching_);
 }
 
 // --- cookies ---

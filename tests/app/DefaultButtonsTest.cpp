@@ -201,6 +201,12 @@ TEST_F(DefaultButtonsTest, ReturnPressesTheFirstButtonUnlessTheBoxNamesAnother) 
         // The novelty page's report, records ticked on its result page.
         {"文件已存在,是否覆盖？", okCancel, Cancel,
          [&] {
+             // As after a search: the result browsers' loads have ended (the
+             // blank pages of the start-up may take a while), else the page
+             // refuses the report while it searches.
+             for (WebBrowser* results : {novelty->chaxinqWebBrowser, novelty->chaxinpWebBrowser})
+                 ASSERT_TRUE(test::PumpQtUntil(
+                     [&] { return results->LoadsEnded() > 0 && !results->Loading(); }));
              QWebEngineCookieStore* cookies = BrowserProfile()->cookieStore();
              const QUrl folder(ToQString(SiteAddress(NoveltyCookieFolder)));
              for (const auto& [name, value] :

@@ -394,13 +394,14 @@ std::vector<int> ProcessesOf(const std::string& file) {
 }
 
 // Two real starts of the program: the first held in its start-up (the
-// service is slow to give the account), a second start meanwhile ends with
-// status 11 and its box on standard error, and asks the service nothing; the
-// first goes on through its start-up to its own batch run, which refuses its
-// one job (a file outside the save folder) and ends with status 1.
+// service holds the account's answer until the second start has ended), a
+// second start meanwhile ends with status 11 and its box on standard error,
+// and asks the service nothing; the first goes on through its start-up to its
+// own batch run, which refuses its one job (a file outside the save folder)
+// and ends with status 1.
 TEST_F(ProgramRunTest, ASecondStartLeavesTheFirstInItsStartUpAlone) {
     const std::string accountPath = "/es/UserFactory.ashx";
-    service.setFault(accountPath, ServiceFault::Delay(5000).times(1));
+    service.setFault(accountPath, ServiceFault::FreezeService().times(1));
     const auto requestTypes = [&] {
         std::vector<std::string> types;
         for (const ServiceRequest& request : service.requestsTo(accountPath))
@@ -413,11 +414,14 @@ TEST_F(ProgramRunTest, ASecondStartLeavesTheFirstInItsStartUpAlone) {
                   "</Savepath><Report><ReportFName>../outside.doc</ReportFName><ReportFormat>2"
                   "</ReportFormat><ReportClass>2</ReportClass><ZT>储能</ZT></Report></Jobs>"));
     std::optional<Run> first;
-    std::thread firstRun([&] { first = RunKorim({"QR", jobs}, StartBudget); });
-    const auto deadline = std::chrono::steady_clock::now() + StartBudget;
-    while (requestTypes().empty() && std::chrono::steady_clock::now() < deadline)
+    std::atomic<bool> firstEnded{false};
+    std::thread firstRun([&] {
+        first = RunKorim({"QR", jobs}, ReportBudget);
+        firstEnded = true;
+    });
+    while (!service.frozen() && !firstEnded)
         Sleep(100);
-    const bool inStartUp = !requestTypes().empty();
+    const bool inStartUp = service.frozen();
     Run second;
     if (inStartUp) {
         const std::string log = dir_.path() + "second.log";
@@ -425,6 +429,7 @@ TEST_F(ProgramRunTest, ASecondStartLeavesTheFirstInItsStartUpAlone) {
             test::RunProgram({Program(), "QR", JobFile(reports_)}, log, StartBudget, Environment());
         second.output = ReadFileBytes(log).value_or("");
     }
+    service.freeze(false);
     firstRun.join();
 
     ASSERT_TRUE(inStartUp) << "the first start never asked for its account";

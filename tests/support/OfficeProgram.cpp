@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -88,13 +89,25 @@ int RunOffice(const std::vector<std::string>& args, const std::string& logFile,
     const std::string lockFile =
         (std::filesystem::temp_directory_path() / "korim-tests-office.lock").string();
     const int lock = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    const auto deadline = std::chrono::steady_clock::now() + allowed;
-    while (lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) != 0 &&
-           std::chrono::steady_clock::now() < deadline)
-        Sleep(100);
+    const auto asked = std::chrono::steady_clock::now();
+    while (lock >= 0 && ::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    const auto began = std::chrono::steady_clock::now();
     const int status = RunProgram(args, logFile, allowed);
+    const auto ended = std::chrono::steady_clock::now();
     if (lock >= 0)
         ::close(lock); // ends the turn
+    // How the time went, for the failure message of a test that reads the log.
+    const auto seconds = [](auto duration) {
+        return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(duration).count());
+    };
+    const std::string times = "\n(turn after " + seconds(began - asked) + " s; ran " +
+                              seconds(ended - began) + " s; status " + std::to_string(status) +
+                              ")\n";
+    if (const int log = ::open(logFile.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC); log >= 0) {
+        [[maybe_unused]] const ssize_t written = ::write(log, times.data(), times.size());
+        ::close(log);
+    }
     return status;
 }
 

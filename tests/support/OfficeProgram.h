@@ -22,8 +22,9 @@ int RunProgram(const std::vector<std::string>& args, const std::string& logFile,
 // this machine: LibreOffice gives its import of a Word XML document a fixed
 // minute and drops the document when the minute runs out ("source file could
 // not be loaded"); a report's import overran it on a loaded machine while the
-// conversions of several test programs ran at once. A conversion waits its
-// turn up to the time allowed, then runs all the same.
+// conversions of several test programs ran at once. A conversion waits for
+// its turn however long the others take (each ends within its own time
+// allowed): one that ran beside them after a fixed wait failed the same way.
 int RunOffice(const std::vector<std::string>& args, const std::string& logFile,
               std::chrono::seconds allowed);
 
