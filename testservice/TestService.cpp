@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -250,6 +251,12 @@ struct TestService::Impl {
     std::vector<ServiceRequest> records;
 
     std::unique_ptr<LoopbackListener> listener;
+    // The port of a stopped service, bound but not listening: a client's
+    // connection to it is refused, as by a service that died, while the
+    // system gives it to no other program asking for any free port; on a
+    // busy machine one did, and a test that waited for the dead service
+    // found that program answering. A start on the port takes it back.
+    int heldPort = -1;
     // The listener's port for handlers, which run on the server's threads and
     // may name the service's own address.
     std::atomic<int> boundPort{0};
@@ -479,6 +486,7 @@ TestService::TestService() : impl_(std::make_unique<Impl>()) {}
 
 TestService::~TestService() {
     stop();
+    ReleasePort();
 }
 
 void TestService::start(int port) {
@@ -517,6 +525,7 @@ void TestService::start(int port) {
         std::lock_guard lock(impl_->mutex);
         impl_->stopping = false;
     }
+    ReleasePort();
     impl_->listener = std::make_unique<LoopbackListener>(std::move(server), port);
     impl_->boundPort = impl_->listener->port();
 }
@@ -530,7 +539,32 @@ void TestService::stop() {
     }
     impl_->wake.notify_all();
     impl_->listener.reset();
-    impl_->boundPort = 0;
+    HoldPort(impl_->boundPort.exchange(0));
+}
+
+void TestService::HoldPort(int port) {
+    ReleasePort();
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return;
+    // As the listener's own socket: its connections may still wait out their
+    // close on the port.
+    int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        impl_->heldPort = fd;
+    else
+        ::close(fd);
+}
+
+void TestService::ReleasePort() {
+    if (impl_->heldPort >= 0)
+        ::close(impl_->heldPort);
+    impl_->heldPort = -1;
 }
 
 bool TestService::running() const {

@@ -115,6 +115,9 @@ public:
     // Listens on 127.0.0.1; port 0 takes a free port. Throws std::runtime_error
     // when the port cannot be had.
     void start(int port = 0);
+    // Connections to the port are refused from then on, as by a dead service;
+    // the port is kept from programs asking the system for a free one until
+    // the service starts again or ends.
     void stop();
     bool running() const;
     int port() const;
@@ -152,6 +155,8 @@ public:
     void clearRequests();
 
 private:
+    void HoldPort(int port);
+    void ReleasePort();
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

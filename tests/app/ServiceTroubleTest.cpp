@@ -123,10 +123,12 @@ protected:
     // (they do every 20 real ms), so what they judge is told at its step.
     void LetRequestsSeeEachStep() { stepPause_ = std::chrono::milliseconds(25); }
 
+    std::string StatusPaneText() const {
+        return FromQString(test::Control<QLabel>(*form, "RzStatusPane")->text());
+    }
     bool TroubleShown() const {
         return form->GlyphPicture() == ServiceTroubleGlyph &&
-               FromQString(test::Control<QLabel>(*form, "RzStatusPane")->text())
-                       .find("无法连接服务器") != std::string::npos;
+               StatusPaneText().find("无法连接服务器") != std::string::npos;
     }
 
     PromptScript prompts;
@@ -153,7 +155,7 @@ TEST_F(ServiceTroubleTest, ADeadServiceIsToldAtOnceAndEndsTheRunWithItsGaps) {
     // its light is no longer green, before any retry's pause has passed.
     const uint64_t failedAt = manual_->Advanced();
     ASSERT_TRUE(PumpQtUntil([&] { return TroubleShown(); }, std::chrono::seconds(60)))
-        << FromQString(test::Control<QLabel>(*form, "RzStatusPane")->text());
+        << StatusPaneText();
     EXPECT_EQ(manual_->Advanced(), failedAt);
 
     // The run goes on until a minute of silence gives the rest up; while it
@@ -194,7 +196,8 @@ TEST_F(ServiceTroubleTest, ADeadServiceIsToldAtOnceAndEndsTheRunWithItsGaps) {
     // report written, no chart of theirs was drawn, nor counted).
     EXPECT_GE(RowsWithoutData(), 38);
     EXPECT_TRUE(status.Has(StatusKind::Failure, "秒没有应答"));
-    EXPECT_TRUE(TroubleShown()) << "the reason stays in the status bar";
+    EXPECT_TRUE(TroubleShown()) << "the reason stays in the status bar: " << StatusPaneText()
+                                << ", light " << form->GlyphPicture();
 
     // While the service stays away the reason stays; once it is back, the
     // status bar says so without another report.

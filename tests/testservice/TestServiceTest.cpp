@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -379,6 +380,35 @@ TEST_F(TestServiceTest, StartsOnAGivenPortAndRefusesATakenOne) {
     second.start(port);
     EXPECT_EQ(second.hostAndPort(), "127.0.0.1:" + std::to_string(port));
     EXPECT_EQ(HttpClient().Get(second.baseUrl() + "/here"), "second");
+}
+
+// A stopped service is dead to the client, and its port stays its own: a
+// program asking the system for a port gets another (binding it without
+// sharing is what such a request is checked against), and the service
+// starts on it again.
+TEST_F(TestServiceTest, AStoppedServiceRefusesConnectionsAndKeepsItsPort) {
+    TestService stopped;
+    stopped.start();
+    const int port = stopped.port();
+    stopped.stop();
+    try {
+        HttpClient().Get("http://127.0.0.1:" + std::to_string(port) + "/");
+        ADD_FAILURE() << "a stopped service answered";
+    } catch (const HttpError& e) {
+        EXPECT_EQ(e.StatusCode(), 0) << e.what();
+    }
+
+    const int other = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(other, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    EXPECT_NE(::bind(other, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(other);
+
+    stopped.start(port);
+    EXPECT_EQ(stopped.port(), port);
 }
 
 } // namespace
