@@ -204,36 +204,30 @@ void TWordReportFrame::MakeReport() {
 }
 
 void TWordReportFrame::FindMissingSections() {
-    missing_.clear();
-    // A section searched without a query (the inputs give none for it) could
-    // not have a result and is not counted.
-    std::vector<std::string_view> unasked;
-    for (const SectionPlanRow& row : kind_.plan.rows)
-        if (Trim(RowQuery(row, Launcher().Query(row.query))).empty())
-            unasked.push_back(row.code);
-    // A section whose requests failed, or that the wait gave up on, has no
-    // data; one the service answered without records, or that stored
-    // nothing while nothing failed, has no result but is complete.
-    asked_.clear();
-    int empty = 0;
-    run_->State().WithLock([&](const TRptAnalyseGVar::Lists& lists) {
-        for (const SectionPlanRow& row : kind_.plan.rows) {
-            if (std::find(skipped_.begin(), skipped_.end(), row.code) != skipped_.end() ||
-                std::find(unasked.begin(), unasked.end(), row.code) != unasked.end())
+    asked_ = SectionsAsked(kind_.plan, [this](const SectionPlanRow& row) {
+        // A row that started no thread ran no query.
+        if (std::find(skipped_.begin(), skipped_.end(), row.code) != skipped_.end())
+            return std::string();
+        return RowQuery(row, Launcher().Query(row.query));
+    });
+    missing_ = SectionsWithoutData(*run_, asked_);
+    // One the service answered without records, or that stored nothing while
+    // nothing failed, has no result but is complete.
+    emptySections_ = run_->State().WithLock([&](const TRptAnalyseGVar::Lists& lists) {
+        int empty = 0;
+        for (const std::string& code : asked_) {
+            if (std::find(missing_.begin(), missing_.end(), code) != missing_.end())
                 continue;
-            asked_.emplace_back(row.code);
-            const int at = lists.ContentStore.IndexOfName(
-                kind_.storedUnder ? kind_.storedUnder(row.code) : std::string(row.code));
-            if (run_->SectionMissing(row.code))
-                missing_.emplace_back(row.code);
-            else if (at < 0 || Trim(lists.ContentStore.ValueFromIndex(at)).empty())
+            const int at =
+                lists.ContentStore.IndexOfName(kind_.storedUnder ? kind_.storedUnder(code) : code);
+            if (at < 0 || Trim(lists.ContentStore.ValueFromIndex(at)).empty())
                 ++empty;
         }
+        return empty;
     });
     // A failed term look-up counts as a section without data.
     for (std::string& code : run_->FailedLookupCodes())
         missing_.push_back(std::move(code));
-    emptySections_ = empty;
 }
 
 bool TWordReportFrame::HasNoData(std::string_view code) const {

@@ -98,7 +98,7 @@ private:
     std::vector<std::shared_ptr<TThread>> pending_;
     std::vector<std::shared_ptr<TThread>> lastBatch_;
     std::vector<std::string> missing_;
-    // The sections of the plan the run asked for (a thread with a query).
+    // The sections of the plan the run asked for (SectionsAsked).
     std::vector<std::string> asked_;
     // Sections the service answered without records.
     int emptySections_ = 0;
