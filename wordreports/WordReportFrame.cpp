@@ -146,7 +146,7 @@ bool TWordReportFrame::RefillEmptySections() {
             restart(code);
     RefillActions actions{
         [&state](const RefillMember& member) { return SectionMeasureValue(state, member); },
-        restart, [this] { return WaitForRestarts(); }};
+        restart, [this] { return WaitForRestartsAndLastBatch(); }};
     // A count taken from another section's answer is that section's answer.
     if (kind_.refillStoresCounts)
         actions.store = [this, &state](const std::string& code, int value) {
@@ -154,10 +154,10 @@ bool TWordReportFrame::RefillEmptySections() {
             run_->MarkSectionAnswered(code);
         };
     RunRefillPlan(kind_.refill, actions);
-    return WaitForRestarts();
+    return WaitForRestartsAndLastBatch();
 }
 
-bool TWordReportFrame::WaitForRestarts() {
+bool TWordReportFrame::WaitForRestartsAndLastBatch() {
     const bool ended = WaitForAll(pending_, RestartPollMs) && WaitForLastBatch();
     pending_.clear();
     return ended && !run_->StopRequested();
@@ -169,13 +169,10 @@ bool TWordReportFrame::WaitForLastBatch() {
     // A full batch is waited for to its end; the last one, which is no full
     // batch, is given up on as the analysis reports give up on their last
     // sections: once no more than two of it run, after the same time (in
-    // shorter polls). What it has not stored by then is missing.
-    FinishedWaitRule rule = FinishedWaitFor(static_cast<int>(lastBatch_.size()));
-    rule.maxCountedPolls = static_cast<int>(rule.maxCountedPolls * rule.pollMs / RestartPollMs);
-    rule.pollMs = RestartPollMs;
+    // the restarts' shorter polls). What it has not stored by then is missing.
     TRptAnalyseGVar& state = run_->State();
     const bool waited = WaitFinishedSections(
-        rule,
+        FinishedWaitFor(static_cast<int>(lastBatch_.size()), RestartPollMs),
         [&] {
             state.CountUnreportedSectionEnds();
             return static_cast<int>(std::count_if(

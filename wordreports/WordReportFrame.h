@@ -72,8 +72,10 @@ private:
     // once the batch is full, waits for it (false: stopped).
     bool StartInBatch(const std::string& code, bool restart);
     bool WaitForAll(std::vector<std::shared_ptr<TThread>>& threads, int64_t pollMs);
-    // The restarts, then the launch's last batch (false: stopped).
-    bool WaitForRestarts();
+    // Each wait of the gap filling: every restarted section to its end, then
+    // the launch's last batch until it ends or is given up on (false:
+    // stopped).
+    bool WaitForRestartsAndLastBatch();
     bool WaitForLastBatch();
     void StartWatchRequest();
     // Fills a key; one whose value could not be had shows NoDataWordContent
