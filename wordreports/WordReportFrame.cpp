@@ -146,7 +146,7 @@ bool TWordReportFrame::RefillEmptySections() {
             restart(code);
     RefillActions actions{
         [&state](const RefillMember& member) { return SectionMeasureValue(state, member); },
-        restart, [this] { return WaitForRestarts(); }};
+        restart, [this] { return WaitForRestartsAndLastBatch(); }};
     // A count taken from another section's answer is that section's answer.
     if (kind_.refillStoresCounts)
         actions.store = [this, &state](const std::string& code, int value) {
@@ -154,10 +154,10 @@ bool TWordReportFrame::RefillEmptySections() {
             run_->MarkSectionAnswered(code);
         };
     RunRefillPlan(kind_.refill, actions);
-    return WaitForRestarts();
+    return WaitForRestartsAndLastBatch();
 }
 
-bool TWordReportFrame::WaitForRestarts() {
+bool TWordReportFrame::WaitForRestartsAndLastBatch() {
     const bool ended = WaitForAll(pending_, RestartPollMs) && WaitForLastBatch();
     pending_.clear();
     return ended && !run_->StopRequested();
@@ -169,13 +169,10 @@ bool TWordReportFrame::WaitForLastBatch() {
     // A full batch is waited for to its end; the last one, which is no full
     // batch, is given up on as the analysis reports give up on their last
     // sections: once no more than two of it run, after the same time (in
-    // shorter polls). What it has not stored by then is missing.
-    FinishedWaitRule rule = FinishedWaitFor(static_cast<int>(lastBatch_.size()));
-    rule.maxCountedPolls = static_cast<int>(rule.maxCountedPolls * rule.pollMs / RestartPollMs);
-    rule.pollMs = RestartPollMs;
+    // the restarts' shorter polls). What it has not stored by then is missing.
     TRptAnalyseGVar& state = run_->State();
     const bool waited = WaitFinishedSections(
-        rule,
+        FinishedWaitFor(static_cast<int>(lastBatch_.size()), RestartPollMs),
         [&] {
             state.CountUnreportedSectionEnds();
             return static_cast<int>(std::count_if(
@@ -204,36 +201,30 @@ void TWordReportFrame::MakeReport() {
 }
 
 void TWordReportFrame::FindMissingSections() {
-    missing_.clear();
-    // A section searched without a query (the inputs give none for it) could
-    // not have a result and is not counted.
-    std::vector<std::string_view> unasked;
-    for (const SectionPlanRow& row : kind_.plan.rows)
-        if (Trim(RowQuery(row, Launcher().Query(row.query))).empty())
-            unasked.push_back(row.code);
-    // A section whose requests failed, or that the wait gave up on, has no
-    // data; one the service answered without records, or that stored
-    // nothing while nothing failed, has no result but is complete.
-    asked_.clear();
-    int empty = 0;
-    run_->State().WithLock([&](const TRptAnalyseGVar::Lists& lists) {
-        for (const SectionPlanRow& row : kind_.plan.rows) {
-            if (std::find(skipped_.begin(), skipped_.end(), row.code) != skipped_.end() ||
-                std::find(unasked.begin(), unasked.end(), row.code) != unasked.end())
+    asked_ = SectionsAsked(kind_.plan, [this](const SectionPlanRow& row) {
+        // A row that started no thread ran no query.
+        if (std::find(skipped_.begin(), skipped_.end(), row.code) != skipped_.end())
+            return std::string();
+        return RowQuery(row, Launcher().Query(row.query));
+    });
+    missing_ = SectionsWithoutData(*run_, asked_);
+    // One the service answered without records, or that stored nothing while
+    // nothing failed, has no result but is complete.
+    emptySections_ = run_->State().WithLock([&](const TRptAnalyseGVar::Lists& lists) {
+        int empty = 0;
+        for (const std::string& code : asked_) {
+            if (std::find(missing_.begin(), missing_.end(), code) != missing_.end())
                 continue;
-            asked_.emplace_back(row.code);
-            const int at = lists.ContentStore.IndexOfName(
-                kind_.storedUnder ? kind_.storedUnder(row.code) : std::string(row.code));
-            if (run_->SectionMissing(row.code))
-                missing_.emplace_back(row.code);
-            else if (at < 0 || Trim(lists.ContentStore.ValueFromIndex(at)).empty())
+            const int at =
+                lists.ContentStore.IndexOfName(kind_.storedUnder ? kind_.storedUnder(code) : code);
+            if (at < 0 || Trim(lists.ContentStore.ValueFromIndex(at)).empty())
                 ++empty;
         }
+        return empty;
     });
     // A failed term look-up counts as a section without data.
     for (std::string& code : run_->FailedLookupCodes())
         missing_.push_back(std::move(code));
-    emptySections_ = empty;
 }
 
 bool TWordReportFrame::HasNoData(std::string_view code) const {

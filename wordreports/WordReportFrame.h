@@ -1,19 +1,33 @@
 #pragma once
 // The frame of the Word analysis builders (format "5"): start one section
-// thread per row of the report's plan in batches, waiting for every full
-// batch; restart the sections that contradict each other; sort the run's
-// lists; fill the report's WordML template key by key into the Word report
-// file.
+// thread per row of the report's plan, in batches of ThreadBatchSize, and
+// wait for every full batch to end; restart the sections that contradict
+// each other; sort the run's lists; fill the report's WordML template key by
+// key into the Word report file.
 //
-// Before the template is filled the frame waits for every restarted section
-// and for the launch's last batch (giving up on its last two sections as the
-// analysis reports do): a section whose requests failed or that the wait gave
-// up on is then written as "未取得数据" and counted as missing, and so is a
-// chart whose picture could not be had; a top list without a database's
-// ranking is counted too (its counts come from requests of its own). One that
-// has no result otherwise gets the empty marker. A run every asked section of which failed writes
-// no report at all (RefuseReportWithoutData). Everything belongs to the run the frame was made for;
-// once the run is stopped the frame starts nothing more, ends its waits and writes no report file.
+// A row that starts only with a query starts no thread when the inputs give
+// it none. The launch's last batch, which is not full, is not waited for at
+// once: each wait of the gap filling waits for every restarted section, then
+// for that batch as the analysis reports wait for their last sections: once
+// no more than two of it run, it is given up on after LastSectionsWaitMs.
+//
+// Before the template is filled the frame finds, of the sections the run
+// asked for (those whose query is not blank), the ones without data: their
+// requests failed, or the wait gave up on them. A run all of whose asked
+// sections are without data writes no report (RefuseReportWithoutData). A
+// section without data reads "未取得数据", and so does a chart whose picture
+// could not be had; neither chart is drawn, both count as failed charts. A
+// key whose own requests fail while it is filled (the counts of a top list),
+// and a top list without a database's ranking, are without data too. A
+// section the service answered without records, or that stored nothing while
+// nothing failed, is complete and gets the empty marker; it is counted apart.
+// Once the file is written the sections without data and the failed term
+// look-ups are told: the failure line, the run's missing codes and its count
+// of sections without result.
+//
+// Everything belongs to the run the frame was made for; once the run is
+// stopped the frame starts nothing more, ends its waits and writes no report
+// file.
 #include "common/settings/SharedRecords.h"
 #include "wordreports/WordReportKind.h"
 
@@ -72,8 +86,10 @@ private:
     // once the batch is full, waits for it (false: stopped).
     bool StartInBatch(const std::string& code, bool restart);
     bool WaitForAll(std::vector<std::shared_ptr<TThread>>& threads, int64_t pollMs);
-    // The restarts, then the launch's last batch (false: stopped).
-    bool WaitForRestarts();
+    // Each wait of the gap filling: every restarted section to its end, then
+    // the launch's last batch until it ends or is given up on (false:
+    // stopped).
+    bool WaitForRestartsAndLastBatch();
     bool WaitForLastBatch();
     void StartWatchRequest();
     // Fills a key; one whose value could not be had shows NoDataWordContent
@@ -98,7 +114,7 @@ private:
     std::vector<std::shared_ptr<TThread>> pending_;
     std::vector<std::shared_ptr<TThread>> lastBatch_;
     std::vector<std::string> missing_;
-    // The sections of the plan the run asked for (a thread with a query).
+    // The sections of the plan the run asked for (SectionsAsked).
     std::vector<std::string> asked_;
     // Sections the service answered without records.
     int emptySections_ = 0;

@@ -177,20 +177,15 @@ void THtmlReportFrame::StepProgress() {
 }
 
 std::vector<std::string> THtmlReportFrame::AskedSections() {
-    // A section searched without a query (the inputs give none for it) could
-    // not have data and is not counted.
-    std::vector<std::string> asked;
-    for (const SectionPlanRow& row : kind_.plan.rows)
-        if (!Trim(Launcher().Query(row.query)).empty())
-            asked.emplace_back(row.code);
-    return asked;
+    return SectionsAsked(kind_.plan,
+                         [this](const SectionPlanRow& row) { return Launcher().Query(row.query); });
 }
 
 void THtmlReportFrame::WriteReport(const std::string& outputFile) {
     THtmlReportTemplate page = THtmlReportTemplate::Load(ModelFolder() + kind_.templateName);
     // Taken before the fill: a section the wait gave up on is missing even
     // when it ends while the blocks are filled.
-    missing_ = MissingSectionBlocks(*run_, AskedSections());
+    missing_ = SectionsWithoutData(*run_, AskedSections());
     for (std::string& code : IncompleteRankingBlocks(kind_.blocks, run_->State()))
         if (page.HasBlock(code))
             missing_.push_back(std::move(code));
@@ -223,8 +218,18 @@ void THtmlReportFrame::TellFillGaps() {
         run_->Window().ShowCompletionHint(hint);
 }
 
-std::vector<std::string> MissingSectionBlocks(const ReportRun& run,
-                                              const std::vector<std::string>& asked) {
+std::vector<std::string>
+SectionsAsked(const SectionPlan& plan,
+              const std::function<std::string(const SectionPlanRow& row)>& rowQuery) {
+    std::vector<std::string> asked;
+    for (const SectionPlanRow& row : plan.rows)
+        if (!Trim(rowQuery(row)).empty())
+            asked.emplace_back(row.code);
+    return asked;
+}
+
+std::vector<std::string> SectionsWithoutData(const ReportRun& run,
+                                             const std::vector<std::string>& asked) {
     std::vector<std::string> missing;
     for (const std::string& code : asked)
         if (run.SectionMissing(code))
@@ -243,9 +248,7 @@ std::string NothingHadText(const ReportRunBase& run) {
 }
 
 void RefuseReportWithoutData(ReportRun& run, const std::vector<std::string>& asked) {
-    if (asked.empty() || !std::all_of(asked.begin(), asked.end(), [&run](const std::string& code) {
-            return run.SectionMissing(code);
-        }))
+    if (asked.empty() || SectionsWithoutData(run, asked).size() < asked.size())
         return;
     std::vector<std::string> missing = asked;
     for (std::string& code : run.FailedLookupCodes())

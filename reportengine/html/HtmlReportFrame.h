@@ -10,6 +10,7 @@
 #include "common/settings/SharedRecords.h"
 #include "reportengine/html/HtmlReportTables.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,7 +57,8 @@ private:
     bool WaitForFirstWave();
     bool WaitForRestarted();
     void StepProgress();
-    // The plan's sections that have a query from the run's inputs.
+    // The plan's sections that have a query from the run's inputs
+    // (SectionsAsked).
     std::vector<std::string> AskedSections();
     void WriteDumps();
     void TellFillGaps();
@@ -71,14 +73,21 @@ private:
     std::vector<std::string> missing_;
 };
 
-// The parts of a report without data, of the sections it asked for (in
-// their order): those whose requests failed and those the wait gave up on
-// (still running when the report is written), whether they fill a block of
-// their own or a cell of another (a count of the totals table). A section
-// the service answered without records is complete, however empty its
-// block.
-std::vector<std::string> MissingSectionBlocks(const ReportRun& run,
-                                              const std::vector<std::string>& asked);
+// The sections of a plan a report asked for, in plan order: those whose
+// thread runs a query that is not blank. rowQuery gives the query a row's
+// thread runs as its frame makes it, "" for a row that started none. A
+// section searched without a query (the inputs give none for it) could not
+// have data: it is neither without data nor without result.
+std::vector<std::string>
+SectionsAsked(const SectionPlan& plan,
+              const std::function<std::string(const SectionPlanRow& row)>& rowQuery);
+// The asked sections without data, in their order: those whose requests
+// failed and those the wait gave up on (still running when the report is
+// written), whether they fill a part of their own or a cell of another (a
+// count of the totals table). A section the service answered without records
+// is complete, however empty its part.
+std::vector<std::string> SectionsWithoutData(const ReportRun& run,
+                                             const std::vector<std::string>& asked);
 // What a run that got no data at all is told: no report, and the reason the
 // service gave none (the run's give-up, else its last unanswered exchange).
 std::string NothingHadText(const ReportRunBase& run);

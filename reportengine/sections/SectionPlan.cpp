@@ -164,12 +164,13 @@ std::shared_ptr<TThread> TSectionLauncher::Restart(std::string_view code) {
 
 AtomicSetting<int64_t> LastSectionsWaitMs{300000};
 
-FinishedWaitRule FinishedWaitFor(int sections) {
+FinishedWaitRule FinishedWaitFor(int sections, int64_t pollMs) {
     FinishedWaitRule rule;
     rule.sections = sections;
     rule.countedAbove = sections - 3;
+    rule.pollMs = pollMs;
     rule.maxCountedPolls =
-        static_cast<int>(std::max<int64_t>(LastSectionsWaitMs.load() / rule.pollMs, 1));
+        static_cast<int>(std::max<int64_t>(LastSectionsWaitMs.load() / pollMs, 1));
     return rule;
 }
 

@@ -247,17 +247,20 @@ private:
 // least sections, or after maxCountedPolls polls in which it was above
 // sections - 3; otherwise pause pollMs and read again. With fewer sections
 // finished there is no limit: every section thread is counted when it ends.
+inline constexpr int64_t FinishedWaitPollMs = 5000;
 struct FinishedWaitRule {
     int sections = 0;
     int countedAbove = 0; // sections - 3
     int maxCountedPolls = 60;
-    int64_t pollMs = 5000;
+    int64_t pollMs = FinishedWaitPollMs;
 };
 // How long that wait goes on once no more than two sections are missing,
 // in clock time (five minutes: 60 polls). A test whose fast clock turns a
 // loaded machine's real delays into minutes may lengthen it.
 extern AtomicSetting<int64_t> LastSectionsWaitMs;
-FinishedWaitRule FinishedWaitFor(int sections);
+// The wait for that many sections in polls of pollMs: its counted polls last
+// LastSectionsWaitMs, in whole polls, at least one.
+FinishedWaitRule FinishedWaitFor(int sections, int64_t pollMs = FinishedWaitPollMs);
 
 // pause(ms) returns false when the run was stopped meanwhile; then the wait
 // ends and returns false.

@@ -9,6 +9,7 @@
 #include "reportmodel/MyFunRptMain3Common.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "reportmodel/SectionDocuments.h"
+#include "tests/support/HeldRequests.h"
 #include "tests/support/ReportFaults.h"
 #include "tests/wordreports/WordReportFixture.h"
 #include "testservice/ClassicReplies.h"
@@ -31,7 +32,9 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <span>
 
 namespace korim {
 namespace {
@@ -377,6 +380,42 @@ TEST_F(WordReportTest, ThroughTheReportRunThread) {
     RegisterReportBuilder("TMyFunRptMain3OrgWord", nullptr);
 }
 
+// The body of the small Word reports' template.
+const std::string SmallWordBody = "<w:body xmlns:w=\"urn:w\">";
+
+// A topic report in Word over a few plan rows, without gap filling: a text
+// key per row, and the template "small.doc", written into a folder, holds
+// their placeholders in plan order in a bare body.
+class SmallWordReport {
+public:
+    SmallWordReport(std::span<const SectionPlanRow> rows, const std::string& folder)
+        : plan_{rows, 0, 0, 0}, kind_{.kind = ReportKind::Topic,
+                                      .prefix = "k",
+                                      .templateName = "small.doc",
+                                      .dumpWord = "Key",
+                                      .plan = plan_,
+                                      .refill = refill_,
+                                      .queryRule = WordPlanQuery,
+                                      .topListAfter = 0,
+                                      .topListQuery = PlanQuery::Journal,
+                                      .refillJoinsLastBatch = true,
+                                      .writeStatus = false,
+                                      .keys = {}} {
+        std::string body = SmallWordBody;
+        for (const SectionPlanRow& row : rows) {
+            kind_.keys.push_back(TextKey(row.code));
+            body += SectionPlaceholder(row.code);
+        }
+        EXPECT_TRUE(WriteFileBytes(folder + "small.doc", Utf8Encode(body + "</w:body>")));
+    }
+    const WordReportKind& Kind() const { return kind_; }
+
+private:
+    const SectionPlan plan_;
+    const RefillPlan refill_{};
+    WordReportKind kind_;
+};
+
 // A failure is known by its failed requests, never by an empty store. A
 // section whose requests failed on every attempt is missing: it reads
 // "未取得数据", is named on the failure line and in the run's missing codes,
@@ -391,27 +430,8 @@ TEST_F(WordReportTest, FailedSectionsAreMissingAndEmptyAnswersAreResults) {
         SearchRow("k3.2.6", "102", WordListFormat, PlanQuery::Journal),
         ClusterRow("k10.1", ClusterFiveYears, "312", "", "200", "3", PlanQuery::Journal, true),
     };
-    static const SectionPlan plan{rows, 0, 0, 0};
-    static const RefillPlan refill{};
-    static const WordReportKind kind{
-        ReportKind::Topic,
-        "k",
-        "small.doc",
-        "Key",
-        plan,
-        refill,
-        WordPlanQuery,
-        0,
-        PlanQuery::Journal,
-        true,
-        false,
-        {TextKey("k2.1.1"), TextKey("x9"), TextKey("k3.2.6"), TextKey("k10.1")}};
     test::TempDir models;
-    const std::string head = "<w:body xmlns:w=\"urn:w\">";
-    ASSERT_TRUE(WriteFileBytes(models.path() + "small.doc",
-                               Utf8Encode(head + SectionPlaceholder("k2.1.1") +
-                                          SectionPlaceholder("x9") + SectionPlaceholder("k3.2.6") +
-                                          SectionPlaceholder("k10.1") + "</w:body>")));
+    const SmallWordReport small(rows, models.path());
     service.handle(test::DataPath, [](const ServiceRequest& request) {
         if (request.field("dbType") != "102")
             return standin::DataFactoryReply(request);
@@ -425,8 +445,8 @@ TEST_F(WordReportTest, FailedSectionsAreMissingAndEmptyAnswersAreResults) {
         return nothing;
     });
     window_->ModelPath.Set(models.path());
-    RegisterReportBuilder("TMyFunRptMain3KeyWord", [](const ReportBuildCall& call) {
-        TWordReportFrame(call.Run, kind, RequestOf(call).WordFile).MakeReport();
+    RegisterReportBuilder("TMyFunRptMain3KeyWord", [&small](const ReportBuildCall& call) {
+        TWordReportFrame(call.Run, small.Kind(), RequestOf(call).WordFile).MakeReport();
     });
     const std::string file = reports_.path() + "small-report.doc";
     StatusCapture capture;
@@ -445,8 +465,75 @@ TEST_F(WordReportTest, FailedSectionsAreMissingAndEmptyAnswersAreResults) {
     const std::string count = thread->Run()->State().Content("k2.1.1");
     ASSERT_FALSE(count.empty());
     // The bare count is text of a paragraph of its own.
-    EXPECT_EQ(doc, head + "<w:p><w:r><w:t>" + count + "</w:t></w:r></w:p>" + WordEmptyMarker +
-                       NoDataWordContent + WordEmptyMarker + "</w:body>");
+    EXPECT_EQ(doc, SmallWordBody + "<w:p><w:r><w:t>" + count + "</w:t></w:r></w:p>" +
+                       WordEmptyMarker + NoDataWordContent + WordEmptyMarker + "</w:body>");
+}
+
+// The launch's last batch, which is no full batch, is given up on once no
+// more than two of it run, after LastSectionsWaitMs of the report's clock,
+// whatever that time is: shorter than one of the analysis reports' polls of
+// five seconds, or between two of them. Here the last batch is the whole
+// plan: a count the service answers and two sections it holds, which the
+// report then lacks.
+TEST_F(WordReportTest, TheLastBatchIsGivenUpOnAfterTheLastSectionsWait) {
+    static constexpr SectionPlanRow rows[] = {
+        CountRow("k2.1.1", "204", PlanQuery::Journal),
+        SearchRow("k9.1", "12", WordListFormat, PlanQuery::Journal),
+        SearchRow("k10.2", "112", WordListFormat, PlanQuery::Journal),
+    };
+    test::TempDir models;
+    const SmallWordReport small(rows, models.path());
+    window_->ModelPath.Set(models.path());
+    inputs_ = {"", "", "储能", "", ""};
+    for (const int64_t waitMs : {2000, 7000}) {
+        SCOPED_TRACE(waitMs);
+        const test::ScopedManualClock manual;
+        LastSectionsWaitMs = waitMs;
+        // The wait begins as the last section starts, and the clock stands
+        // still from then until the service holds that section too.
+        const auto held = std::make_shared<test::HeldRequests>();
+        const auto arrived = std::make_shared<std::atomic<int>>(0);
+        const auto waitBegan = std::make_shared<std::atomic<uint64_t>>(0);
+        service.handle(test::DataPath, [held, arrived, waitBegan](const ServiceRequest& r) {
+            if (r.field("dbType") != "12" && r.field("dbType") != "112")
+                return standin::DataFactoryReply(r);
+            if (arrived->fetch_add(1) == 1)
+                *waitBegan = GetTickCount();
+            held->Hold();
+            return ServiceReply{};
+        });
+        const auto run = Start(ReportKind::Topic, "5");
+        const auto running = [&] {
+            int count = 0;
+            for (const std::shared_ptr<TThread>& thread : run->State().Threads())
+                count += !thread->Finished();
+            return count;
+        };
+        std::vector<std::string> missing;
+        const std::string file = reports_.path() + "held.doc";
+        test::RunBuilderOnThread(
+            loop_,
+            [&] {
+                PrepareExpressions(*run);
+                TWordReportFrame frame(run, small.Kind(), file);
+                frame.MakeReport();
+                missing = frame.MissingSections();
+            },
+            [&] { run->RequestStop(); },
+            [&] {
+                // The clock moves only while nothing but the held sections
+                // runs, so every poll of the wait counts.
+                if (running() == held->Held())
+                    test::AdvanceWhileWaiting(100);
+            });
+        const uint64_t givenUpAt = GetTickCount();
+        held->Release();
+        ASSERT_EQ(held->Held(), 2);
+        EXPECT_EQ(givenUpAt - *waitBegan, static_cast<uint64_t>(waitMs));
+        EXPECT_EQ(missing, (std::vector<std::string>{"k9.1", "k10.2"}));
+        EXPECT_EQ(CountSubstr(Utf8Decode(ReadFileBytes(file).value_or("")), NoDataWordContent), 2);
+        ASSERT_TRUE(loop_.PumpUntil([&] { return running() == 0; }));
+    }
 }
 
 // A run every section of which failed wrote nothing worth a document: no
