@@ -527,8 +527,10 @@ TEST_F(WordReportTest, TheLastBatchIsGivenUpOnAfterTheLastSectionsWait) {
                     test::AdvanceWhileWaiting(100);
             });
         const uint64_t givenUpAt = GetTickCount();
+        // Counted before the release: the released sections go on asking.
+        const int heldAtGiveUp = held->Held();
         held->Release();
-        ASSERT_EQ(held->Held(), 2);
+        ASSERT_EQ(heldAtGiveUp, 2);
         EXPECT_EQ(givenUpAt - *waitBegan, static_cast<uint64_t>(waitMs));
         EXPECT_EQ(missing, (std::vector<std::string>{"k9.1", "k10.2"}));
         EXPECT_EQ(CountSubstr(Utf8Decode(ReadFileBytes(file).value_or("")), NoDataWordContent), 2);
