@@ -88,14 +88,8 @@ ServiceWatch::~ServiceWatch() {
         probeThread_.join();
 }
 
-void ServiceWatch::Mute() {
-    std::lock_guard lock(mutex_);
-    muted_ = true;
-}
-
 void ServiceWatch::Stop() {
     std::lock_guard lock(mutex_);
-    muted_ = true;
     stopped_ = true;
 }
 
@@ -219,7 +213,7 @@ std::string ServiceWatch::GivenUp() {
         std::lock_guard lock(mutex_);
         JudgeLocked(tells);
         reason = givenUp_;
-        if (muted_)
+        if (stopped_)
             tells = Tells();
     }
     Tell(std::move(tells));
@@ -260,7 +254,7 @@ void ServiceWatch::ExchangeHeard(uint64_t) {
         if (!givenUp_.empty())
             return;
         HeardLocked(tells);
-        if (muted_)
+        if (stopped_)
             tells = Tells();
     }
     Tell(std::move(tells));
@@ -286,7 +280,7 @@ void ServiceWatch::ExchangeUnanswered(uint64_t, const std::string& url, const st
                 "无法连接服务器" + Named(service_) + InBrackets(reason) + "，正在重试";
         }
         JudgeLocked(tells);
-        if (muted_)
+        if (stopped_)
             tells = Tells();
     }
     Tell(std::move(tells));

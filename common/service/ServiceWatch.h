@@ -85,8 +85,6 @@ public:
     // Why the last exchange (or the light request) went unanswered; "" when
     // none did.
     std::string LastTrouble();
-    // No event is told any more; the judgement goes on.
-    void Mute();
     // The work was stopped (or ended): every request of it ends within
     // moments, whatever it waits for, the light request too; nothing is
     // told and nothing judged any more.
@@ -130,7 +128,6 @@ private:
     const ServiceProbe probe_;
 
     std::mutex mutex_;
-    bool muted_ = false;
     int waiting_ = 0; // requests begun and not ended
     // The silence since the last byte heard: counted while requests waited,
     // up to silenceTick_, where the count goes on from.

@@ -310,19 +310,6 @@ TEST_F(ServiceWatchTest, IdleTimeAddsToNoSilenceButWaitingTimeDoes) {
     EXPECT_TRUE(probe.BegunAtLeast(1));
 }
 
-TEST_F(ServiceWatchTest, AMutedWatchJudgesButTellsNothing) {
-    probe.Set(FakeProbe::Outcome::Refuse);
-    const auto watch = MakeWatch();
-    watch->Mute();
-    watch->RequestBegan(1);
-    watch->ExchangeUnanswered(1, Address, "Connection refused");
-    After(*watch, ServiceProbeAfterMs);
-    ASSERT_TRUE(probe.EndedAtLeast(1));
-    ASSERT_TRUE(Settled(*watch));
-    EXPECT_NE(After(*watch, ServiceSilenceLimitMs - ServiceProbeAfterMs), "");
-    EXPECT_TRUE(told().empty());
-}
-
 // A stopped work asks nothing more: its requests end (Stopped), the light
 // request under way ends at once whatever its deadline, and nothing more is
 // judged or told, however long the silence.

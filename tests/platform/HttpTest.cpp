@@ -328,7 +328,6 @@ TEST_F(HttpClientTest, AWatchThatGaveUpOrWasStoppedEndsItsRequestsAtOnce) {
         std::thread end([&] {
             while (service.requests().empty())
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
             if (c.stop)
                 watch->stopped = true;
             else
