@@ -61,13 +61,20 @@ fuzz: deps
 SERVICE = $(BUILD)/testservice/testservice --port $(SERVICE_PORT) --smtp-port $(SMTP_PORT) \
 	$(if $(OFFER_UPDATE),--offer-update)
 # Starts the stand-in in the background (output in $(1).out, errors in
-# $(1).err) and waits until it listens; a port in use ends the target with
-# the service's message.
+# $(1).err) and waits until it listens. A start it refuses (a port in use, a
+# window of that program folder still open) ends the target with the
+# service's own line, and leaves the logs of the stand-in already running
+# there as they were: they are replaced only once the new one listens.
 define start_service
-$(SERVICE) --hosts-ini $(2) > $(1).out 2> $(1).err & svc=$$!; \
+$(SERVICE) --hosts-ini $(2) > $(1).out.new 2> $(1).err.new & svc=$$!; \
 	trap 'kill $$svc 2>/dev/null' EXIT; \
-	for i in $$(seq 50); do [ -s $(1).out ] && break; kill -0 $$svc 2>/dev/null || break; sleep 0.1; done; \
-	[ -s $(1).out ] || { cat $(1).err >&2; echo "the stand-in service did not start on port $(SERVICE_PORT)" >&2; exit 1; }
+	for i in $$(seq 50); do [ -s $(1).out.new ] && break; kill -0 $$svc 2>/dev/null || break; sleep 0.1; done; \
+	if [ ! -s $(1).out.new ]; then \
+	  if [ -s $(1).err.new ]; then cat $(1).err.new >&2; \
+	  else echo "the stand-in service did not start on port $(SERVICE_PORT)" >&2; fi; \
+	  rm -f $(1).out.new $(1).err.new; exit 1; \
+	fi; \
+	mv $(1).out.new $(1).out; mv $(1).err.new $(1).err
 endef
 
 # Runs the stand-in service and mail server, with the program folder's hosts

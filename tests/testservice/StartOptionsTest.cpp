@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <spawn.h>
@@ -183,6 +184,77 @@ TEST_F(StartOptionsTest, AStartBesideARunningClientLeavesItsHostsAlone) {
         ASSERT_TRUE(standIn.Ready()) << standIn.Output();
         EXPECT_EQ("http://" + TIniFile(ini).ReadString("Service", "ServiceHost", "") + "/",
                   standIn.BaseUrl());
+    }
+}
+
+// `make run` as a user types it beside a stand-in already running (its build
+// folder a fake one: the real stand-in, a korim that is a copy of sleep or a
+// script that ends at once). A refused start says why in the service's own
+// words, without the make line that blames the port, and leaves the running
+// stand-in's logs as they were; a start that listens replaces them.
+TEST_F(StartOptionsTest, ARefusedMakeRunKeepsTheRunningStandInsLogs) {
+    struct Case {
+        const char* name;
+        bool clientRuns;
+        bool portHeld;
+        std::string says; // "" : it starts, and its logs replace the old ones
+    };
+    const Case cases[] = {
+        {"window still open", true, false, "close the running window first"},
+        {"port in use", false, true, "port " + std::to_string(service.port()) + " is in use"},
+        {"free to start", false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir build;
+        std::filesystem::create_directories(build.path() + "bin");
+        std::filesystem::create_directories(build.path() + "testservice");
+        std::filesystem::create_symlink(KORIM_TESTSERVICE,
+                                        build.path() + "testservice/testservice");
+        ASSERT_TRUE(WriteFileBytes(build.path() + "bin/system.ini", "[Service]\r\n"));
+        std::optional<RunningCopy> client;
+        if (c.clientRuns) {
+            client.emplace(build.path() + "bin/korim");
+            ASSERT_TRUE(client->Runs());
+        } else {
+            ASSERT_TRUE(WriteFileBytes(build.path() + "bin/korim", "#!/bin/sh\nexit 0\n"));
+            std::filesystem::permissions(build.path() + "bin/korim",
+                                         std::filesystem::perms::owner_all);
+        }
+        const std::string oldOut = "http://127.0.0.1:8731/\nsmtp://127.0.0.1:8725\n";
+        const std::string oldErr = "GET /earlier/request 200\n";
+        ASSERT_TRUE(WriteFileBytes(build.path() + "testservice.out", oldOut));
+        ASSERT_TRUE(WriteFileBytes(build.path() + "testservice.err", oldErr));
+
+        // The programs are taken as built (-o programs); make's own variables
+        // of a `make test` around this test are not passed on.
+        const std::string command =
+            "env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s --no-print-directory -C '" +
+            std::string(KORIM_SOURCE_DIR) + "' -o programs run BUILD='" + build.path() +
+            "' SERVICE_PORT=" + std::to_string(c.portHeld ? service.port() : 0) +
+            " SMTP_PORT=0 2>&1";
+        FILE* make = ::popen(command.c_str(), "r");
+        ASSERT_NE(make, nullptr);
+        std::string said;
+        char chunk[512];
+        while (const size_t n = std::fread(chunk, 1, sizeof chunk, make))
+            said.append(chunk, n);
+        const int status = ::pclose(make);
+
+        if (c.says.empty()) {
+            EXPECT_EQ(status, 0) << said;
+            const std::string out = ReadFileBytes(build.path() + "testservice.out").value_or("");
+            EXPECT_NE(out, oldOut);
+            EXPECT_EQ(out.rfind("http://127.0.0.1:", 0), 0u) << out;
+        } else {
+            EXPECT_NE(status, 0) << said;
+            EXPECT_NE(said.find(c.says), std::string::npos) << said;
+            EXPECT_EQ(said.find("did not start"), std::string::npos) << said;
+            EXPECT_EQ(ReadFileBytes(build.path() + "testservice.out"), oldOut);
+            EXPECT_EQ(ReadFileBytes(build.path() + "testservice.err"), oldErr);
+        }
+        EXPECT_FALSE(FileExists(build.path() + "testservice.out.new"));
+        EXPECT_FALSE(FileExists(build.path() + "testservice.err.new"));
     }
 }
 
