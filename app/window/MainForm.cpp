@@ -24,6 +24,7 @@
 #include "platform/gui/Browser.h"
 #include "platform/gui/ClockTimer.h"
 #include "platform/gui/ExceptionSafe.h"
+#include "platform/gui/ExitHook.h"
 #include "platform/gui/QtPrompts.h"
 #include "platform/gui/QtText.h"
 #include "wordreports/NoveltyWordReport.h"
@@ -723,6 +724,8 @@ void TMainForm::ConnectTimers() {
         FinishClose();
         closing_ = true;
         close();
+        // The window is hidden already: its close ends no loop by itself.
+        QuitApplication();
     };
     TimeTestSpeed->OnTimer = [this](TTimer&) { TimeTestSpeedTimer(); };
     speedTest_->OnDone = [this](const SpeedTest& test) {

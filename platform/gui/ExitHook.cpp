@@ -2,6 +2,8 @@
 
 #include "platform/Guarded.h"
 
+#include <QCoreApplication>
+
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -11,6 +13,7 @@ namespace korim {
 namespace {
 
 Guarded<ExitHook> installedHook;
+Guarded<QuitHook> installedQuitHook;
 
 } // namespace
 
@@ -25,6 +28,18 @@ void ExitProcess(int code) {
     }
     std::fflush(nullptr);
     std::_Exit(code);
+}
+
+QuitHook SetQuitHook(QuitHook hook) {
+    return installedQuitHook.Exchange(std::move(hook));
+}
+
+void QuitApplication() {
+    if (const QuitHook hook = installedQuitHook.Get()) {
+        hook();
+        return;
+    }
+    QCoreApplication::quit();
 }
 
 } // namespace korim

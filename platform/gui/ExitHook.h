@@ -13,4 +13,14 @@ using ExitHook = std::function<void(int code)>;
 ExitHook SetExitHook(ExitHook hook);
 void ExitProcess(int code);
 
+// Ending the message loop, so that the program ends as a closed window ends
+// it: main's clean-up runs and the status is 0. A window that closes while
+// hidden ends no loop by itself (Qt quits when the last visible window
+// closes), so whatever closes it that way asks for the end here. Tests
+// install a hook that records the request instead; a request made while no
+// loop runs would otherwise end every loop a later test starts.
+using QuitHook = std::function<void()>;
+QuitHook SetQuitHook(QuitHook hook);
+void QuitApplication();
+
 } // namespace korim

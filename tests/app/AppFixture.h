@@ -76,6 +76,10 @@ protected:
         ClientFixture::TearDown();
     }
 
+    // A close that ends the program asks the message loop to end: recorded
+    // here, so that the loops of the tests that follow still run.
+    ExitRecorder programEnds;
+
 private:
     std::unique_ptr<ScopedQtDispatcher> dispatcher_;
 };

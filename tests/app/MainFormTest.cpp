@@ -571,11 +571,14 @@ TEST_F(MainFormTest, AForcedCloseStopsTheRunsAndClosesWhenTheyEnded) {
     // one feedback offer were all.
     EXPECT_FALSE(form->close());
     EXPECT_EQ(prompts.Messages().size(), 2u);
+    EXPECT_EQ(programEnds.Quits(), 0) << "the program ended before its runs";
 
-    ASSERT_TRUE(PumpQtUntil([&] { return !AccountRequestTypes().empty(); }));
+    // Hidden, the window's close ends no loop by itself: the program is told to end.
+    ASSERT_TRUE(PumpQtUntil([&] { return programEnds.Quits() > 0; }));
     run.join();
     EXPECT_EQ(core.RunningReports(), 0);
     EXPECT_EQ(AccountRequestTypes(), std::vector<std::string>{"od"});
+    EXPECT_EQ(programEnds.Quits(), 1);
 }
 
 // The close waits half a minute of clock time for the runs, and no longer; the
@@ -597,6 +600,7 @@ TEST_F(MainFormTest, AForcedCloseDoesNotWaitForeverForARunThatNeverEnds) {
         PumpQtUntil([&] { return !AccountRequestTypes().empty(); }, std::chrono::seconds(10)));
     EXPECT_TRUE(capture.Has(StatusKind::Failure, "报告线程"));
     EXPECT_EQ(AccountRequestTypes(), std::vector<std::string>{"od"});
+    EXPECT_TRUE(PumpQtUntil([&] { return programEnds.Quits() == 1; }));
     core.EndTabRun("1");
 }
 

@@ -27,9 +27,12 @@
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/TestSupport.h"
 #include "testservice/ChartPicture.h"
+#include "testservice/ClassicReplies.h"
 #include "testservice/ConfigFiles.h"
 #include "testservice/HostileAnswers.h"
 #include "testservice/SearchReplies.h"
+#include "testservice/SectionReplies.h"
+#include "testservice/StartOptions.h"
 #include <csignal>
 
 #include <gtest/gtest.h>
@@ -601,6 +604,51 @@ TEST_F(ProgramRunTest, TheNextStartRemovesWhatAKilledRunLeft) {
     EXPECT_TRUE(TempReports(copy_->path() + "projtemp/").empty()) << pages.size();
     std::error_code none;
     for (const auto& entry : fs::directory_iterator(ToSystemPath(work), none))
+        ADD_FAILURE() << "left: " << entry.path();
+}
+
+// A person closes the window while a report runs and forces the close (the
+// window driven from inside the built program): the program ends within
+// seconds of the answer, as a close with nothing running ends it: status 0,
+// one sign-off, its working files gone. The service holds the report's
+// searches and clusterings, and the window is closed once it holds one.
+TEST_F(ProgramRunTest, AForcedCloseWhileAReportRunsEndsTheProgram) {
+    auto held = std::make_shared<test::HeldRequests>();
+    const std::string cue = dir_.path() + "held";
+    for (const auto& [path, reply] :
+         {std::pair{"/es/DataFactory.ashx", &standin::ClassicSearchReply},
+          std::pair{"/es/RMSClusterFactory.ashx", &standin::SectionClusterReply}})
+        service.handle(path, [held, cue, reply](const ServiceRequest& request) {
+            WriteFileBytes(cue, "");
+            held->Hold();
+            return reply(request);
+        });
+    environmentOver_.push_back("KORIM_CLOSE_DRIVER_CUE=" + cue);
+    standin::ApplyUpdateOffer(service, false);
+    // The window's start pages come from the stand-in too.
+    PointHostsAt(service.hostAndPort(), "NewsHost=" + service.hostAndPort() +
+                                            "\r\nAcademicHost=" + service.hostAndPort() + "\r\n");
+    environmentOver_.push_back(std::string("LD_PRELOAD=") + KORIM_CLOSE_DRIVER);
+    const Run run = RunKorim({}, StartBudget * 3);
+    const auto ended = std::chrono::steady_clock::now();
+    held->Release();
+
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string answer = "close-driver: answered the forced close with OK at ";
+    const size_t at = run.output.find(answer);
+    ASSERT_NE(at, std::string::npos) << "the window was not closed as planned:\n" << run.output;
+    const std::chrono::steady_clock::time_point answered{
+        std::chrono::nanoseconds(std::stoll(run.output.substr(at + answer.size())))};
+    EXPECT_LT(ended - answered, std::chrono::seconds(20)) << run.output;
+    EXPECT_GT(held->Held(), 0) << "no search was under way when the window closed";
+    std::vector<std::string> signOffs;
+    for (const ServiceRequest& request : service.requestsTo("/es/UserFactory.ashx"))
+        if (request.field("type") == "od")
+            signOffs.push_back(request.field("type"));
+    EXPECT_EQ(signOffs.size(), 1u);
+    EXPECT_TRUE(TempReports(copy_->path() + "projtemp/").empty());
+    std::error_code none;
+    for (const auto& entry : fs::directory_iterator(ToSystemPath(Cache() + "/tmp/"), none))
         ADD_FAILURE() << "left: " << entry.path();
 }
 

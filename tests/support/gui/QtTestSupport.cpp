@@ -133,6 +133,7 @@ std::vector<OpenRequest> OpenRecorder::Requests() const {
 struct ExitRecorder::Store {
     mutable std::mutex mutex;
     std::optional<int> code;
+    int quits = 0;
 };
 
 ExitRecorder::ExitRecorder() : store_(std::make_shared<Store>()) {
@@ -140,15 +141,25 @@ ExitRecorder::ExitRecorder() : store_(std::make_shared<Store>()) {
         std::lock_guard<std::mutex> lock(store->mutex);
         store->code = code;
     });
+    previousQuit_ = SetQuitHook([store = store_] {
+        std::lock_guard<std::mutex> lock(store->mutex);
+        ++store->quits;
+    });
 }
 
 ExitRecorder::~ExitRecorder() {
+    SetQuitHook(previousQuit_);
     SetExitHook(previous_);
 }
 
 std::optional<int> ExitRecorder::Code() const {
     std::lock_guard<std::mutex> lock(store_->mutex);
     return store_->code;
+}
+
+int ExitRecorder::Quits() const {
+    std::lock_guard<std::mutex> lock(store_->mutex);
+    return store_->quits;
 }
 
 std::string TextCutOff(const QLabel& label) {

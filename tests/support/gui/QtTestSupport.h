@@ -116,7 +116,8 @@ private:
     ScopedVariable path_{"PATH"};
 };
 
-// Records ExitProcess calls instead of ending the test.
+// Records ExitProcess calls and requests to end the message loop instead of
+// ending the test.
 class ExitRecorder {
 public:
     ExitRecorder();
@@ -124,11 +125,14 @@ public:
     ExitRecorder(const ExitRecorder&) = delete;
     ExitRecorder& operator=(const ExitRecorder&) = delete;
     std::optional<int> Code() const;
+    // How often the message loop was asked to end (QuitApplication).
+    int Quits() const;
 
 private:
     struct Store;
     std::shared_ptr<Store> store_;
     ExitHook previous_;
+    QuitHook previousQuit_;
 };
 
 // Why the shown label cannot show its whole text in the room its window
