@@ -12,6 +12,7 @@
 #include "platform/XmlCheck.h"
 #include "reportengine/html/HtmlReportFrame.h"
 #include "reportengine/sections/OpeMyGuanZ.h"
+#include "reportengine/sections/ReportGaps.h"
 #include "reportengine/sections/ThdRptSearchPerson.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/ReportRun.h"
