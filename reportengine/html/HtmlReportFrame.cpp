@@ -25,7 +25,6 @@ namespace korim {
 
 namespace {
 
-constexpr int64_t RestartPollMs = 1000;
 constexpr int64_t ProgressStepMs = 100;
 
 } // namespace
@@ -48,7 +47,7 @@ std::shared_ptr<TThread> StartSectionThread(const std::shared_ptr<ReportRun>& ru
 }
 
 THtmlReportFrame::THtmlReportFrame(std::shared_ptr<ReportRun> run, const HtmlReportKind& kind)
-    : run_(std::move(run)), kind_(kind) {}
+    : run_(std::move(run)), kind_(kind), waits_(*run_) {}
 
 THtmlReportFrame::~THtmlReportFrame() = default;
 
@@ -80,6 +79,8 @@ void THtmlReportFrame::MakeReport(const std::string& outputFile) {
         return;
     if (!WaitForFirstWave())
         return;
+    // What the wait gave up on is not asked again by the gap filler.
+    waits_.GiveUpOnRunning(state.Threads());
     RefillEmptySections();
     if (run_->StopRequested())
         return;
@@ -131,15 +132,7 @@ bool THtmlReportFrame::WaitForFirstWave() {
 }
 
 bool THtmlReportFrame::WaitForRestarted() {
-    TRptAnalyseGVar& state = run_->State();
-    const bool ended = run_->PollUntil(
-        [&] {
-            state.CountUnreportedSectionEnds();
-            return std::all_of(
-                restarted_.begin(), restarted_.end(),
-                [](const std::shared_ptr<TThread>& t) { return !t || t->Finished(); });
-        },
-        RestartPollMs);
+    const bool ended = waits_.WaitForRestarts(restarted_);
     restarted_.clear();
     return ended;
 }
@@ -149,11 +142,12 @@ void THtmlReportFrame::RefillEmptySections() {
     // First-wave threads still running lower it as they end, never below 0.
     state.RunningCount = 0;
     restarted_.clear();
+    waits_.BeginRestarts();
     RunRefillPlan(kind_.refill, {[&state](const RefillMember& member) {
                                      return SectionMeasureValue(state, member);
                                  },
                                  [this](const std::string& code) {
-                                     if (!run_->StopRequested())
+                                     if (!run_->StopRequested() && waits_.MayRestart(code))
                                          restarted_.push_back(Launcher().Restart(code));
                                  },
                                  [this] { return WaitForRestarted(); },

@@ -1,14 +1,16 @@
 #pragma once
 // The frame of the HTML analysis builders (formats "3" and "4"): start one section
 // thread per row of the report's plan, wait for the first wave, restart the
-// sections that contradict each other, sort the run's lists and fill the
-// report's template block by block into the report file.
+// sections that contradict each other and wait for them (no longer than
+// LastSectionsWaitMs in all: what still runs then is missing), sort the run's
+// lists and fill the report's template block by block into the report file.
 //
 // Everything belongs to the run the frame was made for: its threads, its
 // state, its window's progress bar. Once the run is stopped the frame starts
 // nothing more, ends its waits and writes no report file.
 #include "common/settings/SharedRecords.h"
 #include "reportengine/html/HtmlReportTables.h"
+#include "reportengine/sections/SectionWaits.h"
 
 #include <memory>
 #include <string>
@@ -38,7 +40,8 @@ public:
     // stopped.
     void MakeReport(const std::string& outputFile);
     // The gap filler over the report's refill plan; the restarted sections
-    // are waited for apart from the first wave.
+    // are waited for apart from the first wave, all its waits together no
+    // longer than LastSectionsWaitMs (TSectionWaits).
     void RefillEmptySections();
     // Fills the template into the report file (replacing it). Blocks left
     // empty and chart pictures that could not be made are told once the
@@ -65,6 +68,7 @@ private:
     const HtmlReportKind& kind_;
     std::unique_ptr<TSectionLauncher> launcher_;
     std::vector<std::shared_ptr<TThread>> restarted_;
+    TSectionWaits waits_;
     HtmlFillGaps gaps_; // what the last WriteReport left undone
     // The sections the last WriteReport had no data of, and its top-output
     // tables a column of which could not be had.
