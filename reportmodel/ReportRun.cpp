@@ -67,6 +67,11 @@ bool ReportRun::SectionFailed(std::string_view code) const {
 
 void ReportRun::MarkSectionStarted(std::string_view code) {
     AddCode(startedSections_, code);
+    // A restart runs again until it ends: a wait that gives up on it leaves
+    // the section missing, whatever its first thread got.
+    endedSections_.Update([&](std::vector<std::string>& codes) {
+        std::erase_if(codes, [&](const std::string& c) { return SameText(c, code); });
+    });
 }
 
 bool ReportRun::SectionEnded(std::string_view code) const {

@@ -58,8 +58,8 @@ public:
     void MarkSectionFailed(std::string_view code);
     void MarkSectionAnswered(std::string_view code);
     bool SectionFailed(std::string_view code) const;
-    // A section's thread marks it started as it starts; a section marked
-    // failed or answered since has ended.
+    // A section's thread marks it started as it starts, a restarted one
+    // anew: a section marked failed or answered since has ended.
     void MarkSectionStarted(std::string_view code);
     bool SectionEnded(std::string_view code) const;
     // A section of the run that could not be had: its requests failed, or

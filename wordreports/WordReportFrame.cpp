@@ -5,6 +5,7 @@
 #include "common/service/RequestFailures.h"
 #include "common/settings/Settings.h"
 #include "common/text/TraceFile.h"
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
@@ -12,6 +13,7 @@
 #include "platform/XmlCheck.h"
 #include "reportengine/html/HtmlReportFrame.h"
 #include "reportengine/sections/OpeMyGuanZ.h"
+#include "reportengine/sections/ReportGaps.h"
 #include "reportengine/sections/ThdRptSearchPerson.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/ReportRun.h"
@@ -26,14 +28,14 @@ namespace korim {
 
 namespace {
 
-constexpr int64_t RestartPollMs = 1000;
 constexpr int AlwaysLimit = 0xFFFF;
 
 } // namespace
 
 TWordReportFrame::TWordReportFrame(std::shared_ptr<ReportRun> run, const WordReportKind& kind,
                                    std::string wordReportFile)
-    : run_(std::move(run)), kind_(kind), wordReportFile_(std::move(wordReportFile)) {}
+    : run_(std::move(run)), kind_(kind), wordReportFile_(std::move(wordReportFile)), waits_(*run_) {
+}
 
 TWordReportFrame::~TWordReportFrame() = default;
 
@@ -67,20 +69,10 @@ bool TWordReportFrame::StartsOnlyWithQuery(std::string_view code) const {
            kind_.startOnlyWithQuery.end();
 }
 
-bool TWordReportFrame::WaitForAll(std::vector<std::shared_ptr<TThread>>& threads, int64_t pollMs) {
-    TRptAnalyseGVar& state = run_->State();
-    return run_->PollUntil(
-        [&] {
-            state.CountUnreportedSectionEnds();
-            return std::all_of(
-                threads.begin(), threads.end(),
-                [](const std::shared_ptr<TThread>& t) { return !t || t->Finished(); });
-        },
-        pollMs);
-}
-
 bool TWordReportFrame::StartInBatch(const std::string& code, bool restart) {
     std::shared_ptr<TThread> thread = Launcher().Restart(code);
+    if (batch_.empty())
+        batchStartedAt_ = GetTickCount();
     batch_.push_back(thread);
     if (restart)
         pending_.push_back(thread);
@@ -88,7 +80,13 @@ bool TWordReportFrame::StartInBatch(const std::string& code, bool restart) {
     const size_t batchSize = static_cast<size_t>(std::max(1, ThreadBatchSize.load()));
     if (batch_.size() < batchSize)
         return true;
-    const bool ended = WaitForAll(batch_, WordBatchPollMs);
+    // A full batch is waited for no longer than the last sections are, from
+    // its start; one of the gap filler's also takes its time from the
+    // restarts'.
+    const int64_t boundMs =
+        LastSectionsWaitMs.load() - static_cast<int64_t>(GetTickCount() - batchStartedAt_);
+    const bool ended = restart ? waits_.WaitForRestarts(batch_, WordBatchPollMs, boundMs)
+                               : waits_.WaitAtMost(batch_, boundMs, WordBatchPollMs);
     batch_.clear();
     return ended;
 }
@@ -137,8 +135,9 @@ bool TWordReportFrame::RefillEmptySections() {
     pending_.clear();
     if (!kind_.refillJoinsLastBatch)
         batch_.clear();
+    waits_.BeginRestarts();
     const auto restart = [this](const std::string& code) {
-        if (!run_->StopRequested())
+        if (!run_->StopRequested() && waits_.MayRestart(code))
             StartInBatch(code, true);
     };
     if (kind_.refillFirst)
@@ -158,7 +157,7 @@ bool TWordReportFrame::RefillEmptySections() {
 }
 
 bool TWordReportFrame::WaitForRestartsAndLastBatch() {
-    const bool ended = WaitForAll(pending_, RestartPollMs) && WaitForLastBatch();
+    const bool ended = waits_.WaitForRestarts(pending_) && WaitForLastBatch();
     pending_.clear();
     return ended && !run_->StopRequested();
 }
@@ -166,20 +165,10 @@ bool TWordReportFrame::WaitForRestartsAndLastBatch() {
 bool TWordReportFrame::WaitForLastBatch() {
     if (lastBatch_.empty())
         return true;
-    // A full batch is waited for to its end; the last one, which is no full
-    // batch, is given up on as the analysis reports give up on their last
-    // sections: once no more than two of it run, after the same time (in
-    // the restarts' shorter polls). What it has not stored by then is missing.
-    TRptAnalyseGVar& state = run_->State();
-    const bool waited = WaitFinishedSections(
-        FinishedWaitFor(static_cast<int>(lastBatch_.size()), RestartPollMs),
-        [&] {
-            state.CountUnreportedSectionEnds();
-            return static_cast<int>(std::count_if(
-                lastBatch_.begin(), lastBatch_.end(),
-                [](const std::shared_ptr<TThread>& t) { return !t || t->Finished(); }));
-        },
-        [this](int64_t ms) { return run_->Pause(ms); });
+    // The last batch, which is no full batch, is given up on as the analysis
+    // reports give up on their last sections (in the restarts' shorter
+    // polls). What it has not stored by then is missing.
+    const bool waited = waits_.WaitForLastSections(lastBatch_, RestartPollMs);
     lastBatch_.clear();
     return waited;
 }

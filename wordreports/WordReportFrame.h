@@ -1,15 +1,18 @@
 #pragma once
 // The frame of the Word analysis builders (format "5"): start one section
 // thread per row of the report's plan, in batches of ThreadBatchSize, and
-// wait for every full batch to end; restart the sections that contradict
-// each other; sort the run's lists; fill the report's WordML template key by
-// key into the Word report file.
+// wait for every full batch to end, no longer than LastSectionsWaitMs from
+// its start; restart the sections that contradict each other; sort the run's
+// lists; fill the report's WordML template key by key into the Word report
+// file.
 //
 // A row that starts only with a query starts no thread when the inputs give
 // it none. The launch's last batch, which is not full, is not waited for at
-// once: each wait of the gap filling waits for every restarted section, then
-// for that batch as the analysis reports wait for their last sections: once
-// no more than two of it run, it is given up on after LastSectionsWaitMs.
+// once: each wait of the gap filling waits for the restarted sections (all
+// those waits together no longer than LastSectionsWaitMs), then for that
+// batch as the analysis reports wait for their last sections: once no more
+// than two of it run, it is given up on after LastSectionsWaitMs. A section
+// still running when a wait gives up is missing (TSectionWaits).
 //
 // Before the template is filled the frame finds, of the sections the run
 // asked for (those whose query is not blank), the ones without data: their
@@ -29,6 +32,7 @@
 // stopped the frame starts nothing more, ends its waits and writes no report
 // file.
 #include "common/settings/SharedRecords.h"
+#include "reportengine/sections/SectionWaits.h"
 #include "wordreports/WordReportKind.h"
 
 #include <cstdint>
@@ -62,8 +66,8 @@ public:
     // written. Returns without a report file when the run was stopped.
     void MakeReport();
     // Restarts by the report's gap-filling plan; returns once every
-    // restarted section has ended and the launch's last batch has ended or
-    // was given up on (false: stopped).
+    // restarted section and the launch's last batch have ended or were given
+    // up on (false: stopped).
     bool RefillEmptySections();
     // Fills the template into the Word report file (replacing it); false
     // when the run was stopped meanwhile (no file is written then).
@@ -83,12 +87,11 @@ private:
     std::string RowQuery(const SectionPlanRow& row, const std::string& built);
     bool StartsOnlyWithQuery(std::string_view code) const;
     // Starts the row of a code by the launch protocol into the current batch;
-    // once the batch is full, waits for it (false: stopped).
+    // once the batch is full, waits for it until it ends or is given up on
+    // (false: stopped).
     bool StartInBatch(const std::string& code, bool restart);
-    bool WaitForAll(std::vector<std::shared_ptr<TThread>>& threads, int64_t pollMs);
-    // Each wait of the gap filling: every restarted section to its end, then
-    // the launch's last batch until it ends or is given up on (false:
-    // stopped).
+    // Each wait of the gap filling: the restarted sections, then the launch's
+    // last batch, each until it ends or is given up on (false: stopped).
     bool WaitForRestartsAndLastBatch();
     bool WaitForLastBatch();
     void StartWatchRequest();
@@ -109,10 +112,13 @@ private:
     const std::string wordReportFile_;
     std::unique_ptr<TSectionLauncher> launcher_;
     std::vector<std::shared_ptr<TThread>> batch_;
+    // Clock time of the current batch's first start.
+    uint64_t batchStartedAt_ = 0;
     // Waited for before the template is filled: the restarted sections, and
     // the launch's last batch until the wait gives up on it.
     std::vector<std::shared_ptr<TThread>> pending_;
     std::vector<std::shared_ptr<TThread>> lastBatch_;
+    TSectionWaits waits_;
     std::vector<std::string> missing_;
     // The sections of the plan the run asked for (SectionsAsked).
     std::vector<std::string> asked_;

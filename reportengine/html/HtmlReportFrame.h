@@ -1,16 +1,17 @@
 #pragma once
 // The frame of the HTML analysis builders (formats "3" and "4"): start one section
 // thread per row of the report's plan, wait for the first wave, restart the
-// sections that contradict each other, sort the run's lists and fill the
-// report's template block by block into the report file.
+// sections that contradict each other and wait for them (no longer than
+// LastSectionsWaitMs in all: what still runs then is missing), sort the run's
+// lists and fill the report's template block by block into the report file.
 //
 // Everything belongs to the run the frame was made for: its threads, its
 // state, its window's progress bar. Once the run is stopped the frame starts
 // nothing more, ends its waits and writes no report file.
 #include "common/settings/SharedRecords.h"
 #include "reportengine/html/HtmlReportTables.h"
+#include "reportengine/sections/SectionWaits.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +19,6 @@
 namespace korim {
 
 class ReportRun;
-class ReportRunBase;
 class TRptAnalyseGVar;
 class TStringList;
 class TThread;
@@ -40,7 +40,8 @@ public:
     // stopped.
     void MakeReport(const std::string& outputFile);
     // The gap filler over the report's refill plan; the restarted sections
-    // are waited for apart from the first wave.
+    // are waited for apart from the first wave, all its waits together no
+    // longer than LastSectionsWaitMs (TSectionWaits).
     void RefillEmptySections();
     // Fills the template into the report file (replacing it). Blocks left
     // empty and chart pictures that could not be made are told once the
@@ -67,41 +68,11 @@ private:
     const HtmlReportKind& kind_;
     std::unique_ptr<TSectionLauncher> launcher_;
     std::vector<std::shared_ptr<TThread>> restarted_;
+    TSectionWaits waits_;
     HtmlFillGaps gaps_; // what the last WriteReport left undone
     // The sections the last WriteReport had no data of, and its top-output
     // tables a column of which could not be had.
     std::vector<std::string> missing_;
 };
-
-// The sections of a plan a report asked for, in plan order: those whose
-// thread runs a query that is not blank. rowQuery gives the query a row's
-// thread runs as its frame makes it, "" for a row that started none. A
-// section searched without a query (the inputs give none for it) could not
-// have data: it is neither without data nor without result.
-std::vector<std::string>
-SectionsAsked(const SectionPlan& plan,
-              const std::function<std::string(const SectionPlanRow& row)>& rowQuery);
-// The asked sections without data, in their order: those whose requests
-// failed and those the wait gave up on (still running when the report is
-// written), whether they fill a part of their own or a cell of another (a
-// count of the totals table). A section the service answered without records
-// is complete, however empty its part.
-std::vector<std::string> SectionsWithoutData(const ReportRun& run,
-                                             const std::vector<std::string>& asked);
-// What a run that got no data at all is told: no report, and the reason the
-// service gave none (the run's give-up, else its last unanswered exchange).
-std::string NothingHadText(const ReportRunBase& run);
-// A run none of whose asked sections could be had (failed, or given up on)
-// writes no report: those sections and the failed look-ups become its
-// MissingCodes, NothingHadText its NothingHad, and that text is thrown.
-// Returns when a section was answered or nothing was asked.
-void RefuseReportWithoutData(ReportRun& run, const std::vector<std::string>& asked);
-// The completion hint of a report with gaps; "" when nothing is to be told.
-std::string FillGapsHint(size_t missingSections, size_t failedCharts);
-// The completion hint of a written Word report: how many sections have no
-// result (failed or answered without records), how many of them failed, and
-// how many charts could not be drawn.
-std::string WordCompletionHint(const std::string& file, size_t withoutResult, size_t failed,
-                               size_t failedCharts);
 
 } // namespace korim

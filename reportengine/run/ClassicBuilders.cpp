@@ -2,8 +2,8 @@
 
 #include "reportengine/classic/ClassicCombined.h"
 #include "reportengine/classic/ClassicSingle.h"
-#include "reportengine/html/HtmlReportFrame.h"
 #include "reportengine/run/ReportDispatch.h"
+#include "reportengine/sections/ReportGaps.h"
 #include "reportmodel/ReportRun.h"
 
 namespace korim {

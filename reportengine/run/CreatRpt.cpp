@@ -9,8 +9,8 @@
 #include "platform/Files.h"
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
-#include "reportengine/html/HtmlReportFrame.h"
 #include "reportengine/run/ReportDispatch.h"
+#include "reportengine/sections/ReportGaps.h"
 #include "reportmodel/ReportRun.h"
 #include "reportmodel/RptModelGVar.h"
 

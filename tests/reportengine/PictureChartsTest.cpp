@@ -1,10 +1,10 @@
 // The picture editions' block tables as made from the Flash editions'.
 #include "reportengine/sections/PictureCharts.h"
 #include "reportengine/html/DisciplineReports.h"
-#include "reportengine/html/HtmlReportFrame.h"
 #include "reportengine/html/MyFunRptMain3KeyPng.h"
 #include "reportengine/html/MyFunRptMain3OrgPng.h"
 #include "reportengine/html/MyFunRptMain3Person.h"
+#include "reportengine/sections/ReportGaps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,10 @@
 // Whole Word reports against the in-process stand-in.
 #include "common/expr/QueryLanguage.h"
 #include "common/text/TextHelpers.h"
+#include "platform/Clock.h"
 #include "platform/StatusSink.h"
 #include "platform/XmlCheck.h"
+#include "reportengine/html/HtmlReportFrame.h"
 #include "reportengine/run/ReportDispatch.h"
 #include "reportengine/sections/ClusterThread.h"
 #include "reportengine/sections/OpeMyGuanZ.h"
@@ -11,6 +13,7 @@
 #include "reportmodel/SectionDocuments.h"
 #include "tests/support/HeldRequests.h"
 #include "tests/support/ReportFaults.h"
+#include "tests/support/ScopedSettings.h"
 #include "tests/wordreports/WordReportFixture.h"
 #include "testservice/ClassicReplies.h"
 #include "testservice/SearchReplies.h"
@@ -383,24 +386,26 @@ TEST_F(WordReportTest, ThroughTheReportRunThread) {
 // The body of the small Word reports' template.
 const std::string SmallWordBody = "<w:body xmlns:w=\"urn:w\">";
 
-// A topic report in Word over a few plan rows, without gap filling: a text
-// key per row, and the template "small.doc", written into a folder, holds
-// their placeholders in plan order in a bare body.
+// A topic report in Word over a few plan rows, without gap filling unless a
+// plan is given: a text key per row, and the template "small.doc", written
+// into a folder, holds their placeholders in plan order in a bare body.
 class SmallWordReport {
 public:
-    SmallWordReport(std::span<const SectionPlanRow> rows, const std::string& folder)
-        : plan_{rows, 0, 0, 0}, kind_{.kind = ReportKind::Topic,
-                                      .prefix = "k",
-                                      .templateName = "small.doc",
-                                      .dumpWord = "Key",
-                                      .plan = plan_,
-                                      .refill = refill_,
-                                      .queryRule = WordPlanQuery,
-                                      .topListAfter = 0,
-                                      .topListQuery = PlanQuery::Journal,
-                                      .refillJoinsLastBatch = true,
-                                      .writeStatus = false,
-                                      .keys = {}} {
+    SmallWordReport(std::span<const SectionPlanRow> rows, const std::string& folder,
+                    RefillPlan refill = {})
+        : plan_{rows, 0, 0, 0},
+          refill_(std::move(refill)), kind_{.kind = ReportKind::Topic,
+                                            .prefix = "k",
+                                            .templateName = "small.doc",
+                                            .dumpWord = "Key",
+                                            .plan = plan_,
+                                            .refill = refill_,
+                                            .queryRule = WordPlanQuery,
+                                            .topListAfter = 0,
+                                            .topListQuery = PlanQuery::Journal,
+                                            .refillJoinsLastBatch = true,
+                                            .writeStatus = false,
+                                            .keys = {}} {
         std::string body = SmallWordBody;
         for (const SectionPlanRow& row : rows) {
             kind_.keys.push_back(TextKey(row.code));
@@ -412,7 +417,7 @@ public:
 
 private:
     const SectionPlan plan_;
-    const RefillPlan refill_{};
+    const RefillPlan refill_;
     WordReportKind kind_;
 };
 
@@ -535,6 +540,117 @@ TEST_F(WordReportTest, TheLastBatchIsGivenUpOnAfterTheLastSectionsWait) {
         EXPECT_EQ(missing, (std::vector<std::string>{"k9.1", "k10.2"}));
         EXPECT_EQ(CountSubstr(Utf8Decode(ReadFileBytes(file).value_or("")), NoDataWordContent), 2);
         ASSERT_TRUE(loop_.PumpUntil([&] { return running() == 0; }));
+    }
+}
+
+// A section still running when a wait after the first wave gives up is given
+// up on as the first wave's last sections are: one the gap filler started
+// again (the two counts disagree) and the service then holds, in the HTML
+// and the Word frame, and one the service holds in a full Word batch. The
+// report is written LastSectionsWaitMs after the wait began (the last poll
+// cut short), names the section as missing, and the section ends with its
+// run: nothing more is asked of the service.
+TEST_F(WordReportTest, ASectionHeldAfterTheFirstWaveIsGivenUpOnAfterTheLastSectionsWait) {
+    static constexpr SectionPlanRow counts[] = {
+        CountRow("k2.1.1", "204", PlanQuery::Journal),
+        CountRow("k2.1.2", "102", PlanQuery::Thesis),
+    };
+    static constexpr SectionPlanRow batch[] = {
+        SearchRow("k9.1", "12", WordListFormat, PlanQuery::Journal),
+        CountRow("k2.1.1", "204", PlanQuery::Journal),
+    };
+    // An empty count beside a filled one is asked again.
+    const RefillPlan countsAgree{
+        {{"k2.1.1", SectionMeasure::Count}, {"k2.1.2", SectionMeasure::Count}}, {}, {}};
+    struct Case {
+        const char* name;
+        const char* format;
+        std::span<const SectionPlanRow> rows;
+        const char* heldDatabase;
+        int answeredFirst; // its requests the service answers (no hits) before it holds them
+        int batchSize;
+        const char* missing;
+    };
+    const Case cases[] = {
+        {"html restart", "3", counts, "102", 1, 10, "k2.1.2"},
+        {"word restart", "5", counts, "102", 1, 10, "k2.1.2"},
+        {"word full batch", "5", batch, "12", 0, 2, "k9.1"},
+    };
+    constexpr int64_t waitMs = 7300; // no whole number of polls
+    test::TempDir models;
+    window_->ModelPath.Set(models.path());
+    ASSERT_TRUE(WriteFileBytes(models.path() + "small.htm", "<html><body></body></html>"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::ScopedSettings settings;
+        LastSectionsWaitMs = waitMs;
+        ThreadBatchSize = c.batchSize;
+        const SmallWordReport word(c.rows, models.path(), countsAgree);
+        const SectionPlan plan{c.rows, 0, 0, 0};
+        const HtmlReportKind html{"small.htm", plan, countsAgree, {}, {}};
+        RegisterReportBuilder("TMyFunRptMain3Key", [&html](const ReportBuildCall& call) {
+            THtmlReportFrame(call.Run, html).MakeReport(RequestOf(call).OutputFile);
+        });
+        RegisterReportBuilder("TMyFunRptMain3KeyWord", [&word](const ReportBuildCall& call) {
+            TWordReportFrame(call.Run, word.Kind(), RequestOf(call).WordFile).MakeReport();
+        });
+        const auto held = std::make_shared<test::HeldRequests>();
+        const auto asked = std::make_shared<std::atomic<int>>(0);
+        const auto heldAt = std::make_shared<std::atomic<uint64_t>>(0);
+        service.handle(test::DataPath, [c, held, asked, heldAt](const ServiceRequest& r) {
+            if (r.field("dbType") != c.heldDatabase || r.field("type") == "3")
+                return standin::DataFactoryReplyWithHits(r, 12);
+            if (asked->fetch_add(1) < c.answeredFirst)
+                return standin::DataFactoryReplyWithHits(r, 0);
+            *heldAt = GetTickCount();
+            held->Hold();
+            return ServiceReply{};
+        });
+        const test::ScopedManualClock manual;
+        ReportRequest fields;
+        fields.Kind = ReportKind::Topic;
+        fields.Inputs.TopicText = "储能";
+        fields.OutputFile = reports_.path() + "TempRpt1.htm";
+        fields.WordFile = reports_.path() + "held.doc";
+        fields.TabTag = "1";
+        fields.TabState = "0";
+        const auto thread = StartReportThread(fields, c.format);
+        const std::shared_ptr<ReportRun> run = thread->Run();
+        const auto running = [&] {
+            int count = 0;
+            for (const std::shared_ptr<TThread>& t : run->State().Threads())
+                count += !t->Finished();
+            return count;
+        };
+        // The clock moves only while nothing but the held section runs.
+        const bool ended = loop_.PumpUntil([&] {
+            if (running() == held->Held())
+                test::AdvanceWhileWaiting(100);
+            return thread->Finished();
+        });
+        const uint64_t endedAt = GetTickCount();
+        const size_t askedAtEnd = service.requestsTo(test::DataPath).size();
+        // The held request ends with its run, before the service lets it go.
+        const bool sectionsEnded = loop_.PumpUntil([&] { return running() == 0; });
+        held->Release();
+        if (!ended)
+            window_->StopTabRun("1");
+        ASSERT_TRUE(loop_.PumpUntil([&] {
+            test::AdvanceWhileWaiting(100);
+            return thread->Finished() && run->State().Threads().empty();
+        }));
+        RegisterReportBuilder("TMyFunRptMain3Key", nullptr);
+        RegisterReportBuilder("TMyFunRptMain3KeyWord", nullptr);
+        EXPECT_TRUE(ended) << "the report waited on for the held section";
+        if (!ended)
+            continue;
+        EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
+        EXPECT_EQ(held->Held(), 1);
+        EXPECT_EQ(endedAt - *heldAt, static_cast<uint64_t>(waitMs));
+        EXPECT_TRUE(FileExists(c.format == std::string("5") ? fields.WordFile : fields.OutputFile));
+        EXPECT_EQ(run->MissingCodes.Get(), std::vector<std::string>{c.missing});
+        EXPECT_TRUE(sectionsEnded) << "the held section outlived its run";
+        EXPECT_EQ(service.requestsTo(test::DataPath).size(), askedAtEnd);
     }
 }
 
