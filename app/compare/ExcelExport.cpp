@@ -29,14 +29,11 @@ std::string WorkbookPath(const std::string& folder, const std::string& stem) {
 }
 
 // Hands the written workbook to the desktop's spreadsheet program. When none
-// opens it, at once or when the opener gives up, the user is told so and
-// where the workbook lies, so the figures are not lost in the cache folder.
+// opens it, the user is told so and where the workbook lies, so the figures
+// are not lost in the cache folder.
 bool OpenWorkbookOrTell(const std::string& path, const std::string& noProgramText) {
     const std::string text = noProgramText + "\r\n工作簿已保存至" + path;
-    if (OpenDocument(path, [text] { ErrorBox("错误", text); }))
-        return true;
-    ErrorBox("错误", text);
-    return false;
+    return OpenDocumentOrTell(path, [text] { ErrorBox("错误", text); });
 }
 
 } // namespace

@@ -173,7 +173,8 @@ StartupOutcome StartKorim(const StartupOptions& options) {
     if (batchCommand)
         outcome.consolePrompts = std::make_unique<ScopedConsolePrompts>();
     // Nor to see the splash: until its batch run prints them, the start
-    // prints its notices (the service cannot be reached, or is slow) itself.
+    // prints its notices (the service cannot be reached) itself; a slow
+    // service is the splash's to show alone.
     StatusSinkToken startNotices;
     if (batchCommand)
         startNotices = AddStatusSink([](const StatusLine& line) {

@@ -55,9 +55,12 @@ public:
     const std::shared_ptr<MainWindow>& WindowPtr() const { return window_; }
 
     // --- stop ---
-    // Tab closed, "stop" or the program closing: every wait and poll of the
-    // run ends at once, so does every request its threads sent (whatever its
-    // read time-out), and the run writes nothing more into its tab or grid.
+    // Tab closed, "stop", the program closing, and the run's own end however
+    // it ended (so that no thread of it goes on asking): every wait and poll
+    // of the run ends at once, so does every request its threads sent
+    // (whatever its read time-out), and the run writes nothing more into its
+    // tab or grid. StopRequested() is therefore true for every run that has
+    // ended; whether a person stopped it is the run's outcome.
     void RequestStop();
     bool StopRequested() const { return stopped_.load(); }
     // Pauses ms of clock time; false as soon as the run is stopped (also when

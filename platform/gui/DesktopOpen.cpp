@@ -142,14 +142,18 @@ std::string NoProgramText(const std::string& path) {
     return std::string("系统没有安装") + program + "程序，请手动选择打开.";
 }
 
+bool OpenDocumentOrTell(const std::string& path, const std::function<void()>& tell) {
+    if (OpenDocument(path, tell))
+        return true;
+    tell();
+    return false;
+}
+
 bool OpenDocumentOrTell(const std::string& path) {
     if (!FileExists(path))
         return false;
     const std::string text = NoProgramText(path);
-    if (OpenDocument(path, [text] { Tell(text); }))
-        return true;
-    Tell(text);
-    return false;
+    return OpenDocumentOrTell(path, [text] { Tell(text); });
 }
 
 bool ShowFileInFolder(const std::string& path, std::function<void()> failed) {

@@ -40,6 +40,9 @@ std::string NoProgramText(const std::string& path);
 // or when its opener gives up, a box with NoProgramText. False when the file
 // was not opened.
 bool OpenDocumentOrTell(const std::string& path);
+// OpenDocument; `tell` runs when the desktop opens nothing, at once or when
+// its opener gives up. False when the file was not opened.
+bool OpenDocumentOrTell(const std::string& path, const std::function<void()>& tell);
 // The file manager shows the folder of an existing file with the file chosen
 // (the path goes to it as one argument).
 bool ShowFileInFolder(const std::string& path, std::function<void()> failed = {});

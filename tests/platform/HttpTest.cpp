@@ -137,6 +137,19 @@ protected:
         service.handle("/echo", EchoBody);
     }
 
+    // Whether the service got a request within GiveUpMs. The thread that
+    // waits for one goes on either way, so a client that never asks fails
+    // its test rather than hanging it.
+    bool ARequestArrived() {
+        const auto deadline = Stopwatch::now() + std::chrono::milliseconds(GiveUpMs);
+        while (service.requests().empty()) {
+            if (Stopwatch::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
     // Runs the call, expecting HttpError; returns it.
     static HttpError Failure(const std::function<void()>& call) {
         try {
@@ -326,8 +339,7 @@ TEST_F(HttpClientTest, AWatchThatGaveUpOrWasStoppedEndsItsRequestsAtOnce) {
         service.clearRequests();
         service.setFault("/echo", ServiceFault::Delay(StallMs));
         std::thread end([&] {
-            while (service.requests().empty())
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_TRUE(ARequestArrived());
             if (c.stop)
                 watch->stopped = true;
             else
@@ -600,8 +612,7 @@ TEST_F(HttpClientTest, TheStopFlagEndsTheExchangeAtOnce) {
     HttpClient client;
     client.SetBudget(RequestBudget(0, [&] { return stop.load(); }));
     std::thread stopper([&] {
-        while (service.requests().empty())
-            Sleep(5);
+        EXPECT_TRUE(ARequestArrived());
         Sleep(100);
         stop = true;
     });
