@@ -158,9 +158,13 @@ std::shared_ptr<TMyFunFlash> MyFunFlash() {
     return run ? run->FlashPtr() : nullptr;
 }
 
-ReportRun& RunOf(const TRptAnalyseGVar& state) {
+ReportRun* OwningRun(const TRptAnalyseGVar& state) {
     // Only a report run makes a run state its own.
-    auto* const run = dynamic_cast<ReportRun*>(state.Owner());
+    return dynamic_cast<ReportRun*>(state.Owner());
+}
+
+ReportRun& RunOf(const TRptAnalyseGVar& state) {
+    ReportRun* const run = OwningRun(state);
     if (!run)
         throw std::logic_error("the run state belongs to no report run");
     return *run;

@@ -161,8 +161,10 @@ std::shared_ptr<TRptAnalyseGVar> RptAnalyseGVar();
 std::shared_ptr<TMyFunRptMain3Common> MyFunRptMain3Common();
 std::shared_ptr<TMyFunFlash> MyFunFlash();
 
-// The run that owns a run state. A run state of its own belongs to no report
-// run: std::logic_error.
+// The run that owns a run state; null for a run state of its own.
+ReportRun* OwningRun(const TRptAnalyseGVar& state);
+// The same where a run state must belong to a report run: std::logic_error
+// for one of its own.
 ReportRun& RunOf(const TRptAnalyseGVar& state);
 
 } // namespace korim

@@ -197,7 +197,7 @@ namespace {
 
 // The ranking databases the run could not have; none for a run state of its own.
 std::array<bool, RankingDatabases.size()> RankingsMissingOf(const TRptAnalyseGVar& state) {
-    const auto* const run = dynamic_cast<const ReportRun*>(state.Owner());
+    const ReportRun* const run = OwningRun(state);
     return run ? run->RankingsMissing() : std::array<bool, RankingDatabases.size()>{};
 }
 

@@ -82,8 +82,9 @@ std::string TopOutputTableHtmlAnd(const TopOutputLists& lists, const TFiveElemen
 // shown name's six counts come from one count-summary request of the name
 // within the run's CurJournalQuery; a short reply shows zeros, a failed one
 // NoDataText in each count (and is told: RequestCountSummary). A Missing
-// ranking leaves its names out of the merge, not its column: the counts come
-// from the count requests. They step the run's window's progress panes
+// ranking changes nothing here: its lists are merged as they stand (a failed
+// request left them empty) and its column, as every other, shows what the
+// count requests give. They step the run's window's progress panes
 // rzStatus and RzProgressStatus (never beyond 100 %) and send their requests
 // one after the other, none more once the run is stopped.
 std::string TopOutputTableWord(ReportRun& run, const TopOutputLists& lists,

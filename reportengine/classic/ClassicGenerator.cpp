@@ -253,8 +253,8 @@ bool ClassicGeneratorBase::RunPass(const TFiveElement& elements, const std::stri
 
 void ClassicGeneratorBase::WriteOutputOverview(const ClassicPass& pass, const std::string& format) {
     int number = ++run_->ClassicOverviewNo;
-    // The databases the service could not answer are named: their totals
-    // are no counts.
+    // The databases whose total or five-year counts the service could not
+    // give are named under the counts they lack.
     std::vector<std::string> failed;
     for (int database = 1; database <= ClassicDatabaseCount; ++database)
         if (pass.Failed[static_cast<size_t>(database - 1)])

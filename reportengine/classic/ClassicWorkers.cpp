@@ -11,6 +11,7 @@
 #include "reportmodel/RankingTables.h"
 #include "reportmodel/ReportFragments.h"
 #include "reportmodel/ReportRun.h"
+#include "reportmodel/SectionDocuments.h"
 
 #include <stdexcept>
 #include <vector>
@@ -128,12 +129,19 @@ void TClassicDatabaseWorker::Execute() {
     const ScopedRequestWatch watch(run_->Service());
     const RequestFailureTally failedRequests;
     CollectDatabase();
+    if (run_->StopRequested())
+        return;
     // A database the service could not answer is no database without
-    // records: the run names it among the parts without data.
-    if (failedRequests.Count() > 0 && !run_->StopRequested()) {
+    // records: the run names it among the parts without data. Its ranking
+    // shows in the recommendation tables, which name themselves when they
+    // lack it; only the detailed report's database section shows it too.
+    const bool overviewFailed = failedRequests.Count() > rankingFailures_;
+    const bool sectionFailed =
+        overviewFailed || (rankingFailures_ > 0 && pass_->Variant == ClassicVariant::Detailed);
+    if (overviewFailed)
         pass_->Failed[static_cast<size_t>(database_ - 1)] = true;
+    if (sectionFailed)
         run_->MarkSectionFailed(DatabaseOf(database_).caption);
-    }
 }
 
 void TClassicDatabaseWorker::CollectDatabase() {
@@ -181,8 +189,6 @@ bool TClassicDatabaseWorker::AsksRanking() const {
 std::pair<std::string, std::string>
 TClassicDatabaseWorker::RankingTables(const std::string& expression) {
     const WorkerDatabase& db = DatabaseOf(database_);
-    if (!db.clusterKey || !results_->HasLists())
-        return {};
     const std::string fieldPair = database_ == 2 ? "303,380" : "393,390";
     const std::shared_ptr<ReportRun> run = run_;
     const RequestFailureTally failures;
@@ -197,9 +203,13 @@ TClassicDatabaseWorker::RankingTables(const std::string& expression) {
     std::string persons =
         TopTermsTable(pass_->Format, reply, db.clusterKey, "person", results_->List(first + 2),
                       results_->List(first + 3), db.databases, expression);
-    // Lists a failed request left empty are no ranking without names.
-    if (failures.Count() > 0)
+    // Lists a failed request left empty are no ranking without names, nor
+    // are tables made of them.
+    rankingFailures_ = failures.Count();
+    if (rankingFailures_ > 0) {
         results_->MarkRankingMissing(first);
+        return {NoDataHtmlContent, NoDataHtmlContent};
+    }
     return {std::move(organisations), std::move(persons)};
 }
 
@@ -217,9 +227,7 @@ void TClassicDatabaseWorker::WriteDatabaseDetail(const std::string& expression,
     TThdSubInit::WorkerLists lists = pass_->Lists.ListsOf(database_);
     const int shown = DisplayNum;
 
-    const bool clusterPath = !pass_->Subject.empty() && db.clusterKey && results_->HasLists() &&
-                             pass_->Format == FormatDetailed;
-    if (!clusterPath) {
+    if (!AsksRanking()) {
         const std::string countLine =
             CountLineItems2(pass_->Format, base, title, link, total, shown);
         AddWebSection(page_, countLine, note, reply, "h4", lists.A);
@@ -243,7 +251,7 @@ void TClassicDatabaseWorker::WriteDatabaseDetail(const std::string& expression,
 }
 
 void TClassicDatabaseWorker::CollectDatabaseData(const std::string& expression, int) {
-    if (!pass_->Subject.empty())
+    if (AsksRanking())
         RankingTables(expression);
     FiveYearListingFor(*run_, IntToStr(database_), expression);
 }

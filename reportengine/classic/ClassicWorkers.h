@@ -75,7 +75,8 @@ struct ClassicPass {
     // Written by worker k only, read once every worker has ended.
     std::array<std::string, ClassicDatabaseCount> Queries;   // database order
     std::array<std::int32_t, ClassicDatabaseCount> Totals{}; // report order
-    // The databases whose requests failed (their totals are no counts).
+    // The databases whose overview could not be had: their total or their
+    // five-year counts failed. A failed ranking is none of the overview's.
     std::array<bool, ClassicDatabaseCount> Failed{}; // database order
     // The databases whose total the service did not give: no 0 is shown.
     std::array<bool, ClassicDatabaseCount> TotalMissing{}; // database order
@@ -103,9 +104,11 @@ private:
     void WriteDatabaseDetail(const std::string& expression, const std::string& reply, int total);
     // Rankings and five-year data of the simple variants.
     void CollectDatabaseData(const std::string& expression, int total);
-    // The cluster step: both ranking tables; "" tables without result lists.
+    // The cluster step: both ranking tables, NoDataHtmlContent for each when
+    // the ranking could not be had. Only for a database that AsksRanking.
     std::pair<std::string, std::string> RankingTables(const std::string& expression);
-    // The pass asks this database's ranking once its total is known.
+    // Whether the pass asks this database's ranking (once its total is
+    // known): the one rule for the cluster step of both variants.
     bool AsksRanking() const;
 
     std::shared_ptr<ReportRun> run_;
@@ -113,6 +116,8 @@ private:
     std::shared_ptr<TRptFunctionRec> results_;
     const int database_;
     const ClassicPage page_;
+    // Requests of the cluster step that failed (this worker's thread only).
+    uint64_t rankingFailures_ = 0;
 
     friend class TThread;
 };

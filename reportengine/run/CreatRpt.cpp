@@ -371,8 +371,10 @@ void ReportRunThread::ReleaseTab() {
 }
 
 // Builders without a frame of their own (the classic pages) record their
-// failed parts as they fail (a database the service could not answer); their
-// run counts them and its failed look-ups.
+// failed parts as they fail (a database the service could not answer, a
+// recommendation table without a database's ranking); their run counts them
+// and its failed look-ups, and names them in the information lines as the
+// frames do.
 void ReportRunThread::RecordLookupGaps() {
     if (run_->GapsRecorded)
         return;
@@ -383,6 +385,8 @@ void ReportRunThread::RecordLookupGaps() {
     if (missing.empty())
         return;
     run_->SectionsWithoutResult = static_cast<int>(missing.size());
+    ReportFailure("报告中" + IntToStr(static_cast<long long>(missing.size())) +
+                  "个部分未取得数据：" + korim::Join(missing, "，"));
     const std::string hint = FillGapsHint(missing.size(), 0);
     run_->MissingCodes.Set(std::move(missing));
     if (Format() != FormatWord)

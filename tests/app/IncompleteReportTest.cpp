@@ -38,6 +38,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -416,7 +417,11 @@ INSTANTIATE_TEST_SUITE_P(Formats, MissingPartsTest, ::testing::ValuesIn(MissingP
 // tables whole; the classic reports ask a database's ranking only once its
 // count came, so a failed count leaves its column without data too. Word
 // shows each name's counts from a count request of its own, which neither
-// fault touches: its cells are counts either way.
+// fault touches: its cells are counts either way. The parts without data are
+// named in the information lines as the finished line counts them. In the
+// classic reports a failed ranking is a part of the recommendation tables
+// alone, and of the detailed report's database section, whose ranking
+// headings then read "未取得数据"; a failed count is a part of its own.
 struct RankingCase {
     std::string name;
     int tab;
@@ -429,6 +434,8 @@ struct RankingCase {
     // analysis reports' codes, the classic ones' titles after their number.
     std::vector<std::string> tables;
     bool columnMissing; // the conference column could not be had
+    // The classic reports: all their parts without data, sorted.
+    std::vector<std::string> classicMissing;
 };
 
 std::vector<RankingCase> RankingCases() {
@@ -451,13 +458,30 @@ std::vector<RankingCase> RankingCases() {
     for (const Kind& kind : kinds)
         for (const auto& [format, type] : formats)
             for (const auto& [fault, code] : faults)
-                cases.push_back({std::string(kind.name) + "_" + format + "_" + fault, kind.tab,
-                                 kind.element, kind.input, "NbtnAnalyse", type, code, kind.tables,
-                                 code == PartsFault::RankingFails});
-    const std::pair<const char*, const char*> classic[] = {{"simple", "NbtnSimple"},
-                                                           {"detailed", "NbtnComplex"}};
-    for (const auto& [format, entry] : classic)
-        for (const auto& [fault, code] : faults)
+                cases.push_back({std::string(kind.name) + "_" + format + "_" + fault,
+                                 kind.tab,
+                                 kind.element,
+                                 kind.input,
+                                 "NbtnAnalyse",
+                                 type,
+                                 code,
+                                 kind.tables,
+                                 code == PartsFault::RankingFails,
+                                 {}});
+    struct Classic {
+        const char* format;
+        const char* entry;
+        const char* tablesNumber; // of the recommendation section
+    };
+    const Classic classic[] = {{"simple", "NbtnSimple", "2"}, {"detailed", "NbtnComplex", "3"}};
+    for (const auto& [format, entry, number] : classic) {
+        for (const auto& [fault, code] : faults) {
+            const bool detailed = std::string(format) == "detailed";
+            std::vector<std::string> missing = {std::string(number) + ".1研究领域推荐机构",
+                                                std::string(number) + ".2研究领域推荐人物"};
+            if (code == PartsFault::CountFails || detailed)
+                missing.emplace_back("会议论文");
+            std::sort(missing.begin(), missing.end());
             cases.push_back({std::string("classic_") + format + "_" + fault,
                              KindTabCombined,
                              ReportElement::Topic,
@@ -466,7 +490,10 @@ std::vector<RankingCase> RankingCases() {
                              0,
                              code,
                              {"研究领域推荐机构", "研究领域推荐人物"},
-                             true});
+                             true,
+                             missing});
+        }
+    }
     return cases;
 }
 
@@ -573,6 +600,43 @@ TEST_P(RankingColumnsTest, AColumnThatCouldNotBeHadReadsSoAndItsTableIsNamed) {
         said.find("但有" + IntToStr(static_cast<long long>(missing.size())) + "个部分未取得数据"),
         std::string::npos)
         << said;
+    // The information lines name them, as the finished line counts them.
+    if (!missing.empty()) {
+        const QPlainTextEdit* const memo = test::Control<QPlainTextEdit>(*form, "InfoMemo");
+        const std::string told = "个部分未取得数据：" + Join(missing, "，");
+        EXPECT_TRUE(PumpQtUntil([&] {
+            return FromQString(memo->toPlainText()).find(told) != std::string::npos;
+        })) << FromQString(memo->toPlainText());
+    }
+    if (classic) {
+        std::vector<std::string> sorted = missing;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, c.classicMissing);
+        // The overview names a database under the counts it lacks, never
+        // for its ranking.
+        EXPECT_EQ(bytes.find(std::string(NoDataText) + "：会议论文") != std::string::npos,
+                  c.fault == PartsFault::CountFails);
+        // Each ranking heading of the detailed report's database sections
+        // has its table, or reads that it could not be had.
+        int conferenceHeadings = 0;
+        for (size_t at = 0; (at = bytes.find("<h4>", at)) != std::string::npos; ++at) {
+            const std::string heading = TextBetween("<h4>", "</h4>", bytes.substr(at));
+            if (!heading.ends_with("较多的机构") && !heading.ends_with("较多的人物"))
+                continue;
+            const size_t body = bytes.find("</h4>", at) + 5;
+            const std::string content = bytes.substr(body, bytes.find("<h", body) - body);
+            const bool conference = heading.find("会议论文较多的") != std::string::npos;
+            conferenceHeadings += conference ? 1 : 0;
+            if (conference && c.fault == PartsFault::RankingFails) {
+                EXPECT_NE(content.find(NoDataText), std::string::npos) << heading << content;
+            } else {
+                EXPECT_NE(content.find("<table"), std::string::npos) << heading << content;
+            }
+        }
+        const bool detailedRanking =
+            std::string(c.entry) == "NbtnComplex" && c.fault == PartsFault::RankingFails;
+        EXPECT_EQ(conferenceHeadings, detailedRanking ? 2 : 0);
+    }
     const THashedStringList* grid =
         RptModelGVar().SectionTable(run->Request.Kind, run->Request.Format);
     if (!grid)

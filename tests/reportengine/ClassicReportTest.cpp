@@ -13,6 +13,7 @@
 #include "reportengine/run/CreatRpt.h"
 #include "reportmodel/FiveYearData.h"
 #include "reportmodel/ReportRun.h"
+#include "reportmodel/SectionDocuments.h"
 #include "tests/reportengine/SectionThreadFixture.h"
 #include "tests/support/BuilderThread.h"
 #include "testservice/ClassicReplies.h"
@@ -552,13 +553,15 @@ TEST_F(ClassicReportTest, AFailedClusterRequestLeavesTheRankingsEmpty) {
     const TStringList page = MakeCombined("2");
     for (int list = 2; list <= 25; ++list)
         EXPECT_EQ(combined_->ResultLists()->List(list).Count(), 0) << list;
-    // The ranking blocks keep their headings and show no table.
+    // The ranking blocks keep their headings and read that their tables
+    // could not be had.
     int rankings = 0;
     for (int i = 0; i < page.Count(); ++i) {
-        if (page[i].find("较多的机构</h4>") == std::string::npos)
+        if (page[i].find("较多的机构</h4>") == std::string::npos &&
+            page[i].find("较多的人物</h4>") == std::string::npos)
             continue;
         ++rankings;
-        EXPECT_TRUE(page.Get(i + 1).starts_with("<h4>")) << page.Get(i + 1);
+        EXPECT_EQ(page.Get(i + 1), NoDataHtmlContent) << page[i];
     }
     EXPECT_GT(rankings, 0);
     EXPECT_FALSE(Headings(page, "h3").empty());

@@ -10,6 +10,8 @@
 #include "reportmodel/RptModelGVar.h"
 #include "reportmodel/SectionDocuments.h"
 #include "reportmodel/SectionProgress.h"
+#include "reportmodel/SharedSectionFills.h"
+#include "reportmodel/TopOutputTables.h"
 #include "tests/support/PlatformOverrides.h"
 #include "tests/support/ReportRunSetup.h"
 #include "tests/support/TestSupport.h"
@@ -125,6 +127,7 @@ TEST_F(ReportRunTest, TheProcessWideNamesAreTheCurrentRunsObjects) {
     EXPECT_EQ(MyFunFlash().get(), &second->Flash());
     EXPECT_EQ(RptFunction().get(), &second->Function());
     EXPECT_EQ(&RunOf(first->State()), first.get());
+    EXPECT_EQ(OwningRun(first->State()), first.get());
 
     // Whoever holds one of a run's objects holds the whole run.
     std::shared_ptr<TRptAnalyseGVar> state = first->StatePtr();
@@ -136,8 +139,11 @@ TEST_F(ReportRunTest, TheProcessWideNamesAreTheCurrentRunsObjects) {
     state.reset();
     EXPECT_TRUE(weak.expired());
 
+    // A run state of its own belongs to no run, nor misses a ranking of one.
     TRptAnalyseGVar ownState;
+    EXPECT_EQ(OwningRun(ownState), nullptr);
     EXPECT_THROW(RunOf(ownState), std::logic_error);
+    EXPECT_FALSE(HasMissingColumn(OrgRankings(ownState)));
     SectionDocument doc(FormatWord, {"k1.1"});
     EXPECT_THROW(doc.Save(ownState, "x.doc"), std::logic_error);
 }

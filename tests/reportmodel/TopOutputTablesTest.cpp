@@ -422,6 +422,28 @@ TEST_F(TopOutputWord, EmptyListsSendNothingAndAFailingServiceShowsNoData) {
     EXPECT_EQ(table.rows.at(1), NoDataRow("X"));
 }
 
+// The Word tables count every name by a request of its own: a ranking that
+// could not be had is merged as it stands (what its lists hold ranks as any
+// other column's) and its column shows the counts the requests give.
+TEST_F(TopOutputWord, AMissingRankingIsMergedAsItStandsAndItsColumnCounted) {
+    service.handle(DataPath, standin::DataFactoryReply);
+    ProgressWatch progress;
+    TopOutputLists lists = ListsOf({{{"甲", "1"}}, {}, {}, {}, {}, {{"乙", "30"}}});
+    lists[5].Missing = true;
+    const test::WordTable table = ReadWordTable(TopOutputTableWord(progress.run(), lists, {}));
+    ASSERT_TRUE(table.parsed) << table.error;
+    const std::vector<ServiceRequest> requests = service.requestsTo(DataPath);
+    ASSERT_EQ(requests.size(), 2u);
+    ASSERT_EQ(table.rows.size(), 3u);
+    for (size_t i = 0; i < requests.size(); ++i) {
+        const Row& row = table.rows[i + 1];
+        EXPECT_EQ(row[0], i == 0 ? "乙" : "甲");
+        const std::array<std::string, 6> counts =
+            CountSummaryValues(standin::DataFactoryReply(requests[i]).body);
+        EXPECT_EQ(Row(row.begin() + 1, row.end()), Row(counts.begin(), counts.end())) << row[0];
+    }
+}
+
 TEST(CountSummaryReply, FirstSixItemsOrZeros) {
     struct Case {
         std::string reply;
