@@ -227,8 +227,7 @@ void TWordReportFrame::TellMissingSections() {
     run_->MissingCodes.Set(missing_);
     run_->GapsRecorded = true;
     if (!missing_.empty())
-        ReportFailure("Word报告中" + IntToStr(static_cast<long long>(missing_.size())) +
-                      "个部分未取得数据：" + Join(missing_, "，"));
+        ReportFailure(MissingPartsLine("Word报告", missing_));
 }
 
 void TWordReportFrame::FillKey(TWordReportTemplate& page, const WordKeyRow& row) {

@@ -202,8 +202,7 @@ void THtmlReportFrame::TellFillGaps() {
     for (std::string& code : run_->FailedLookupCodes())
         missing.push_back(std::move(code));
     if (!missing.empty())
-        ReportFailure("报告中" + IntToStr(static_cast<long long>(missing.size())) +
-                      "个部分未取得数据：" + Join(missing, "，"));
+        ReportFailure(MissingPartsLine("报告", missing));
     for (const std::string& code : gaps_.failedCharts)
         run_->MarkChartFailed(code);
     const std::string hint = FillGapsHint(missing.size(), run_->FailedCharts.Get().size());

@@ -385,8 +385,7 @@ void ReportRunThread::RecordLookupGaps() {
     if (missing.empty())
         return;
     run_->SectionsWithoutResult = static_cast<int>(missing.size());
-    ReportFailure("报告中" + IntToStr(static_cast<long long>(missing.size())) +
-                  "个部分未取得数据：" + korim::Join(missing, "，"));
+    ReportFailure(MissingPartsLine("报告", missing));
     const std::string hint = FillGapsHint(missing.size(), 0);
     run_->MissingCodes.Set(std::move(missing));
     if (Format() != FormatWord)

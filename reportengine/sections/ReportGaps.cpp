@@ -84,6 +84,11 @@ std::string WordCompletionHint(const std::string& file, size_t withoutResult, si
            "！";
 }
 
+std::string MissingPartsLine(const std::string& report, const std::vector<std::string>& missing) {
+    return report + "中" + IntToStr(static_cast<long long>(missing.size())) + "个部分未取得数据：" +
+           Join(missing, "，");
+}
+
 std::string FillGapsHint(size_t missingSections, size_t failedCharts) {
     if (missingSections == 0 && failedCharts == 0)
         return {};

@@ -38,6 +38,9 @@ std::string NothingHadText(const ReportRunBase& run);
 // MissingCodes, NothingHadText its NothingHad, and that text is thrown.
 // Returns when a section was answered or nothing was asked.
 void RefuseReportWithoutData(ReportRun& run, const std::vector<std::string>& asked);
+// The information line that names the parts of a report ("报告", "Word报告")
+// that could not be had, by the titles it uses: "报告中N个部分未取得数据：A，B".
+std::string MissingPartsLine(const std::string& report, const std::vector<std::string>& missing);
 // The completion hint of a report with gaps; "" when nothing is to be told.
 std::string FillGapsHint(size_t missingSections, size_t failedCharts);
 // The completion hint of a written Word report: how many sections have no
