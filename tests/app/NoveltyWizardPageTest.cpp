@@ -474,6 +474,61 @@ TEST_F(NoveltyWizardPageTest, TheResultPanelComesWithItsWaitingTextNotTheLastRes
     }
 }
 
+// The result browsers load pages that nobody searched: their blank pages of
+// the start-up come late on a loaded machine, after a report ended or while
+// a search runs. Only a search's own page shows its progress in the status
+// bar and counts as a search, which no report is output during.
+TEST_F(NoveltyWizardPageTest, OnlyASearchsOwnPageShowsItsProgress) {
+    PromptScript prompts;
+    GiveBothSearchesAStrategy();
+    // The search's page waits for a picture that the service holds.
+    service.handle(ResultPath, [](const ServiceRequest&) {
+        ServiceReply reply;
+        reply.body = "<html><body><p>results</p><img src=\"/held.png\"></body></html>";
+        return reply;
+    });
+    service.setFault("/held.png", ServiceFault::FreezeService().times(1));
+    const TProgressPane& bar = CurrentMainWindow()->RzProgressStatus;
+    // What the bar and the page said at any step of a load (seen after the
+    // page saw it).
+    bool barSeen = false;
+    bool searchSeen = false;
+    for (WebBrowser* browser : {page_->chaxinqWebBrowser, page_->chaxinpWebBrowser}) {
+        QObject::connect(browser, &QWebEngineView::loadProgress, page_, [&] {
+            barSeen = barSeen || bar.Visible();
+            searchSeen = searchSeen || page_->Searching();
+        });
+    }
+    const auto blankPageComesLate = [&](WebBrowser* browser) {
+        const int loads = browser->LoadsEnded();
+        browser->Navigate("about:blank");
+        ASSERT_TRUE(test::PumpQtUntil([&] { return browser->LoadsEnded() > loads; }));
+    };
+
+    for (WebBrowser* browser : {page_->chaxinqWebBrowser, page_->chaxinpWebBrowser})
+        blankPageComesLate(browser);
+    EXPECT_FALSE(barSeen);
+    EXPECT_FALSE(searchSeen);
+    EXPECT_FALSE(bar.Visible());
+
+    // The other browser's blank page neither moves nor ends a search's bar.
+    page_->startChaXinBtn->click();
+    page_->DochaxinqBtn->click();
+    ASSERT_TRUE(
+        test::PumpQtUntil([&] { return service.frozen() && bar.Visible() && page_->Searching(); }));
+    blankPageComesLate(page_->chaxinpWebBrowser);
+    EXPECT_TRUE(bar.Visible());
+    EXPECT_TRUE(page_->Searching());
+    page_->makeqReportBtn->click();
+    EXPECT_EQ(prompts.Messages().back().Text, "正在检索，不能输出报告！");
+
+    // The search's end ends them.
+    service.freeze(false);
+    ASSERT_TRUE(test::PumpQtUntil([&] { return !page_->chaxinqWebBrowser->Loading(); }));
+    EXPECT_FALSE(bar.Visible());
+    EXPECT_FALSE(page_->Searching());
+}
+
 TEST_F(NoveltyWizardPageTest, TheReportIsRefusedWhileOneRunsAndAFailedOneSaysSo) {
     PromptScript prompts;
     page_->startChaXinBtn->click();
