@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace korim {
 
 namespace {
@@ -408,12 +410,15 @@ void NoveltyWizardPage::ConnectControls() {
     connect(
         CX_KeyWord_LstBx, &QListWidget::itemDoubleClicked, this,
         SafeSlot("CX_KeyWord_LstBx", [this](QListWidgetItem*) { CX_KeyWord_LstBxClick(true); }));
-    for (WebBrowser* results : {chaxinqWebBrowser, chaxinpWebBrowser}) {
+    for (auto [results, panel] : {std::pair(chaxinqWebBrowser, chaxinqRzPanel2),
+                                  std::pair(chaxinpWebBrowser, chaxinzRzPanel6)}) {
         connect(results, &QWebEngineView::loadProgress, this,
-                SafeSlot("chaxinWebBrowserProgressChange",
-                         [this](int progress) { SearchProgress(progress); }));
+                SafeSlot("chaxinWebBrowserProgressChange", [this, results, panel](int progress) {
+                    SearchProgress(results, panel, progress);
+                }));
         connect(results, &WebBrowser::LoadEnded, this,
-                SafeSlot("chaxinWebBrowserDocumentComplete", [this](bool) { SearchProgress(0); }));
+                SafeSlot("chaxinWebBrowserDocumentComplete",
+                         [this, results, panel](bool) { SearchProgress(results, panel, 0); }));
     }
 }
 
@@ -447,12 +452,20 @@ void NoveltyWizardPage::ChaxinTBtnClick() {
     LoadTipPage(0, 0);
 }
 
-void NoveltyWizardPage::SearchProgress(int progress) {
+void NoveltyWizardPage::SearchProgress(WebBrowser* browser, QWidget* panel, int progress) {
+    // A search is a load in the result panel the user sees, followed to its
+    // end even when the user leaves the panel meanwhile. The result browsers
+    // load pages out of sight that nobody searched: the blank pages of the
+    // start-up (on a loaded machine they may come after a report ended) and
+    // the waiting text, loaded before its panel comes up. Those show no bar,
+    // and they neither start a search nor end one of the other browser.
+    if (Panels->currentWidget() != panel && browser != searchBrowser_)
+        return;
     const int percent = NoveltySearchProgress(progress, 100);
     searching_ = percent >= 0;
-    // A running report's bar shows the report's progress alone: a result
-    // page's load (the blank pages of the start-up come late on a loaded
-    // machine) neither moves it nor hides it.
+    searchBrowser_ = searching_ ? browser : nullptr;
+    // A running report's bar shows the report's progress alone: a search
+    // meanwhile neither moves it nor hides it.
     if (CurrentMainWindow()->IsReportBusy())
         return;
     TProgressPane& pane = CurrentMainWindow()->RzProgressStatus;

@@ -174,10 +174,12 @@ private:
     void ResetInputs();
     void FillKeywordList(const std::string& reply);
     void ShowKeywordList(bool list);
-    void SearchProgress(int progress);
+    void SearchProgress(WebBrowser* browser, QWidget* panel, int progress);
     void ReportEnded(TCreatRPtKjcxWord& report);
 
     bool searching_ = false;
+    // The result browser whose search is loading, once it has shown progress.
+    WebBrowser* searchBrowser_ = nullptr;
     // Counts the panels asked for: a result panel that waits for its text
     // gives way to one asked for since.
     uint64_t panelsAsked_ = 0;

@@ -343,6 +343,16 @@ void WebBrowser::ShowHtml(const std::string& html) {
 
 void WebBrowser::ShowWhileLoading(const std::string& html, const std::string& location,
                                   std::function<void()> standing) {
+    // A browser out of sight keeps what it drew last and shows that again
+    // when it comes back, until it has drawn what stands now: a waiting page
+    // loaded out of sight came up under the drawing of the page before it.
+    // On a page of its own nothing of the page before can be seen again, nor
+    // can a load of it still under way end in its place.
+    // (The page before goes once the call that asked has returned, which may
+    // have come from one of its signals.)
+    QWebEnginePage* last = page();
+    setPage(new ReportPage(BrowserProfile(), this));
+    last->deleteLater();
     ShowHtml(html);
     OnNextLoadEnd([this, asked = asked_, location, standing = std::move(standing)](bool) {
         if (asked != asked_)

@@ -57,7 +57,8 @@ public:
     // awaited: the location is asked for once that page stands, since a load
     // begun at once would take its place before it was ever drawn; `standing`
     // is called then, just before. A Navigate or ShowHtml meanwhile comes
-    // instead of both.
+    // instead of both. The text comes on a new page of the browser: nothing
+    // shown before, nor a load still under way, comes back in its place.
     void ShowWhileLoading(const std::string& html, const std::string& location,
                           std::function<void()> standing = {});
     // The address shown, program text; "" before the first navigation.

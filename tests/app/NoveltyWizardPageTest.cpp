@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -88,6 +89,23 @@ protected:
     }
 
     QWidget* Shown() const { return page_->Panels->currentWidget(); }
+
+    // Whether the browser's drawing has anything below its first line of
+    // text (the right edge, where a scroll bar may stand, aside): a result
+    // page's has, a waiting text's or a blank page's has not.
+    static bool DrawsBelowItsFirstLine(WebBrowser* browser) {
+        const QImage drawn = browser->grab().toImage();
+        const auto scaled = [&](int pixels) {
+            return static_cast<int>(pixels * drawn.devicePixelRatio());
+        };
+        for (int y = scaled(48); y < drawn.height() - scaled(20); ++y) {
+            for (int x = 0; x < drawn.width() - scaled(20); ++x) {
+                if (drawn.pixel(x, y) != qRgb(255, 255, 255))
+                    return true;
+            }
+        }
+        return false;
+    }
 
     // The quick search and the professional one (over the first database)
     // have a strategy to search.
@@ -368,8 +386,11 @@ TEST_F(NoveltyWizardPageTest, EachSearchSaysItSearchesUntilItsResultsCome) {
 }
 
 // A search's result panel comes up with its waiting text in its browser,
-// never with the last search's results, which the browser shows until that
-// text stands; a panel asked for before then stays.
+// never with the last search's results: not with the page the browser kept
+// when the user left it, nor with its drawing of that page, which a browser
+// out of sight keeps and shows again when it comes back; also when a search
+// begun after those results still loads out of sight. A panel asked for
+// before the waiting text stood stays.
 TEST_F(NoveltyWizardPageTest, TheResultPanelComesWithItsWaitingTextNotTheLastResults) {
     PromptScript prompts;
     GiveBothSearchesAStrategy();
@@ -385,42 +406,65 @@ TEST_F(NoveltyWizardPageTest, TheResultPanelComesWithItsWaitingTextNotTheLastRes
         {page_->RzBDochaxinpBtn, page_->chaxinpWebBrowser, page_->chaxinzRzPanel6,
          page_->RzBmpButton16},
     };
+    // On screen, so that the browsers draw.
+    page_->resize(800, 600);
+    page_->show();
     for (const Case& c : cases) {
         SCOPED_TRACE(FromQString(c.search->objectName()));
-        // The user left the results of a search; the browser keeps them.
         Search(c.search, c.browser);
-        prompts.QueueAnswer(PromptAnswer::Yes);
-        c.back->click();
-        ASSERT_EQ(Shown(), page_->chaxinRzPanel1);
+        for (const bool underWay : {false, true}) {
+            SCOPED_TRACE(underWay ? "a search under way" : "the results as left");
+            // The user left the results once they were drawn; the browser
+            // keeps them.
+            ASSERT_TRUE(test::PumpQtUntil([&] { return DrawsBelowItsFirstLine(c.browser); }));
+            prompts.QueueAnswer(PromptAnswer::Yes);
+            c.back->click();
+            ASSERT_EQ(Shown(), page_->chaxinRzPanel1);
+            // The service takes the next search and answers nothing until
+            // it thaws.
+            service.setFault(ResultPath, ServiceFault::FreezeService().times(1));
+            if (underWay) {
+                // Back before the waiting text stood: the search goes on,
+                // out of sight.
+                const size_t asked = service.requestsTo(ResultPath).size();
+                c.search->click();
+                c.back->click();
+                ASSERT_TRUE(test::PumpQtUntil(
+                    [&] { return service.requestsTo(ResultPath).size() > asked; }));
+                EXPECT_EQ(Shown(), page_->chaxinRzPanel1);
+                ASSERT_TRUE(c.browser->Loading());
+            }
 
-        // What the browser had shown when the panel came up, with the next
-        // search held by the service.
-        std::optional<int> loadsWhenShown;
-        std::string addressWhenShown;
-        const QMetaObject::Connection watch =
-            QObject::connect(page_->Panels, &QStackedWidget::currentChanged, page_, [&] {
-                if (Shown() == c.panel && !loadsWhenShown) {
-                    loadsWhenShown = c.browser->LoadsEnded();
-                    addressWhenShown = c.browser->LocationURL();
-                }
-            });
-        const int loads = c.browser->LoadsEnded();
-        service.setFault(ResultPath, ServiceFault::FreezeService().times(1));
-        c.search->click();
-        ASSERT_TRUE(test::PumpQtUntil([&] { return loadsWhenShown && service.frozen(); }));
-        QObject::disconnect(watch);
-        EXPECT_GT(*loadsWhenShown, loads) << "shown before its waiting text stood";
-        EXPECT_EQ(addressWhenShown.find(ResultPath), std::string::npos) << addressWhenShown;
-        service.freeze(false);
-        ASSERT_TRUE(test::PumpQtUntil([&] {
-            return !c.browser->Loading() &&
-                   c.browser->LocationURL().find(ResultPath) != std::string::npos;
-        }));
+            // What the browser had shown, and drawn, when the panel came up.
+            std::optional<int> loadsWhenShown;
+            std::string addressWhenShown;
+            bool resultsDrawnWhenShown = false;
+            const QMetaObject::Connection watch =
+                QObject::connect(page_->Panels, &QStackedWidget::currentChanged, page_, [&] {
+                    if (Shown() == c.panel && !loadsWhenShown) {
+                        loadsWhenShown = c.browser->LoadsEnded();
+                        addressWhenShown = c.browser->LocationURL();
+                        resultsDrawnWhenShown = DrawsBelowItsFirstLine(c.browser);
+                    }
+                });
+            const int loads = c.browser->LoadsEnded();
+            c.search->click();
+            ASSERT_TRUE(test::PumpQtUntil([&] { return loadsWhenShown && service.frozen(); }));
+            QObject::disconnect(watch);
+            EXPECT_GT(*loadsWhenShown, loads) << "shown before its waiting text stood";
+            EXPECT_EQ(addressWhenShown.find(ResultPath), std::string::npos) << addressWhenShown;
+            EXPECT_FALSE(resultsDrawnWhenShown) << "shown over the drawing of the last results";
+            service.freeze(false);
+            ASSERT_TRUE(test::PumpQtUntil([&] {
+                return !c.browser->Loading() && c.browser->LastLoadOk() &&
+                       c.browser->LocationURL().find(ResultPath) != std::string::npos;
+            }));
+        }
 
-        // Back before the waiting text stood: the search goes on, out of
-        // sight.
+        // Back before the waiting text stood, from the start panel's view.
         const size_t asked = service.requestsTo(ResultPath).size();
         prompts.QueueAnswer(PromptAnswer::Yes);
+        c.back->click();
         c.search->click();
         c.back->click();
         ASSERT_TRUE(
@@ -428,6 +472,61 @@ TEST_F(NoveltyWizardPageTest, TheResultPanelComesWithItsWaitingTextNotTheLastRes
         EXPECT_EQ(Shown(), page_->chaxinRzPanel1);
         ASSERT_TRUE(test::PumpQtUntil([&] { return !c.browser->Loading(); }));
     }
+}
+
+// The result browsers load pages that nobody searched: their blank pages of
+// the start-up come late on a loaded machine, after a report ended or while
+// a search runs. Only a search's own page shows its progress in the status
+// bar and counts as a search, which no report is output during.
+TEST_F(NoveltyWizardPageTest, OnlyASearchsOwnPageShowsItsProgress) {
+    PromptScript prompts;
+    GiveBothSearchesAStrategy();
+    // The search's page waits for a picture that the service holds.
+    service.handle(ResultPath, [](const ServiceRequest&) {
+        ServiceReply reply;
+        reply.body = "<html><body><p>results</p><img src=\"/held.png\"></body></html>";
+        return reply;
+    });
+    service.setFault("/held.png", ServiceFault::FreezeService().times(1));
+    const TProgressPane& bar = CurrentMainWindow()->RzProgressStatus;
+    // What the bar and the page said at any step of a load (seen after the
+    // page saw it).
+    bool barSeen = false;
+    bool searchSeen = false;
+    for (WebBrowser* browser : {page_->chaxinqWebBrowser, page_->chaxinpWebBrowser}) {
+        QObject::connect(browser, &QWebEngineView::loadProgress, page_, [&] {
+            barSeen = barSeen || bar.Visible();
+            searchSeen = searchSeen || page_->Searching();
+        });
+    }
+    const auto blankPageComesLate = [&](WebBrowser* browser) {
+        const int loads = browser->LoadsEnded();
+        browser->Navigate("about:blank");
+        ASSERT_TRUE(test::PumpQtUntil([&] { return browser->LoadsEnded() > loads; }));
+    };
+
+    for (WebBrowser* browser : {page_->chaxinqWebBrowser, page_->chaxinpWebBrowser})
+        blankPageComesLate(browser);
+    EXPECT_FALSE(barSeen);
+    EXPECT_FALSE(searchSeen);
+    EXPECT_FALSE(bar.Visible());
+
+    // The other browser's blank page neither moves nor ends a search's bar.
+    page_->startChaXinBtn->click();
+    page_->DochaxinqBtn->click();
+    ASSERT_TRUE(
+        test::PumpQtUntil([&] { return service.frozen() && bar.Visible() && page_->Searching(); }));
+    blankPageComesLate(page_->chaxinpWebBrowser);
+    EXPECT_TRUE(bar.Visible());
+    EXPECT_TRUE(page_->Searching());
+    page_->makeqReportBtn->click();
+    EXPECT_EQ(prompts.Messages().back().Text, "正在检索，不能输出报告！");
+
+    // The search's end ends them.
+    service.freeze(false);
+    ASSERT_TRUE(test::PumpQtUntil([&] { return !page_->chaxinqWebBrowser->Loading(); }));
+    EXPECT_FALSE(bar.Visible());
+    EXPECT_FALSE(page_->Searching());
 }
 
 TEST_F(NoveltyWizardPageTest, TheReportIsRefusedWhileOneRunsAndAFailedOneSaysSo) {
