@@ -1,10 +1,12 @@
 // Loaded into the built korim (LD_PRELOAD) by the end-to-end test of a forced
-// close, it uses the window as a person would: it signs in with the stand-in's
-// account; once the main window shows, it types a topic and makes an analysis report; once the
-// report runs, it closes the window, answers the question whether to force the close with OK and
-// every later question with its cautious answer. It prints what it did on
-// standard error, the answer with the steady clock's time, so the test can
-// tell how long the program took to end after it.
+// close, it uses the window as a person would: it signs in with the
+// stand-in's account; once the main window shows, it types a topic, makes an
+// analysis report and picks the Word file's name; once the report runs (and
+// the test's cue file says the service holds one of its requests), it closes
+// the window and answers the question whether to force the close with OK,
+// every other question with its cautious answer. It prints what it did on
+// standard error, the answer with the steady clock's time, so that the test
+// can tell how long the program took to end after it.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
