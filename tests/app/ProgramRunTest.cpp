@@ -619,7 +619,7 @@ TEST_F(ProgramRunTest, AForcedCloseWhileAReportRunsEndsTheProgram) {
          {std::pair{"/es/DataFactory.ashx", &standin::ClassicSearchReply},
           std::pair{"/es/RMSClusterFactory.ashx", &standin::SectionClusterReply}})
         service.handle(path, [held, cue, reply](const ServiceRequest& request) {
-            WriteFileBytes(cue, "");
+            EXPECT_TRUE(WriteFileBytes(cue, "")) << cue;
             held->Hold();
             return reply(request);
         });
