@@ -69,8 +69,12 @@ void TSectionWaits::GiveUpOnRunning(const std::vector<std::shared_ptr<TThread>>&
             continue;
         // A thread is counted a moment before it is finished; its section
         // has ended by then.
-        const auto* section = dynamic_cast<const TSectionThread*>(thread.get());
-        if (section && !run_.SectionEnded(section->Code()) && !GivenUpOn(section->Code()))
+        auto* section = dynamic_cast<TSectionThread*>(thread.get());
+        if (!section || run_.SectionEnded(section->Code()))
+            continue;
+        // Stopped now: it asks and tells nothing more, and stays missing.
+        section->GiveUp();
+        if (!GivenUpOn(section->Code()))
             givenUp_.push_back(section->Code());
     }
 }

@@ -8,6 +8,7 @@
 #include "reportengine/run/ReportDispatch.h"
 #include "reportengine/sections/ClusterThread.h"
 #include "reportengine/sections/OpeMyGuanZ.h"
+#include "reportengine/sections/SectionThread.h"
 #include "reportmodel/MyFunRptMain3Common.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "reportmodel/SectionDocuments.h"
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -548,8 +550,8 @@ TEST_F(WordReportTest, TheLastBatchIsGivenUpOnAfterTheLastSectionsWait) {
 // again (the two counts disagree) and the service then holds, in the HTML
 // and the Word frame, and one the service holds in a full Word batch. The
 // report is written LastSectionsWaitMs after the wait began (the last poll
-// cut short), names the section as missing, and the section ends with its
-// run: nothing more is asked of the service.
+// cut short), names the section as missing, and the section is stopped:
+// nothing more is asked of the service.
 TEST_F(WordReportTest, ASectionHeldAfterTheFirstWaveIsGivenUpOnAfterTheLastSectionsWait) {
     static constexpr SectionPlanRow counts[] = {
         CountRow("k2.1.1", "204", PlanQuery::Journal),
@@ -630,7 +632,7 @@ TEST_F(WordReportTest, ASectionHeldAfterTheFirstWaveIsGivenUpOnAfterTheLastSecti
         });
         const uint64_t endedAt = GetTickCount();
         const size_t askedAtEnd = service.requestsTo(test::DataPath).size();
-        // The held request ends with its run, before the service lets it go.
+        // The held request has ended, before the service lets it go.
         const bool sectionsEnded = loop_.PumpUntil([&] { return running() == 0; });
         held->Release();
         if (!ended)
@@ -651,6 +653,156 @@ TEST_F(WordReportTest, ASectionHeldAfterTheFirstWaveIsGivenUpOnAfterTheLastSecti
         EXPECT_EQ(run->MissingCodes.Get(), std::vector<std::string>{c.missing});
         EXPECT_TRUE(sectionsEnded) << "the held section outlived its run";
         EXPECT_EQ(service.requestsTo(test::DataPath).size(), askedAtEnd);
+    }
+}
+
+// A section a wait gives up on is stopped at that moment: the request it
+// waits for ends then, and it asks and tells nothing more, although its run
+// goes on (here waiting for a second held section). Given up on in the
+// HTML report's first wave, in a full Word batch, and as a section the Word
+// gap filler started again. A second past the give-up the service lets the
+// given-up request go with an error, which a section still running would
+// take up: it would ask again and tell of its retry.
+TEST_F(WordReportTest, ASectionGivenUpOnIsStoppedAtOnce) {
+    static constexpr SectionPlanRow firstWave[] = {
+        CountRow("k2.1.1", "204", PlanQuery::Journal),
+        CountRow("k2.1.2", "102", PlanQuery::Thesis),
+        SearchRow("k9.1", "12", WordListFormat, PlanQuery::Journal),
+    };
+    static constexpr SectionPlanRow fullBatch[] = {
+        SearchRow("k9.1", "12", WordListFormat, PlanQuery::Journal),
+        CountRow("k2.1.1", "204", PlanQuery::Journal),
+        SearchRow("k10.2", "112", WordListFormat, PlanQuery::Journal),
+    };
+    // An empty count beside a filled one is asked again.
+    const RefillPlan countsAgree{
+        {{"k2.1.1", SectionMeasure::Count}, {"k2.1.2", SectionMeasure::Count}}, {}, {}};
+    // A section the service holds, after answering its first requests with
+    // no hits.
+    struct Held {
+        const char* code;
+        const char* database;
+        int answeredFirst;
+    };
+    struct Case {
+        const char* name;
+        const char* format;
+        std::span<const SectionPlanRow> rows;
+        RefillPlan refill;
+        int batchSize;
+        Held givenUp; // given up on first, then let go
+        Held after;   // held while the run goes on, until its own wait gives up
+    };
+    const Case cases[] = {
+        {"first wave", "3", firstWave, countsAgree, 10, {"k9.1", "12", 0}, {"k2.1.2", "102", 1}},
+        {"full batch", "5", fullBatch, {}, 2, {"k9.1", "12", 0}, {"k10.2", "112", 0}},
+        {"restart", "5", firstWave, countsAgree, 10, {"k2.1.2", "102", 1}, {"k9.1", "12", 0}},
+    };
+    constexpr int64_t waitMs = 7300;
+    test::TempDir models;
+    window_->ModelPath.Set(models.path());
+    ASSERT_TRUE(WriteFileBytes(models.path() + "small.htm", "<html><body></body></html>"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::ScopedSettings settings;
+        LastSectionsWaitMs = waitMs;
+        ThreadBatchSize = c.batchSize;
+        const SmallWordReport word(c.rows, models.path(), c.refill);
+        const SectionPlan plan{c.rows, 0, 0, 0};
+        const HtmlReportKind html{"small.htm", plan, c.refill, {}, {}};
+        RegisterReportBuilder("TMyFunRptMain3Key", [&html](const ReportBuildCall& call) {
+            THtmlReportFrame(call.Run, html).MakeReport(RequestOf(call).OutputFile);
+        });
+        RegisterReportBuilder("TMyFunRptMain3KeyWord", [&word](const ReportBuildCall& call) {
+            TWordReportFrame(call.Run, word.Kind(), RequestOf(call).WordFile).MakeReport();
+        });
+        const auto givenUp = std::make_shared<test::HeldRequests>();
+        const auto after = std::make_shared<test::HeldRequests>();
+        const auto givenUpAsked = std::make_shared<std::atomic<int>>(0);
+        const auto afterAsked = std::make_shared<std::atomic<int>>(0);
+        const auto givenUpHeldAt = std::make_shared<std::atomic<uint64_t>>(0);
+        service.handle(test::DataPath, [c, givenUp, after, givenUpAsked, afterAsked,
+                                        givenUpHeldAt](const ServiceRequest& r) {
+            const auto hold = [&r](const Held& held, test::HeldRequests& requests,
+                                   std::atomic<int>& asked, std::atomic<uint64_t>* heldAt) {
+                if (asked.fetch_add(1) < held.answeredFirst)
+                    return standin::DataFactoryReplyWithHits(r, 0);
+                if (heldAt && *heldAt == 0)
+                    *heldAt = GetTickCount();
+                requests.Hold();
+                ServiceReply failed;
+                failed.status = 500;
+                return failed;
+            };
+            if (r.field("type") != "3" && r.field("dbType") == c.givenUp.database)
+                return hold(c.givenUp, *givenUp, *givenUpAsked, givenUpHeldAt.get());
+            if (r.field("type") != "3" && r.field("dbType") == c.after.database)
+                return hold(c.after, *after, *afterAsked, nullptr);
+            return standin::DataFactoryReplyWithHits(r, 12);
+        });
+        StatusCapture capture;
+        const test::ScopedManualClock manual;
+        ReportRequest fields;
+        fields.Kind = ReportKind::Topic;
+        fields.Inputs.TopicText = "储能";
+        fields.OutputFile = reports_.path() + "TempRpt1.htm";
+        fields.WordFile = reports_.path() + "held.doc";
+        fields.TabTag = "1";
+        fields.TabState = "0";
+        const auto thread = StartReportThread(fields, c.format);
+        const std::shared_ptr<ReportRun> run = thread->Run();
+        const auto runs = [&](const char* code) {
+            for (const std::shared_ptr<TThread>& t : run->State().Threads()) {
+                const auto* section = dynamic_cast<const TSectionThread*>(t.get());
+                if (section && section->Code() == code && !t->Finished())
+                    return true;
+            }
+            return false;
+        };
+        const auto running = [&] {
+            int count = 0;
+            for (const std::shared_ptr<TThread>& t : run->State().Threads())
+                count += !t->Finished();
+            return count;
+        };
+        bool released = false;
+        bool endedBeforeRelease = false;
+        int askedAtRelease = 0;
+        // The clock moves only while nothing but held sections runs.
+        const bool ended = loop_.PumpUntil([&] {
+            const int holding = (givenUp->Held() > 0 && !released && runs(c.givenUp.code) ? 1 : 0) +
+                                (after->Held() > 0 && runs(c.after.code) ? 1 : 0);
+            if (!released && *givenUpHeldAt != 0 &&
+                GetTickCount() >= *givenUpHeldAt + waitMs + 1000) {
+                released = true;
+                endedBeforeRelease = !runs(c.givenUp.code);
+                askedAtRelease = *givenUpAsked;
+                givenUp->Release();
+            } else if (running() == holding) {
+                test::AdvanceWhileWaiting(100);
+            }
+            return thread->Finished();
+        });
+        givenUp->Release();
+        after->Release();
+        if (!ended)
+            window_->StopTabRun("1");
+        ASSERT_TRUE(loop_.PumpUntil([&] {
+            test::AdvanceWhileWaiting(100);
+            return thread->Finished() && run->State().Threads().empty();
+        }));
+        RegisterReportBuilder("TMyFunRptMain3Key", nullptr);
+        RegisterReportBuilder("TMyFunRptMain3KeyWord", nullptr);
+        ASSERT_TRUE(ended);
+        ASSERT_TRUE(released) << "the run ended before the given-up request was let go";
+        EXPECT_TRUE(endedBeforeRelease) << "the section ran on after it was given up on";
+        EXPECT_EQ(*givenUpAsked, askedAtRelease) << "the section asked again";
+        for (const StatusLine& line : capture.Lines()) {
+            EXPECT_EQ(line.text.find("重试"), std::string::npos) << line.text;
+            EXPECT_EQ(line.text.find("恢复应答"), std::string::npos) << line.text;
+        }
+        const std::vector<std::string> missing = run->MissingCodes.Get();
+        EXPECT_NE(std::find(missing.begin(), missing.end(), c.givenUp.code), missing.end());
     }
 }
 
