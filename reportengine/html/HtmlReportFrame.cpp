@@ -104,8 +104,9 @@ bool THtmlReportFrame::WaitForFirstWave() {
     if (!kind_.progressWhileWaiting)
         return WaitFinishedSections(rule, finished, [this](int64_t ms) { return run_->Pause(ms); });
 
-    // The same wait, its pauses cut into steps of 100 ms that each move the
-    // bar on by a point (never beyond 100); it ends as soon as all are in.
+    // The same wait, its pauses cut into steps of (at most) 100 ms that each
+    // move the bar on by a point (never beyond 100); it ends as soon as all
+    // are in.
     MainWindow& window = run_->Window();
     TProgressPane& bar = window.rzStatus;
     UiSynchronize([&bar] {
@@ -116,7 +117,7 @@ bool THtmlReportFrame::WaitForFirstWave() {
     const auto stepped = [&](int64_t ms) {
         for (int64_t waited = 0; waited < ms; waited += ProgressStepMs) {
             UiSynchronize([&bar] { bar.SetPercent(std::min(bar.Percent() + 1, 100)); });
-            if (!run_->Pause(ProgressStepMs))
+            if (!run_->Pause(std::min(ProgressStepMs, ms - waited)))
                 return false;
             if (finished() >= rule.sections)
                 return true;
