@@ -8,12 +8,9 @@
 #include "platform/Text.h"
 #include "platform/Thread.h"
 #include "reportengine/html/HtmlReportTemplate.h"
-#include "reportengine/sections/ClusterThread.h"
 #include "reportengine/sections/OpeMyGuanZ.h"
 #include "reportengine/sections/ReportGaps.h"
-#include "reportengine/sections/SearchThreads.h"
-#include "reportengine/sections/ThdRptSearchPerson.h"
-#include "reportengine/sections/ThesaurusThread.h"
+#include "reportengine/sections/SectionStart.h"
 #include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "reportmodel/SectionDocuments.h"
@@ -28,23 +25,6 @@ namespace {
 constexpr int64_t ProgressStepMs = 100;
 
 } // namespace
-
-std::shared_ptr<TThread> StartSectionThread(const std::shared_ptr<ReportRun>& run,
-                                            const SectionPlanRow& row, const std::string& query,
-                                            const std::string& requestId) {
-    switch (row.thread) {
-    case PlanThread::Count:
-    case PlanThread::Search:
-        return TSectionThread::Launch<TThdRptSearchEh>(run, row, query, requestId);
-    case PlanThread::Cluster:
-        return TSectionThread::Launch<TThdRptCluster>(run, row, query, requestId);
-    case PlanThread::Thesaurus:
-        return TSectionThread::Launch<TThdRptSearchKey>(run, row, query, requestId);
-    case PlanThread::Person:
-        return TSectionThread::Launch<TThdRptSearchPerson>(run, row, query, requestId, false);
-    }
-    return nullptr;
-}
 
 THtmlReportFrame::THtmlReportFrame(std::shared_ptr<ReportRun> run, const HtmlReportKind& kind)
     : run_(std::move(run)), kind_(kind), waits_(*run_) {}

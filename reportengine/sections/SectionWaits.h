@@ -36,7 +36,8 @@ class ReportRun;
 class TThread;
 struct FinishedWaitRule;
 
-// How often the waits for restarted sections look whether they ended.
+// How often the waits for restarted sections look whether they ended; the
+// wait for the Word launch's last batch, which comes with them, polls as often.
 inline constexpr int64_t RestartPollMs = 1000;
 
 class TSectionWaits {
