@@ -803,7 +803,9 @@ TEST_F(WordReportTest, ASectionGivenUpOnIsStoppedAtOnce) {
             test::AdvanceWhileWaiting(100);
             return thread->Finished() && run->State().Threads().empty();
         }));
-        ASSERT_TRUE(ended);
+        EXPECT_TRUE(ended) << "the given-up section held the run";
+        if (!ended)
+            continue;
         ASSERT_TRUE(released) << "the run ended before the given-up request was let go";
         EXPECT_TRUE(endedBeforeRelease) << "the section ran on after it was given up on";
         EXPECT_EQ(*givenUpAsked, askedAtRelease) << "the section asked again";
