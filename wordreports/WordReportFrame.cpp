@@ -11,9 +11,9 @@
 #include "platform/Text.h"
 #include "platform/Thread.h"
 #include "platform/XmlCheck.h"
-#include "reportengine/html/HtmlReportFrame.h"
 #include "reportengine/sections/OpeMyGuanZ.h"
 #include "reportengine/sections/ReportGaps.h"
+#include "reportengine/sections/SectionStart.h"
 #include "reportengine/sections/ThdRptSearchPerson.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/ReportRun.h"
@@ -73,6 +73,8 @@ bool TWordReportFrame::StartInBatch(const std::string& code, bool restart) {
     std::shared_ptr<TThread> thread = Launcher().Restart(code);
     if (batch_.empty())
         batchStartedAt_ = GetTickCount();
+    if (!restart)
+        lastLaunchStartAt_ = GetTickCount();
     batch_.push_back(thread);
     if (restart)
         pending_.push_back(thread);
@@ -165,10 +167,11 @@ bool TWordReportFrame::WaitForRestartsAndLastBatch() {
 bool TWordReportFrame::WaitForLastBatch() {
     if (lastBatch_.empty())
         return true;
-    // The last batch, which is no full batch, is given up on as the analysis
-    // reports give up on their last sections (in the restarts' shorter
-    // polls). What it has not stored by then is missing.
-    const bool waited = waits_.WaitForLastSections(lastBatch_, RestartPollMs);
+    // The last batch, which is no full batch, is waited for as the first
+    // wave of the analysis reports is (in the restarts' shorter polls), from
+    // the launch's last start; a section a full batch of restarts gave up on
+    // is not waited for again. What it has not stored by then is missing.
+    const bool waited = waits_.WaitForLastSections(lastBatch_, lastLaunchStartAt_, RestartPollMs);
     lastBatch_.clear();
     return waited;
 }

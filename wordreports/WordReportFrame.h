@@ -10,9 +10,10 @@
 // it none. The launch's last batch, which is not full, is not waited for at
 // once: each wait of the gap filling waits for the restarted sections (all
 // those waits together no longer than LastSectionsWaitMs), then for that
-// batch as the analysis reports wait for their last sections: once no more
-// than two of it run, it is given up on after LastSectionsWaitMs. A section
-// still running when a wait gives up is missing (TSectionWaits).
+// batch as the analysis reports wait for their first wave: while three or
+// more of it run, until LastSectionsWaitMs after the launch's last start;
+// once no more than two run, for LastSectionsWaitMs from then. A section
+// still running when a wait gives up is stopped and missing (TSectionWaits).
 //
 // Before the template is filled the frame finds, of the sections the run
 // asked for (those whose query is not blank), the ones without data: their
@@ -112,8 +113,10 @@ private:
     const std::string wordReportFile_;
     std::unique_ptr<TSectionLauncher> launcher_;
     std::vector<std::shared_ptr<TThread>> batch_;
-    // Clock time of the current batch's first start.
+    // Clock time of the current batch's first start, and of the launch's
+    // last start (the last batch's wait counts from it).
     uint64_t batchStartedAt_ = 0;
+    uint64_t lastLaunchStartAt_ = 0;
     // Waited for before the template is filled: the restarted sections, and
     // the launch's last batch until the wait gives up on it.
     std::vector<std::shared_ptr<TThread>> pending_;

@@ -36,6 +36,12 @@ void InfoLine(const std::string& text) {
     ReportStatus(StatusKind::Info, text);
 }
 
+// The request was ended by its caller's stop or its work's (not by a give-up
+// on the service): it asks nothing more and tells nothing.
+bool StoppedQuietly(const RequestBudget& budget) {
+    return budget.Stopped() && !ThreadRequestsGivenUp();
+}
+
 std::string BoolText(bool value) {
     return value ? "true" : "false";
 }
@@ -137,6 +143,8 @@ std::string TMyFunIISBase::SearchData(const std::string& type, const std::string
             reason = outcome.Succeeded ? "检索结果缺少命中记录数" : outcome.Failure;
             answer.clear();
             ++failures;
+            if (StoppedQuietly(budget))
+                break;
             if (failures >= maxErrCount && !budget.Spent()) {
                 // Asks the service once more past its cache; the answer of
                 // that request is not used.
@@ -159,13 +167,13 @@ std::string TMyFunIISBase::SearchData(const std::string& type, const std::string
     budget.TellOutcome(Trim(answer).empty());
     if (!Trim(answer).empty()) {
         InfoLine(caption + "数据检索完成");
-    } else {
+    } else if (!StoppedQuietly(budget)) {
         InfoLine(caption + "数据检索失败，" + IntToStr(failures) + "次重试后放弃连接");
         if (ThreadRequestsGivenUp()) {
             // Ended at once because the run gave up on the service: a failure
             // all the same, told once by whoever ends the run.
             NoteRequestGaveUp();
-        } else if (!budget.Stopped()) {
+        } else {
             NoteRequestGaveUp();
             ReportFailure(caption + "数据检索失败，" + IntToStr(failures) + "次重试后放弃连接：" +
                           (budget.Spent() ? budget.SpentReason() : reason));
@@ -181,6 +189,7 @@ std::string TMyFunIISBase::ClusterData(const std::string& rmsName, const std::st
     InfoLine("正在进行" + caption + "数据聚类整理...");
     TStringList lines;
     std::string answer;
+    bool stopped = false;
     try {
         // The values arrive as program text or as UTF-8 (maybe encoded more
         // than once); the poster encodes them once again at the end.
@@ -191,6 +200,7 @@ std::string TMyFunIISBase::ClusterData(const std::string& rmsName, const std::st
         const PostOutcome outcome =
             PostToServiceOutcome(ClusterService, lines, ServiceRequestBudget(stop_));
         answer = outcome.Answer;
+        stopped = !outcome.Succeeded && outcome.Stopped && !ThreadRequestsGivenUp();
         if (!outcome.Succeeded && !outcome.Stopped && !IsEmptyClusterAnswer(answer)) {
             NoteRequestGaveUp();
             ReportFailure(caption + "数据聚类失败：" + outcome.Failure);
@@ -205,7 +215,7 @@ std::string TMyFunIISBase::ClusterData(const std::string& rmsName, const std::st
     }
     if (!answer.empty())
         InfoLine(caption + "数据聚类整理完成");
-    else
+    else if (!stopped)
         InfoLine(caption + "数据聚类失败，重试后放弃连接");
     return answer;
 }

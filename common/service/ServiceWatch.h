@@ -173,17 +173,26 @@ private:
 // Forwards to the watch of its work and counts the requests of one thread
 // that failed: the section a thread fetches is not shown as done while its
 // requests failed.
+//
+// The thread's requests can be stopped alone (Stop: its work gave up on the
+// thread): they end within moments, as a stop of the whole work ends them,
+// and from then on the work hears nothing of them but their ends, so they
+// neither tell of the service nor weigh in its judgement.
 class RequestTally : public RequestWatch {
 public:
     explicit RequestTally(std::shared_ptr<RequestWatch> work) : work_(std::move(work)) {}
 
     int FailedRequests() const { return failed_.load(); }
 
-    std::string GivenUp() override { return work_->GivenUp(); }
-    bool Stopped() override { return work_->Stopped(); }
+    void Stop() { stopped_ = true; }
+
+    std::string GivenUp() override { return stopped_ ? std::string() : work_->GivenUp(); }
+    bool Stopped() override { return stopped_ || work_->Stopped(); }
     int64_t RequestDeadlineMs(int64_t totalMs) override {
         return work_->RequestDeadlineMs(totalMs);
     }
+    // Begun and ended requests are always passed on: the work counts those
+    // that wait.
     void RequestBegan(uint64_t request) override { work_->RequestBegan(request); }
     void RequestEnded(uint64_t request, bool failed) override {
         if (failed)
@@ -191,18 +200,27 @@ public:
         work_->RequestEnded(request, failed);
     }
     void ExchangeBegan(uint64_t request, const std::string& url) override {
-        work_->ExchangeBegan(request, url);
+        if (!stopped_)
+            work_->ExchangeBegan(request, url);
     }
-    void ExchangeHeard(uint64_t request) override { work_->ExchangeHeard(request); }
-    void ExchangeAnswered(uint64_t request) override { work_->ExchangeAnswered(request); }
+    void ExchangeHeard(uint64_t request) override {
+        if (!stopped_)
+            work_->ExchangeHeard(request);
+    }
+    void ExchangeAnswered(uint64_t request) override {
+        if (!stopped_)
+            work_->ExchangeAnswered(request);
+    }
     void ExchangeUnanswered(uint64_t request, const std::string& url,
                             const std::string& reason) override {
-        work_->ExchangeUnanswered(request, url, reason);
+        if (!stopped_)
+            work_->ExchangeUnanswered(request, url, reason);
     }
 
 private:
     const std::shared_ptr<RequestWatch> work_;
     std::atomic<int> failed_{0};
+    std::atomic<bool> stopped_{false};
 };
 
 // True when the calling thread's requests are watched and a request of the

@@ -8,12 +8,9 @@
 #include "platform/Text.h"
 #include "platform/Thread.h"
 #include "reportengine/html/HtmlReportTemplate.h"
-#include "reportengine/sections/ClusterThread.h"
 #include "reportengine/sections/OpeMyGuanZ.h"
 #include "reportengine/sections/ReportGaps.h"
-#include "reportengine/sections/SearchThreads.h"
-#include "reportengine/sections/ThdRptSearchPerson.h"
-#include "reportengine/sections/ThesaurusThread.h"
+#include "reportengine/sections/SectionStart.h"
 #include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "reportmodel/SectionDocuments.h"
@@ -28,23 +25,6 @@ namespace {
 constexpr int64_t ProgressStepMs = 100;
 
 } // namespace
-
-std::shared_ptr<TThread> StartSectionThread(const std::shared_ptr<ReportRun>& run,
-                                            const SectionPlanRow& row, const std::string& query,
-                                            const std::string& requestId) {
-    switch (row.thread) {
-    case PlanThread::Count:
-    case PlanThread::Search:
-        return TSectionThread::Launch<TThdRptSearchEh>(run, row, query, requestId);
-    case PlanThread::Cluster:
-        return TSectionThread::Launch<TThdRptCluster>(run, row, query, requestId);
-    case PlanThread::Thesaurus:
-        return TSectionThread::Launch<TThdRptSearchKey>(run, row, query, requestId);
-    case PlanThread::Person:
-        return TSectionThread::Launch<TThdRptSearchPerson>(run, row, query, requestId, false);
-    }
-    return nullptr;
-}
 
 THtmlReportFrame::THtmlReportFrame(std::shared_ptr<ReportRun> run, const HtmlReportKind& kind)
     : run_(std::move(run)), kind_(kind), waits_(*run_) {}
@@ -104,8 +84,9 @@ bool THtmlReportFrame::WaitForFirstWave() {
     if (!kind_.progressWhileWaiting)
         return WaitFinishedSections(rule, finished, [this](int64_t ms) { return run_->Pause(ms); });
 
-    // The same wait, its pauses cut into steps of 100 ms that each move the
-    // bar on by a point (never beyond 100); it ends as soon as all are in.
+    // The same wait, its pauses cut into steps of (at most) 100 ms that each
+    // move the bar on by a point (never beyond 100); it ends as soon as all
+    // are in.
     MainWindow& window = run_->Window();
     TProgressPane& bar = window.rzStatus;
     UiSynchronize([&bar] {
@@ -116,7 +97,7 @@ bool THtmlReportFrame::WaitForFirstWave() {
     const auto stepped = [&](int64_t ms) {
         for (int64_t waited = 0; waited < ms; waited += ProgressStepMs) {
             UiSynchronize([&bar] { bar.SetPercent(std::min(bar.Percent() + 1, 100)); });
-            if (!run_->Pause(ProgressStepMs))
+            if (!run_->Pause(std::min(ProgressStepMs, ms - waited)))
                 return false;
             if (finished() >= rule.sections)
                 return true;

@@ -23,11 +23,6 @@ class TRptAnalyseGVar;
 class TStringList;
 class TThread;
 
-// Starts the section thread of a plan row for a run (launch protocol).
-std::shared_ptr<TThread> StartSectionThread(const std::shared_ptr<ReportRun>& run,
-                                            const SectionPlanRow& row, const std::string& query,
-                                            const std::string& requestId);
-
 class THtmlReportFrame {
 public:
     THtmlReportFrame(std::shared_ptr<ReportRun> run, const HtmlReportKind& kind);

@@ -169,21 +169,30 @@ FinishedWaitRule FinishedWaitFor(int sections, int64_t pollMs) {
     rule.sections = sections;
     rule.countedAbove = sections - 3;
     rule.pollMs = pollMs;
-    rule.maxCountedPolls =
-        static_cast<int>(std::max<int64_t>(LastSectionsWaitMs.load() / pollMs, 1));
+    const int64_t waitMs = LastSectionsWaitMs.load();
+    rule.maxCountedPolls = static_cast<int>(std::max<int64_t>(waitMs / pollMs, 1));
+    rule.manyRunningBoundMs = std::max<int64_t>(waitMs, 0);
     return rule;
 }
 
 bool WaitFinishedSections(const FinishedWaitRule& rule, const std::function<int()>& finished,
                           const std::function<bool(int64_t ms)>& pause) {
     int countedPolls = 0;
+    int64_t pausedMs = 0;
     for (;;) {
         const int f = finished();
         if (f >= rule.sections || countedPolls >= rule.maxCountedPolls)
             return true;
-        if (f > rule.countedAbove)
+        int64_t ms = rule.pollMs;
+        if (f > rule.countedAbove) {
             ++countedPolls;
-        if (!pause(rule.pollMs))
+        } else if (rule.manyRunningBoundMs >= 0) {
+            if (pausedMs >= rule.manyRunningBoundMs)
+                return true;
+            ms = std::min(ms, rule.manyRunningBoundMs - pausedMs);
+        }
+        pausedMs += ms;
+        if (!pause(ms))
             return false;
     }
 }

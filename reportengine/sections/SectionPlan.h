@@ -243,23 +243,36 @@ private:
     std::map<PlanQuery, std::string> queries_;
 };
 
-// The wait for the first wave: read the finished count; stop once it is at
-// least sections, or after maxCountedPolls polls in which it was above
-// sections - 3; otherwise pause pollMs and read again. With fewer sections
-// finished there is no limit: every section thread is counted when it ends.
+// The wait for a wave of sections (the first wave; a Word batch): read the
+// finished count; stop once it is at least sections, after maxCountedPolls
+// polls in which it was above countedAbove, or, while it is no more than
+// countedAbove, once manyRunningBoundMs of the wait's pauses have passed;
+// otherwise pause pollMs (cut short at that bound) and read again.
+//
+// Two uses:
+// - a wave's own wait (FinishedWaitFor): countedAbove is sections - 3, so the
+//   polls are counted once no more than two sections run, and the wave is
+//   given up on after LastSectionsWaitMs from then; while three or more run
+//   it is given up on LastSectionsWaitMs after its wait began (its last
+//   start): held sections cost one wait, not their requests' limits;
+// - TSectionWaits::WaitAtMost: countedAbove is -1, so every poll counts and
+//   maxCountedPolls alone bounds the wait, whatever runs (manyRunningBoundMs
+//   plays no part).
 inline constexpr int64_t FinishedWaitPollMs = 5000;
 struct FinishedWaitRule {
     int sections = 0;
     int countedAbove = 0; // sections - 3
     int maxCountedPolls = 60;
     int64_t pollMs = FinishedWaitPollMs;
+    int64_t manyRunningBoundMs = -1; // negative: no bound
 };
 // How long that wait goes on once no more than two sections are missing,
 // in clock time (five minutes: 60 polls). A test whose fast clock turns a
 // loaded machine's real delays into minutes may lengthen it.
 extern AtomicSetting<int64_t> LastSectionsWaitMs;
-// The wait for that many sections in polls of pollMs: its counted polls last
-// LastSectionsWaitMs, in whole polls, at least one.
+// The wait for a wave of that many sections in polls of pollMs: its counted
+// polls last LastSectionsWaitMs, in whole polls, at least one, and so does its
+// wait while three or more run (to the millisecond).
 FinishedWaitRule FinishedWaitFor(int sections, int64_t pollMs = FinishedWaitPollMs);
 
 // pause(ms) returns false when the run was stopped meanwhile; then the wait

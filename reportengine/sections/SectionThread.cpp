@@ -16,7 +16,12 @@ namespace korim {
 TSectionThread::TSectionThread(std::shared_ptr<ReportRun> run, std::string code,
                                std::string requestId, const char* unitName)
     : run_(std::move(run)), code_(std::move(code)), requestId_(std::move(requestId)),
-      unitName_(unitName) {}
+      unitName_(unitName), requests_(std::make_shared<RequestTally>(run_->Service())) {}
+
+void TSectionThread::GiveUp() {
+    givenUp_ = true;
+    requests_->Stop();
+}
 
 void TSectionThread::PrepareLaunch(ReportRun& run) {
     run.State().IncSearchThreads();
@@ -39,15 +44,17 @@ void TSectionThread::Execute() {
     const RequestFailureTally failedRequests;
     bool failed = false;
     // The section's requests are the run's, and counted for the section.
-    const ScopedRequestWatch watch(std::make_shared<RequestTally>(run_->Service()));
+    const ScopedRequestWatch watch(requests_);
     try {
         if (!Stopped())
             Work();
     } catch (const std::exception& e) {
         // The section stays unstored; the builder's gap filler may start it
         // again, and the failure line says which section it was. What it
-        // stored before (its previews failed, say) is its answer.
-        ReportFailure(requestId_ + unitName_ + ":" + code_ + ": " + e.what());
+        // stored before (its previews failed, say) is its answer. A thread
+        // stopped meanwhile tells nothing.
+        if (!Stopped())
+            ReportFailure(requestId_ + unitName_ + ":" + code_ + ": " + e.what());
         failed = !stored_;
     }
     if (Stopped())
@@ -62,7 +69,7 @@ void TSectionThread::Execute() {
 }
 
 bool TSectionThread::Stopped() const {
-    return run_->StopRequested();
+    return givenUp_.load() || run_->StopRequested();
 }
 
 const std::string& TSectionThread::Format() const {

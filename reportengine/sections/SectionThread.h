@@ -14,6 +14,10 @@
 //   an end whose handler could not run there, when the program is ending).
 // - A stopped run gets nothing more: the thread ends at its next request
 //   boundary, stores nothing and renders nothing.
+// - A wait that gives up on the section stops the thread alone the same way
+//   (GiveUp): the request it waits for ends at once, whatever its time-outs,
+//   nothing more is asked and nothing more is told (no retry, no trouble of
+//   the service, no failure line); the section stays missing.
 // - An exception ends the work: nothing more is stored, a failure line names
 //   the section, and the thread is still counted.
 // - As it ends, the thread tells its run whether the section failed (one of
@@ -21,6 +25,7 @@
 //   was answered, which takes back an earlier failure of the same section.
 #include "platform/Thread.h"
 
+#include <atomic>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -30,6 +35,7 @@
 namespace korim {
 
 class ReportRun;
+class RequestTally;
 
 class TSectionThread : public TThread {
 public:
@@ -44,6 +50,11 @@ public:
     }
 
     const std::string& Code() const { return code_; }
+
+    // The report's wait gave up on the section: the thread ends now, as a
+    // stopped run's threads do. Safe from any thread.
+    void GiveUp();
+    bool GivenUp() const { return givenUp_.load(); }
     ReportRun& Run() const { return *run_; }
     const std::shared_ptr<ReportRun>& RunPtr() const { return run_; }
 
@@ -55,7 +66,8 @@ protected:
     // The section's work, on the thread; runs only while the run is not stopped.
     virtual void Work() = 0;
 
-    // True once the run is stopped: the work ends at its next request.
+    // True once the run is stopped or the section given up on: the work ends
+    // at its next request.
     bool Stopped() const;
     // The run's format code, copied when the run started.
     const std::string& Format() const;
@@ -84,6 +96,10 @@ private:
     const std::string code_;
     const std::string requestId_;
     const char* const unitName_;
+    // The thread's requests, watched by the run's judgement of the service;
+    // GiveUp stops them alone.
+    const std::shared_ptr<RequestTally> requests_;
+    std::atomic<bool> givenUp_{false};
     // Written and read on the thread only.
     bool stored_ = false;
     // The codes stored besides the thread's own (a ten-year section's chart,

@@ -19,6 +19,14 @@ bool Ended(const std::shared_ptr<TThread>& thread) {
     return !thread || thread->Finished();
 }
 
+// Ended, or given up on by a wait: no wait waits for it again.
+bool Settled(const std::shared_ptr<TThread>& thread) {
+    if (Ended(thread))
+        return true;
+    const auto* section = dynamic_cast<const TSectionThread*>(thread.get());
+    return section && section->GivenUp();
+}
+
 } // namespace
 
 TSectionWaits::TSectionWaits(ReportRun& run) : run_(run) {}
@@ -31,7 +39,7 @@ bool TSectionWaits::Wait(const std::vector<std::shared_ptr<TThread>>& threads,
         rule,
         [&] {
             state.CountUnreportedSectionEnds();
-            return static_cast<int>(std::count_if(threads.begin(), threads.end(), Ended));
+            return static_cast<int>(std::count_if(threads.begin(), threads.end(), Settled));
         },
         pause);
     if (waited)
@@ -40,9 +48,13 @@ bool TSectionWaits::Wait(const std::vector<std::shared_ptr<TThread>>& threads,
 }
 
 bool TSectionWaits::WaitForLastSections(const std::vector<std::shared_ptr<TThread>>& threads,
-                                        int64_t pollMs) {
-    return Wait(threads, FinishedWaitFor(static_cast<int>(threads.size()), pollMs),
-                [this](int64_t ms) { return run_.Pause(ms); });
+                                        uint64_t lastStartTick, int64_t pollMs) {
+    FinishedWaitRule rule = FinishedWaitFor(static_cast<int>(threads.size()), pollMs);
+    // Three or more running are given up on a wait after the last start,
+    // however much of it has passed in other waits.
+    const int64_t since = static_cast<int64_t>(GetTickCount() - lastStartTick);
+    rule.manyRunningBoundMs = std::max<int64_t>(rule.manyRunningBoundMs - since, 0);
+    return Wait(threads, rule, [this](int64_t ms) { return run_.Pause(ms); });
 }
 
 bool TSectionWaits::WaitAtMost(const std::vector<std::shared_ptr<TThread>>& threads,
@@ -69,8 +81,12 @@ void TSectionWaits::GiveUpOnRunning(const std::vector<std::shared_ptr<TThread>>&
             continue;
         // A thread is counted a moment before it is finished; its section
         // has ended by then.
-        const auto* section = dynamic_cast<const TSectionThread*>(thread.get());
-        if (section && !run_.SectionEnded(section->Code()) && !GivenUpOn(section->Code()))
+        auto* section = dynamic_cast<TSectionThread*>(thread.get());
+        if (!section || run_.SectionEnded(section->Code()))
+            continue;
+        // Stopped now: it asks and tells nothing more, and stays missing.
+        section->GiveUp();
+        if (!GivenUpOn(section->Code()))
             givenUp_.push_back(section->Code());
     }
 }

@@ -1,15 +1,27 @@
 #pragma once
-// The waits of a report's frame for sets of its section threads: the Word
-// edition's batches and the gap filler's restarts. Each is bounded by
-// LastSectionsWaitMs of the clock: the launch's last batch as a report's last
-// sections are, a full batch from its start, and all the restart waits of one
-// report together. A service that takes a request and holds it delays the
-// report by that time at most, however long the request's own limits.
+// The waits of a report's frame for its section threads, and what becomes of
+// a section a wait gives up on. Every wait is bounded by LastSectionsWaitMs of
+// the program's clock, so a service that takes requests and holds them delays
+// a report by that much at each wait, however long the requests' own limits:
+// - a wave (the HTML first wave, FinishedWaitFor; the Word launch's last
+//   batch, WaitForLastSections): while three or more of it still run, until
+//   LastSectionsWaitMs after its last section started; once no more than two
+//   run, for LastSectionsWaitMs from then, in whole polls;
+// - a full Word batch (WaitAtMost): LastSectionsWaitMs from its first start,
+//   whatever runs (never longer than a wave's bound);
+// - the gap filler's restarts (WaitForRestarts): all its waits of one report
+//   together, counted as the clock time they spent waiting; a full batch of
+//   restarts keeps its own bound too.
 //
-// A section still running when a wait gives up (this one, or the first
-// wave's) is given up on: the report lacks it (it started and has not ended:
-// ReportRun::SectionMissing), the gap filler does not start it again, and it
-// ends with its run.
+// A section still running when a wait gives up (one of these, or the first
+// wave's, GiveUpOnRunning) is given up on:
+// - its thread is stopped at that moment (TSectionThread::GiveUp): the
+//   request it waits for ends, it asks nothing more and tells nothing more;
+// - the report lacks it (it started and has not ended:
+//   ReportRun::SectionMissing), and it is named as missing;
+// - no later wait waits for it, and the gap filler does not start it again.
+// Once the restarts' time is used up the gap filler starts nothing more: no
+// wait would be left for it.
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -24,24 +36,29 @@ class ReportRun;
 class TThread;
 struct FinishedWaitRule;
 
-// How often the waits for restarted sections look whether they ended.
+// How often the waits for restarted sections look whether they ended; the
+// wait for the Word launch's last batch, which comes with them, polls as often.
 inline constexpr int64_t RestartPollMs = 1000;
 
 class TSectionWaits {
 public:
     explicit TSectionWaits(ReportRun& run);
 
-    // Waits until every thread (nullptr: none started) has ended, looking
-    // every pollMs, for at most boundMs of clock time whatever runs; then
-    // gives up on those still running. False when the run was stopped.
+    // Waits until every thread (nullptr: none started) has ended or was
+    // given up on, looking every pollMs, for at most boundMs of clock time
+    // whatever runs; then gives up on those still running. False when the
+    // run was stopped.
     bool WaitAtMost(const std::vector<std::shared_ptr<TThread>>& threads, int64_t boundMs,
                     int64_t pollMs);
-    // Waits for threads as for a report's last sections (FinishedWaitFor):
-    // once no more than two of them run, it gives up on those after
-    // LastSectionsWaitMs. False when the run was stopped.
-    bool WaitForLastSections(const std::vector<std::shared_ptr<TThread>>& threads, int64_t pollMs);
+    // Waits for threads as for a wave (FinishedWaitFor) whose last thread
+    // started at lastStartTick of the clock: while three or more run, until
+    // LastSectionsWaitMs after that start; once no more than two run, for
+    // LastSectionsWaitMs from then; then gives up on those still running.
+    // False when the run was stopped.
+    bool WaitForLastSections(const std::vector<std::shared_ptr<TThread>>& threads,
+                             uint64_t lastStartTick, int64_t pollMs);
     // Gives up on those of the threads that still run (a wait ended by a rule
-    // of its own).
+    // of its own): each is stopped at once.
     void GiveUpOnRunning(const std::vector<std::shared_ptr<TThread>>& threads);
 
     // The gap filler begins: its waits have LastSectionsWaitMs in all.

@@ -15,6 +15,7 @@
 #include "tests/support/FakeMainWindowUi.h"
 #include "tests/support/NamedCases.h"
 #include "tests/support/PlatformOverrides.h"
+#include "tests/support/ScopedReportBuilder.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/UiLoop.h"
 
@@ -54,19 +55,7 @@ struct BuilderCall {
     size_t logRequestsMeanwhile = 0;
 };
 
-// Registers a builder under a class name for one test.
-class ScopedBuilder {
-public:
-    ScopedBuilder(std::string name, ReportBuilder builder) : name_(std::move(name)) {
-        RegisterReportBuilder(name_, std::move(builder));
-    }
-    ~ScopedBuilder() { RegisterReportBuilder(name_, nullptr); }
-    ScopedBuilder(const ScopedBuilder&) = delete;
-    ScopedBuilder& operator=(const ScopedBuilder&) = delete;
-
-private:
-    std::string name_;
-};
+using test::ScopedReportBuilder;
 
 class CreatRptTest : public test::ServiceSettingsFixture {
 protected:
@@ -198,7 +187,7 @@ private:
 };
 
 TEST_F(CreatRptTest, TopicReportRunsThroughEveryStepToAFinishedTab) {
-    ScopedBuilder builder("TMyFunRptMain3Key", Recording(WriteReport));
+    ScopedReportBuilder builder("TMyFunRptMain3Key", Recording(WriteReport));
     ReportRequest fields = Fields(ReportKind::Topic);
     fields.Inputs.TopicText = "纳米材料";
     fields.OrgRestriction = "北京大学";
@@ -263,10 +252,10 @@ TEST_F(CreatRptTest, TopicReportRunsThroughEveryStepToAFinishedTab) {
 
 TEST_F(CreatRptTest, WordReportShowsItsReadyPageAndTheCompletionHint) {
     const std::string wordFile = dir.path() + "主题报告.doc";
-    ScopedBuilder builder("TMyFunRptMain3KeyWord", Recording([](const ReportBuildCall& call) {
-                              ASSERT_TRUE(
-                                  WriteFileBytes(RequestOf(call).WordFile, "<w:wordDocument/>"));
-                          }));
+    ScopedReportBuilder builder(
+        "TMyFunRptMain3KeyWord", Recording([](const ReportBuildCall& call) {
+            ASSERT_TRUE(WriteFileBytes(RequestOf(call).WordFile, "<w:wordDocument/>"));
+        }));
     ReportRequest fields = Fields(ReportKind::Topic);
     fields.WordFile = wordFile;
     fields.Inputs.TopicText = "石墨烯";
@@ -285,9 +274,9 @@ TEST_F(CreatRptTest, WordReportShowsItsReadyPageAndTheCompletionHint) {
 }
 
 TEST_F(CreatRptTest, ClassicPageGetsItsTailAndIsSavedAndShown) {
-    ScopedBuilder builder("TRptMainFunOrg", Recording([](const ReportBuildCall& call) {
-                              call.PageList->Add("<h2>机构概况</h2>");
-                          }));
+    ScopedReportBuilder builder("TRptMainFunOrg", Recording([](const ReportBuildCall& call) {
+                                    call.PageList->Add("<h2>机构概况</h2>");
+                                }));
     ReportRequest fields = Fields(ReportKind::Organisation);
     fields.Inputs.OrgText = "清华大学";
     const auto thread = StartRun(fields, "2");
@@ -339,7 +328,7 @@ TEST_F(CreatRptTest, CombinedAndFundKindsMakeAnalysisFormatsAsDetailedClassic) {
     };
     for (const Case& c : cases) {
         calls.clear();
-        ScopedBuilder builder(c.builder, Recording());
+        ScopedReportBuilder builder(c.builder, Recording());
         ReportRequest fields = Fields(c.kind);
         fields.Inputs.FundText = "国家自然科学基金";
         const auto thread = StartRun(fields, c.format);
@@ -354,7 +343,7 @@ TEST_F(CreatRptTest, CombinedAndFundKindsMakeAnalysisFormatsAsDetailedClassic) {
 }
 
 TEST_F(CreatRptTest, ReportHeadShowsTheInputsAsText) {
-    ScopedBuilder builder("TRptMainFunction", Recording());
+    ScopedReportBuilder builder("TRptMainFunction", Recording());
     ReportRequest fields = Fields(ReportKind::Combined);
     fields.Inputs.OrgText = "甲<b>大学+乙&研究所";
     fields.Inputs.PersonText = "(张三)";
@@ -395,7 +384,7 @@ TEST_F(CreatRptTest, HeadTitleAndLogText) {
         {"甲", "乙基金", "", "<h2>乙基金报告</h2>", "0;机构名称=甲;基金名称=乙基金;"},
         {"", "", "(计算机)", "<h2>报告</h2>", "0;即学科：(计算机);"},
     };
-    ScopedBuilder builder("TRptMainFunction", Recording());
+    ScopedReportBuilder builder("TRptMainFunction", Recording());
     for (const Case& c : cases) {
         ReportRequest fields = Fields(ReportKind::Combined);
         fields.Queries.Discipline = c.curDiscipline;
@@ -439,9 +428,9 @@ TEST_F(CreatRptTest, FailuresWriteTheEarlierTabStateBackAndEndTheBusyState) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<ScopedBuilder> builder;
+        std::unique_ptr<ScopedReportBuilder> builder;
         if (c.builderName)
-            builder = std::make_unique<ScopedBuilder>(c.builderName, c.builder);
+            builder = std::make_unique<ScopedReportBuilder>(c.builderName, c.builder);
         StatusCapture capture;
         window->RptFinished = 0;
         ReportRequest fields = Fields(ReportKind::Topic);
@@ -468,7 +457,7 @@ TEST_F(CreatRptTest, FailuresWriteTheEarlierTabStateBackAndEndTheBusyState) {
 
 TEST_F(CreatRptTest, ASecondRunCannotStartInATabWhoseRunStillRuns) {
     std::atomic<bool> release{false};
-    ScopedBuilder builder("TMyFunRptMain3Key", [&](const ReportBuildCall& call) {
+    ScopedReportBuilder builder("TMyFunRptMain3Key", [&](const ReportBuildCall& call) {
         call.Run->PollUntil([&] { return release.load(); }, 100);
         WriteReport(call);
     });
@@ -488,7 +477,7 @@ TEST_F(CreatRptTest, ASecondRunCannotStartInATabWhoseRunStillRuns) {
 
 TEST_F(CreatRptTest, TwoRunsInTwoTabsShareNoObjects) {
     std::atomic<int> inBuilder{0};
-    ScopedBuilder builder(
+    ScopedReportBuilder builder(
         "TMyFunRptMain3Key", Recording([&](const ReportBuildCall& call) {
             ++inBuilder;
             // Both runs are inside their builders at once.
@@ -582,7 +571,7 @@ protected:
 };
 
 TEST_F(CreatRptStopTest, StopBeforeDispatchCallsNoBuilder) {
-    ScopedBuilder builder("TMyFunRptMain3Key", Recording(WriteReport));
+    ScopedReportBuilder builder("TMyFunRptMain3Key", Recording(WriteReport));
     // The stop comes while the report log is being opened.
     service.handle(UserPath, [this](const ServiceRequest&) {
         StopTab();
@@ -603,7 +592,7 @@ TEST_F(CreatRptStopTest, StopBeforeDispatchCallsNoBuilder) {
 TEST_F(CreatRptStopTest, StopDuringTheSectionWaitEndsItAtOnce) {
     std::atomic<bool> waiting{false};
     std::atomic<bool> waitEnded{false};
-    ScopedBuilder builder("TMyFunRptMain3Key", [&](const ReportBuildCall& call) {
+    ScopedReportBuilder builder("TMyFunRptMain3Key", [&](const ReportBuildCall& call) {
         // A section that never ends: only the stop ends the wait.
         call.Run->State().RunningCount = 1;
         waiting = true;
@@ -625,7 +614,7 @@ TEST_F(CreatRptStopTest, StopDuringTheSectionWaitEndsItAtOnce) {
 
 TEST_F(CreatRptStopTest, StopBeforeTheFinalSaveKeepsThePageAsItWas) {
     std::atomic<bool> built{false};
-    ScopedBuilder builder("TRptMainFunOrg", [&](const ReportBuildCall& call) {
+    ScopedReportBuilder builder("TRptMainFunOrg", [&](const ReportBuildCall& call) {
         call.PageList->Add("<h2>机构概况</h2>");
         built = true;
     });
@@ -643,7 +632,7 @@ TEST_F(CreatRptStopTest, StopBeforeTheFinalSaveKeepsThePageAsItWas) {
 
 TEST_F(CreatRptStopTest, StopDuringTheLastViewRefreshLeavesTheTabUnmarked) {
     std::atomic<bool> built{false};
-    ScopedBuilder builder("TMyFunRptMain3Key", [&](const ReportBuildCall& call) {
+    ScopedReportBuilder builder("TMyFunRptMain3Key", [&](const ReportBuildCall& call) {
         WriteReport(call);
         built = true;
     });
@@ -659,7 +648,7 @@ TEST_F(CreatRptStopTest, StopDuringTheLastViewRefreshLeavesTheTabUnmarked) {
 }
 
 TEST_F(CreatRptTest, OfflineRunKeepsItsOwnStateTextsAndLeavesTheGridAlone) {
-    ScopedBuilder builder("TMyFunRptMain3Key", Recording(WriteReport));
+    ScopedReportBuilder builder("TMyFunRptMain3Key", Recording(WriteReport));
     RecRptSrvParm parm;
     parm.Format = "3";
     parm.Kind = 3;
@@ -690,7 +679,7 @@ TEST_F(CreatRptTest, OfflineRunKeepsItsOwnStateTextsAndLeavesTheGridAlone) {
 }
 
 TEST_F(CreatRptTest, OfflineWordRunShowsItsOwnReadyPage) {
-    ScopedBuilder builder("TMyFunRptMain3OrgWord", [](const ReportBuildCall& call) {
+    ScopedReportBuilder builder("TMyFunRptMain3OrgWord", [](const ReportBuildCall& call) {
         EXPECT_TRUE(WriteFileBytes(RequestOf(call).WordFile, "<w:wordDocument/>"));
     });
     RecRptSrvParm parm;
@@ -730,7 +719,7 @@ class CreatRptCloseTest : public CreatRptTest, public ::testing::WithParamInterf
 TEST_P(CreatRptCloseTest, TheTabKeepsTheStateOfItsClose) {
     const CloseAt at = GetParam().at;
     std::atomic<bool> building{false};
-    ScopedBuilder builder("TMyFunRptMain3Key", [&](const ReportBuildCall& call) {
+    ScopedReportBuilder builder("TMyFunRptMain3Key", [&](const ReportBuildCall& call) {
         building = true;
         if (at == CloseAt::WhileTheBuilderRuns)
             call.Run->Pause(60000); // ends with the close

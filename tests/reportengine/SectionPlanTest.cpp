@@ -220,16 +220,25 @@ TEST(SectionPlan, FinishedCountWait) {
         std::vector<int> counts; // the last one repeats
         int pauses;              // -1: never ends by itself
     };
+    // Three or more missing are given up on as long after the wait began
+    // (60 polls of the five minutes); the polls counted once no more than
+    // two are missing last five minutes from then.
     const Case cases[] = {
         {"all finished at once", 42, {42}, 0},
         {"more than all (restarts counted elsewhere)", 42, {45}, 0},
         {"finishing over time", 42, {10, 30, 41, 42}, 3},
         {"one missing: 60 counted polls", 42, {41}, 60},
         {"two missing: counted", 42, {40}, 60},
-        {"three missing: no limit", 42, {39}, -1},
+        {"three missing: five minutes from the start", 42, {39}, 60},
         {"counted polls only once above N - 3", 42, {30, 30, 30, 41}, 63},
+        {"three missing for 59 polls, then two: counted from then",
+         42,
+         {30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30,
+          30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30,
+          30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 41},
+         119},
         {"organisation: 47 counted", 49, {47}, 60},
-        {"organisation: 46 not counted", 49, {46}, -1},
+        {"organisation: 46 not counted, five minutes from the start", 49, {46}, 60},
     };
     constexpr int guard = 500;
     for (const Case& c : cases) {
@@ -250,6 +259,21 @@ TEST(SectionPlan, FinishedCountWait) {
             EXPECT_EQ(pauses, c.pauses) << c.name;
         }
     }
+}
+
+// While three or more run, the last pause ends at the bound, whatever the
+// poll: a wave is given up on LastSectionsWaitMs after its wait began.
+TEST(SectionPlan, TheWaitWhileThreeOrMoreRunEndsAtTheBound) {
+    const test::ScopedSettings settings;
+    LastSectionsWaitMs = 7300;
+    std::vector<int64_t> pauses;
+    EXPECT_TRUE(WaitFinishedSections(
+        FinishedWaitFor(10), [] { return 0; },
+        [&](int64_t ms) {
+            pauses.push_back(ms);
+            return pauses.size() < 10;
+        }));
+    EXPECT_EQ(pauses, (std::vector<int64_t>{5000, 2300}));
 }
 
 TEST(SectionPlan, StoppedWaitEndsAtOnce) {

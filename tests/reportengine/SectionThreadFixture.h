@@ -133,6 +133,13 @@ protected:
     // wait for it gave up. A Word run writes wordFile.
     std::shared_ptr<TCreatRpt> RunTopicReport(const std::string& format, const std::string& page,
                                               const std::string& wordFile = {}) {
+        const auto thread = StartTopicReport(format, page, wordFile);
+        loop_.PumpUntil([&] { return thread->Finished(); });
+        return thread;
+    }
+    // The same, started and not waited for.
+    std::shared_ptr<TCreatRpt> StartTopicReport(const std::string& format, const std::string& page,
+                                                const std::string& wordFile = {}) {
         ReportRequest fields;
         fields.WordFile = wordFile;
         fields.Kind = ReportKind::Topic;
@@ -140,9 +147,15 @@ protected:
         fields.OutputFile = page;
         fields.TabTag = "1";
         fields.TabState = "0";
-        const auto thread = StartReportThread(fields, format);
-        loop_.PumpUntil([&] { return thread->Finished(); });
-        return thread;
+        return StartReportThread(fields, format);
+    }
+
+    // The threads of the run's thread list that still run.
+    static int RunningThreads(ReportRun& run) {
+        int count = 0;
+        for (const std::shared_ptr<TThread>& thread : run.State().Threads())
+            count += !thread->Finished();
+        return count;
     }
 
     // Pumps the UI loop until the run has counted n section ends.

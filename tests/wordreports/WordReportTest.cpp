@@ -1,4 +1,6 @@
-// Whole Word reports against the in-process stand-in.
+// Whole Word reports against the in-process stand-in; and the waits of both
+// report frames for their sections, the HTML frame's too: their tables run a
+// small plan in both editions, and this is the test program that links both.
 #include "common/expr/QueryLanguage.h"
 #include "common/text/TextHelpers.h"
 #include "platform/Clock.h"
@@ -8,11 +10,13 @@
 #include "reportengine/run/ReportDispatch.h"
 #include "reportengine/sections/ClusterThread.h"
 #include "reportengine/sections/OpeMyGuanZ.h"
+#include "reportengine/sections/SectionThread.h"
 #include "reportmodel/MyFunRptMain3Common.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "reportmodel/SectionDocuments.h"
 #include "tests/support/HeldRequests.h"
 #include "tests/support/ReportFaults.h"
+#include "tests/support/ScopedReportBuilder.h"
 #include "tests/support/ScopedSettings.h"
 #include "tests/wordreports/WordReportFixture.h"
 #include "testservice/ClassicReplies.h"
@@ -29,8 +33,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -38,6 +44,7 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <vector>
 
 namespace korim {
 namespace {
@@ -421,6 +428,34 @@ private:
     WordReportKind kind_;
 };
 
+// A few plan rows as the topic report in both editions, registered as its
+// HTML ("small.htm" of the folder) and Word builders while it lives.
+class SmallReportInBothEditions {
+public:
+    SmallReportInBothEditions(std::span<const SectionPlanRow> rows, const std::string& folder,
+                              const RefillPlan& refill)
+        : refill_(refill), word_(rows, folder, refill), plan_{rows, 0, 0, 0}, html_{"small.htm",
+                                                                                    plan_,
+                                                                                    refill_,
+                                                                                    {},
+                                                                                    {}},
+          htmlBuilder_("TMyFunRptMain3Key",
+                       [this](const ReportBuildCall& call) {
+                           THtmlReportFrame(call.Run, html_).MakeReport(RequestOf(call).OutputFile);
+                       }),
+          wordBuilder_("TMyFunRptMain3KeyWord", [this](const ReportBuildCall& call) {
+              TWordReportFrame(call.Run, word_.Kind(), RequestOf(call).WordFile).MakeReport();
+          }) {}
+
+private:
+    const RefillPlan refill_;
+    const SmallWordReport word_;
+    const SectionPlan plan_;
+    const HtmlReportKind html_;
+    const test::ScopedReportBuilder htmlBuilder_;
+    const test::ScopedReportBuilder wordBuilder_;
+};
+
 // A failure is known by its failed requests, never by an empty store. A
 // section whose requests failed on every attempt is missing: it reads
 // "未取得数据", is named on the failure line and in the run's missing codes,
@@ -450,13 +485,13 @@ TEST_F(WordReportTest, FailedSectionsAreMissingAndEmptyAnswersAreResults) {
         return nothing;
     });
     window_->ModelPath.Set(models.path());
-    RegisterReportBuilder("TMyFunRptMain3KeyWord", [&small](const ReportBuildCall& call) {
-        TWordReportFrame(call.Run, small.Kind(), RequestOf(call).WordFile).MakeReport();
-    });
+    const test::ScopedReportBuilder builder(
+        "TMyFunRptMain3KeyWord", [&small](const ReportBuildCall& call) {
+            TWordReportFrame(call.Run, small.Kind(), RequestOf(call).WordFile).MakeReport();
+        });
     const std::string file = reports_.path() + "small-report.doc";
     StatusCapture capture;
     const auto thread = RunTopicThroughReportThread(file);
-    RegisterReportBuilder("TMyFunRptMain3KeyWord", nullptr);
     ASSERT_TRUE(thread->Finished());
 
     EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
@@ -508,12 +543,7 @@ TEST_F(WordReportTest, TheLastBatchIsGivenUpOnAfterTheLastSectionsWait) {
             return ServiceReply{};
         });
         const auto run = Start(ReportKind::Topic, "5");
-        const auto running = [&] {
-            int count = 0;
-            for (const std::shared_ptr<TThread>& thread : run->State().Threads())
-                count += !thread->Finished();
-            return count;
-        };
+        const auto running = [&] { return RunningThreads(*run); };
         std::vector<std::string> missing;
         const std::string file = reports_.path() + "held.doc";
         test::RunBuilderOnThread(
@@ -548,8 +578,8 @@ TEST_F(WordReportTest, TheLastBatchIsGivenUpOnAfterTheLastSectionsWait) {
 // again (the two counts disagree) and the service then holds, in the HTML
 // and the Word frame, and one the service holds in a full Word batch. The
 // report is written LastSectionsWaitMs after the wait began (the last poll
-// cut short), names the section as missing, and the section ends with its
-// run: nothing more is asked of the service.
+// cut short), names the section as missing, and the section is stopped:
+// nothing more is asked of the service.
 TEST_F(WordReportTest, ASectionHeldAfterTheFirstWaveIsGivenUpOnAfterTheLastSectionsWait) {
     static constexpr SectionPlanRow counts[] = {
         CountRow("k2.1.1", "204", PlanQuery::Journal),
@@ -585,15 +615,7 @@ TEST_F(WordReportTest, ASectionHeldAfterTheFirstWaveIsGivenUpOnAfterTheLastSecti
         const test::ScopedSettings settings;
         LastSectionsWaitMs = waitMs;
         ThreadBatchSize = c.batchSize;
-        const SmallWordReport word(c.rows, models.path(), countsAgree);
-        const SectionPlan plan{c.rows, 0, 0, 0};
-        const HtmlReportKind html{"small.htm", plan, countsAgree, {}, {}};
-        RegisterReportBuilder("TMyFunRptMain3Key", [&html](const ReportBuildCall& call) {
-            THtmlReportFrame(call.Run, html).MakeReport(RequestOf(call).OutputFile);
-        });
-        RegisterReportBuilder("TMyFunRptMain3KeyWord", [&word](const ReportBuildCall& call) {
-            TWordReportFrame(call.Run, word.Kind(), RequestOf(call).WordFile).MakeReport();
-        });
+        const SmallReportInBothEditions report(c.rows, models.path(), countsAgree);
         const auto held = std::make_shared<test::HeldRequests>();
         const auto asked = std::make_shared<std::atomic<int>>(0);
         const auto heldAt = std::make_shared<std::atomic<uint64_t>>(0);
@@ -607,21 +629,11 @@ TEST_F(WordReportTest, ASectionHeldAfterTheFirstWaveIsGivenUpOnAfterTheLastSecti
             return ServiceReply{};
         });
         const test::ScopedManualClock manual;
-        ReportRequest fields;
-        fields.Kind = ReportKind::Topic;
-        fields.Inputs.TopicText = "储能";
-        fields.OutputFile = reports_.path() + "TempRpt1.htm";
-        fields.WordFile = reports_.path() + "held.doc";
-        fields.TabTag = "1";
-        fields.TabState = "0";
-        const auto thread = StartReportThread(fields, c.format);
+        const std::string wordFile = reports_.path() + "held.doc";
+        const std::string page = reports_.path() + "TempRpt1.htm";
+        const auto thread = StartTopicReport(c.format, page, wordFile);
         const std::shared_ptr<ReportRun> run = thread->Run();
-        const auto running = [&] {
-            int count = 0;
-            for (const std::shared_ptr<TThread>& t : run->State().Threads())
-                count += !t->Finished();
-            return count;
-        };
+        const auto running = [&] { return RunningThreads(*run); };
         // The clock moves only while nothing but the held section runs.
         const bool ended = loop_.PumpUntil([&] {
             if (running() == held->Held())
@@ -630,7 +642,7 @@ TEST_F(WordReportTest, ASectionHeldAfterTheFirstWaveIsGivenUpOnAfterTheLastSecti
         });
         const uint64_t endedAt = GetTickCount();
         const size_t askedAtEnd = service.requestsTo(test::DataPath).size();
-        // The held request ends with its run, before the service lets it go.
+        // The held request has ended, before the service lets it go.
         const bool sectionsEnded = loop_.PumpUntil([&] { return running() == 0; });
         held->Release();
         if (!ended)
@@ -639,18 +651,382 @@ TEST_F(WordReportTest, ASectionHeldAfterTheFirstWaveIsGivenUpOnAfterTheLastSecti
             test::AdvanceWhileWaiting(100);
             return thread->Finished() && run->State().Threads().empty();
         }));
-        RegisterReportBuilder("TMyFunRptMain3Key", nullptr);
-        RegisterReportBuilder("TMyFunRptMain3KeyWord", nullptr);
         EXPECT_TRUE(ended) << "the report waited on for the held section";
         if (!ended)
             continue;
         EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
         EXPECT_EQ(held->Held(), 1);
         EXPECT_EQ(endedAt - *heldAt, static_cast<uint64_t>(waitMs));
-        EXPECT_TRUE(FileExists(c.format == std::string("5") ? fields.WordFile : fields.OutputFile));
+        EXPECT_TRUE(FileExists(c.format == std::string("5") ? wordFile : page));
         EXPECT_EQ(run->MissingCodes.Get(), std::vector<std::string>{c.missing});
         EXPECT_TRUE(sectionsEnded) << "the held section outlived its run";
         EXPECT_EQ(service.requestsTo(test::DataPath).size(), askedAtEnd);
+    }
+}
+
+// A section a wait gives up on is stopped at that moment: the request it
+// waits for ends then, and it asks and tells nothing more, although its run
+// goes on (here waiting for a second held section). Given up on in the
+// HTML report's first wave, in a full Word batch, and as a section the Word
+// gap filler started again. A second past the give-up the service lets the
+// given-up request go with an error, which a section still running would
+// take up: it would ask again and tell of its retry.
+TEST_F(WordReportTest, ASectionGivenUpOnIsStoppedAtOnce) {
+    static constexpr SectionPlanRow firstWave[] = {
+        CountRow("k2.1.1", "204", PlanQuery::Journal),
+        CountRow("k2.1.2", "102", PlanQuery::Thesis),
+        SearchRow("k9.1", "12", WordListFormat, PlanQuery::Journal),
+    };
+    static constexpr SectionPlanRow fullBatch[] = {
+        SearchRow("k9.1", "12", WordListFormat, PlanQuery::Journal),
+        CountRow("k2.1.1", "204", PlanQuery::Journal),
+        SearchRow("k10.2", "112", WordListFormat, PlanQuery::Journal),
+    };
+    // An empty count beside a filled one is asked again.
+    const RefillPlan countsAgree{
+        {{"k2.1.1", SectionMeasure::Count}, {"k2.1.2", SectionMeasure::Count}}, {}, {}};
+    // A section the service holds, after answering its first requests with
+    // no hits.
+    struct Held {
+        const char* code;
+        const char* database;
+        int answeredFirst;
+    };
+    struct Case {
+        const char* name;
+        const char* format;
+        std::span<const SectionPlanRow> rows;
+        RefillPlan refill;
+        int batchSize;
+        Held givenUp;         // given up on first, then let go
+        Held after;           // held while the run goes on, until its own wait gives up
+        int64_t givenUpAfter; // clock ms from its held request to the give-up
+    };
+    constexpr int64_t waitMs = 7300;
+    const Case cases[] = {
+        // the first wave's one counted poll of the 7.3-s wait
+        {"first wave",
+         "3",
+         firstWave,
+         countsAgree,
+         10,
+         {"k9.1", "12", 0},
+         {"k2.1.2", "102", 1},
+         FinishedWaitPollMs},
+        {"full batch", "5", fullBatch, {}, 2, {"k9.1", "12", 0}, {"k10.2", "112", 0}, waitMs},
+        {"restart",
+         "5",
+         firstWave,
+         countsAgree,
+         10,
+         {"k2.1.2", "102", 1},
+         {"k9.1", "12", 0},
+         waitMs},
+    };
+    test::TempDir models;
+    window_->ModelPath.Set(models.path());
+    ASSERT_TRUE(WriteFileBytes(models.path() + "small.htm", "<html><body></body></html>"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::ScopedSettings settings;
+        LastSectionsWaitMs = waitMs;
+        ThreadBatchSize = c.batchSize;
+        const SmallReportInBothEditions report(c.rows, models.path(), c.refill);
+        const auto givenUp = std::make_shared<test::HeldRequests>();
+        const auto after = std::make_shared<test::HeldRequests>();
+        const auto givenUpAsked = std::make_shared<std::atomic<int>>(0);
+        const auto afterAsked = std::make_shared<std::atomic<int>>(0);
+        const auto givenUpHeldAt = std::make_shared<std::atomic<uint64_t>>(0);
+        service.handle(test::DataPath, [c, givenUp, after, givenUpAsked, afterAsked,
+                                        givenUpHeldAt](const ServiceRequest& r) {
+            const auto hold = [&r](const Held& held, test::HeldRequests& requests,
+                                   std::atomic<int>& asked, std::atomic<uint64_t>* heldAt) {
+                if (asked.fetch_add(1) < held.answeredFirst)
+                    return standin::DataFactoryReplyWithHits(r, 0);
+                if (heldAt && *heldAt == 0)
+                    *heldAt = GetTickCount();
+                requests.Hold();
+                ServiceReply failed;
+                failed.status = 500;
+                return failed;
+            };
+            if (r.field("type") != "3" && r.field("dbType") == c.givenUp.database)
+                return hold(c.givenUp, *givenUp, *givenUpAsked, givenUpHeldAt.get());
+            if (r.field("type") != "3" && r.field("dbType") == c.after.database)
+                return hold(c.after, *after, *afterAsked, nullptr);
+            return standin::DataFactoryReplyWithHits(r, 12);
+        });
+        StatusCapture capture;
+        const test::ScopedManualClock manual;
+        const std::string wordFile = reports_.path() + "held.doc";
+        const std::string page = reports_.path() + "TempRpt1.htm";
+        const auto thread = StartTopicReport(c.format, page, wordFile);
+        const std::shared_ptr<ReportRun> run = thread->Run();
+        const auto runs = [&](const char* code) {
+            for (const std::shared_ptr<TThread>& t : run->State().Threads()) {
+                const auto* section = dynamic_cast<const TSectionThread*>(t.get());
+                if (section && section->Code() == code && !t->Finished())
+                    return true;
+            }
+            return false;
+        };
+        const auto running = [&] { return RunningThreads(*run); };
+        bool released = false;
+        bool endedBeforeRelease = false;
+        int askedAtRelease = 0;
+        // The clock moves only while nothing but held sections runs; from
+        // its give-up on, the given-up section holds the clock until it has
+        // ended.
+        const bool ended = loop_.PumpUntil([&] {
+            const bool beforeGiveUp =
+                *givenUpHeldAt != 0 &&
+                GetTickCount() < *givenUpHeldAt + static_cast<uint64_t>(c.givenUpAfter);
+            const int holding =
+                (givenUp->Held() > 0 && beforeGiveUp && runs(c.givenUp.code) ? 1 : 0) +
+                (after->Held() > 0 && runs(c.after.code) ? 1 : 0);
+            if (!released && *givenUpHeldAt != 0 &&
+                GetTickCount() >= *givenUpHeldAt + waitMs + 1000) {
+                released = true;
+                endedBeforeRelease = !runs(c.givenUp.code);
+                askedAtRelease = *givenUpAsked;
+                givenUp->Release();
+            } else if (running() == holding) {
+                test::AdvanceWhileWaiting(100);
+            }
+            return thread->Finished();
+        });
+        givenUp->Release();
+        after->Release();
+        if (!ended)
+            window_->StopTabRun("1");
+        ASSERT_TRUE(loop_.PumpUntil([&] {
+            test::AdvanceWhileWaiting(100);
+            return thread->Finished() && run->State().Threads().empty();
+        }));
+        EXPECT_TRUE(ended) << "the given-up section held the run";
+        if (!ended)
+            continue;
+        ASSERT_TRUE(released) << "the run ended before the given-up request was let go";
+        EXPECT_TRUE(endedBeforeRelease) << "the section ran on after it was given up on";
+        EXPECT_EQ(*givenUpAsked, askedAtRelease) << "the section asked again";
+        for (const StatusLine& line : capture.Lines()) {
+            EXPECT_EQ(line.text.find("重试"), std::string::npos) << line.text;
+            EXPECT_EQ(line.text.find("恢复应答"), std::string::npos) << line.text;
+        }
+        const std::vector<std::string> missing = run->MissingCodes.Get();
+        EXPECT_NE(std::find(missing.begin(), missing.end(), c.givenUp.code), missing.end());
+    }
+}
+
+// Every wait of a report for its sections is bounded by LastSectionsWaitMs,
+// and a section given up on is waited for and started no more. The service
+// holds chosen requests of some databases (after answering their first ones
+// with no hits); the report is written within the bound counted from the
+// first held request, each database is asked as often as the rules allow,
+// and the report lacks exactly the sections given up on.
+// - Three or more sections of a wave held (the HTML first wave, the Word
+//   launch's last batch): given up on LastSectionsWaitMs after the wave's
+//   last start, not at the requests' own limits.
+// - A section of the Word launch's last batch that a full batch of restarts
+//   gave up on is not waited for again by the last batch's wait.
+// - The gap filler's waits share one LastSectionsWaitMs: a restart held for
+//   a while, then answered, leaves the next restart only the rest.
+// - A section the first wave gave up on is not started again.
+// - Once the restarts' time is used up, nothing more is started.
+TEST_F(WordReportTest, EveryWaitForSectionsIsBoundedByTheLastSectionsWait) {
+    static constexpr SectionPlanRow fourHeld[] = {
+        CountRow("k2.1.1", "204", PlanQuery::Journal),
+        SearchRow("k5.1", "107", WordListFormat, PlanQuery::Law),
+        SearchRow("k9.1", "12", WordListFormat, PlanQuery::Journal),
+        SearchRow("k10.2", "112", WordListFormat, PlanQuery::Media),
+        SearchRow("k5.2", "106", WordListFormat, PlanQuery::Standard),
+    };
+    static constexpr SectionPlanRow lastBatch[] = {
+        CountRow("k2.1.1", "204", PlanQuery::Journal),
+        CountRow("k2.1.2", "102", PlanQuery::Thesis),
+        SearchRow("k9.1", "12", WordListFormat, PlanQuery::Journal),
+    };
+    static constexpr SectionPlanRow leadPairRows[] = {
+        CountRow("k2.1.1", "204", PlanQuery::Journal),
+        CountRow("k2.1.2", "102", PlanQuery::Thesis),
+    };
+    static constexpr SectionPlanRow pairs[] = {
+        CountRow("k2.1.1", "204", PlanQuery::Journal),
+        CountRow("k2.1.2", "102", PlanQuery::Thesis),
+        CountRow("k2.1.3", "103", PlanQuery::Conference),
+        CountRow("k2.1.4", "104", PlanQuery::Achievement),
+    };
+    // An empty count beside a filled one is asked again: first the lead pair,
+    // waited for, then the other pair.
+    const RefillPlan leadPair{
+        {{"k2.1.1", SectionMeasure::Count}, {"k2.1.2", SectionMeasure::Count}}, {}, {}};
+    const RefillPlan twoPairs{
+        {{"k2.1.1", SectionMeasure::Count}, {"k2.1.2", SectionMeasure::Count}},
+        {},
+        {{{"k2.1.3", SectionMeasure::Count}, {"k2.1.4", SectionMeasure::Count}}}};
+    struct Held {
+        const char* database;
+        int answeredFirst;     // answered with no hits before the service holds it
+        int64_t releasedAfter; // clock ms after it was held, answered then; 0: not held,
+                               // -1: held for good
+        int asked;             // requests of the database the report sends
+    };
+    struct Case {
+        const char* name;
+        const char* format;
+        std::span<const SectionPlanRow> rows;
+        RefillPlan refill;
+        int batchSize;
+        std::vector<Held> held;
+        int64_t endsWithin; // clock ms from the first held request
+        std::vector<std::string> missing;
+    };
+    constexpr int64_t waitMs = 7300;
+    // The four searches of fourHeld, held for good.
+    const std::vector<Held> heldForGood = {
+        {"107", 0, -1, 1}, {"12", 0, -1, 1}, {"112", 0, -1, 1}, {"106", 0, -1, 1}};
+    const std::vector<std::string> fourMissing = {"k5.1", "k9.1", "k10.2", "k5.2"};
+    const Case cases[] = {
+        {"four held in the first wave",
+         "3",
+         fourHeld,
+         {},
+         10,
+         heldForGood,
+         // the wave's last start is three launches after the first held
+         waitMs + 3 * 500,
+         fourMissing},
+        {"four held in the last batch",
+         "5",
+         fourHeld,
+         {},
+         10,
+         heldForGood,
+         waitMs + 3 * 500,
+         fourMissing},
+        {"last batch given up on by a full batch",
+         "5",
+         lastBatch,
+         leadPair,
+         4,
+         {{"102", 1, 0, 2}, {"12", 0, -1, 1}},
+         // the batch began two launches before the held section
+         waitMs - 2 * 500,
+         {"k9.1"}},
+        // the restart's launch pause between the two waits is no waiting
+        {"restart waits share one wait",
+         "3",
+         pairs,
+         twoPairs,
+         10,
+         {{"102", 1, 3000, 2}, {"104", 1, -1, 2}},
+         waitMs + 500,
+         {"k2.1.4"}},
+        {"given up on in the first wave: not restarted",
+         "3",
+         leadPairRows,
+         leadPair,
+         10,
+         {{"102", 0, -1, 1}},
+         waitMs,
+         {"k2.1.2"}},
+        {"restart time used up: no restart",
+         "3",
+         pairs,
+         twoPairs,
+         10,
+         {{"102", 1, -1, 2}, {"104", 1, -1, 1}},
+         waitMs,
+         {"k2.1.2"}},
+    };
+    test::TempDir models;
+    window_->ModelPath.Set(models.path());
+    ASSERT_TRUE(WriteFileBytes(models.path() + "small.htm", "<html><body></body></html>"));
+    struct HeldState {
+        Held held;
+        test::HeldRequests requests;
+        std::atomic<int> asked{0};
+        std::atomic<uint64_t> heldAt{0};
+        std::atomic<bool> released{false};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::ScopedSettings settings;
+        LastSectionsWaitMs = waitMs;
+        ThreadBatchSize = c.batchSize;
+        const SmallReportInBothEditions report(c.rows, models.path(), c.refill);
+        auto states = std::make_shared<std::vector<std::unique_ptr<HeldState>>>();
+        for (const Held& h : c.held) {
+            states->push_back(std::make_unique<HeldState>());
+            states->back()->held = h;
+        }
+        service.handle(test::DataPath, [states](const ServiceRequest& r) {
+            for (const std::unique_ptr<HeldState>& s : *states) {
+                if (r.field("type") == "3" || r.field("dbType") != s->held.database)
+                    continue;
+                if (s->asked.fetch_add(1) < s->held.answeredFirst)
+                    return standin::DataFactoryReplyWithHits(r, 0);
+                if (s->held.releasedAfter != 0) {
+                    uint64_t none = 0;
+                    s->heldAt.compare_exchange_strong(none, GetTickCount());
+                    s->requests.Hold();
+                }
+                break;
+            }
+            return standin::DataFactoryReplyWithHits(r, 12);
+        });
+        const test::ScopedManualClock manual;
+        const std::string wordFile = reports_.path() + "held.doc";
+        const std::string page = reports_.path() + "TempRpt1.htm";
+        const auto thread = StartTopicReport(c.format, page, wordFile);
+        const std::shared_ptr<ReportRun> run = thread->Run();
+        const auto running = [&] { return RunningThreads(*run); };
+        uint64_t endedAt = 0;
+        // The clock moves only while nothing but held requests runs (a
+        // section given up on may have ended while the service still holds
+        // its request).
+        const bool ended = loop_.PumpUntil([&] {
+            int holding = 0;
+            for (const std::unique_ptr<HeldState>& s : *states) {
+                if (s->released)
+                    continue;
+                if (s->held.releasedAfter > 0 && s->heldAt != 0 &&
+                    GetTickCount() >= s->heldAt + static_cast<uint64_t>(s->held.releasedAfter)) {
+                    s->released = true;
+                    s->requests.Release();
+                    continue;
+                }
+                holding += s->requests.Held();
+            }
+            if (thread->Finished()) {
+                endedAt = GetTickCount();
+                return true;
+            }
+            if (running() <= holding)
+                test::AdvanceWhileWaiting(100);
+            return false;
+        });
+        uint64_t firstHeldAt = UINT64_MAX;
+        for (const std::unique_ptr<HeldState>& s : *states)
+            if (s->heldAt != 0)
+                firstHeldAt = std::min<uint64_t>(firstHeldAt, s->heldAt);
+        for (const std::unique_ptr<HeldState>& s : *states)
+            s->requests.Release();
+        if (!ended)
+            window_->StopTabRun("1");
+        ASSERT_TRUE(loop_.PumpUntil([&] {
+            test::AdvanceWhileWaiting(100);
+            return thread->Finished() && run->State().Threads().empty();
+        }));
+        EXPECT_TRUE(ended) << "the report waited on for the held sections";
+        if (!ended)
+            continue;
+        EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
+        ASSERT_NE(firstHeldAt, UINT64_MAX);
+        EXPECT_LE(endedAt - firstHeldAt, static_cast<uint64_t>(c.endsWithin));
+        for (const std::unique_ptr<HeldState>& s : *states)
+            EXPECT_EQ(s->asked, s->held.asked) << s->held.database;
+        EXPECT_EQ(run->MissingCodes.Get(), c.missing);
     }
 }
 
@@ -823,13 +1199,13 @@ TEST_F(WordReportTest, ADocumentThatIsNotWellFormedIsAFailedReport) {
                                "<w:doc xmlns:w=\"urn:w\"><w:t>R & D</w:t>" +
                                    Utf8Encode(SectionPlaceholder("k2.1.1")) + "</w:doc>"));
     window_->ModelPath.Set(models.path());
-    RegisterReportBuilder("TMyFunRptMain3KeyWord", [](const ReportBuildCall& call) {
-        TWordReportFrame(call.Run, kind, RequestOf(call).WordFile).MakeReport();
-    });
+    const test::ScopedReportBuilder builder(
+        "TMyFunRptMain3KeyWord", [](const ReportBuildCall& call) {
+            TWordReportFrame(call.Run, kind, RequestOf(call).WordFile).MakeReport();
+        });
     StatusCapture capture;
     const std::string file = reports_.path() + "broken-report.doc";
     const auto thread = RunTopicThroughReportThread(file);
-    RegisterReportBuilder("TMyFunRptMain3KeyWord", nullptr);
     EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Failed);
     EXPECT_TRUE(capture.Has(StatusKind::Failure, "Word报告不是格式正确的XML文档，未保存"));
     EXPECT_FALSE(FileExists(file));
