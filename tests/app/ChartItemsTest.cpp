@@ -5,7 +5,9 @@
 // to draw (the picture and Word editions, the Word section documents
 // included) nor in a Flash chart of the page, nor as a bar of the classic
 // reports' charts. With every count failing, the document-type chart has no
-// item left: it is not drawn and is counted as a missing chart.
+// item left: it is not drawn and is counted as a missing chart; so is the
+// Word topic report's trend chart (k2.2) when the journals' yearly counts
+// it is made from could not be had.
 #include "app/reports/ReportInputPanel.h"
 #include "app/reports/ReportTabs.h"
 #include "app/widgets/CompletionBar.h"
@@ -26,6 +28,7 @@
 #include "tests/support/gui/QtTestSupport.h"
 #include "testservice/ChartPicture.h"
 #include "testservice/ClassicReplies.h"
+#include "testservice/SectionReplies.h"
 #include "testservice/TestService.h"
 #include "wordreports/WordReportBuilders.h"
 
@@ -51,6 +54,7 @@ using test::PrintTo;
 using test::PumpQtUntil;
 
 constexpr const char* ChartPath = "/makepng/ChartTelerikXml.aspx";
+constexpr const char* TenYearsUtf8 = "\xE5\x8D\x81\xE5\xB9\xB4"; // "十年"
 
 // The document types as the charts name them, the conference papers' third.
 constexpr std::array<const char*, 9> DocTypes = {"期刊论文", "学位论文", "会议论文",
@@ -60,6 +64,7 @@ constexpr std::array<const char*, 9> DocTypes = {"期刊论文", "学位论文",
 enum class Failing {
     Conference, // every request of dbType 103
     Counts,     // every hit count of the nine databases
+    Trend,      // the journals' ten-year clustering (k3.1.1)
 };
 
 struct ChartItemsCase {
@@ -94,6 +99,8 @@ std::vector<ChartItemsCase> ChartItemsCases() {
     for (const auto& [format, type] : formats)
         cases.push_back({std::string("topic_") + format + "_no_count", KindTabTopic, "储能",
                          "NbtnAnalyse", type, Failing::Counts, "k"});
+    cases.push_back(
+        {"topic_word_no_trend", KindTabTopic, "储能", "NbtnAnalyse", 2, Failing::Trend, "k"});
     const std::pair<const char*, const char*> classics[] = {{"simple", "NbtnSimple"},
                                                             {"detailed", "NbtnComplex"}};
     for (const auto& [format, entry] : classics) {
@@ -166,6 +173,12 @@ TEST_P(ChartItemsTest, NoChartDrawsACountThatCouldNotBeHad) {
             return request.field("dbType") == "103" ? Refused()
                                                     : standin::ClassicSearchReply(request);
         });
+    } else if (c.failing == Failing::Trend) {
+        service.handle("/es/RMSClusterFactory.ashx", [](const ServiceRequest& request) {
+            return request.field("rmsName") == "301" && request.field("cName") == TenYearsUtf8
+                       ? Refused()
+                       : standin::SectionClusterReply(request);
+        });
     } else {
         service.handle("/es/DataFactory.ashx", [](const ServiceRequest& request) {
             // A hit count asks for the first record of page 0.
@@ -224,16 +237,17 @@ TEST_P(ChartItemsTest, NoChartDrawsACountThatCouldNotBeHad) {
         if (c.failing == Failing::Conference) {
             EXPECT_EQ(std::count(categories.begin(), categories.end(), "会议论文"), 0)
                 << Join(categories, ",");
-        } else {
+        } else if (c.failing == Failing::Counts) {
             EXPECT_FALSE(std::any_of(categories.begin(), categories.end(), IsDocType))
                 << Join(categories, ",");
         }
     }
-    const std::string docTypeChart = std::string(c.prefix) + "2.1.b";
+    const std::string missingChart =
+        c.failing == Failing::Trend ? std::string("k2.2") : std::string(c.prefix) + "2.1.b";
     const std::vector<std::string> failedCharts = run->FailedCharts.Get();
     const bool counted =
         std::any_of(failedCharts.begin(), failedCharts.end(),
-                    [&](const std::string& code) { return SameText(code, docTypeChart); });
+                    [&](const std::string& code) { return SameText(code, missingChart); });
     if (c.failing == Failing::Conference) {
         // The other eight types are drawn, and the chart is whole.
         EXPECT_GT(docTypeCharts, 0);
