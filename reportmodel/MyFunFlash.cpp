@@ -230,10 +230,16 @@ std::string FormEncodeUtf8(std::string_view text) {
 } // namespace
 
 std::string TMyFunFlash::DocTypeChartXml(const TRptAnalyseGVar& run, std::string_view prefix) {
+    const ReportRun* const owner = OwningRun(run);
     std::string items;
-    for (size_t i = 0; i < DocTypeCaptions.size(); ++i)
-        items += DocTypeItem(DocTypeCaptions[i], run.Content(DocTypeCountCode(prefix, i)));
-    return OneGroup(items);
+    for (size_t i = 0; i < DocTypeCaptions.size(); ++i) {
+        const std::string code = DocTypeCountCode(prefix, i);
+        // A count that could not be had is no 0: the chart leaves it out.
+        if (owner && owner->SectionMissing(code))
+            continue;
+        items += DocTypeItem(DocTypeCaptions[i], run.Content(code));
+    }
+    return items.empty() ? std::string() : OneGroup(items);
 }
 
 std::string TMyFunFlash::SubjectChartXml(const TStringList& list) {
@@ -401,7 +407,15 @@ std::string PictureShapeStyle(double widthPoints, double heightPoints) {
 
 } // namespace
 
-std::string TMyFunFlash::PngChartWord(const TChartParams& chart, bool* missing) {
+std::string TMyFunFlash::PngChartWord(const TChartParams& chart, bool* missing,
+                                      std::string* failure) {
+    // Told by the caller, and only when its report is left without the
+    // picture: a preview whose picture is made again for the report lost nothing.
+    const auto fail = [failure](std::string line) {
+        if (failure)
+            *failure = std::move(line);
+        return std::string();
+    };
     if (missing)
         *missing = false;
     if (chart.fvXmlStr.empty())
@@ -414,24 +428,17 @@ std::string TMyFunFlash::PngChartWord(const TChartParams& chart, bool* missing) 
                       chart.fvPlotRight, chart.fvPlotLeft, chart.fvFileName);
     const std::optional<std::string> picture =
         FetchPicture("http://" + ChartHost.Get() + PicturePath + PictureName(chart));
-    if (!picture) {
-        ReportFailure("图表图片未能取得：" + chart.fvFileName);
-        return {};
-    }
+    if (!picture)
+        return fail("图表图片未能取得：" + chart.fvFileName);
     // Only a PNG that decodes whole goes into the document: a picture cut
     // short or an error page behind a signature would be a broken picture.
-    if (const PictureCheck check = CheckPicture(*picture);
-        check.type != "image/png" || !check.Ok()) {
-        ReportFailure("图表图片无效，未嵌入：" + chart.fvFileName + "（" +
-                      (check.Ok() ? "不是PNG图片" : check.problem) + "）");
-        return {};
-    }
+    if (const PictureCheck check = CheckPicture(*picture); check.type != "image/png" || !check.Ok())
+        return fail("图表图片无效，未嵌入：" + chart.fvFileName + "（" +
+                    (check.Ok() ? "不是PNG图片" : check.problem) + "）");
     // Two defaults tell a number from a text that is none.
     const double hight = StrToFloatDef(chart.fvChartHight, 0);
-    if (hight != StrToFloatDef(chart.fvChartHight, 1)) {
-        ReportFailure("图表图片的高度不是数字，未嵌入：" + chart.fvFileName);
-        return {};
-    }
+    if (hight != StrToFloatDef(chart.fvChartHight, 1))
+        return fail("图表图片的高度不是数字，未嵌入：" + chart.fvFileName);
     if (missing)
         *missing = false;
     const double heightPoints = static_cast<double>(DelphiRound(hight * 0.754));

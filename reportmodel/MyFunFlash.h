@@ -51,6 +51,8 @@ class TMyFunFlash {
 public:
     // --- chart item XML ---
     // The nine document-type counts of the run (prefix "k", "o", "p" or "s").
+    // A count its report run could not have (ReportRun::SectionMissing) is
+    // left out; with none left the result is "" (no chart to draw).
     static std::string DocTypeChartXml(const TRptAnalyseGVar& run, std::string_view prefix);
     // "letter=count" lines of library classes; at most the first 20 lines.
     static std::string SubjectChartXml(const TStringList& list);
@@ -75,9 +77,12 @@ public:
     static std::string PngChartImg(const TChartParams& chart, bool* drawn = nullptr);
     // Asks the chart host to draw the picture, fetches it and returns a WordML
     // paragraph holding it; "" for empty chart data (nothing to draw) and,
-    // reported as a failure and told through `missing`, for a failed fetch, a
-    // body that is no PNG or too large, or a height that is no number.
-    static std::string PngChartWord(const TChartParams& chart, bool* missing = nullptr);
+    // told through `missing`, for a failed fetch, a body that is no PNG or too
+    // large, or a height that is no number. The failure line for the user is
+    // left in `failure`, not told: only the caller knows whether the report
+    // ends up without the picture.
+    static std::string PngChartWord(const TChartParams& chart, bool* missing = nullptr,
+                                    std::string* failure = nullptr);
     // The picture file name of a section's chart: the user id, the code, the
     // local time as "YYYYMMDDHHMMSS" and ".png".
     static std::string ChartPictureFileName(std::string_view code);

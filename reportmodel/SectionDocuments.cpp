@@ -211,12 +211,13 @@ void SectionDocument::FillChart(std::string_view code, std::string_view chartXml
                            TMyFunFlash::ChartCssClass(chartXml, recipe.chartType));
         return;
     }
-    // A missing picture leaves the empty marker.
+    // A missing picture leaves the empty marker. The report makes its own
+    // picture of the chart and tells it when that one is missing.
     FillWordPlaceholder(code, WordChartParagraph(code, chartXml, recipe), "<li>");
 }
 
 std::string WordChartParagraph(std::string_view code, std::string_view chartXml,
-                               const ChartRecipe& recipe, bool* missing) {
+                               const ChartRecipe& recipe, bool* missing, std::string* failure) {
     TChartParams chart;
     chart.fvType = recipe.chartType;
     chart.fvTitle = recipe.seriesIds;
@@ -230,7 +231,7 @@ std::string WordChartParagraph(std::string_view code, std::string_view chartXml,
     chart.fvPlotRight = geometry.PlotRight;
     chart.fvPlotLeft = geometry.PlotLeft;
     chart.fvFileName = TMyFunFlash::ChartPictureFileName(code);
-    return TMyFunFlash::PngChartWord(chart, missing);
+    return TMyFunFlash::PngChartWord(chart, missing, failure);
 }
 
 void SectionDocument::FillTermChart(std::string_view code, std::string_view reply,

@@ -116,7 +116,14 @@ std::vector<WordKeyRow> TopicKeys() {
         TextKey("k10.2", below98, EscapeMediaLinks),
         MadeChartKey(
             "k2.2",
-            [](const TRptAnalyseGVar& state) { return FirstSeriesChart(state.Content("k3.1.2")); },
+            [](const TRptAnalyseGVar& state) {
+                // The yearly counts of the journal trend; a trend that could
+                // not be had draws no chart.
+                const ReportRun* const run = OwningRun(state);
+                if (run && (run->SectionMissing("k3.1.1") || run->SectionMissing("k3.1.2")))
+                    return std::string();
+                return FirstSeriesChart(state.Content("k3.1.2"));
+            },
             growth),
     };
     keys.insert(keys.end(), rest.begin(), rest.end());

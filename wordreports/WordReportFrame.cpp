@@ -290,14 +290,19 @@ void TWordReportFrame::FillKeyValue(TWordReportTemplate& page, const WordKeyRow&
         value = TMyFunFlash::TermChartXml(value);
     if (row.chartChange)
         value = row.chartChange(value);
-    // Without chart data no picture is asked for. A picture that could not
-    // be had reads so, like every part that failed, not "空".
-    bool missing = false;
+    // Without chart data no picture is asked for; a chart of which no item
+    // could be had is missing. A picture that could not be had reads so,
+    // like every part that failed, not "空", and is told.
+    bool missing = value.empty() && row.missingWhenEmpty;
+    std::string failure;
     const std::string picture =
-        value.empty() ? std::string() : WordChartParagraph(row.key, value, row.chart, &missing);
+        value.empty() ? std::string()
+                      : WordChartParagraph(row.key, value, row.chart, &missing, &failure);
     if (missing) {
         page.FillPlaceholder(SectionPlaceholder(row.key), NoDataWordContent);
         run_->MarkChartFailed(row.key);
+        if (!failure.empty())
+            ReportFailure(failure);
         return;
     }
     page.FillChartContent(row.key, picture);

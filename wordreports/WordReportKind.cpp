@@ -55,6 +55,7 @@ WordKeyRow TermChartKey(std::string key, ChartRecipe chart, KeyProgress progress
 WordKeyRow MadeChartKey(std::string key, RunText xml, ChartRecipe chart, KeyProgress progress) {
     WordKeyRow row = StoredChartKey(std::move(key), std::move(chart), progress);
     row.value = std::move(xml);
+    row.missingWhenEmpty = true;
     return row;
 }
 

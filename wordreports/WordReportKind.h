@@ -57,6 +57,9 @@ struct WordKeyRow {
     // Chart rows: applied to the chart XML.
     ContentChange chartChange = nullptr;
     ChartRecipe chart{};
+    // Chart rows: empty chart XML means no item of the chart could be had
+    // (see MadeChartKey): the chart is missing.
+    bool missingWhenEmpty = false;
     KeyProgress progress{};
     // Runs after the key was filled.
     std::function<void(ReportRun&)> after{};
@@ -76,6 +79,8 @@ WordKeyRow RankingKey(std::string key, RunRankings rankings, RunTopOutputTable t
 WordKeyRow StoredChartKey(std::string key, ChartRecipe chart, KeyProgress progress = {});
 WordKeyRow TermChartKey(std::string key, ChartRecipe chart, KeyProgress progress = {},
                         ContentChange change = nullptr, ContentChange chartChange = nullptr);
+// A chart made from several parts of the run; `xml` gives "" only when none
+// of them could be had, and the chart is then missing.
 WordKeyRow MadeChartKey(std::string key, RunText xml, ChartRecipe chart, KeyProgress progress = {});
 WordKeyRow CountCellsKey();
 // The value put in place of the key's paragraph as it is, not cut at a reply header.

@@ -64,6 +64,12 @@ bool BlockContent(const HtmlReportBlock& block, const TRptAnalyseGVar& state,
         cssClass = block.cssClass;
         break;
     case BlockFill::Chart: {
+        if (source.empty() && block.missingWhenEmpty) {
+            content = MissingChartNote;
+            cssClass = style.pictures ? std::string(PictureChartClass)
+                                      : TMyFunFlash::ChartCssClass("", block.chartType);
+            break;
+        }
         if (source.empty() && block.needsChartXml)
             return false;
         HtmlChart chart = DrawChart(Changed(block.change, source), block, style);
@@ -115,6 +121,7 @@ HtmlReportBlock ChartBlock(std::string code, std::string chartType, std::string 
 HtmlReportBlock MadeChartBlock(std::string code, RunText makeXml, std::string chartType) {
     HtmlReportBlock block = ChartBlock(std::move(code), std::move(chartType));
     block.make = std::move(makeXml);
+    block.missingWhenEmpty = true;
     return block;
 }
 

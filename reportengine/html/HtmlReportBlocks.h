@@ -43,6 +43,9 @@ struct HtmlReportBlock {
     // Term charts: an answer that gives no chart XML leaves the block too;
     // charts: empty chart XML leaves the block.
     bool needsChartXml = false;
+    // Charts: empty chart XML means no item of the chart could be had (see
+    // MadeChartBlock): the block shows the missing chart's note, and counts.
+    bool missingWhenEmpty = false;
     // Text: the marker the content is cut at ("": the content whole);
     // ClassedText: the class.
     std::string cutMarker = "<li>";
@@ -65,6 +68,8 @@ HtmlReportBlock TextBlock(std::string code, bool step = false);
 HtmlReportBlock MadeBlock(std::string code, RunText make, bool step = false);
 HtmlReportBlock ChartBlock(std::string code, std::string chartType, std::string seriesIds = {},
                            std::string seriesCaption = {}, bool step = false);
+// A chart made from several parts of the run; `makeXml` gives "" only when
+// none of them could be had, and the chart is then missing.
 HtmlReportBlock MadeChartBlock(std::string code, RunText makeXml, std::string chartType);
 HtmlReportBlock TermChartBlock(std::string code, std::string chartType, std::string seriesIds = {},
                                std::string seriesCaption = {}, ContentChange change = nullptr,

@@ -82,6 +82,33 @@ TEST_F(FlashTest, DocTypeChartXmlTakesTheNineCountsOfTheRun) {
                                   "<item myCategory=\"外文会议\" myData=\"\" /></items></itemxm>");
 }
 
+// A count its run could not have (its request failed, or the wait gave up on
+// its section) is no 0: the chart leaves it out. A count the service gave,
+// also 0, stays; with no count left there is no chart.
+TEST_F(FlashTest, DocTypeChartXmlLeavesOutTheCountsThatCouldNotBeHad) {
+    ReportRunStart start;
+    start.Window = window_;
+    const std::shared_ptr<ReportRun> run = ReportRun::Create(std::move(start));
+    for (int n = 1; n <= 9; ++n)
+        run->State().AppendContent("k2.1." + std::to_string(n), n == 2 ? "0" : "5");
+    run->MarkSectionFailed("K2.1.3");
+    run->MarkSectionStarted("k2.1.4"); // given up on: started, never ended
+    run->MarkSectionStarted("k2.1.5");
+    run->MarkSectionAnswered("k2.1.5");
+    const std::string xml = Flash::DocTypeChartXml(run->State(), "k");
+    EXPECT_EQ(CountSubstr(xml, "<item "), 7) << xml;
+    EXPECT_NE(xml.find("<item myCategory=\"学位论文\" myData=\"0\" />"), std::string::npos);
+    EXPECT_NE(xml.find("<item myCategory=\"中外专利\" myData=\"5\" />"), std::string::npos);
+    EXPECT_EQ(xml.find("会议论文"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("科技成果"), std::string::npos) << xml;
+
+    for (int n = 1; n <= 9; ++n)
+        run->MarkSectionFailed("k2.1." + std::to_string(n));
+    EXPECT_EQ(Flash::DocTypeChartXml(run->State(), "k"), "");
+    // Another kind's counts are not touched.
+    EXPECT_EQ(CountSubstr(Flash::DocTypeChartXml(run->State(), "o"), "<item "), 9);
+}
+
 TEST_F(FlashTest, SubjectChartXmlCaptionsTheFirstTwentyClasses) {
     TStringList list;
     list.Add(" O = 7");
@@ -488,9 +515,15 @@ TEST_F(PictureChartTest, WordPictureEmbedsOnlyAPngThatDecodesWithinTheLimits) {
     for (const auto& [label, fault] : refused) {
         SCOPED_TRACE(label);
         service.setFault(picturePath, fault);
+        // Why is given to the caller, which alone knows whether its report
+        // ends up without the picture; nothing is told here.
         StatusCapture status;
-        EXPECT_EQ(Flash::PngChartWord(chart), "");
-        EXPECT_TRUE(status.Has(StatusKind::Failure, chart.fvFileName));
+        bool missing = false;
+        std::string failure;
+        EXPECT_EQ(Flash::PngChartWord(chart, &missing, &failure), "");
+        EXPECT_TRUE(missing);
+        EXPECT_NE(failure.find(chart.fvFileName), std::string::npos) << failure;
+        EXPECT_TRUE(status.Texts(StatusKind::Failure).empty());
     }
     // A large chart is still a chart.
     service.setFault(picturePath, ServiceFault::RawReply(test::PngPicture(1600, 1200)));
