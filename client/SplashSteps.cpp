@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <utility>
 
 namespace korim {
 
@@ -78,12 +79,12 @@ void LoadHelpAndNews(SplashWindow& window, int accountLookup) {
     HelpNewsLoaded = true;
 }
 
-SplashResult FullPath(SplashWindow& window, bool batch) {
+SplashResult FullPath(SplashWindow& window, bool batch, StartTrouble& trouble) {
     SplashResult result;
     try {
         window.ShowStep("连接服务器...");
         window.ShowStep("检测新版本...");
-        if (DownloadConfigFiles(window, batch) == SplashGoOn::EndProgram) {
+        if (DownloadConfigFiles(window, batch, &trouble) == SplashGoOn::EndProgram) {
             result.endProgram = true;
             return result;
         }
@@ -140,18 +141,17 @@ SplashResult RunSplashSteps(SplashWindow& window, bool batch) {
         LoadSystemSettings(SystemIni());
         // The splash shows what keeps the start waiting. The first failure to
         // reach the service is also a notice (which batch mode prints), as a
-        // run tells it, not only the give-up a minute on; a slow service is
-        // told once, by the run that waits for it.
+        // run tells it, not only the give-up a minute on, once the start is
+        // known to ask again (StartTrouble); a slow service is told once, by
+        // the run that waits for it.
+        StartTrouble trouble(window);
         ServiceWatch::Events events;
-        events.Unreachable = [&window](const std::string& text) {
-            ReportStatus(StatusKind::Notice, text);
-            window.ShowStep(text);
-        };
+        events.Unreachable = [&trouble](const std::string& text) { trouble.Unreachable(text); };
         events.Slow = [&window](const std::string& text) { window.ShowStep(text); };
         const auto watch = std::make_shared<ServiceWatch>(StartupWatchLimits(), std::move(events));
         const ScopedRequestWatch scope(watch);
         const int autoUpdate = StrToIntDef(ReadIniValue(SystemIni(), "IsShow", "autoUpdate"), 1);
-        result = autoUpdate == 1 ? FullPath(window, batch) : QuickPath(window);
+        result = autoUpdate == 1 ? FullPath(window, batch, trouble) : QuickPath(window);
         if (std::string reason = watch->GivenUp(); !reason.empty()) {
             ShowInfoBox(ConnectionFailedMessage(reason));
             result.endProgram = true;
@@ -162,6 +162,45 @@ SplashResult RunSplashSteps(SplashWindow& window, bool batch) {
         TraceLine(std::string("系统启动：") + error.what());
     }
     return result;
+}
+
+void StartTrouble::Unreachable(const std::string& trouble) {
+    {
+        std::lock_guard lock(mutex_);
+        if (holding_) {
+            held_ = trouble;
+            return;
+        }
+    }
+    Tell(trouble);
+}
+
+void StartTrouble::Hold() {
+    std::lock_guard lock(mutex_);
+    holding_ = true;
+}
+
+void StartTrouble::GoOn() {
+    std::string held;
+    {
+        std::lock_guard lock(mutex_);
+        holding_ = false;
+        held = std::exchange(held_, {});
+    }
+    if (!held.empty())
+        Tell(held);
+}
+
+std::string StartTrouble::End() {
+    std::lock_guard lock(mutex_);
+    holding_ = false;
+    return std::exchange(held_, {});
+}
+
+void StartTrouble::Tell(const std::string& trouble) {
+    const std::string text = RetryingNotice(trouble);
+    ReportStatus(StatusKind::Notice, text);
+    window_.ShowStep(text);
 }
 
 void SyncProxyWithDesktop(SplashWindow& window) {
@@ -199,33 +238,44 @@ ConfigFetch FetchConfigFallback(const std::string& fileName, const std::string& 
     return FileExists(folder + fileName) ? ConfigFetch::KeptLastGood : ConfigFetch::Missing;
 }
 
-SplashGoOn DownloadConfigFiles(SplashWindow& window, bool batch) {
+SplashGoOn DownloadConfigFiles(SplashWindow& window, bool batch, StartTrouble* trouble) {
     window.ShowStep("获取配置文件...");
     const std::string appPath = AppPath.Get();
     bool keptCopies = false;
-    // Counts the copies that stand in for a download; false ends the start.
-    auto usable = [&](ConfigFetch fetched) {
-        // A start-up that gave up on the service says why once, at its end.
-        if (ThreadRequestsGivenUp())
+    // Fetches one file; counts the copies that stand in for a download; false
+    // ends the start. A failure to reach the service waits for the file's
+    // outcome: a file that cannot be had ends the start at once, and its box
+    // says the failure; no retry that would not come is told.
+    auto usable = [&](const auto& fetch) {
+        if (trouble)
+            trouble->Hold();
+        const ConfigFetch fetched = fetch();
+        const bool gaveUp = ThreadRequestsGivenUp();
+        if (gaveUp || fetched == ConfigFetch::Missing) {
+            const std::string failure = trouble ? trouble->End() : std::string();
+            // A start-up that gave up on the service says why once, at its end.
+            if (!gaveUp)
+                ShowInfoBox(ConnectionFailedMessage(failure));
             return false;
+        }
+        if (trouble)
+            trouble->GoOn();
         keptCopies = keptCopies || fetched == ConfigFetch::KeptLastGood;
-        if (fetched != ConfigFetch::Missing)
-            return true;
-        ShowInfoBox(ConnectionFailedMessage());
-        return false;
+        return true;
     };
-    if (!FileExists(appPath + "system.ini") && !usable(FetchConfigFallback("system.ini", appPath)))
+    if (!FileExists(appPath + "system.ini") &&
+        !usable([&] { return FetchConfigFallback("system.ini", appPath); }))
         return SplashGoOn::EndProgram;
     std::string variant = ReadIniValue(appPath + "system.ini", "IsShow", "loadType");
     if (variant.empty())
         variant = "0";
     const std::string updateFolder = UpdateTempDir.Get();
-    if (!usable(FetchConfigFile(UpdateConfigName, variant, updateFolder)))
+    if (!usable([&] { return FetchConfigFile(UpdateConfigName, variant, updateFolder); }))
         return SplashGoOn::EndProgram;
     if (CheckNewVersion(window, updateFolder + UpdateConfigName, batch) == SplashGoOn::EndProgram)
         return SplashGoOn::EndProgram;
     for (const char* name : ProgramConfigFiles) {
-        if (!usable(FetchConfigFile(name, variant, appPath)))
+        if (!usable([&] { return FetchConfigFile(name, variant, appPath); }))
             return SplashGoOn::EndProgram;
     }
     if (keptCopies)

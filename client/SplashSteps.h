@@ -5,6 +5,7 @@
 // page's help and news pages.
 #include "common/service/ServiceWatch.h"
 
+#include <mutex>
 #include <string>
 
 namespace korim {
@@ -76,11 +77,41 @@ ConfigFetch FetchConfigFallback(const std::string& fileName, const std::string& 
 // Whether the start goes on after a step.
 enum class SplashGoOn { Yes, EndProgram };
 
+// The start's first failure to reach the service (ServiceWatch::Events::
+// Unreachable), told as a notice (which batch mode prints) and on the splash.
+// While held, it waits for the step under way: a step that goes on asking
+// tells it with its retry, one that ends the start says it in its own box.
+// A failure outside a hold is told at once, with the retry of the request
+// that failed.
+class StartTrouble {
+public:
+    explicit StartTrouble(SplashWindow& window) : window_(window) {}
+    StartTrouble(const StartTrouble&) = delete;
+    StartTrouble& operator=(const StartTrouble&) = delete;
+
+    void Unreachable(const std::string& trouble);
+    void Hold();
+    // The start goes on asking: a held failure is told now.
+    void GoOn();
+    // The start ends here: the held failure, "" when none, is the end's to
+    // say, without a retry that does not come.
+    std::string End();
+
+private:
+    void Tell(const std::string& trouble);
+
+    SplashWindow& window_;
+    std::mutex mutex_;
+    bool holding_ = false;
+    std::string held_;
+};
+
 // system.ini when missing, korimlu.ini and its version check, then the other
 // configuration files. A file that no variant delivers and that has no copy
-// ends the start with the connection message; copies that stood in for
-// missing downloads are told once.
-SplashGoOn DownloadConfigFiles(SplashWindow& window, bool batch);
+// ends the start with the connection message (with the failure `trouble`
+// held while the file was asked for); copies that stood in for missing
+// downloads are told once.
+SplashGoOn DownloadConfigFiles(SplashWindow& window, bool batch, StartTrouble* trouble = nullptr);
 
 // Cuts a page wrapper off the update configuration (everything up to the first
 // "</html>"), then compares [Ver] Ver with the client's version and offers the

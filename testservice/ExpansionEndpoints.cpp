@@ -53,16 +53,6 @@ ServiceReply Utf8Reply(std::string_view programText) {
     return reply;
 }
 
-std::string ThesaurusAnswer(const std::string& word) {
-    for (const auto& [chinese, english] : Thesaurus) {
-        if (word == chinese)
-            return std::string(english);
-        if (SameText(word, english))
-            return std::string(chinese);
-    }
-    return {};
-}
-
 bool IsOperatorWord(std::string_view word) {
     return SameText(word, "AND") || SameText(word, "OR") || SameText(word, "NOT");
 }
@@ -157,6 +147,16 @@ std::string OrganisationVariantsAnswer(const std::string& query) {
 
 } // namespace
 
+std::string ThesaurusEquivalent(std::string_view word) {
+    for (const auto& [chinese, english] : Thesaurus) {
+        if (word == chinese)
+            return std::string(english);
+        if (SameText(word, english))
+            return std::string(chinese);
+    }
+    return {};
+}
+
 std::optional<ServiceReply> AnswerTermExpansion(const ServiceRequest& request) {
     const std::string type = request.field("type");
     const std::string query = Utf8Decode(request.field("qstr"));
@@ -164,7 +164,7 @@ std::optional<ServiceReply> AnswerTermExpansion(const ServiceRequest& request) {
         // The thesaurus is asked with the two fields alone; the expansion is a
         // search with all of a search's fields.
         if (!request.hasField("pagerecno"))
-            return Utf8Reply(ThesaurusAnswer(Trim(query)));
+            return Utf8Reply(ThesaurusEquivalent(Trim(query)));
         return Utf8Reply(KeywordExpansionAnswer(query));
     }
     if (type == "2" && request.field("dbType") == "19")

@@ -5,6 +5,8 @@
 #include "testservice/TestService.h"
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace korim::standin {
 
@@ -30,6 +32,11 @@ namespace korim::standin {
 //   "清华大学@Tsinghua University" and "清华大学物理系@清华大学物理学系";
 //   北京大学: "北京大学@北京大学医学部". Other names have no hits.
 std::optional<ServiceReply> AnswerTermExpansion(const ServiceRequest& request);
+// The thesaurus pair of a word (program text): the English of a Chinese word,
+// the Chinese of an English one (its case ignored); "" for a word the
+// thesaurus lacks. The look-up above answers with it, and so does the topic
+// card of the report's thesaurus section.
+std::string ThesaurusEquivalent(std::string_view word);
 // The organisation variants alone (the data endpoint's default handler asks
 // before its report answers).
 std::optional<ServiceReply> AnswerOrganisationVariants(const ServiceRequest& request);

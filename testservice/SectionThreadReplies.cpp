@@ -1,7 +1,9 @@
 #include "testservice/SectionThreadReplies.h"
 
+#include "common/expr/Pinyin.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
+#include "testservice/ExpansionEndpoints.h"
 #include "testservice/PersonReplies.h"
 #include "testservice/SearchReplies.h"
 #include "testservice/SectionRepliesOrgPerson.h"
@@ -54,6 +56,36 @@ std::vector<std::string> VocabularyWordsOf(std::string_view query) {
     return words;
 }
 
+// The pinyin of a Chinese word (UTF-8) as the vocabulary's rows spell it: a
+// syllable per character, blanks between ("chu neng"); a run of Latin
+// letters or digits stays one piece. "" for a word without Chinese.
+std::string PinyinOf(std::string_view word) {
+    const std::string text = Utf8Decode(word);
+    if (!HasDoubleByteChars(text))
+        return {};
+    std::vector<std::string> pieces;
+    bool inRun = false;
+    for (size_t i = 0; i < text.size();) {
+        const bool doubleByte = IsGbkLeadByte(static_cast<unsigned char>(text[i])) &&
+                                i + 1 < text.size() &&
+                                IsGbkTrailByte(static_cast<unsigned char>(text[i + 1]));
+        const size_t width = doubleByte ? 2 : 1;
+        const std::string piece =
+            GbkToPinyin(std::string_view(text).substr(i, width), PinyinWholeSyllables, 255);
+        i += width;
+        if (piece.empty() || piece == " ") {
+            inRun = false;
+            continue;
+        }
+        if (inRun && !doubleByte)
+            pieces.back() += piece;
+        else
+            pieces.push_back(piece);
+        inRun = !doubleByte;
+    }
+    return Join(pieces, " ");
+}
+
 // A query's own subject word, in Chinese and English, as the thesaurus and
 // trend queries pair them ("(CN:储能) OR (EN:\"Energy storage\")"); a query
 // without those fields stands for the first term it names.
@@ -62,6 +94,21 @@ ThesaurusEntry QueryWord(std::string_view query) {
     if (entry.Chinese.empty() && entry.English.empty())
         entry.Chinese = AskedName(query);
     return entry;
+}
+
+// The thesaurus card of a query's own word, whichever form the query takes
+// (its Chinese, its English, or both): the word as the thesaurus knows it,
+// both languages from the vocabulary when it has the word.
+ThesaurusEntry QueryWordEntry(std::string_view query) {
+    ThesaurusEntry asked = QueryWord(query);
+    if (asked.Chinese.empty())
+        asked.Chinese = Utf8Encode(ThesaurusEquivalent(asked.English));
+    if (asked.Chinese.empty())
+        return asked;
+    ThesaurusEntry known = ThesaurusEntryOf(asked.Chinese);
+    if (known.English.empty())
+        known.English = asked.English;
+    return known;
 }
 
 // The subject words a query names: those of the vocabulary, else its own.
@@ -142,7 +189,11 @@ ThesaurusEntry ThesaurusEntryOf(std::string_view word) {
     for (const ThesaurusEntry& entry : Thesaurus())
         if (entry.Chinese == word)
             return entry;
-    return {std::string(word), "", "", ""};
+    ThesaurusEntry entry{std::string(word), "", PinyinOf(word), ""};
+    // The thesaurus pairs a Chinese word with its English.
+    if (HasDoubleByteChars(word))
+        entry.English = Utf8Encode(ThesaurusEquivalent(Utf8Decode(word)));
+    return entry;
 }
 
 std::string WrapRecords(std::string_view records) {
@@ -163,7 +214,7 @@ std::string ThesaurusAnswer(std::string_view query, int pagerecno) {
         entries.push_back(ThesaurusEntryOf(word));
     // A word the stand-in does not know is described as the query gives it.
     if (entries.empty())
-        entries.push_back(QueryWord(query));
+        entries.push_back(QueryWordEntry(query));
     std::vector<std::string> records;
     for (const ThesaurusEntry& entry : entries)
         if (static_cast<int>(records.size()) < pagerecno)

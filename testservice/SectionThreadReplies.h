@@ -52,8 +52,10 @@ std::string ThesaurusAnswer(std::string_view query, int pagerecno);
 // first of the words the query names (as the thesaurus takes them).
 std::string TrendAnswer(std::string_view query, int pagerecno);
 
-// The stand-in's thesaurus entry of a subject word (UTF-8); its English word
-// is "" for a word the stand-in does not know.
+// The stand-in's thesaurus entry of a subject word (UTF-8): the keywords'
+// entries as the vocabulary gives them; any other word with its English from
+// the term-expansion thesaurus ("" when that lacks it), its pinyin by the
+// client's own conversion and no class.
 struct ThesaurusEntry {
     std::string Chinese;
     std::string English;

@@ -30,7 +30,9 @@ std::shared_ptr<ServiceWatch> MakeServiceWatch(const std::shared_ptr<MainWindow>
     // Whoever waits hears why, in the window and in batch mode alike: the
     // first failure to reach the service at once, also when the run's
     // requests end before a minute of silence could give it up.
-    events.Unreachable = [window](const std::string& text) {
+    // A run asks on: its requests retry, and its other requests still go out.
+    events.Unreachable = [window](const std::string& trouble) {
+        const std::string text = RetryingNotice(trouble);
         ReportStatus(StatusKind::Notice, text);
         window->ShowServiceTrouble(text);
     };

@@ -276,14 +276,17 @@ void ServiceWatch::ExchangeUnanswered(uint64_t, const std::string& url, const st
         const bool expected = slowTold_ && reason == ReadTimedOutReason;
         if (!troubleTold_ && !expected) {
             troubleTold_ = true;
-            tells.unreachable =
-                "无法连接服务器" + Named(service_) + InBrackets(reason) + "，正在重试";
+            tells.unreachable = "无法连接服务器" + Named(service_) + InBrackets(reason);
         }
         JudgeLocked(tells);
         if (stopped_)
             tells = Tells();
     }
     Tell(std::move(tells));
+}
+
+std::string RetryingNotice(const std::string& trouble) {
+    return trouble + "，正在重试";
 }
 
 ServiceRecovery::ServiceRecovery(std::string service, std::function<void()> back,

@@ -61,7 +61,9 @@ public:
     // request that noticed it, outside the watch's lock.
     struct Events {
         // An exchange went unanswered after answers (or none yet): the text
-        // says which service and why.
+        // says which service and why ("无法连接服务器 host:port（reason）").
+        // Whether another try follows is the work's to know, and to tell
+        // (RetryingNotice).
         std::function<void(const std::string& text)> Unreachable;
         // An answer came after the service was told unreachable.
         std::function<void()> Reachable;
@@ -169,6 +171,9 @@ private:
     std::atomic<bool> ending_{false};
     std::thread thread_;
 };
+
+// The trouble of Events::Unreachable told as the work goes on asking.
+std::string RetryingNotice(const std::string& trouble);
 
 // Forwards to the watch of its work and counts the requests of one thread
 // that failed: the section a thread fetches is not shown as done while its

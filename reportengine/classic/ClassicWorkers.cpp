@@ -33,6 +33,19 @@ struct WorkerDatabase {
     int totalSlot;          // report order
 };
 
+// Adds the requests of this thread that fail within its life to a count.
+class FailuresCountedInto {
+public:
+    explicit FailuresCountedInto(uint64_t& count) : count_(count) {}
+    ~FailuresCountedInto() { count_ += tally_.Count(); }
+    FailuresCountedInto(const FailuresCountedInto&) = delete;
+    FailuresCountedInto& operator=(const FailuresCountedInto&) = delete;
+
+private:
+    uint64_t& count_;
+    const RequestFailureTally tally_;
+};
+
 // Database numbers 1 to 9.
 const WorkerDatabase WorkerDatabases[ClassicDatabaseCount] = {
     {"期刊论文", "MDS_qikan", &TRptFunction::JournalExpr, "literInfo", 22, 2},
@@ -127,7 +140,6 @@ TClassicDatabaseWorker::TClassicDatabaseWorker(std::shared_ptr<ReportRun> run,
 
 void TClassicDatabaseWorker::Execute() {
     const ScopedRequestWatch watch(run_->Service());
-    const RequestFailureTally failedRequests;
     CollectDatabase();
     if (run_->StopRequested())
         return;
@@ -135,7 +147,7 @@ void TClassicDatabaseWorker::Execute() {
     // records: the run names it among the parts without data. Its ranking
     // shows in the recommendation tables, which name themselves when they
     // lack it; only the detailed report's database section shows it too.
-    const bool overviewFailed = failedRequests.Count() > rankingFailures_;
+    const bool overviewFailed = overviewFailures_ > 0;
     const bool sectionFailed =
         overviewFailed || (rankingFailures_ > 0 && pass_->Variant == ClassicVariant::Detailed);
     if (overviewFailed)
@@ -149,20 +161,27 @@ void TClassicDatabaseWorker::CollectDatabase() {
     const TFiveElement& e = pass_->Elements;
     const bool combined = pass_->Generator == ClassicGenerator::Combined;
     const bool detailed = pass_->Variant == ClassicVariant::Detailed;
-    std::string expression = (run_->Function().*db.builder)(e.OrgText, e.PersonText, e.TopicText,
-                                                            e.FundText, e.DisciplineText, {});
-    if (combined && detailed)
-        expression = WithoutQuoteBlanks(expression);
-    pass_->Queries[static_cast<size_t>(database_ - 1)] = expression;
+    std::string expression;
+    std::string reply;
+    bool totalFailed = false;
+    {
+        // The expression's own requests and the total are the overview's.
+        const FailuresCountedInto overview(overviewFailures_);
+        expression = (run_->Function().*db.builder)(e.OrgText, e.PersonText, e.TopicText,
+                                                    e.FundText, e.DisciplineText, {});
+        if (combined && detailed)
+            expression = WithoutQuoteBlanks(expression);
+        pass_->Queries[static_cast<size_t>(database_ - 1)] = expression;
 
-    const std::string kind = !combined && detailed ? pass_->Format : run_->Request.Format;
-    const std::string marker = combined && detailed && database_ == 7 ? "0" : "@-kypj";
-    const RequestFailureTally totalFailures;
-    const std::string reply =
-        ClassicSearch(*run_, kind, db.databases, expression, DisplayNum, marker, false, 0);
+        const std::string kind = !combined && detailed ? pass_->Format : run_->Request.Format;
+        const std::string marker = combined && detailed && database_ == 7 ? "0" : "@-kypj";
+        const RequestFailureTally totalFailures;
+        reply = ClassicSearch(*run_, kind, db.databases, expression, DisplayNum, marker, false, 0);
+        totalFailed = totalFailures.Count() > 0;
+    }
     // Without its total the database's years are not asked for either, nor
     // its ranking.
-    if (totalFailures.Count() > 0) {
+    if (totalFailed) {
         const auto index = static_cast<size_t>(database_ - 1);
         pass_->TotalMissing[index] = true;
         // The workers' databases come in the order of the five-year tables.
@@ -191,6 +210,7 @@ TClassicDatabaseWorker::RankingTables(const std::string& expression) {
     const WorkerDatabase& db = DatabaseOf(database_);
     const std::string fieldPair = database_ == 2 ? "303,380" : "393,390";
     const std::shared_ptr<ReportRun> run = run_;
+    const FailuresCountedInto ranking(rankingFailures_);
     const RequestFailureTally failures;
     const std::string reply = ClusterRequest(db.databases, fieldPair, expression, "DESC", "200",
                                              "2", [run] { return run->StopRequested(); });
@@ -205,8 +225,7 @@ TClassicDatabaseWorker::RankingTables(const std::string& expression) {
                       results_->List(first + 3), db.databases, expression);
     // Lists a failed request left empty are no ranking without names, nor
     // are tables made of them.
-    rankingFailures_ = failures.Count();
-    if (rankingFailures_ > 0) {
+    if (failures.Count() > 0) {
         results_->MarkRankingMissing(first);
         return {NoDataHtmlContent, NoDataHtmlContent};
     }
@@ -223,7 +242,6 @@ void TClassicDatabaseWorker::WriteDatabaseDetail(const std::string& expression,
     const std::string note = "检索式：(" + pass_->Elements.OrgText + ")";
     const std::string link = SearchPageLink(DbNameToLinkCode(db.databases), expression);
     const std::string& base = pass_->LabelBase;
-    const std::string number = IntToStr(database_);
     TThdSubInit::WorkerLists lists = pass_->Lists.ListsOf(database_);
     const int shown = DisplayNum;
 
@@ -231,7 +249,7 @@ void TClassicDatabaseWorker::WriteDatabaseDetail(const std::string& expression,
         const std::string countLine =
             CountLineItems2(pass_->Format, base, title, link, total, shown);
         AddWebSection(page_, countLine, note, reply, "h4", lists.A);
-        const std::string listing = FiveYearListingFor(*run_, number, expression);
+        const std::string listing = CountedFiveYearListing(expression);
         if (single)
             AddWebSection(page_, "", "", listing, "h4", lists.D);
         return;
@@ -246,14 +264,19 @@ void TClassicDatabaseWorker::WriteDatabaseDetail(const std::string& expression,
     AddWebSection(page_, base + ".2" + clusterCaption + "较多的机构", "", organisations, "h4",
                   lists.B);
     AddWebSection(page_, base + ".3" + clusterCaption + "较多的人物", "", persons, "h4", lists.C);
-    const std::string listing = FiveYearListingFor(*run_, number, expression);
+    const std::string listing = CountedFiveYearListing(expression);
     AddWebSection(page_, base + ".4近5年" + title, "", listing, "h4", lists.D);
 }
 
 void TClassicDatabaseWorker::CollectDatabaseData(const std::string& expression, int) {
     if (AsksRanking())
         RankingTables(expression);
-    FiveYearListingFor(*run_, IntToStr(database_), expression);
+    CountedFiveYearListing(expression);
+}
+
+std::string TClassicDatabaseWorker::CountedFiveYearListing(const std::string& expression) {
+    const FailuresCountedInto overview(overviewFailures_);
+    return FiveYearListingFor(*run_, IntToStr(database_), expression);
 }
 
 bool RunClassicWorkers(const ClassicPage& page, const std::shared_ptr<ClassicPass>& pass,

@@ -107,6 +107,9 @@ private:
     // The cluster step: both ranking tables, NoDataHtmlContent for each when
     // the ranking could not be had. Only for a database that AsksRanking.
     std::pair<std::string, std::string> RankingTables(const std::string& expression);
+    // The five-year listing (FiveYearListingFor), its failed requests the
+    // overview's.
+    std::string CountedFiveYearListing(const std::string& expression);
     // Whether the pass asks this database's ranking (once its total is
     // known): the one rule for the cluster step of both variants.
     bool AsksRanking() const;
@@ -116,7 +119,10 @@ private:
     std::shared_ptr<TRptFunctionRec> results_;
     const int database_;
     const ClassicPage page_;
-    // Requests of the cluster step that failed (this worker's thread only).
+    // Requests of this worker's thread that failed, each counted where its
+    // step asks: the overview's (the expression's own look-ups, the total
+    // and the five-year counts) and the cluster step's (RankingTables).
+    uint64_t overviewFailures_ = 0;
     uint64_t rankingFailures_ = 0;
 
     friend class TThread;

@@ -380,6 +380,28 @@ TEST_F(ProgramRunTest, ABatchStartThatCannotGoOnEndsWithItsReason) {
     EXPECT_FALSE(FileExists(reports_ + "topic.doc"));
 }
 
+// A fresh program folder (no configuration of an earlier start) on a service
+// nobody listens at: the start ends at once, so it promises no retry. Its
+// box says why, with the service it could not reach.
+TEST_F(ProgramRunTest, AFreshStartOnADeadServiceTellsNoRetryThatDoesNotCome) {
+    TestService closed;
+    closed.start();
+    const std::string closedHost = closed.hostAndPort();
+    closed.stop();
+    PointHostsAt(closedHost);
+    const Run run = RunKorim({"QR", JobFile(reports_)}, StartBudget);
+    EXPECT_EQ(run.status, ExitStartFailed) << run.output;
+    const size_t failed = run.output.find(Utf8Encode("连接服务器出错！"));
+    ASSERT_NE(failed, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(Utf8Encode("无法连接服务器 " + closedHost + "（"), failed),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find(Utf8Encode("可能是网络连接问题"), failed), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find(Utf8Encode("正在重试")), std::string::npos) << run.output;
+    EXPECT_FALSE(FileExists(reports_ + "topic.doc"));
+}
+
 // The executables that run from the file, by their /proc entries.
 std::vector<int> ProcessesOf(const std::string& file) {
     std::vector<int> pids;

@@ -156,8 +156,8 @@ TEST_F(ServiceWatchTest, ADeadServiceIsToldAtOnceAndGivenUpAMinuteAfterItsLastBy
     watch->ExchangeHeard(1);
     AdvanceClock(5000); // the last byte came 5 s before the service died
     watch->ExchangeUnanswered(2, Address, "Connection refused");
-    ASSERT_EQ(told(), std::vector<std::string>{"无法连接服务器 127.0.0.1:8731（Connection "
-                                               "refused），正在重试"})
+    ASSERT_EQ(told(),
+              std::vector<std::string>{"无法连接服务器 127.0.0.1:8731（Connection refused）"})
         << "the first failure is told at once";
     watch->ExchangeUnanswered(1, Address, "Connection refused");
     EXPECT_EQ(told().size(), 1u) << "a silence is told once";
@@ -251,7 +251,7 @@ const QuietCase QuietCases[] = {
              watch.GivenUp();
          }
      },
-     {"无法连接服务器 127.0.0.1:8731（Connection refused），正在重试", "reachable"}},
+     {"无法连接服务器 127.0.0.1:8731（Connection refused）", "reachable"}},
     {"a_long_reply_still_arriving",
      [](ServiceWatch& watch) {
          watch.RequestBegan(1);
@@ -274,7 +274,7 @@ const QuietCase QuietCases[] = {
          watch.ExchangeUnanswered(2, Address, "Connection refused");
          AdvanceClock(4000);
      },
-     {"无法连接服务器 127.0.0.1:8731（Connection refused），正在重试"}},
+     {"无法连接服务器 127.0.0.1:8731（Connection refused）"}},
     {"a_busy_machine_slow_to_send_the_first_exchange",
      [](ServiceWatch& watch) {
          watch.RequestBegan(1);

@@ -203,11 +203,42 @@ TEST(SectionThreadRepliesTest, IntroductionsNameWhatTheQueryAsksFor) {
         Records(standin::SectionThreadSearchReply(Search("16", "0", topic, "0", "10")).body);
     ASSERT_FALSE(trend.empty());
     EXPECT_EQ(trend[0][0], storage);
-    // An English word alone is the English word of its card.
-    const auto english = Records(standin::ThesaurusAnswer("(EN:Graphene)", 20));
-    ASSERT_EQ(english.size(), 1u);
-    EXPECT_EQ(english[0][2], "");
-    EXPECT_EQ(english[0][3], "Graphene");
+}
+
+// The topic card describes its word as a thesaurus does, whichever form the
+// query takes: the Word report asks in Chinese alone, the others in both
+// languages, and an English word alone finds its Chinese. The pinyin is the
+// Chinese word's; the class only where the vocabulary gives one.
+TEST(SectionThreadRepliesTest, ThesaurusCardsDescribeTheWordWhateverTheQueryForm) {
+    const std::string storage = Utf8(u8"储能"), graphene = Utf8(u8"石墨烯");
+    const std::string unknown = Utf8(u8"超导");
+    struct Case {
+        const char* name;
+        std::string query;
+        std::string chinese, english, pinyin, cls;
+    };
+    const std::vector<Case> cases = {
+        {"chinese_alone", "CN:\"" + storage + "\"", storage, "Energy storage", "chu neng", ""},
+        {"both_languages", "(CN:" + storage + ") OR (EN:\"Energy storage\")", storage,
+         "Energy storage", "chu neng", ""},
+        {"english_alone", "(EN:\"Energy storage\")", storage, "Energy storage", "chu neng", ""},
+        {"english_in_other_case", "(EN:graphene)", graphene, "Graphene", "shi mo xi", ""},
+        {"a_keyword_of_the_vocabulary", "CN:\"" + Utf8(u8"遥感") + "\"", Utf8(u8"遥感"),
+         "Remote sensing", "yao gan", "TP7"},
+        {"a_word_no_vocabulary_has", "CN:\"" + unknown + "\"", unknown, "", "chao dao", ""},
+        {"an_english_word_no_vocabulary_has", "(EN:Superconductivity)", "", "Superconductivity", "",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto card =
+            Records(standin::SectionThreadSearchReply(Search("18", "0", c.query, "0", "20")).body);
+        ASSERT_EQ(card.size(), 1u);
+        EXPECT_EQ(card[0][2], c.chinese);
+        EXPECT_EQ(card[0][3], c.english);
+        EXPECT_EQ(card[0][4], c.pinyin);
+        EXPECT_EQ(card[0][5], c.cls);
+    }
 }
 
 TEST(SectionThreadRepliesTest, TrendRecordsHoldSeriesYearsAndCoWords) {
