@@ -195,18 +195,29 @@ std::vector<RankedName> RankMerged(const TStringList& names, const TStringList& 
 
 std::string TopTableWord(ReportRun& run, const WordTableKind& kind, const TopOutputLists& lists,
                          const TFiveElement& elements) {
-    MainWindow* const window = &run.Window();
-    TProgressPane& pane = window->rzStatus;
-    if (!pane.Visible())
-        pane.SetVisible(true);
-    const auto [names, totals] = MergeColumns(
-        lists, [&](size_t column) { SetPaneBelowFull(pane, kind.AccumulatePercents[column]); });
+    // The panes move on the UI thread, after what the report queued there
+    // before the table: a step that depends on where a pane stands reads it
+    // there.
+    const std::shared_ptr<MainWindow>& window = run.WindowPtr();
+    const auto setPane = [&window](int percent) {
+        ChangeProgress(window, [percent](MainWindow& w) { SetPaneBelowFull(w.rzStatus, percent); });
+    };
+    const auto stepStatus = [&window] {
+        ChangeProgress(window,
+                       [](MainWindow& w) { w.RzProgressStatus.StepIfBelow(StatusStepLimit); });
+    };
+    ChangeProgress(window, [](MainWindow& w) {
+        if (!w.rzStatus.Visible())
+            w.rzStatus.SetVisible(true);
+    });
+    const auto [names, totals] =
+        MergeColumns(lists, [&](size_t column) { setPane(kind.AccumulatePercents[column]); });
     std::string table = WordTableHead(kind.FirstTitle);
-    SetPaneBelowFull(pane, 40);
+    setPane(40);
     const std::vector<RankedName> ranked = RankMerged(names, totals);
-    SetPaneBelowFull(pane, 60);
+    setPane(60);
     if (kind.StepsStatusAfterRanking)
-        window->RzProgressStatus.StepIfBelow(StatusStepLimit);
+        stepStatus();
 
     const std::string baseQuery = run.CurJournalQuery.Get();
     for (size_t i = 0; i < ranked.size() && !run.StopRequested(); ++i) {
@@ -221,15 +232,19 @@ std::string TopTableWord(ReportRun& run, const WordTableKind& kind, const TopOut
             values = CountSummaryValues(*summary);
         else
             values.fill(NoDataText);
-        SetPaneBelowFull(pane, pane.Percent() + static_cast<int>(i));
+        ChangeProgress(window, [i](MainWindow& w) {
+            SetPaneBelowFull(w.rzStatus, w.rzStatus.Percent() + static_cast<int>(i));
+        });
         const std::string query =
             FormEncode(Utf8Encode(TopOutputLinkQuery(kind.Rule, elements, name)));
         table += WordDataRow(WordHyperlink(name, query), values);
-        window->RzProgressStatus.StepIfBelow(StatusStepLimit);
+        stepStatus();
     }
     table += "</w:tbl>";
-    SetPaneBelowFull(pane, FullPercent);
-    pane.SetVisible(false);
+    ChangeProgress(window, [](MainWindow& w) {
+        SetPaneBelowFull(w.rzStatus, FullPercent);
+        w.rzStatus.SetVisible(false);
+    });
     return table;
 }
 

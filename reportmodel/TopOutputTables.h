@@ -85,8 +85,9 @@ std::string TopOutputTableHtmlAnd(const TopOutputLists& lists, const TFiveElemen
 // ranking changes nothing here: its lists are merged as they stand (a failed
 // request left them empty) and its column, as every other, shows what the
 // count requests give. They step the run's window's progress panes
-// rzStatus and RzProgressStatus (never beyond 100 %) and send their requests
-// one after the other, none more once the run is stopped.
+// rzStatus and RzProgressStatus (never beyond 100 %) through ChangeProgress,
+// so the steps follow the report's own in order, and send their requests one
+// after the other, none more once the run is stopped.
 std::string TopOutputTableWord(ReportRun& run, const TopOutputLists& lists,
                                const TFiveElement& elements);
 std::string TopAuthorTableWord(ReportRun& run, const TopOutputLists& lists,

@@ -27,8 +27,15 @@ std::string Paragraph(const char* key) {
     return std::string("<w:p><w:r><w:t>{#") + key + "}</w:t></w:r></w:p>";
 }
 
-void SetProgress(MainWindow& window, int percent) {
-    UiSynchronize([&] { window.RzProgressStatus.SetPercent(percent); });
+void SetProgress(const std::shared_ptr<MainWindow>& window, int percent) {
+    ChangeProgress(window, [percent](MainWindow& w) { w.RzProgressStatus.SetPercent(percent); });
+}
+
+// Ten points on from where the bar stands when the step is made.
+void StepProgressByTen(const std::shared_ptr<MainWindow>& window) {
+    ChangeProgress(window, [](MainWindow& w) {
+        w.RzProgressStatus.SetPercent(w.RzProgressStatus.Percent() + 10);
+    });
 }
 
 } // namespace
@@ -191,13 +198,13 @@ void TCreatRPtKjcxWord::AddDatabaseRecords(const std::string& code) {
              NoveltyRecordEntries(reply, static_cast<int>(entries_.size()) + 1))
             entries_.push_back(std::move(entry));
     }
-    SetProgress(*window_, window_->RzProgressStatus.Percent() + 10);
+    StepProgressByTen(window_);
 }
 
 void TCreatRPtKjcxWord::Execute() {
     MainWindow& window = *window_;
     window.BeginTabRun(run_->Request.TabTag, [run = run_] { run->RequestStop(); });
-    SetProgress(window, 1);
+    SetProgress(window_, 1);
     window.AddInfoLine(window.InfoMemo, "开始生成查新报告...");
     bool ok = true;
     if (table_.Count() == 0) {
@@ -231,14 +238,14 @@ void TCreatRPtKjcxWord::Execute() {
                      "\r\n请检查以上问题后重试!");
                 ok = false;
             } else {
-                SetProgress(window, window.RzProgressStatus.Percent() + 10);
+                StepProgressByTen(window_);
             }
         }
     }
     ok = ok && !run_->StopRequested();
     window.EndTabRun(run_->Request.TabTag);
     if (ok) {
-        SetProgress(window, 99);
+        SetProgress(window_, 99);
         window.AddInfoLine(window.InfoMemo, "报告生成完毕！");
         window.RptFinished = 1;
         succeeded_ = true;

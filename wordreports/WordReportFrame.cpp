@@ -314,10 +314,12 @@ void TWordReportFrame::MoveProgress(const KeyProgress& progress) {
     const int status = kind_.writeStatus ? progress.status : 0;
     if (status == 0 && progress.overall == OverallStep::None)
         return;
-    UiQueue([window = run_->WindowPtr(), status, overall = progress.overall] {
+    // The same path as every other change of the panes (the top tables'
+    // among them), so the bar shows the steps in the order they were made.
+    ChangeProgress(run_->WindowPtr(), [status, overall = progress.overall](MainWindow& window) {
         if (status)
-            window->rzStatus.SetPercent(status);
-        TProgressPane& bar = window->RzProgressStatus;
+            window.rzStatus.SetPercent(status);
+        TProgressPane& bar = window.RzProgressStatus;
         switch (overall) {
         case OverallStep::None:
             break;
@@ -345,9 +347,9 @@ bool TWordReportFrame::WriteReport() {
                                   kind_.templateName);
     const auto window = run_->WindowPtr();
     if (kind_.writeStatus)
-        UiQueue([window] {
-            window->rzStatus.SetVisible(true);
-            window->rzStatus.SetPercent(1);
+        ChangeProgress(window, [](MainWindow& w) {
+            w.rzStatus.SetVisible(true);
+            w.rzStatus.SetPercent(1);
         });
     for (const WordKeyRow& row : kind_.keys) {
         if (run_->StopRequested())
@@ -358,7 +360,7 @@ bool TWordReportFrame::WriteReport() {
             row.after(*run_);
     }
     if (kind_.writeStatus)
-        UiQueue([window] { window->rzStatus.SetVisible(false); });
+        ChangeProgress(window, [](MainWindow& w) { w.rzStatus.SetVisible(false); });
     if (kind_.finish)
         kind_.finish(page);
     if (run_->StopRequested())
@@ -369,7 +371,7 @@ bool TWordReportFrame::WriteReport() {
     if (!SaveUtf8File(wordReportFile_, page.Text(), false))
         throw std::runtime_error("Word报告文件无法写入：" + wordReportFile_);
     if (kind_.fullProgressAtEnd)
-        UiQueue([window] { window->RzProgressStatus.SetPercent(100); });
+        ChangeProgress(window, [](MainWindow& w) { w.RzProgressStatus.SetPercent(100); });
     return true;
 }
 

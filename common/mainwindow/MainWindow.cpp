@@ -261,15 +261,20 @@ void MainWindow::WriteSection(const ReportRunBase& run, const std::string& forma
                               const std::string& headingNote) {
     const std::string lowerKind = LowerCase(kind);
     if (pageList) {
+        // Where the bar stands once every change asked for before is made.
+        int percent = 0;
+        ChangeProgressAndWait(
+            *this, [&percent](MainWindow& w) { percent = w.RzProgressStatus.Percent(); });
         // A page that could not be saved is not shown: the view keeps the
         // last page it had, and the failure is told.
-        if (IsPageCheckpoint(RzProgressStatus.Percent())) {
+        if (IsPageCheckpoint(percent)) {
             if (pageList->SaveToFile(reportFile))
                 RefreshReportView(tabTag, reportFile, &run);
             else
                 ReportFailure("报告页面无法保存：" + reportFile);
         }
-        RzProgressStatus.StepIfBelow(SectionStepLimit);
+        ChangeProgressAndWait(
+            *this, [](MainWindow& w) { w.RzProgressStatus.StepIfBelow(SectionStepLimit); });
     }
     const auto add = [&](const std::string& text) {
         if (pageList)
@@ -297,7 +302,8 @@ void MainWindow::WriteSectionToList(const std::string&, const std::string& title
                                     const std::string&, TStringList& targetList) {
     const std::string lowerKind = LowerCase(kind);
     if (progressList)
-        RzProgressStatus.StepIfBelow(SectionStepLimit);
+        ChangeProgressAndWait(
+            *this, [](MainWindow& w) { w.RzProgressStatus.StepIfBelow(SectionStepLimit); });
     if (lowerKind == "contentshow") {
         targetList.Add(content);
         targetList.Add("<hr>");
@@ -346,6 +352,8 @@ void MainWindow::RefreshReportView(const std::string& tabTag, const std::string&
     if (!UiSynchronize([&] { active = tabActive(); }) || !active)
         return;
     // The pause is spent here, on the report thread; the UI thread stays free.
+    // The question above went to the UI thread after every change of the bar
+    // this thread asked for there, so the bar stands where this thread put it.
     const int percent = RzProgressStatus.Percent();
     if (run) {
         if (!run->Pause(RefreshWaitMs(percent, run->Request.Format)))
@@ -534,6 +542,21 @@ void MainWindow::AwaitServiceBack(const std::string& service) {
         });
     };
     recovery_ = std::make_unique<ServiceRecovery>(service, std::move(back));
+}
+
+void ChangeProgress(const std::shared_ptr<MainWindow>& window,
+                    std::function<void(MainWindow&)> change) {
+    if (!window || !change)
+        return;
+    if (!UiQueue([window, change] { change(*window); }))
+        change(*window);
+}
+
+void ChangeProgressAndWait(MainWindow& window, const std::function<void(MainWindow&)>& change) {
+    if (!change)
+        return;
+    if (!UiSynchronize([&window, &change] { change(window); }))
+        change(window);
 }
 
 std::shared_ptr<MainWindow> CurrentMainWindow() {

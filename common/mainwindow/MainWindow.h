@@ -119,7 +119,9 @@ public:
     Guarded<std::string> ModelPath;  // report templates: program folder + "projmodel/"
 
     // --- controls as data ---
-    TProcessGrid AdvStringGrid1;    // UI thread only
+    TProcessGrid AdvStringGrid1; // UI thread only
+    // The two progress panes change on the UI thread only (ChangeProgress);
+    // any thread may read them.
     TProgressPane RzProgressStatus; // status-bar progress
     TProgressPane rzStatus;         // progress of the Word top-20 tables
     TMemo InfoMemo{StatusKind::Info};
@@ -158,7 +160,8 @@ public:
     // 90 % while the run is not stopped, and counts the worker.
     void ClassicWorkerTerminate(ReportRunBase& run, TThread& sender);
 
-    // Section writers of the classic generator, on the calling report thread.
+    // Section writers of the classic generator, on the calling report thread;
+    // they look at and step RzProgressStatus by ChangeProgressAndWait.
     // Kinds: "h2", "h3", "h4", "search", "content" (or any other), "contentshow",
     // in any case. Without a page list the texts go to the live report document.
     void WriteSection(const ReportRunBase& run, const std::string& format, const std::string& title,
@@ -260,6 +263,19 @@ private:
     mutable std::mutex tabRunsMutex_;
     std::map<std::string, std::function<void()>> tabRuns_;
 };
+
+// The one way the progress panes of a window change from any thread: on the UI
+// thread, in the order the changes were asked for. From another thread the
+// change is queued there and nobody waits for it (it keeps the window); on the
+// UI thread it is made at once. Only without a UI thread to take it (none, or
+// the program is ending) is it made on the calling thread. A change that
+// depends on where a pane stands reads it inside `change`: a report thread's
+// earlier changes may not have been made yet.
+void ChangeProgress(const std::shared_ptr<MainWindow>& window,
+                    std::function<void(MainWindow&)> change);
+// The same way for a thread that reads the panes next (or reads them in
+// `change`): it waits until the change was made.
+void ChangeProgressAndWait(MainWindow& window, const std::function<void(MainWindow&)>& change);
 
 // The main window of the process. Until one is set, a window without display
 // side. Tests set their own.

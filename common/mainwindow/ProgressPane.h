@@ -1,9 +1,10 @@
 #pragma once
 // A progress pane of the status bar as data: a percent (16 bits, not limited to
 // 100, as the pane it stands for) and whether it is shown. Report threads read
-// and step it while the user-interface thread sets it, so every change is
-// atomic; the display side is told after each change and redraws on its own
-// thread, nobody waits for that.
+// it while the user-interface thread changes it (the main window's
+// ChangeProgress brings every change there, in the order it was asked for), so
+// it is atomic; the display side is told after each change and redraws on its
+// own thread, nobody waits for that.
 #include <atomic>
 #include <cstdint>
 #include <functional>

@@ -87,16 +87,17 @@ bool THtmlReportFrame::WaitForFirstWave() {
     // The same wait, its pauses cut into steps of (at most) 100 ms that each
     // move the bar on by a point (never beyond 100); it ends as soon as all
     // are in.
-    MainWindow& window = run_->Window();
-    TProgressPane& bar = window.rzStatus;
-    UiSynchronize([&bar] {
-        bar.SetPercent(1);
-        if (!bar.Visible())
-            bar.SetVisible(true);
+    const std::shared_ptr<MainWindow>& window = run_->WindowPtr();
+    ChangeProgress(window, [](MainWindow& w) {
+        w.rzStatus.SetPercent(1);
+        if (!w.rzStatus.Visible())
+            w.rzStatus.SetVisible(true);
     });
     const auto stepped = [&](int64_t ms) {
         for (int64_t waited = 0; waited < ms; waited += ProgressStepMs) {
-            UiSynchronize([&bar] { bar.SetPercent(std::min(bar.Percent() + 1, 100)); });
+            ChangeProgress(window, [](MainWindow& w) {
+                w.rzStatus.SetPercent(std::min(w.rzStatus.Percent() + 1, 100));
+            });
             if (!run_->Pause(std::min(ProgressStepMs, ms - waited)))
                 return false;
             if (finished() >= rule.sections)
@@ -105,9 +106,9 @@ bool THtmlReportFrame::WaitForFirstWave() {
         return true;
     };
     const bool waited = WaitFinishedSections(rule, finished, stepped);
-    UiSynchronize([&bar] {
-        bar.SetPercent(100);
-        bar.SetVisible(false);
+    ChangeProgress(window, [](MainWindow& w) {
+        w.rzStatus.SetPercent(100);
+        w.rzStatus.SetVisible(false);
     });
     return waited;
 }
@@ -149,7 +150,7 @@ std::string THtmlReportFrame::ModelFolder() const {
 void THtmlReportFrame::StepProgress() {
     if (run_->StopRequested())
         return;
-    UiQueue([window = run_->WindowPtr()] { window->RzProgressStatus.StepIfBelow(100); });
+    ChangeProgress(run_->WindowPtr(), [](MainWindow& w) { w.RzProgressStatus.StepIfBelow(100); });
 }
 
 std::vector<std::string> THtmlReportFrame::AskedSections() {

@@ -49,9 +49,11 @@ std::string TitleRow(const char* label, const std::string& value) {
            "</dd>\r\n</dl>\r\n";
 }
 
-// The progress bar is a control: it moves on the UI thread.
+// The progress bar is a control: it moves on the UI thread. The report reads
+// it next (SaveAndShow's pause), so it waits for the change.
 void SetProgress(MainWindow& window, int percent) {
-    UiSynchronize([&] { window.RzProgressStatus.SetPercent(percent); });
+    ChangeProgressAndWait(window,
+                          [percent](MainWindow& w) { w.RzProgressStatus.SetPercent(percent); });
 }
 
 class TRptFunctionRecKjcxThd : public TThread {

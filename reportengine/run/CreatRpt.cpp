@@ -31,13 +31,11 @@ constexpr const char* ReportDoneLine = "报告生成完毕！";
 constexpr const char* ReportErrorLine = "生成报告过程出错！";
 constexpr const char* ReportStoppedLine = "报告生成已停止。";
 
-// The run's own settings of the bar reach it on the user-interface thread,
-// after the steps its builder queued there: the run's end never overtakes the
-// template's last steps. Without a dispatcher the bar is set here.
-void SetRunProgress(MainWindow& window, int percent) {
-    TProgressPane& bar = window.RzProgressStatus;
-    if (!UiSynchronize([&bar, percent] { bar.SetPercent(percent); }))
-        bar.SetPercent(percent);
+// The run's own settings of the bar take the path of every change of it, after
+// the steps its builder queued: the run's end never overtakes the template's
+// last steps.
+void SetRunProgress(const std::shared_ptr<MainWindow>& window, int percent) {
+    ChangeProgress(window, [percent](MainWindow& w) { w.RzProgressStatus.SetPercent(percent); });
 }
 
 constexpr const char* HeadStyleSheet =
@@ -297,7 +295,7 @@ bool ReportRunThread::EndPage() {
         ShowStatusPage(variant_.WordReadyPages[KindCode(Request().Kind)]);
     else if (!html)
         WriteReportTail();
-    SetRunProgress(Window(), RunEndPercent);
+    SetRunProgress(run_->WindowPtr(), RunEndPercent);
     if (!html) {
         if (!word && !run_->Pause(ClassicEndPauseMs))
             return false;
@@ -316,7 +314,7 @@ bool ReportRunThread::RunSteps() {
     const ReportRequest& request = Request();
     // What an earlier run found of the service is no word on this one.
     window.ShowServiceTrouble({});
-    SetRunProgress(window, RunStartPercent);
+    SetRunProgress(run_->WindowPtr(), RunStartPercent);
     // A tab closed right after the launch keeps the state its close gave it.
     if (!window.SetRunTabState(request.TabTag, variant_.GeneratingState, *run_))
         return false;
@@ -344,7 +342,7 @@ bool ReportRunThread::RunSteps() {
         return false;
 
     LogText_ = BuildLogText();
-    SetRunProgress(window, ExpressionPercent);
+    SetRunProgress(run_->WindowPtr(), ExpressionPercent);
     PrepareExpressions();
     if (StopRequested())
         return false;
