@@ -466,7 +466,21 @@ void TMainForm::BuildLowerPane() {
     bar->addWidget(hideBtn);
     layout->addWidget(pnl1);
 
-    LowerStack = new QStackedWidget(LowerPane);
+    InfoPane = new QWidget(LowerPane);
+    InfoPane->setObjectName(QStringLiteral("InfoPane"));
+    auto* infoLayout = new QVBoxLayout(InfoPane);
+    infoLayout->setContentsMargins(0, 0, 0, 0);
+    infoLayout->setSpacing(0);
+    // The tabs stay above the stack whatever it shows: a click on one brings
+    // its memo over the process pane.
+    InfoTabControl = new QTabBar(InfoPane);
+    InfoTabControl->setObjectName(QStringLiteral("InfoTabControl"));
+    InfoTabControl->setDocumentMode(true);
+    InfoTabControl->setExpanding(false);
+    InfoTabControl->insertTab(InfoTab, ToQString("信息"));
+    InfoTabControl->insertTab(ExpressTab, ToQString("检索式"));
+    infoLayout->addWidget(InfoTabControl);
+    LowerStack = new QStackedWidget(InfoPane);
     LowerStack->setObjectName(QStringLiteral("LowerStack"));
     ScrollB_Process = new QTableView(LowerStack);
     ScrollB_Process->setObjectName(QStringLiteral("ScrollB_Process"));
@@ -489,7 +503,8 @@ void TMainForm::BuildLowerPane() {
     LowerStack->addWidget(ScrollB_Process);
     LowerStack->addWidget(InfoMemo);
     LowerStack->addWidget(ExpressMemo);
-    layout->addWidget(LowerStack, 1);
+    infoLayout->addWidget(LowerStack, 1);
+    layout->addWidget(InfoPane, 1);
 }
 
 void TMainForm::BuildStatusBar() {
@@ -630,11 +645,11 @@ void TMainForm::ConnectNoveltyPages() {
     Novelty->ShowExpressionPane = [this](bool shown) {
         SetLowerPaneShown(shown);
         if (shown)
-            LowerStack->setCurrentWidget(ExpressMemo);
+            ShowMemoTab(ExpressTab);
     };
     Novelty->BeforeReport = [this] {
         hideBtnClick();
-        LowerStack->setCurrentWidget(InfoMemo);
+        ShowMemoTab(InfoTab);
     };
     // The novelty page tells its report's end on the page; the home page's
     // list gets the file, and a user elsewhere hears of it in the corner.
@@ -649,10 +664,10 @@ void TMainForm::ConnectNoveltyPages() {
     KjcxForm->ShowInfoPane = [this] {
         if (!LowerPaneShown() || HintBarOnly()) {
             LowerPane->setVisible(true);
-            LowerStack->setVisible(true);
+            InfoPane->setVisible(true);
             RzSplitter->setSizes({1, 1});
         }
-        LowerStack->setCurrentWidget(InfoMemo);
+        ShowMemoTab(InfoTab);
     };
 }
 
@@ -710,6 +725,12 @@ void TMainForm::ConnectLowerPane() {
     InfoMemo->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(InfoMemo, &QPlainTextEdit::customContextMenuRequested, this,
             SafeSlot("InfoMemo", [this](const QPoint& at) { infoPMenuPopup(at); }));
+    // A click on a tab brings its memo to the front, also on the tab already
+    // selected while the process pane covers its memo.
+    connect(InfoTabControl, &QTabBar::tabBarClicked, this,
+            SafeSlot("InfoTabControl", [this](int tab) { ShowMemoTab(tab); }));
+    connect(InfoTabControl, &QTabBar::currentChanged, this,
+            SafeSlot("InfoTabControl", [this](int tab) { ShowMemoTab(tab); }));
     connect(CXClassTab, &QTabBar::currentChanged, this,
             SafeSlot("CXClassTab", [this](int kind) { ShowKindTipPage(kind); }));
 }

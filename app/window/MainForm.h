@@ -2,7 +2,7 @@
 // The main window: the Qt face of the core's main window (MainWindow.h). It
 // draws its own title area (banner with caption, window buttons, menu button
 // and page buttons), holds the main pages, the report tabs with their browser,
-// the lower pane (process grid, memos, completion hint) and the status bar.
+// the lower pane (process grid, memo tabs, completion hint) and the status bar.
 #include "app/batch/BatchRunner.h"
 #include "app/compare/CompareList.h"
 #include "app/reports/ReportLaunch.h"
@@ -58,6 +58,10 @@ class WatchList;
 class WebBrowser;
 enum class DragEdge;
 
+// The tabs of the lower pane's InfoTabControl: the information memo and the
+// expression memo.
+enum MemoTab { InfoTab = 0, ExpressTab = 1 };
+
 class TMainForm : public QWidget,
                   public MainWindowUi,
                   public ReportSavingHost,
@@ -102,6 +106,9 @@ public:
     void ShowKindTipPage(int kindTab) override;
     void LayoutMainWindow();
     void ShowProcessPane() override;
+    // Selects the tab of InfoTabControl (InfoTab, ExpressTab) and brings its
+    // memo to the front, over the process pane.
+    void ShowMemoTab(int tab);
     void ToggleMaximised();
     void FreeWindowLists();
     bool LowerPaneShown() const;
@@ -319,6 +326,10 @@ private:
     QLabel* RzURLLabel3;
     QLabel* RzURLLabel4;
     QLabel* RzURLLabel5;
+    // Under the bar: the memos' tabs over the stack of the process pane and
+    // the two memos; a bar left alone hides it whole.
+    QWidget* InfoPane;
+    QTabBar* InfoTabControl;
     QStackedWidget* LowerStack;
     QTableView* ScrollB_Process;
     QPlainTextEdit* InfoMemo;

@@ -370,21 +370,21 @@ bool TMainForm::LowerPaneShown() const {
 void TMainForm::SetLowerPaneShown(bool shown) {
     LowerPane->setVisible(shown);
     if (shown)
-        LowerStack->setVisible(true);
+        InfoPane->setVisible(true);
     RzSplitter->setSizes(shown ? QList<int>{0, SplitterRoom} : QList<int>{SplitterRoom, 0});
 }
 
 void TMainForm::ShowHintBar() {
     if (CurrentPage() != PageReports || CompletionHint->isHidden())
         return;
-    LowerStack->hide();
+    InfoPane->hide();
     LowerPane->setVisible(true);
     RzSplitter->setSizes({SplitterRoom, pnl1->sizeHint().height()});
     PreviewPaneShown = false;
 }
 
 bool TMainForm::HintBarOnly() const {
-    return LowerPaneShown() && LowerStack->isHidden();
+    return LowerPaneShown() && InfoPane->isHidden();
 }
 
 void TMainForm::SetPreviewPaneShown(bool shown) {
@@ -402,6 +402,13 @@ void TMainForm::ShowLowerPaneBesidePages() {
 
 void TMainForm::ShowProcessPane() {
     LowerStack->setCurrentWidget(ScrollB_Process);
+}
+
+void TMainForm::ShowMemoTab(int tab) {
+    if (tab != InfoTab && tab != ExpressTab)
+        return;
+    InfoTabControl->setCurrentIndex(tab);
+    LowerStack->setCurrentWidget(tab == InfoTab ? InfoMemo : ExpressMemo);
 }
 
 void TMainForm::BmpBTN_CrossClick() {
@@ -450,7 +457,7 @@ void TMainForm::RzGlyphStatusDblClick() {
             return;
         // The whole pane: a completion hint may have left only its bar.
         LowerPane->setVisible(true);
-        LowerStack->setVisible(true);
+        InfoPane->setVisible(true);
         // On the report page the running report's sections are what the
         // glyph offers; the novelty page keeps its own lines in front.
         if (CurrentPage() == PageReports)

@@ -16,6 +16,7 @@
 #include "common/mainwindow/ReportInputs.h"
 #include "common/settings/Settings.h"
 #include "common/text/TextHelpers.h"
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
@@ -35,11 +36,16 @@
 #include "wordreports/WordReportBuilders.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTabBar>
+#include <QTableView>
+#include <QTextBlock>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -407,6 +413,92 @@ TEST_P(MissingPartsTest, TheFinishedLineCountsEachPartThatCouldNotBeHad) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, MissingPartsTest, ::testing::ValuesIn(MissingPartsCases),
                          test::CaseName());
+
+// A left click of the user at a point of the widget.
+void ClickAt(QWidget* widget, QPoint at) {
+    const QPointF local(at);
+    const QPointF global(widget->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+// After a report that lacks a part, the user opens the lower pane with its
+// button, finds the process grid in front, clicks the information tab and
+// reads the line that names the part; the expression tab shows its own memo
+// over the same place. The memo's pop-up menu saves what it reads to the
+// file named in the save dialog.
+TEST_F(ReportsPageFixture, TheInformationTabNamesTheMissingPartAndItsMenuSavesIt) {
+    const test::ScopedPartsFault fault(service, PartsFault::ClusterFails);
+    ReportType = 1;
+    const auto thread = MakeTopicReport(prompts, KindTabTopic, "NbtnAnalyse",
+                                        dir.path() + "report.htm", std::chrono::minutes(5));
+    ASSERT_NE(thread, nullptr) << "the run did not end";
+    ASSERT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
+    ASSERT_EQ(thread->Run()->MissingCodes.Get(), std::vector<std::string>{"k3.1.3"});
+    const std::string named = "报告中1个部分未取得数据：k3.1.3";
+    auto* const memo = test::Control<QPlainTextEdit>(*form, "InfoMemo");
+    ASSERT_TRUE(PumpQtUntil([&] {
+        return !test::Control<CompletionBar>(*form, "CompletionHint")->isHidden() &&
+               FromQString(memo->toPlainText()).find(named) != std::string::npos;
+    }));
+    // The run leaves the bar with its finished line; the button opens the
+    // pane whole, the process grid in front under the memos' tabs.
+    ASSERT_TRUE(form->HintBarOnly());
+    test::Control<QToolButton>(*form, "BmpBTN_Cross")->click();
+    auto* const tabs = test::Control<QTabBar>(*form, "InfoTabControl");
+    auto* const grid = test::Control<QTableView>(*form, "ScrollB_Process");
+    auto* const expressions = test::Control<QPlainTextEdit>(*form, "ExpressMemo");
+    ASSERT_TRUE(PumpQtUntil([&] { return tabs->isVisible() && grid->isVisible(); }));
+    EXPECT_FALSE(memo->isVisible());
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(FromQString(tabs->tabText(InfoTab)), "信息");
+    EXPECT_EQ(FromQString(tabs->tabText(ExpressTab)), "检索式");
+
+    // Each tab brings its memo over the grid, the tab already selected too.
+    const struct {
+        int tab;
+        QPlainTextEdit* shown;
+    } clicks[] = {{InfoTab, memo}, {ExpressTab, expressions}, {InfoTab, memo}};
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.tab);
+        ClickAt(tabs, tabs->tabRect(click.tab).center());
+        EXPECT_TRUE(PumpQtUntil([&] { return click.shown->isVisible(); }));
+        EXPECT_EQ(tabs->currentIndex(), click.tab);
+        EXPECT_FALSE(grid->isVisible());
+        EXPECT_GT(click.shown->height(), 0);
+    }
+    bool read = false;
+    for (QTextBlock line = memo->document()->begin(); line.isValid(); line = line.next())
+        read = read || FromQString(line.text()).ends_with(named);
+    EXPECT_TRUE(read) << FromQString(memo->toPlainText());
+    EXPECT_TRUE(form->grab().save(
+        QString::fromStdString(test::ArtefactFolder() + "korim-information-tab.png")));
+
+    // A right click on the memo, "保存信息" in its menu, a name in the dialog.
+    QWidget* const page = memo->viewport();
+    const QPoint at(10, 10);
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, page->mapToGlobal(at));
+    QApplication::sendEvent(page, &rightClick);
+    auto* const menu = test::Control<QMenu>(*form, "infoPMenu");
+    ASSERT_TRUE(PumpQtUntil([&] { return menu->isVisible(); }));
+    QAction* const save = menu->findChild<QAction*>(QStringLiteral("saveInfoN"));
+    ASSERT_NE(save, nullptr);
+    ASSERT_EQ(FromQString(save->text()), "保存信息");
+    ASSERT_TRUE(save->isEnabled());
+    const std::string file = dir.path() + "info.txt";
+    prompts.QueueFileName(file);
+    ClickAt(menu, menu->actionGeometry(save).center());
+    ASSERT_TRUE(PumpQtUntil([&] { return FileExists(file); }));
+    EXPECT_FALSE(menu->isVisible());
+    ASSERT_FALSE(prompts.FileDialogs().empty());
+    EXPECT_EQ(prompts.FileDialogs().back().FileName, "KORIM生成过程信息-" + DateDigits(Now()));
+    const std::string saved = ReadFileBytes(file).value_or("");
+    EXPECT_NE(saved.find(named + "\r\n"), std::string::npos) << saved;
+}
 
 // The top-output tables (recommended organisations and persons) of each
 // kind that has them, in each format, when the conference papers could not

@@ -33,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QToolButton>
 #include <QWebEnginePage>
 #include <QWindow>
@@ -604,6 +605,9 @@ TEST_F(NoveltyInWindowTest, TheSearchStrategyIsShownInTheExpressionPane) {
         return expressions->toPlainText().contains(ToQString("当前检索策略：lithium 隔膜"));
     }));
     EXPECT_FALSE(information->toPlainText().contains(ToQString("当前检索策略")));
+    // Its tab is selected, its memo in front of the process pane.
+    EXPECT_EQ(test::Control<QTabBar>(*form, "InfoTabControl")->currentIndex(), ExpressTab);
+    EXPECT_EQ(test::Control<QStackedWidget>(*form, "LowerStack")->currentWidget(), expressions);
 }
 
 TEST_F(NoveltyInWindowTest, TheReportTellsItsEndOnItsOwnPage) {

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QWebEnginePage>
@@ -53,7 +54,7 @@ protected:
     }
 };
 
-// The pane opens whole: its memos and the process grid, also when a
+// The pane opens whole: its memos' tabs and the process grid, also when a
 // completion hint had left only its bar.
 TEST_F(WindowLinksTest, DoubleClickOnARunningReportsGlyphOpensTheInformationPane) {
     auto* grid = test::Control<QTableView>(*form, "ScrollB_Process");
@@ -95,6 +96,7 @@ TEST_F(WindowLinksTest, DoubleClickOnARunningReportsGlyphOpensTheInformationPane
             EXPECT_FALSE(form->HintBarOnly());
             EXPECT_TRUE(stack->isVisible());
             EXPECT_GT(stack->height(), 0);
+            EXPECT_TRUE(test::Control<QTabBar>(*form, "InfoTabControl")->isVisible());
             if (c.gridInFront) {
                 EXPECT_TRUE(grid->isVisible());
                 EXPECT_GT(grid->height(), 0);
