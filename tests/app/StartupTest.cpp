@@ -391,7 +391,7 @@ const BatchEndCase BatchEndCases[] = {
      "提示: 没有只属于本用户的文件夹存放单实例锁：", ExitStartFailed},
     {"no_service_reachable",
      [](StartupTest& t) { static_cast<BatchStartEndTest&>(t).StopService(); },
-     "连接服务器出错！ 可能是网络连接问题，请与客服人员联系！", ExitStartFailed},
+     "连接服务器出错！ 无法连接服务器 127.0.0.1:", ExitStartFailed},
     {"update_configuration_unusable",
      [](StartupTest& t) {
          for (const char* extension : {".htm", ".cab", ".ini"})
@@ -413,7 +413,7 @@ const BatchEndCase BatchEndCases[] = {
          test.WriteIni("[IsShow]\r\nautoUpdate=0\r\n");
          test.StopService();
      },
-     "连接服务器出错！ 可能是网络连接问题，请与客服人员联系！", ExitStartFailed},
+     "连接服务器出错！ 无法连接服务器 127.0.0.1:", ExitStartFailed},
     {"job_file_missing",
      [](StartupTest& t) {
          ASSERT_TRUE(DeleteFile(static_cast<BatchStartEndTest&>(t).Folder() + "jobs.xml"));
