@@ -22,6 +22,7 @@
 #include "reportengine/run/CreatRpt.h"
 #include "reportmodel/ReportRun.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/ReportsPageFixture.h"
 #include "tests/support/NamedCases.h"
 #include "tests/support/ReportFaults.h"
 #include "tests/support/ScopedSettings.h"
@@ -144,25 +145,8 @@ bool IsDocType(const std::string& category) {
     return std::find(DocTypes.begin(), DocTypes.end(), category) != DocTypes.end();
 }
 
-class ChartItemsTest : public test::ReportWindowFixture,
-                       public ::testing::WithParamInterface<ChartItemsCase> {
-protected:
-    void SetUp() override {
-        ReportWindowFixture::SetUp();
-        // No watch-list request after the report: its thread is no part of it.
-        AddWatchAfterReport = false;
-        RegisterWordReportBuilders();
-        StartOnReportsPage();
-    }
-
-    // The run's reports pass their pauses this many times faster; the
-    // service keeps its own pace.
-    test::ScopedClockScale clock_{1000};
-    PromptScript prompts;
-
-private:
-    test::ScopedSettings settings_;
-};
+class ChartItemsTest : public ReportsPageFixture,
+                       public ::testing::WithParamInterface<ChartItemsCase> {};
 
 TEST_P(ChartItemsTest, NoChartDrawsACountThatCouldNotBeHad) {
     const ChartItemsCase& c = GetParam();
@@ -189,21 +173,10 @@ TEST_P(ChartItemsTest, NoChartDrawsACountThatCouldNotBeHad) {
     }
     ReportType = c.reportType;
     const std::string file = dir.path() + "report" + (word ? ".doc" : ".htm");
-    test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(c.tab);
-    panel->MainField(c.tab)->setText(ToQString(c.input));
-    if (word || classic)
-        prompts.QueueFileName(file);
-    panel->MakeButton(c.tab)->menu()->findChild<QAction*>(QLatin1String(c.entry))->trigger();
-    const std::string tag = form->CurrentTabTag();
-    const std::shared_ptr<TCreatRpt> thread = form->Tabs->TabRun(tag);
+    const std::shared_ptr<TCreatRpt> thread = MadeReport(
+        c.tab, [&] { panel->MainField(c.tab)->setText(ToQString(c.input)); }, c.entry,
+        word || classic ? file : std::string(), classic);
     ASSERT_NE(thread, nullptr);
-    ASSERT_TRUE(PumpQtUntil(
-        [&] {
-            return thread->Finished() &&
-                   (!classic || core->TabState(tag) == std::string(TabStateSaved));
-        },
-        std::chrono::minutes(5)))
-        << "the run did not end";
     ASSERT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
     const std::shared_ptr<ReportRun> run = thread->Run();
     const std::string page =

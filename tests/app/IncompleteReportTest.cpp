@@ -27,6 +27,7 @@
 #include "reportmodel/RptModelGVar.h"
 #include "reportmodel/SectionDocuments.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/ReportsPageFixture.h"
 #include "tests/support/HungService.h"
 #include "tests/support/NamedCases.h"
 #include "tests/support/PlatformOverrides.h"
@@ -83,37 +84,6 @@ const IncompleteCase IncompleteCases[] = {
 
 // The service answers this many requests of the report, then dies.
 constexpr int AnsweredBeforeDeath = 12;
-
-// The window on its reports page, ready to make reports of every format.
-class ReportsPageFixture : public test::ReportWindowFixture {
-protected:
-    void SetUp() override {
-        ReportWindowFixture::SetUp();
-        // No watch-list request after the report: its thread is no part of it.
-        AddWatchAfterReport = false;
-        RegisterWordReportBuilders();
-        StartOnReportsPage();
-    }
-
-    // The report as the user asks for it: the kind's input typed, the make
-    // button's menu entry chosen, a Word report's file named in its save
-    // dialog. The run of the tab.
-    std::shared_ptr<TCreatRpt> StartReport(int tab, const char* input, const char* entry) {
-        test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(tab);
-        panel->MainField(tab)->setText(ToQString(input));
-        prompts.QueueFileName(dir.path() + "report.doc");
-        panel->MakeButton(tab)->menu()->findChild<QAction*>(QLatin1String(entry))->trigger();
-        return form->Tabs->TabRun(form->CurrentTabTag());
-    }
-
-    // The run's reports pass their pauses this many times faster; the
-    // service keeps its own pace.
-    test::ScopedClockScale clock_{1000};
-    PromptScript prompts;
-
-private:
-    test::ScopedSettings settings_;
-};
 
 class IncompleteReportTest : public ReportsPageFixture,
                              public ::testing::WithParamInterface<IncompleteCase> {
@@ -635,21 +605,10 @@ TEST_P(RankingColumnsTest, AColumnThatCouldNotBeHadReadsSoAndItsTableIsNamed) {
     const bool classic = c.tab == KindTabCombined;
     ReportType = c.reportType;
     const std::string file = dir.path() + "report" + (word ? ".doc" : ".htm");
-    test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(c.tab);
-    panel->SetFieldText(panel->Field(c.tab, c.element), c.input);
-    if (word || classic)
-        prompts.QueueFileName(file);
-    panel->MakeButton(c.tab)->menu()->findChild<QAction*>(QLatin1String(c.entry))->trigger();
-    const std::string tag = form->CurrentTabTag();
-    const std::shared_ptr<TCreatRpt> thread = form->Tabs->TabRun(tag);
+    const std::shared_ptr<TCreatRpt> thread = MadeReport(
+        c.tab, [&] { panel->SetFieldText(panel->Field(c.tab, c.element), c.input); }, c.entry,
+        word || classic ? file : std::string(), classic);
     ASSERT_NE(thread, nullptr);
-    ASSERT_TRUE(PumpQtUntil(
-        [&] {
-            return thread->Finished() &&
-                   (!classic || core->TabState(tag) == std::string(TabStateSaved));
-        },
-        std::chrono::minutes(5)))
-        << "the run did not end";
     ASSERT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
     const std::shared_ptr<ReportRun> run = thread->Run();
 

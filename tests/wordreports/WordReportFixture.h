@@ -11,6 +11,7 @@
 #include "reportmodel/ReportRun.h"
 #include "tests/reportengine/SectionThreadFixture.h"
 #include "tests/support/BuilderThread.h"
+#include "tests/support/PlatformOverrides.h"
 #include "wordreports/MyFunRptMain3KeyWord.h"
 #include "wordreports/MyFunRptMain3OrgWord.h"
 #include "wordreports/WordReportKind.h"
@@ -61,6 +62,19 @@ protected:
             },
             [&] { run->RequestStop(); }, whileRunning);
         return ReadFileBytes(file).value_or("");
+    }
+
+    // Ends a case's report run (stopped first when it did not end by itself)
+    // and waits, moving the clock, until it and all its section threads are
+    // gone, so that the next case starts with none running.
+    template <typename Thread>
+    bool EndCaseRun(const Thread& thread, const ReportRun& run, bool ended) {
+        if (!ended)
+            window_->StopTabRun("1");
+        return loop_.PumpUntil([&] {
+            AdvanceWhileWaiting(100);
+            return thread->Finished() && run.State().Threads().empty();
+        });
     }
 
     // The document as the program's text, after checking it is well-formed

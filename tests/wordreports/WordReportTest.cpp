@@ -645,12 +645,7 @@ TEST_F(WordReportTest, ASectionHeldAfterTheFirstWaveIsGivenUpOnAfterTheLastSecti
         // The held request has ended, before the service lets it go.
         const bool sectionsEnded = loop_.PumpUntil([&] { return running() == 0; });
         held->Release();
-        if (!ended)
-            window_->StopTabRun("1");
-        ASSERT_TRUE(loop_.PumpUntil([&] {
-            test::AdvanceWhileWaiting(100);
-            return thread->Finished() && run->State().Threads().empty();
-        }));
+        ASSERT_TRUE(EndCaseRun(thread, *run, ended));
         EXPECT_TRUE(ended) << "the report waited on for the held section";
         if (!ended)
             continue;
@@ -797,12 +792,7 @@ TEST_F(WordReportTest, ASectionGivenUpOnIsStoppedAtOnce) {
         });
         givenUp->Release();
         after->Release();
-        if (!ended)
-            window_->StopTabRun("1");
-        ASSERT_TRUE(loop_.PumpUntil([&] {
-            test::AdvanceWhileWaiting(100);
-            return thread->Finished() && run->State().Threads().empty();
-        }));
+        ASSERT_TRUE(EndCaseRun(thread, *run, ended));
         EXPECT_TRUE(ended) << "the given-up section held the run";
         if (!ended)
             continue;
@@ -1012,12 +1002,7 @@ TEST_F(WordReportTest, EveryWaitForSectionsIsBoundedByTheLastSectionsWait) {
                 firstHeldAt = std::min<uint64_t>(firstHeldAt, s->heldAt);
         for (const std::unique_ptr<HeldState>& s : *states)
             s->requests.Release();
-        if (!ended)
-            window_->StopTabRun("1");
-        ASSERT_TRUE(loop_.PumpUntil([&] {
-            test::AdvanceWhileWaiting(100);
-            return thread->Finished() && run->State().Threads().empty();
-        }));
+        ASSERT_TRUE(EndCaseRun(thread, *run, ended));
         EXPECT_TRUE(ended) << "the report waited on for the held sections";
         if (!ended)
             continue;
