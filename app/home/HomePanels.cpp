@@ -42,7 +42,8 @@ QTableWidget* Grid(const char* name, std::initializer_list<const char*> headers,
     return grid;
 }
 
-// List loads of all panels whose answer the UI thread has not handled yet.
+// List loads of all panels whose request object still lives: its answer is
+// not yet taken nor dropped.
 std::atomic<int> listLoadsOut{0};
 
 QTableWidgetItem* Centred(const std::string& text) {
@@ -56,6 +57,12 @@ QTableWidgetItem* Centred(const std::string& text) {
 // minute each.
 class ListRequest : public TThread {
 public:
+    // Counted out until the object goes, which is after its OnTerminate ran,
+    // or after the UI's dispatcher dropped it unrun (shut down at the
+    // program's end): a load whose answer never reaches the UI is not out
+    // for ever.
+    ~ListRequest() override { --listLoadsOut; }
+
     std::string Reply;
     std::optional<std::string> Error; // the request's own failure
 
@@ -69,7 +76,9 @@ protected:
     }
 
 private:
-    explicit ListRequest(std::function<std::string()> request) : request_(std::move(request)) {}
+    explicit ListRequest(std::function<std::string()> request) : request_(std::move(request)) {
+        ++listLoadsOut;
+    }
     friend class TThread;
 
     const std::function<std::string()> request_;
@@ -153,7 +162,6 @@ void HomePanels::StartListLoad(ListLoads& loads, std::function<std::string()> re
     // grid, takes nothing from this answer.
     thread->OnTerminate = [alive, &loads, ticket, fill = std::move(fill),
                            answered = std::move(answered)](TThread& sender) {
-        --listLoadsOut;
         if (!alive.lock() || ticket != loads.started)
             return;
         loads.answered = ticket;
@@ -169,10 +177,8 @@ void HomePanels::StartListLoad(ListLoads& loads, std::function<std::string()> re
     };
     thread->SetFreeOnTerminate(true);
     try {
-        ++listLoadsOut;
         thread->Start();
     } catch (const std::exception& e) {
-        --listLoadsOut;
         loads.answered = ticket;
         ShowLoadError(e.what());
     }

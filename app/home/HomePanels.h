@@ -39,7 +39,8 @@ public:
     bool ListsLoading() const;
     // Loads of any panels, dropped ones and those of panels gone included,
     // whose answer has not been taken or dropped yet: 0 once every answer
-    // asked for came and was handled.
+    // asked for came and was handled, or was refused by a UI dispatcher shut
+    // down meanwhile (the program's end).
     static int ListLoadsOut();
     void RemoveEmptyWatchRows();
     void RZ_BTN_DBClick();

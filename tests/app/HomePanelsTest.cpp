@@ -9,6 +9,7 @@
 #include "platform/UserPrompts.h"
 #include "platform/gui/Browser.h"
 #include "platform/gui/ClockTimer.h"
+#include "platform/gui/QtDispatcher.h"
 #include "platform/gui/QtText.h"
 #include "reportengine/sections/OpeMyGuanZ.h"
 #include "tests/app/AppFixture.h"
@@ -237,6 +238,23 @@ TEST_F(HomePanelsTest, OnlyTheNewestLoadFillsItsGrid) {
     ASSERT_TRUE(PumpQtUntil([] { return HomePanels::ListLoadsOut() == 0; }));
     EXPECT_EQ(home.StrGridDB->rowCount(), standin::UpdatedDatabaseCount);
     EXPECT_TRUE(prompts.Messages().empty());
+}
+
+// A load whose answer the UI's dispatcher refuses, shut down as at the
+// program's end, is not counted out for ever: the loads of later panels can
+// still be waited for.
+TEST_F(HomePanelsTest, ALoadWhoseAnswerTheEndedUiRefusedIsNotOut) {
+    ASSERT_EQ(HomePanels::ListLoadsOut(), 0);
+    auto ended = std::make_shared<QtUiDispatcher>();
+    ended->Shutdown();
+    const std::shared_ptr<UiDispatcher> running = SetUiDispatcher(ended);
+    HomePanels home;
+    home.LoadDatabaseUpdates();
+    home.LoadWatchKeywords();
+    EXPECT_TRUE(PumpQtUntil([] { return HomePanels::ListLoadsOut() == 0; }));
+    SetUiDispatcher(running);
+    EXPECT_TRUE(home.ListsLoading()) << "no answer was taken";
+    EXPECT_EQ(Cell(home.StrGridDB, 0, 1), "");
 }
 
 TEST_F(HomePanelsTest, WatchSubjectAddedListedOpenedAndRemoved) {
