@@ -42,9 +42,18 @@ constexpr int StallDeadlineMs = 300;
 constexpr int RoomyDeadlineMs = 5000;
 constexpr int TestReadTimeoutMs = 200;        // downloads; the service table's stay as they are
 constexpr int TestMaxReplySize = 1024 * 1024; // room for a page of 200 records
+// ThreadSanitizer slows the stand-in's making of two pages of records, and
+// their reading, several times over: on a loaded machine a good search alone
+// took 15 s there.
+#if defined(__SANITIZE_THREAD__)
+constexpr int SanitizerSlowdown = 4;
+#else
+constexpr int SanitizerSlowdown = 1;
+#endif
 // What a cell may take: the deadline, the quick attempts around it, and room
-// for a loaded machine and the sanitizers.
-constexpr auto CellBudget = std::chrono::milliseconds(6000);
+// for a loaded machine and the sanitizers. Under ThreadSanitizer it stays
+// below the stalled server's 30 s, which a cell that waited it out would take.
+constexpr auto CellBudget = std::chrono::milliseconds(6000) * SanitizerSlowdown;
 
 std::string GoodDownload() {
     return "[Ver]\r\nVer=5.0.0.2\r\n";

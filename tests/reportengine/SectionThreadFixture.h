@@ -134,7 +134,9 @@ protected:
     std::shared_ptr<TCreatRpt> RunTopicReport(const std::string& format, const std::string& page,
                                               const std::string& wordFile = {}) {
         const auto thread = StartTopicReport(format, page, wordFile);
-        loop_.PumpUntil([&] { return thread->Finished(); });
+        // A hang guard only: a whole report with its chart pictures drawn
+        // takes over 20 s under ThreadSanitizer on a loaded machine.
+        loop_.PumpUntil([&] { return thread->Finished(); }, std::chrono::minutes(2));
         return thread;
     }
     // The same, started and not waited for.
