@@ -1,5 +1,6 @@
 #include "platform/UserPrompts.h"
 
+#include "platform/Files.h"
 #include "platform/Guarded.h"
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
@@ -64,10 +65,45 @@ PromptAnswer ShowMessage(const MessagePrompt& prompt) {
     return CautiousAnswer(prompt.Buttons);
 }
 
+std::vector<FileType> FilterTypes(const std::string& filter) {
+    const std::vector<std::string> parts = Split(filter, "|");
+    std::vector<FileType> types;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2)
+        types.push_back({parts[i], parts[i + 1]});
+    return types;
+}
+
+std::string NameWithChosenType(const ChosenFile& chosen, const std::string& filter) {
+    if (chosen.Name.empty() || !ExtractFileExt(chosen.Name).empty())
+        return chosen.Name;
+    const std::vector<FileType> types = FilterTypes(filter);
+    const FileType* type = nullptr;
+    for (const FileType& candidate : types) {
+        if (chosen.Type.empty() || candidate.Description == chosen.Type) {
+            type = &candidate;
+            break;
+        }
+    }
+    if (!type)
+        return chosen.Name;
+    const std::string pattern = Trim(Split(type->Patterns, ";").front());
+    // Only a plain extension is added: "*.*" or "*.htm*" names none.
+    if (!StartsText("*.", pattern) || pattern.size() == 2 ||
+        pattern.find_first_of("*?", 1) != std::string::npos)
+        return chosen.Name;
+    return chosen.Name + pattern.substr(1);
+}
+
 std::optional<std::string> AskFileName(const FilePrompt& prompt) {
-    if (const std::shared_ptr<UserPrompts> prompts = CurrentPrompts())
-        return prompts->AskFileName(prompt);
-    return std::nullopt;
+    const std::shared_ptr<UserPrompts> prompts = CurrentPrompts();
+    if (!prompts)
+        return std::nullopt;
+    std::optional<ChosenFile> chosen = prompts->AskFileName(prompt);
+    if (!chosen)
+        return std::nullopt;
+    if (!prompt.Save)
+        return std::move(chosen->Name);
+    return NameWithChosenType(*chosen, prompt.Filter);
 }
 
 std::vector<std::string> AskFileNames(const FilePrompt& prompt) {
@@ -114,14 +150,14 @@ PromptAnswer ConsolePrompts::AskMessage(const MessagePrompt& prompt) {
     return CautiousAnswer(prompt.Buttons);
 }
 
-std::optional<std::string> ConsolePrompts::AskFileName(const FilePrompt& prompt) {
+std::optional<ChosenFile> ConsolePrompts::AskFileName(const FilePrompt& prompt) {
     SayOnConsole((prompt.Title.empty() ? std::string("选择文件") : prompt.Title) + ": " +
                  prompt.FileName);
     return std::nullopt;
 }
 
 std::vector<std::string> ConsolePrompts::AskFileNames(const FilePrompt& prompt) {
-    AskFileName(prompt);
+    ConsolePrompts::AskFileName(prompt);
     return {};
 }
 
@@ -148,23 +184,28 @@ struct PromptScript::Script : UserPrompts {
         answers.pop_front();
         return answer;
     }
-    std::optional<std::string> AskFileName(const FilePrompt& prompt) override {
-        std::vector<std::string> chosen = NextFileNames(prompt);
-        if (chosen.empty())
+    std::optional<ChosenFile> AskFileName(const FilePrompt& prompt) override {
+        FileAnswer answer = NextFileAnswer(prompt);
+        if (answer.names.empty())
             return std::nullopt;
-        return std::move(chosen.front());
+        return ChosenFile{std::move(answer.names.front()), std::move(answer.type)};
     }
     std::vector<std::string> AskFileNames(const FilePrompt& prompt) override {
-        return NextFileNames(prompt);
+        return NextFileAnswer(prompt).names;
     }
-    std::vector<std::string> NextFileNames(const FilePrompt& prompt) {
+    // One entry per dialog; no names: cancelled.
+    struct FileAnswer {
+        std::vector<std::string> names;
+        std::string type;
+    };
+    FileAnswer NextFileAnswer(const FilePrompt& prompt) {
         std::lock_guard lock(mutex);
         fileDialogs.push_back(prompt);
-        if (fileNames.empty())
+        if (fileAnswers.empty())
             return {};
-        std::vector<std::string> names = std::move(fileNames.front());
-        fileNames.pop_front();
-        return names;
+        FileAnswer answer = std::move(fileAnswers.front());
+        fileAnswers.pop_front();
+        return answer;
     }
     std::optional<std::string> AskFolder(const FolderPrompt& prompt) override {
         std::lock_guard lock(mutex);
@@ -178,8 +219,7 @@ struct PromptScript::Script : UserPrompts {
 
     mutable std::mutex mutex;
     std::deque<PromptAnswer> answers;
-    // One entry per dialog; empty: cancelled.
-    std::deque<std::vector<std::string>> fileNames;
+    std::deque<FileAnswer> fileAnswers;
     std::deque<std::optional<std::string>> folders;
     std::vector<MessagePrompt> messages;
     std::vector<FilePrompt> fileDialogs;
@@ -198,16 +238,18 @@ void PromptScript::QueueAnswer(PromptAnswer answer) {
     script_->answers.push_back(answer);
 }
 
-void PromptScript::QueueFileName(std::optional<std::string> fileName) {
-    std::vector<std::string> names;
+void PromptScript::QueueFileName(std::optional<std::string> fileName, std::string type) {
+    Script::FileAnswer answer;
     if (fileName)
-        names.push_back(std::move(*fileName));
-    QueueFileNames(std::move(names));
+        answer.names.push_back(std::move(*fileName));
+    answer.type = std::move(type);
+    std::lock_guard lock(script_->mutex);
+    script_->fileAnswers.push_back(std::move(answer));
 }
 
 void PromptScript::QueueFileNames(std::vector<std::string> fileNames) {
     std::lock_guard lock(script_->mutex);
-    script_->fileNames.push_back(std::move(fileNames));
+    script_->fileAnswers.push_back({std::move(fileNames), {}});
 }
 
 void PromptScript::QueueFolder(std::optional<std::string> folder) {

@@ -42,6 +42,31 @@ struct FilePrompt {
     bool operator==(const FilePrompt&) const = default;
 };
 
+// One type of a dialog's filter: "档案文件 (*.mht)" and "*.mht".
+struct FileType {
+    std::string Description;
+    std::string Patterns; // ";" between patterns
+    bool operator==(const FileType&) const = default;
+};
+
+// The types of a filter, in its order; an unpaired last part is dropped.
+std::vector<FileType> FilterTypes(const std::string& filter);
+
+// What a file dialog answered: the name as the person left it, and the type
+// chosen in its list of types, by its description in the prompt's filter
+// ("" : the first type, which the dialog opens with).
+struct ChosenFile {
+    std::string Name;
+    std::string Type;
+    bool operator==(const ChosenFile&) const = default;
+};
+
+// The name a save dialog gives for its answer: a name without an extension
+// takes that of the chosen type's first pattern ("*.mht" gives ".mht"); an
+// extension the person typed stands, and so does a name whose type has no
+// plain extension ("*.*") or is not in the filter.
+std::string NameWithChosenType(const ChosenFile& chosen, const std::string& filter);
+
 // A dialog that asks for a folder; names are program text.
 struct FolderPrompt {
     std::string Title;
@@ -53,8 +78,8 @@ class UserPrompts {
 public:
     virtual ~UserPrompts() = default;
     virtual PromptAnswer AskMessage(const MessagePrompt& prompt) = 0;
-    // The chosen file, or nothing when the person cancelled.
-    virtual std::optional<std::string> AskFileName(const FilePrompt& prompt) = 0;
+    // The chosen file and type, or nothing when the person cancelled.
+    virtual std::optional<ChosenFile> AskFileName(const FilePrompt& prompt) = 0;
     // An open dialog in which several files can be chosen at once; the chosen
     // files in the dialog's order, none when the person cancelled.
     virtual std::vector<std::string> AskFileNames(const FilePrompt& prompt) = 0;
@@ -75,6 +100,7 @@ PromptAnswer CautiousAnswer(PromptButtons buttons);
 // Asks the installed prompts. Without any, the text goes to standard error and
 // the answer is CautiousAnswer: nobody is there to agree to anything.
 PromptAnswer ShowMessage(const MessagePrompt& prompt);
+// The chosen file; a save dialog's name as NameWithChosenType gives it.
 // Without prompts installed: nothing, as if cancelled.
 std::optional<std::string> AskFileName(const FilePrompt& prompt);
 // An open dialog for several files (prompt.Save is not looked at). Without
@@ -94,7 +120,7 @@ void ShowInfoBox(std::string_view text);
 class ConsolePrompts : public UserPrompts {
 public:
     PromptAnswer AskMessage(const MessagePrompt& prompt) override;
-    std::optional<std::string> AskFileName(const FilePrompt& prompt) override;
+    std::optional<ChosenFile> AskFileName(const FilePrompt& prompt) override;
     std::vector<std::string> AskFileNames(const FilePrompt& prompt) override;
     std::optional<std::string> AskFolder(const FolderPrompt& prompt) override;
 };
@@ -132,8 +158,9 @@ public:
 
     // The answer of the next message box.
     void QueueAnswer(PromptAnswer answer);
-    // The answer of the next file dialog (nothing: cancelled).
-    void QueueFileName(std::optional<std::string> fileName);
+    // The answer of the next file dialog (nothing: cancelled), with the type
+    // chosen in it by its description ("" : the first, left as it opened).
+    void QueueFileName(std::optional<std::string> fileName, std::string type = {});
     // The answer of the next file dialog, when it lets several files be
     // chosen (none: cancelled). Single and several answers share one queue,
     // in the order the dialogs come up.

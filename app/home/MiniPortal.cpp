@@ -56,6 +56,9 @@ TFMINI::TFMINI(QWidget* parent) : QDialog(parent) {
 
 void TFMINI::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // Here rather than before: the frame around the window is known now.
+    if (!event->spontaneous())
+        PlaceAtScreenCentre(this);
     answeredFailure_ = false;
     wb1->Navigate(MiniPortalAddress(SysUserInfoRec.Get().userName));
 }

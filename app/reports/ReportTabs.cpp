@@ -251,8 +251,9 @@ void ReportTabs::AdvStringGrid1ClickCell(int row, int column) {
     if (!FileExists(file))
         return;
     if (run->Request.Format == FormatWord) {
-        // Word documents open in the desktop's program for them.
-        OpenDocumentOrTell(file);
+        // Word documents open in the desktop's program for them; without
+        // one, the user learns where the section document lies.
+        OpenKeptDocumentOrTell(file);
         return;
     }
     // A section page shows in the HTML preview window, modally.

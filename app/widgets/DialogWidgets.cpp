@@ -5,8 +5,10 @@
 
 #include <QDialog>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -48,6 +50,17 @@ WebBrowser* FillWithBrowser(QDialog* window, int width, int height) {
     layout->addWidget(browser);
     window->resize(width, height);
     return browser;
+}
+
+void PlaceAtScreenCentre(QWidget* window) {
+    const QWidget* owner = window->parentWidget() ? window->parentWidget() : window;
+    const QScreen* screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const QSize size = window->frameGeometry().size();
+    window->move(area.left() + (area.width() - size.width()) / 2,
+                 area.top() + (area.height() - size.height()) / 2);
 }
 
 QLabel* Caption(const char* text, QWidget* parent) {

@@ -28,6 +28,11 @@ class WebBrowser;
 // the given size.
 WebBrowser* FillWithBrowser(QDialog* window, int width, int height);
 
+// Places a top-level window, at its size as it stands, at the centre of the
+// screen it opens on (its owner's): the program places it, since a window
+// manager may be absent, and a dialog would otherwise open over its owner.
+void PlaceAtScreenCentre(QWidget* window);
+
 // A plain text label (program text).
 QLabel* Caption(const char* text, QWidget* parent);
 

@@ -149,11 +149,20 @@ bool OpenDocumentOrTell(const std::string& path, const std::function<void()>& te
     return false;
 }
 
-bool OpenDocumentOrTell(const std::string& path) {
-    if (!FileExists(path))
-        return false;
-    const std::string text = NoProgramText(path);
+namespace {
+
+bool OpenOrSay(const std::string& path, const std::string& text) {
     return OpenDocumentOrTell(path, [text] { Tell(text); });
+}
+
+} // namespace
+
+bool OpenDocumentOrTell(const std::string& path) {
+    return FileExists(path) && OpenOrSay(path, NoProgramText(path));
+}
+
+bool OpenKeptDocumentOrTell(const std::string& path) {
+    return FileExists(path) && OpenOrSay(path, NoProgramText(path) + "\r\n文档已保存至" + path);
 }
 
 bool ShowFileInFolder(const std::string& path, std::function<void()> failed) {

@@ -40,6 +40,10 @@ std::string NoProgramText(const std::string& path);
 // or when its opener gives up, a box with NoProgramText. False when the file
 // was not opened.
 bool OpenDocumentOrTell(const std::string& path);
+// OpenDocumentOrTell of a document the program wrote where the user would
+// not look for it (the cache folder): the box says where it lies too, so that
+// it can be opened by hand.
+bool OpenKeptDocumentOrTell(const std::string& path);
 // OpenDocument; `tell` runs when the desktop opens nothing, at once or when
 // its opener gives up. False when the file was not opened.
 bool OpenDocumentOrTell(const std::string& path, const std::function<void()>& tell);

@@ -143,25 +143,39 @@ void SpeakChinese(QFileDialog& dialog, FileTypes& types) {
     dialog.setProxyModel(new ChineseDates(&dialog));
 }
 
-// The files chosen in the dialog of the prompt (none: cancelled).
-QStringList RunDialog(const FilePrompt& prompt, QFileDialog::FileMode mode) {
+// What the dialog of a prompt answered: the files (none: cancelled) and the
+// type chosen, by its description in the prompt's filter.
+struct DialogAnswer {
+    QStringList files;
+    std::string type;
+};
+
+DialogAnswer RunDialog(const FilePrompt& prompt, QFileDialog::FileMode mode) {
+    const QString filter = QtFileFilter(prompt.Filter);
     QFileDialog dialog(QApplication::activeWindow(), Title(prompt.Title), StartPath(prompt),
-                       QtFileFilter(prompt.Filter));
+                       filter);
     dialog.setAcceptMode(prompt.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(mode);
     FileTypes types;
     SpeakChinese(dialog, types);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles();
+    DialogAnswer answer{dialog.selectedFiles(), {}};
+    const qsizetype chosenType =
+        filter.split(QStringLiteral(";;")).indexOf(dialog.selectedNameFilter());
+    const std::vector<FileType> promptTypes = FilterTypes(prompt.Filter);
+    if (chosenType >= 0 && static_cast<size_t>(chosenType) < promptTypes.size())
+        answer.type = promptTypes[static_cast<size_t>(chosenType)].Description;
+    return answer;
 }
 
-std::optional<std::string> RunFileDialog(const FilePrompt& prompt) {
-    const QStringList chosen =
+std::optional<ChosenFile> RunFileDialog(const FilePrompt& prompt) {
+    DialogAnswer answer =
         RunDialog(prompt, prompt.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (chosen.isEmpty() || chosen.front().isEmpty())
+    if (answer.files.isEmpty() || answer.files.front().isEmpty())
         return std::nullopt;
-    return FromSystemPath(chosen.front().toUtf8().toStdString());
+    return ChosenFile{FromSystemPath(answer.files.front().toUtf8().toStdString()),
+                      std::move(answer.type)};
 }
 
 std::optional<std::string> RunFolderDialog(const FolderPrompt& prompt) {
@@ -183,7 +197,7 @@ std::optional<std::string> RunFolderDialog(const FolderPrompt& prompt) {
 
 std::vector<std::string> RunMultiFileDialog(const FilePrompt& prompt) {
     std::vector<std::string> files;
-    for (const QString& file : RunDialog(prompt, QFileDialog::ExistingFiles))
+    for (const QString& file : RunDialog(prompt, QFileDialog::ExistingFiles).files)
         files.push_back(FromSystemPath(file.toUtf8().toStdString()));
     return files;
 }
@@ -206,9 +220,9 @@ PromptAnswer QtUserPrompts::AskMessage(const MessagePrompt& prompt) {
                                     CautiousAnswer(prompt.Buttons));
 }
 
-std::optional<std::string> QtUserPrompts::AskFileName(const FilePrompt& prompt) {
-    return OnUiThread<std::optional<std::string>>([&] { return RunFileDialog(prompt); },
-                                                  std::nullopt);
+std::optional<ChosenFile> QtUserPrompts::AskFileName(const FilePrompt& prompt) {
+    return OnUiThread<std::optional<ChosenFile>>([&] { return RunFileDialog(prompt); },
+                                                 std::nullopt);
 }
 
 std::vector<std::string> QtUserPrompts::AskFileNames(const FilePrompt& prompt) {
@@ -227,11 +241,10 @@ ScopedQtPrompts::~ScopedQtPrompts() {
 }
 
 QString QtFileFilter(const std::string& filter) {
-    const std::vector<std::string> parts = Split(filter, "|");
     QStringList filters;
-    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
-        QString description = ToQString(parts[i]);
-        QString patterns = ToQString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
+    for (const FileType& type : FilterTypes(filter)) {
+        QString description = ToQString(type.Description);
+        QString patterns = ToQString(type.Patterns).replace(QLatin1Char(';'), QLatin1Char(' '));
         if (!description.contains(QLatin1Char('(')))
             description += QStringLiteral(" (") + patterns + QLatin1Char(')');
         filters << description;

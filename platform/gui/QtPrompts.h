@@ -18,7 +18,7 @@ class TTimer;
 class QtUserPrompts : public UserPrompts {
 public:
     PromptAnswer AskMessage(const MessagePrompt& prompt) override;
-    std::optional<std::string> AskFileName(const FilePrompt& prompt) override;
+    std::optional<ChosenFile> AskFileName(const FilePrompt& prompt) override;
     std::vector<std::string> AskFileNames(const FilePrompt& prompt) override;
     std::optional<std::string> AskFolder(const FolderPrompt& prompt) override;
 };

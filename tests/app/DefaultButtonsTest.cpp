@@ -59,16 +59,18 @@ public:
     PromptAnswer AskMessage(const MessagePrompt& prompt) override {
         return boxes_.AskMessage(prompt);
     }
-    std::optional<std::string> AskFileName(const FilePrompt&) override {
+    std::optional<ChosenFile> AskFileName(const FilePrompt&) override {
         if (files.empty())
             return std::nullopt;
         std::optional<std::string> file = files.front();
         files.pop_front();
-        return file;
+        if (!file)
+            return std::nullopt;
+        return ChosenFile{*file, {}};
     }
     std::vector<std::string> AskFileNames(const FilePrompt& prompt) override {
-        std::optional<std::string> file = AskFileName(prompt);
-        return file ? std::vector<std::string>{*file} : std::vector<std::string>{};
+        std::optional<ChosenFile> file = AskFileName(prompt);
+        return file ? std::vector<std::string>{file->Name} : std::vector<std::string>{};
     }
     std::optional<std::string> AskFolder(const FolderPrompt&) override { return std::nullopt; }
 

@@ -12,6 +12,7 @@
 #include "platform/Files.h"
 #include "platform/gui/QtText.h"
 #include "tests/app/SignedInFixture.h"
+#include "tests/support/PlatformOverrides.h"
 #include "tests/support/gui/QtTestSupport.h"
 
 #include <QAction>
@@ -88,6 +89,19 @@ TEST_F(MainFormDialogsTest, SavingReplacesAnExistingFileOnlyWithConsent) {
     prompts.QueueAnswer(PromptAnswer::Ok);
     form->saveInfoNClick();
     EXPECT_EQ(ReadFileBytes(file).value_or(""), "new\r\n");
+}
+
+// The proposed name left as it is, with the text type chosen: a text file.
+TEST_F(MainFormDialogsTest, TheProposedNameTakesTheChosenTextType) {
+    const test::ScopedFixedNow today(DateTime{2026, 3, 9, 10, 0, 0, 0});
+    test::Control<QPlainTextEdit>(*form, "InfoMemo")->setPlainText(ToQString("第一行"));
+    const std::string proposed = "KORIM生成过程信息-20260309";
+    prompts.QueueFileName(dir.path() + proposed, "文本文件 (*.txt)");
+    form->saveInfoNClick();
+    ASSERT_EQ(prompts.FileDialogs().size(), 1u);
+    EXPECT_EQ(prompts.FileDialogs()[0].FileName, proposed);
+    EXPECT_EQ(ReadFileBytes(dir.path() + proposed + ".txt").value_or(""), "第一行\r\n");
+    EXPECT_FALSE(FileExists(dir.path() + proposed));
 }
 
 TEST_F(MainFormDialogsTest, SubmittingFillsTheFeedbackForm) {

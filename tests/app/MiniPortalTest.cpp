@@ -1,5 +1,6 @@
 // The mini portal against the stand-in's news server: the signed-in user's
-// page, and the window's own short message when the page cannot be had.
+// page, the window's own short message when the page cannot be had, and
+// where the window stands.
 #include "app/home/MiniPortal.h"
 #include "common/settings/Settings.h"
 #include "common/settings/UserInfo.h"
@@ -10,10 +11,12 @@
 #include "tests/support/gui/QtTestSupport.h"
 #include "testservice/HomeEndpoints.h"
 
+#include <QScreen>
 #include <QWebEnginePage>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -62,6 +65,31 @@ TEST_F(MiniPortalTest, APageThatCannotBeHadShowsTheWindowsOwnMessage) {
     const std::optional<std::string> text = ShownText(mini);
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(Trim(*text), MiniPortalUnavailable);
+}
+
+// The main window opens it, wherever that window stands; with no window
+// manager to place it, it stands at the screen's centre all the same.
+TEST_F(MiniPortalTest, ItOpensAtTheScreensCentreWhereverTheMainWindowIs) {
+    QWidget owner;
+    owner.setGeometry(0, 0, 320, 240);
+    owner.show();
+    auto* mini = new TFMINI(&owner);
+    mini->show();
+    ASSERT_TRUE(PumpQtUntil([&] { return mini->isVisible(); }));
+    const QRect screen = owner.screen()->geometry();
+    const QRect frame = mini->frameGeometry();
+    EXPECT_EQ(mini->size(), QSize(643, 500));
+    // As much room on either side, but for an odd pixel.
+    const auto where = [&] {
+        return std::to_string(frame.x()) + "," + std::to_string(frame.y()) + " " +
+               std::to_string(frame.width()) + "x" + std::to_string(frame.height()) + " on " +
+               std::to_string(screen.width()) + "x" + std::to_string(screen.height());
+    };
+    EXPECT_LE(std::abs((frame.left() - screen.left()) - (screen.right() - frame.right())), 1)
+        << where();
+    EXPECT_LE(std::abs((frame.top() - screen.top()) - (screen.bottom() - frame.bottom())), 1)
+        << where();
+    mini->close();
 }
 
 } // namespace

@@ -203,8 +203,8 @@ TEST_F(NoveltyFormTest, TheReportIsShownInThePageAndSavedAsAWebPage) {
                          "document.querySelector('dl.title_dl dd').textContent.trim()"),
               "查新报告|锂电池隔膜");
 
-    // Saved as .htm whatever was chosen, under the proposed name.
-    prompts.QueueFileName(dir.path() + "mine.mht");
+    // Saved as .htm whatever type was chosen.
+    prompts.QueueFileName(dir.path() + "mine", "档案文件 (*.mht)");
     page_->CX_SaveBtn->click();
     ASSERT_EQ(prompts.FileDialogs().size(), 1u);
     EXPECT_EQ(prompts.FileDialogs()[0].FileName, "查新报告");

@@ -33,6 +33,7 @@
 #include "reportengine/run/ReportDispatch.h"
 #include "reportmodel/ReportModelSetup.h"
 #include "reportmodel/ReportRun.h"
+#include "reportmodel/SectionProgress.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/HeldRequests.h"
 #include "tests/support/gui/QtTestSupport.h"
@@ -86,6 +87,7 @@ protected:
         ReportWindowFixture::TearDown();
         RegisterReportBuilder("TMyFunRptMain3Key", nullptr);
         RegisterReportBuilder("TMyFunRptMain3Org", nullptr);
+        RegisterReportBuilder("TMyFunRptMain3KeyWord", nullptr);
     }
 
     // Types the text into the field key by key, as a person would.
@@ -278,6 +280,41 @@ TEST_F(ReportLaunchTest, TopicTypedAndMadeGivesAFinishedReportInTheTab) {
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(
         shot.save(QString::fromStdString(test::ArtefactFolder() + "korim-report-finished.png")));
+}
+
+// A Word section document that no program of the desktop opens: the box
+// says where it lies, in the cache folder the user would not look in.
+TEST_F(ReportLaunchTest, AWordPreviewNothingOpensSaysWhereTheDocumentLies) {
+    // The report with its first section's document, written where the
+    // sections write theirs.
+    RegisterReportBuilder("TMyFunRptMain3KeyWord", [](const ReportBuildCall& call) {
+        ReportRun& run = *call.Run;
+        EXPECT_TRUE(WriteFileBytes(run.WinTmpPath + "储能_文献总体产出统计.doc", "<w:document/>"));
+        ShowSectionReady(run, run.PreviewFileList.Names(0), "储能_文献总体产出统计.doc");
+        EXPECT_TRUE(WriteFileBytes(RequestOf(call).WordFile, "<w:wordDocument/>"));
+    });
+    ReportType = 2;
+    test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(KindTabTopic);
+    panel->Field(KindTabTopic, E::Topic)->setText(ToQString("储能"));
+    prompts.QueueFileName(dir.path() + "储能报告.doc");
+    MenuEntry(panel->MakeButton(KindTabTopic), "NbtnAnalyse")->trigger();
+    const auto run = form->Tabs->TabRun(form->CurrentTabTag());
+    ASSERT_NE(run, nullptr);
+    ASSERT_EQ(run->Format(), FormatWord);
+    ASSERT_TRUE(PumpQtUntil([&] { return run->Finished(); }, std::chrono::seconds(120)));
+    const TProcessGrid& grid = core->AdvStringGrid1;
+    ASSERT_GT(grid.RowCount(), 1);
+    ASSERT_EQ(grid.Cell(2, 1), GridPreviewLink);
+    const std::string section = run->Run()->WinTmpPath + "储能_文献总体产出统计.doc";
+
+    test::OpenRecorder nothingOpens(false);
+    const size_t before = prompts.Messages().size();
+    form->Tabs->AdvStringGrid1ClickCell(1, 2);
+    ASSERT_EQ(nothingOpens.Requests().size(), 1u);
+    EXPECT_EQ(nothingOpens.Requests()[0].target, ToSystemPath(section));
+    ASSERT_EQ(prompts.Messages().size(), before + 1);
+    EXPECT_EQ(prompts.Messages().back().Text,
+              "系统没有安装Word程序，请手动选择打开.\r\n文档已保存至" + section);
 }
 
 // The bar of a person report as the window shows it, run after run: the

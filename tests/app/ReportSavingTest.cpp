@@ -173,6 +173,14 @@ protected:
         ASSERT_TRUE(PumpQtUntil([&] { return !form->WbMain()->Loading(); }));
     }
 
+    // Whether the report browser comes to show the page of that name, loaded.
+    bool BrowserShows(const std::string& name) const {
+        return PumpQtUntil([&] {
+            return !form->WbMain()->Loading() &&
+                   form->WbMain()->LocationURL().find(name) != std::string::npos;
+        });
+    }
+
     // Counts the clicks of the kinds' hidden save buttons, by button name,
     // for as long as it lives.
     class SaveButtonClicks {
@@ -1130,16 +1138,35 @@ TEST_F(ReportSavingTest, GenerateNowOnAFinishedTabOffersItsReportFirst) {
     ASSERT_TRUE(PumpQtUntil([&] { return run->Finished(); }));
 }
 
+// The archive type chosen in the save dialog, the proposed name left as it
+// is: the report is written as an archive.
+TEST_F(ReportSavingTest, TheArchiveTypeWithTheProposedNameWritesAnArchive) {
+    QTabWidget* reportTabs = test::Control<QTabWidget>(*form, "PgCtrMain");
+    const std::string page = form->TempPath + "TempRpt20240101_1_3.htm";
+    ASSERT_TRUE(WriteFileBytes(page, ClassicReport("3", 1)));
+    ShowAsFinished(page);
+    test::ScopedClockScale realTime{1};
+    ASSERT_TRUE(BrowserShows("TempRpt20240101_1_3"));
+    const std::string proposed = FromQString(reportTabs->tabText(reportTabs->currentIndex()));
+    form->Saver->SaveFolder = out_.path();
+    prompts.QueueFileName(out_.path() + proposed, "档案文件 (*.mht)");
+    ASSERT_TRUE(form->Saver->RW_SaveBtnClick());
+    ASSERT_TRUE(PumpQtUntil([&] { return !form->Saver->Saving(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(prompts.FileDialogs().back().FileName, proposed);
+    const std::string mht = out_.path() + proposed + ".mht";
+    EXPECT_EQ(prompts.Messages().back().Text, "报告已保存至" + mht);
+    EXPECT_NE(ReadFileBytes(mht).value_or("").find("MIME-Version"), std::string::npos);
+    EXPECT_FALSE(FileExists(out_.path() + proposed + ".htm"));
+    EXPECT_EQ(form->TabFileList.Values(form->CurrentTabTag()), mht);
+}
+
 // An archive that cannot be saved says why, in the user's words.
 TEST_F(ReportSavingTest, AFailedArchiveSaysWhy) {
     const std::string page = form->TempPath + "TempRpt20240101_1_2.htm";
     ASSERT_TRUE(WriteFileBytes(page, ClassicReport("3", 1)));
     ShowAsFinished(page);
     test::ScopedClockScale realTime{1};
-    ASSERT_TRUE(PumpQtUntil([&] {
-        return !form->WbMain()->Loading() &&
-               form->WbMain()->LocationURL().find("TempRpt20240101_1_2") != std::string::npos;
-    }));
+    ASSERT_TRUE(BrowserShows("TempRpt20240101_1_2"));
     const struct {
         const char* name;
         std::function<void(const std::string& file)> setUp;

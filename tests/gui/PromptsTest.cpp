@@ -148,9 +148,11 @@ TEST(QtPrompts, AWorkerWithoutAUiThreadGetsTheCautiousAnswer) {
     SetUiDispatcher(previous);
 }
 
-// Chooses files in the next file dialog once it is up (none: cancels it).
+// Chooses files in the next file dialog once it is up (none: cancels it),
+// after choosing the type, when one is given.
 struct FileDialogAnswer {
     QStringList names;
+    QString type;
     QString seenTitle;
     QFileDialog::FileMode seenMode = QFileDialog::AnyFile;
     bool answered = false;
@@ -171,6 +173,8 @@ struct FileDialogAnswer {
             dialog->reject();
             return;
         }
+        if (!type.isEmpty())
+            dialog->selectNameFilter(type);
         QStringList quoted;
         for (const QString& name : names)
             quoted << QLatin1Char('"') + name + QLatin1Char('"');
@@ -200,6 +204,33 @@ TEST(QtPrompts, AnOpenDialogGivesEveryFileChosenAtOnce) {
     cancel.Arm();
     EXPECT_TRUE(AskFileNames(open).empty());
     EXPECT_TRUE(cancel.answered);
+}
+
+// The type chosen in Qt's own save dialog reaches the name: the proposed
+// name left as it is takes the chosen type's extension.
+TEST(QtPrompts, ASaveDialogGivesTheTypeChosenInIt) {
+    ScopedQtDispatcher dispatcher;
+    ScopedQtPrompts prompts;
+    test::TempDir dir;
+    const FilePrompt save{true, "保存报告", dir.path(), "报告",
+                          "报告文件 (*.htm)|*.htm|档案文件 (*.mht)|*.mht"};
+    const struct {
+        const char* type;
+        const char* name;
+        const char* given;
+    } cases[] = {
+        {"档案文件 (*.mht)", "报告", "报告.mht"},
+        {"", "报告", "报告.htm"},
+        {"档案文件 (*.mht)", "报告.htm", "报告.htm"},
+    };
+    for (const auto& c : cases) {
+        FileDialogAnswer choose;
+        choose.names = {ToQString(c.name)};
+        choose.type = ToQString(c.type);
+        choose.Arm();
+        EXPECT_EQ(AskFileName(save), std::optional<std::string>(dir.path() + c.given)) << c.type;
+        EXPECT_TRUE(choose.answered);
+    }
 }
 
 TEST(QtPrompts, AFolderDialogGivesTheChosenFolder) {

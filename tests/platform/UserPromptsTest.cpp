@@ -55,6 +55,43 @@ TEST(UserPrompts, SeveralFilesComeFromTheSameQueueInOrder) {
     EXPECT_EQ(script.FileDialogs(), (std::vector<FilePrompt>(5, open)));
 }
 
+// A save dialog's name without an extension takes that of the type chosen
+// in it; a typed extension stands.
+TEST(UserPrompts, ASaveDialogsNameTakesTheExtensionOfTheTypeChosen) {
+    const std::string reports = "报告文件 (*.htm)|*.htm|档案文件 (*.mht)|*.mht";
+    const struct {
+        const char* name;
+        const char* type;
+        const char* filter;
+        const char* given;
+    } cases[] = {
+        {"/tmp/报告", "档案文件 (*.mht)", reports.c_str(), "/tmp/报告.mht"},
+        {"/tmp/报告", "报告文件 (*.htm)", reports.c_str(), "/tmp/报告.htm"},
+        {"/tmp/报告", "", reports.c_str(), "/tmp/报告.htm"}, // the type it opened with
+        {"/tmp/报告.htm", "档案文件 (*.mht)", reports.c_str(), "/tmp/报告.htm"},
+        {"/tmp/报告.txt", "档案文件 (*.mht)", reports.c_str(), "/tmp/报告.txt"},
+        {"/tmp/v1.2/报告", "档案文件 (*.mht)", reports.c_str(), "/tmp/v1.2/报告.mht"},
+        {"/tmp/报告", "其他 (*.pdf)", reports.c_str(), "/tmp/报告"},
+        {"/tmp/报告", "", "创新报告|*.doc;*.docx", "/tmp/报告.doc"},
+        {"/tmp/报告", "", "所有文件[*.*]|*.*", "/tmp/报告"},
+        {"/tmp/报告", "", "网页|*.htm*", "/tmp/报告"},
+        {"/tmp/报告", "", "", "/tmp/报告"},
+        {"", "档案文件 (*.mht)", reports.c_str(), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NameWithChosenType({c.name, c.type}, c.filter), c.given)
+            << c.name << " as " << c.type << " of " << c.filter;
+
+    // The answer of a save dialog comes so; an open dialog's name is as chosen.
+    PromptScript script;
+    script.QueueFileName("/tmp/报告", "档案文件 (*.mht)");
+    script.QueueFileName("/tmp/报告", "档案文件 (*.mht)");
+    EXPECT_EQ(AskFileName({true, "", "/tmp/", "报告", reports}),
+              std::optional<std::string>("/tmp/报告.mht"));
+    EXPECT_EQ(AskFileName({false, "", "/tmp/", "", reports}),
+              std::optional<std::string>("/tmp/报告"));
+}
+
 TEST(UserPrompts, CautiousAnswersAgreeToNothing) {
     struct Case {
         PromptButtons buttons;
