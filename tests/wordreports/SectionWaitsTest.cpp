@@ -119,7 +119,8 @@ TEST_F(HeldSectionsTest, TheLastBatchIsGivenUpOnAfterTheLastSectionsWait) {
 // report lacks exactly the sections given up on.
 // - Three or more sections of a wave held (the HTML first wave, the Word
 //   launch's last batch): given up on LastSectionsWaitMs after the wave's
-//   last start, not at the requests' own limits.
+//   last start, not at the requests' own limits; also when the gap filler's
+//   restart waits come first and take part of that time.
 // - A section of the Word launch's last batch that a full batch of restarts
 //   gave up on is not waited for again by the last batch's wait.
 TEST_F(HeldSectionsTest, EveryWaveIsBoundedByTheLastSectionsWait) {
@@ -134,6 +135,13 @@ TEST_F(HeldSectionsTest, EveryWaveIsBoundedByTheLastSectionsWait) {
         CountRow("k2.1.1", "204", PlanQuery::Journal),
         CountRow("k2.1.2", "102", PlanQuery::Thesis),
         SearchRow("k9.1", "12", WordListFormat, PlanQuery::Journal),
+    };
+    static constexpr SectionPlanRow restartThenThreeHeld[] = {
+        CountRow("k2.1.1", "204", PlanQuery::Journal),
+        CountRow("k2.1.2", "102", PlanQuery::Thesis),
+        SearchRow("k5.1", "107", WordListFormat, PlanQuery::Law),
+        SearchRow("k9.1", "12", WordListFormat, PlanQuery::Journal),
+        SearchRow("k10.2", "112", WordListFormat, PlanQuery::Media),
     };
     // An empty count beside a filled one is asked again, and waited for.
     const RefillPlan leadPair{
@@ -153,6 +161,14 @@ TEST_F(HeldSectionsTest, EveryWaveIsBoundedByTheLastSectionsWait) {
          heldForGood,
          HeldWaitMs + 3 * 500,
          fourMissing},
+        // a restart held for 3 s is waited for before the last batch's wait,
+        // which still ends the bound after the launch's last start, two
+        // launches after the first held
+        {"three held in the last batch after a restart's wait",
+         {"5", restartThenThreeHeld, leadPair},
+         {{{"102", 1, 3000}, 2}, {{"107"}, 1}, {{"12"}, 1}, {{"112"}, 1}},
+         HeldWaitMs + 2 * 500,
+         {"k5.1", "k9.1", "k10.2"}},
         {"last batch given up on by a full batch",
          {"5", lastBatch, leadPair, 4},
          {{{"102", 1, 0}, 2}, {{"12"}, 1}},
