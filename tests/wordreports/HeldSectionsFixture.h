@@ -150,7 +150,7 @@ class HeldSectionsTest : public WordReportTest {
 protected:
     // A held database as the service saw it.
     struct Held {
-        HeldDatabase spec;
+        HeldDatabase setup;
         HeldRequests requests;
         std::atomic<int> asked{0};
         std::atomic<uint64_t> heldAt{0}; // the clock at its first held search
@@ -195,8 +195,8 @@ protected:
                 each();
             const uint64_t now = GetTickCount();
             for (const std::unique_ptr<Held>& h : *held_) {
-                if (!h->letGo && h->spec.releasedAfter > 0 && h->heldAt != 0 &&
-                    now >= h->heldAt + static_cast<uint64_t>(h->spec.releasedAfter)) {
+                if (!h->letGo && h->setup.releasedAfter > 0 && h->heldAt != 0 &&
+                    now >= h->heldAt + static_cast<uint64_t>(h->setup.releasedAfter)) {
                     h->letGo = true;
                     h->requests.Release();
                 }
@@ -253,7 +253,7 @@ protected:
 
     Held& HeldOf(std::string_view database) {
         for (const std::unique_ptr<Held>& h : *held_)
-            if (h->spec.database == database)
+            if (h->setup.database == database)
                 return *h;
         ADD_FAILURE() << "not held: " << database;
         return *held_->front();
@@ -287,22 +287,22 @@ private:
     void HoldSearches(const std::vector<HeldDatabase>& held) {
         LetAllGo();
         held_ = std::make_shared<std::vector<std::unique_ptr<Held>>>();
-        for (const HeldDatabase& spec : held) {
+        for (const HeldDatabase& setup : held) {
             held_->push_back(std::make_unique<Held>());
-            held_->back()->spec = spec;
+            held_->back()->setup = setup;
         }
         service.handle(DataPath, [states = held_](const ServiceRequest& r) {
             for (const std::unique_ptr<Held>& h : *states) {
-                if (r.field("type") == "3" || r.field("dbType") != h->spec.database)
+                if (r.field("type") == "3" || r.field("dbType") != h->setup.database)
                     continue;
-                if (h->asked.fetch_add(1) < h->spec.answeredFirst)
+                if (h->asked.fetch_add(1) < h->setup.answeredFirst)
                     return standin::DataFactoryReplyWithHits(r, 0);
-                if (h->spec.releasedAfter == 0)
+                if (h->setup.releasedAfter == 0)
                     break;
                 uint64_t none = 0;
                 h->heldAt.compare_exchange_strong(none, GetTickCount());
                 h->requests.Hold();
-                if (h->spec.failsWhenLetGo) {
+                if (h->setup.failsWhenLetGo) {
                     ServiceReply failed;
                     failed.status = 500;
                     return failed;
@@ -330,7 +330,7 @@ private:
             if (row == rows_.end())
                 continue;
             for (const std::unique_ptr<Held>& h : *held_)
-                if (h->spec.database == std::string_view(row->dbType) && !h->letGo &&
+                if (h->setup.database == std::string_view(row->dbType) && !h->letGo &&
                     h->requests.Held() > 0)
                     ++holding;
         }
