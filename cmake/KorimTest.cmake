@@ -6,7 +6,7 @@ find_package(GTest REQUIRED)
 # through a fixture header of its folder. The others run on one thread and
 # would only add build time.
 set(KORIM_THREADED_TEST_PATTERN
-  "std::(j?thread|async)|TThread|Synchronize|UiLoop|PumpedDispatcher|THandleObjectEx|TMutex|TCriticalSection|Service[A-Za-z]*Fixture|TestService|TestProxy|SectionRenderHarness|OrgPersonSectionsFixture|SectionThreadFixture|HtmlReportFixture|ClientFixture")
+  "std::(j?thread|async)|TThread|Synchronize|UiLoop|PumpedDispatcher|THandleObjectEx|TMutex|TCriticalSection|Service[A-Za-z]*Fixture|TestService|TestProxy|SectionRenderHarness|OrgPersonSectionsFixture|SectionThreadFixture|HtmlReportFixture|WordReportFixture|HeldSectionsFixture|ClientFixture")
 
 # add_korim_test(<name> <library>...): one test executable from the .cpp files
 # of the calling folder, linked with the libraries named (the library under test

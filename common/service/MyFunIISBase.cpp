@@ -159,7 +159,7 @@ std::string TMyFunIISBase::SearchData(const std::string& type, const std::string
     } catch (const std::exception& e) {
         TraceLine(std::string("异常出错：") + e.what());
         TraceLine("异常出错：" + lines.Text());
-        if (Trim(answer).empty() && (!budget.Stopped() || ThreadRequestsGivenUp()))
+        if (Trim(answer).empty() && !StoppedQuietly(budget))
             NoteRequestGaveUp();
         return answer;
     }
@@ -197,10 +197,10 @@ std::string TMyFunIISBase::ClusterData(const std::string& rmsName, const std::st
                          "schStr=" + Utf8Decode(NormalizeRequestValue(schStr)),
                          "sortBool=" + sortBool, "resultNum=" + resultNum, "cType=" + cType});
         ProtectPlus(lines);
-        const PostOutcome outcome =
-            PostToServiceOutcome(ClusterService, lines, ServiceRequestBudget(stop_));
+        const RequestBudget budget = ServiceRequestBudget(stop_);
+        const PostOutcome outcome = PostToServiceOutcome(ClusterService, lines, budget);
         answer = outcome.Answer;
-        stopped = !outcome.Succeeded && outcome.Stopped && !ThreadRequestsGivenUp();
+        stopped = !outcome.Succeeded && StoppedQuietly(budget);
         if (!outcome.Succeeded && !outcome.Stopped && !IsEmptyClusterAnswer(answer)) {
             NoteRequestGaveUp();
             ReportFailure(caption + "数据聚类失败：" + outcome.Failure);

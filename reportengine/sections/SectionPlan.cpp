@@ -175,6 +175,13 @@ FinishedWaitRule FinishedWaitFor(int sections, int64_t pollMs) {
     return rule;
 }
 
+FinishedWaitRule FinishedWaitSinceLastStart(FinishedWaitRule rule, int64_t sinceMs) {
+    if (rule.manyRunningBoundMs >= 0)
+        rule.manyRunningBoundMs =
+            std::max<int64_t>(rule.manyRunningBoundMs - std::max<int64_t>(sinceMs, 0), 0);
+    return rule;
+}
+
 bool WaitFinishedSections(const FinishedWaitRule& rule, const std::function<int()>& finished,
                           const std::function<bool(int64_t ms)>& pause) {
     int countedPolls = 0;

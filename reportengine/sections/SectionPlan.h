@@ -261,7 +261,9 @@ private:
 inline constexpr int64_t FinishedWaitPollMs = 5000;
 struct FinishedWaitRule {
     int sections = 0;
-    int countedAbove = 0; // sections - 3
+    // A poll counts once more than this many have finished: sections - 3 for
+    // a wave's own wait, -1 (every poll) for WaitAtMost.
+    int countedAbove = 0;
     int maxCountedPolls = 60;
     int64_t pollMs = FinishedWaitPollMs;
     int64_t manyRunningBoundMs = -1; // negative: no bound
@@ -274,6 +276,11 @@ extern AtomicSetting<int64_t> LastSectionsWaitMs;
 // polls last LastSectionsWaitMs, in whole polls, at least one, and so does its
 // wait while three or more run (to the millisecond).
 FinishedWaitRule FinishedWaitFor(int sections, int64_t pollMs = FinishedWaitPollMs);
+
+// The rule of a wave's wait that begins sinceMs after the wave's last start:
+// while three or more run it has only what is left of its bound (nothing
+// left: it gives up at its first look); a rule without that bound keeps none.
+FinishedWaitRule FinishedWaitSinceLastStart(FinishedWaitRule rule, int64_t sinceMs);
 
 // pause(ms) returns false when the run was stopped meanwhile; then the wait
 // ends and returns false.

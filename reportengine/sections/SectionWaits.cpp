@@ -49,11 +49,11 @@ bool TSectionWaits::Wait(const std::vector<std::shared_ptr<TThread>>& threads,
 
 bool TSectionWaits::WaitForLastSections(const std::vector<std::shared_ptr<TThread>>& threads,
                                         uint64_t lastStartTick, int64_t pollMs) {
-    FinishedWaitRule rule = FinishedWaitFor(static_cast<int>(threads.size()), pollMs);
     // Three or more running are given up on a wait after the last start,
     // however much of it has passed in other waits.
-    const int64_t since = static_cast<int64_t>(GetTickCount() - lastStartTick);
-    rule.manyRunningBoundMs = std::max<int64_t>(rule.manyRunningBoundMs - since, 0);
+    const FinishedWaitRule rule =
+        FinishedWaitSinceLastStart(FinishedWaitFor(static_cast<int>(threads.size()), pollMs),
+                                   static_cast<int64_t>(GetTickCount() - lastStartTick));
     return Wait(threads, rule, [this](int64_t ms) { return run_.Pause(ms); });
 }
 

@@ -3,6 +3,7 @@
 #include "client/SplashSteps.h"
 #include "common/files/FileVersion.h"
 #include "common/service/ProxySettings.h"
+#include "common/service/ServiceWatch.h"
 #include "common/settings/IniValues.h"
 #include "platform/Files.h"
 #include "platform/StatusSink.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,27 @@ protected:
             if (request.route.rfind(standin::ConfigFolder, 0) == 0)
                 paths.push_back(request.route);
         return paths;
+    }
+
+    // The configuration files fetched as the start fetches them: under a
+    // watch of the service whose first failure to reach it goes to the
+    // start's trouble (the silence of the service plays no part here).
+    SplashGoOn DownloadWatched() {
+        StartTrouble trouble(window);
+        ServiceWatch::Events events;
+        events.Unreachable = [&trouble](const std::string& text) { trouble.Unreachable(text); };
+        ServiceWatchLimits limits;
+        limits.SilenceMs = 0;
+        const ScopedRequestWatch scope(std::make_shared<ServiceWatch>(limits, std::move(events)));
+        return DownloadConfigFiles(window, false, &trouble);
+    }
+    // The splash's steps that tell of a retry.
+    std::vector<std::string> RetrySteps() const {
+        std::vector<std::string> retries;
+        for (const std::string& step : window.steps)
+            if (step.find("正在重试") != std::string::npos)
+                retries.push_back(step);
+        return retries;
     }
 
     RecordingSplash window;
@@ -234,6 +257,40 @@ TEST_F(SplashStepsTest, WithoutACopyAFailedFileEndsTheStart) {
     EXPECT_EQ(ConnectionFailedMessage(),
               "连接服务器出错！\r可能是网络连接问题，请与客服人员联系！\r官方网站：" + site);
     EXPECT_FALSE(FileExists(UpdateConfig()));
+}
+
+// A file the service cannot give and no copy stands in for ends the start:
+// the failure to reach the service, held while the file was asked for, is
+// said in the box that ends it, and no retry that will not come is told.
+TEST_F(SplashStepsTest, AFailureThatEndsTheStartIsToldInItsBoxWithoutARetry) {
+    const std::string unreachable = "无法连接服务器 " + service.hostAndPort() + "（";
+    service.stop();
+    StatusCapture capture;
+    EXPECT_EQ(DownloadWatched(), SplashGoOn::EndProgram);
+    EXPECT_EQ(capture.Texts(StatusKind::Notice), std::vector<std::string>{});
+    EXPECT_EQ(RetrySteps(), std::vector<std::string>{});
+    ASSERT_EQ(prompts.Messages().size(), 1u);
+    const std::string box = prompts.Messages()[0].Text;
+    EXPECT_TRUE(box.starts_with("连接服务器出错！\r" + unreachable)) << box;
+}
+
+// Copies of an earlier start stand in for the files the service cannot give:
+// the start goes on, and the failure to reach it is told once, with the
+// retry, before the copies' box.
+TEST_F(SplashStepsTest, AFailureTheStartOutlivesIsToldWithItsRetry) {
+    ASSERT_EQ(DownloadConfigFiles(window, false), SplashGoOn::Yes);
+    const std::string unreachable = "无法连接服务器 " + service.hostAndPort() + "（";
+    const size_t boxes = prompts.Messages().size();
+    service.stop();
+    StatusCapture capture;
+    EXPECT_EQ(DownloadWatched(), SplashGoOn::Yes);
+    const std::vector<std::string> notices = capture.Texts(StatusKind::Notice);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(notices[0].starts_with(unreachable)) << notices[0];
+    EXPECT_TRUE(notices[0].ends_with("），正在重试")) << notices[0];
+    EXPECT_EQ(RetrySteps(), notices);
+    ASSERT_EQ(prompts.Messages().size(), boxes + 1);
+    EXPECT_NE(prompts.Messages().back().Text.find("继续使用上次下载的配置文件"), std::string::npos);
 }
 
 TEST_F(SplashStepsTest, TheVersionCheckOffersTheUpdater) {

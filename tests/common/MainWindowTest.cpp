@@ -576,6 +576,80 @@ TEST_F(MainWindowTest, ClassicWorkersMoveTheProgressInNinthsTowards90) {
     }
 }
 
+// A change asked for by a report thread is made on the UI thread, when that
+// thread takes it, never on the report thread; on the UI thread itself it is
+// made at once, and without a UI thread at all on the caller.
+TEST_F(MainWindowTest, AProgressChangeIsMadeOnTheUiThread) {
+    const auto shared = std::make_shared<MainWindow>();
+    std::vector<std::thread::id> madeOn;
+    const auto setTo = [&](int percent) {
+        return [&madeOn, percent](MainWindow& w) {
+            madeOn.push_back(std::this_thread::get_id());
+            w.RzProgressStatus.SetPercent(percent);
+        };
+    };
+    std::thread([&] { ChangeProgress(shared, setTo(40)); }).join();
+    EXPECT_EQ(shared->RzProgressStatus.Percent(), 0) << "made on the report thread";
+    EXPECT_TRUE(madeOn.empty());
+    dispatcher_->RunPending();
+    EXPECT_EQ(shared->RzProgressStatus.Percent(), 40);
+    EXPECT_EQ(madeOn, std::vector<std::thread::id>{std::this_thread::get_id()});
+
+    ChangeProgress(shared, setTo(41));
+    EXPECT_EQ(shared->RzProgressStatus.Percent(), 41);
+
+    const std::shared_ptr<UiDispatcher> uiThread = SetUiDispatcher(nullptr);
+    std::thread::id caller;
+    std::thread([&] {
+        caller = std::this_thread::get_id();
+        ChangeProgress(shared, setTo(42));
+    }).join();
+    SetUiDispatcher(uiThread);
+    EXPECT_EQ(shared->RzProgressStatus.Percent(), 42);
+    EXPECT_EQ(madeOn.back(), caller);
+}
+
+// The section writers a report thread calls step the bar on the UI thread,
+// as every change of it.
+TEST_F(MainWindowTest, SectionWritersStepTheBarOnTheUiThread) {
+    const std::string file = dir.path() + "TempRpt20260101.htm";
+    struct Case {
+        const char* name;
+        std::function<void(TStringList& page)> write;
+    };
+    const Case cases[] = {
+        {"WriteSection",
+         [&](TStringList& page) {
+             window.WriteSection(*run, "2", "t", "c", "h3", &page, file, "7", "");
+         }},
+        {"WriteSectionToList",
+         [&](TStringList& page) {
+             TStringList target;
+             window.WriteSectionToList("2", "t", "c", "h3", &page, file, "7", target);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.RzProgressStatus.SetPercent(50);
+        std::atomic<int> steps{0};
+        std::atomic<int> offUiThread{0};
+        window.RzProgressStatus.SetOnChanged([&] {
+            ++steps;
+            if (!IsUiThread())
+                ++offUiThread;
+        });
+        TStringList page;
+        OnReportThread([&] {
+            for (int i = 0; i < 3; ++i)
+                c.write(page);
+        });
+        EXPECT_EQ(window.RzProgressStatus.Percent(), 53);
+        EXPECT_EQ(steps.load(), 3);
+        EXPECT_EQ(offUiThread.load(), 0);
+        window.RzProgressStatus.SetOnChanged({});
+    }
+}
+
 TEST(ProgressPaneModel, SixteenBitsStepsAndRaises) {
     TProgressPane pane;
     pane.SetPercent(70000);

@@ -2,17 +2,21 @@
 #include "common/service/RequestFailures.h"
 
 #include "common/service/Replies.h"
+#include "common/service/ServiceWatch.h"
 #include "common/settings/Settings.h"
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
 #include "tests/common/ServiceSettingsFixture.h"
+#include "tests/support/HeldRequests.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -393,6 +397,67 @@ TEST_F(SearchRequestsTest, AnUnreadableClusterReplyIsAFailureAndAnEmptyOneIsNot)
         EXPECT_EQ(tally.Count(), c.failed ? 1u : 0u);
         EXPECT_EQ(capture.Texts(StatusKind::Failure).size(), c.failed ? 1u : 0u);
         EXPECT_EQ(answer.empty(), c.failed) << "an unreadable reply is handed to no reader";
+    }
+}
+
+// A question whose request a stop ends while the service holds it, the run's
+// stop or its thread's (a wait gave up on its section): it asks nothing more
+// and tells nothing more, neither a retry nor a give-up nor a failure.
+TEST_F(SearchRequestsTest, AQuestionEndedByAStopTellsNothingMore) {
+    struct Case {
+        const char* name;
+        const char* path;
+        std::function<std::string(TMyFunIISBase&)> ask;
+        bool threadGivenUp; // else the run's stop
+    };
+    const auto search = [](TMyFunIISBase& iis) {
+        return iis.SearchData("1", "204", "0", Query, 1, 1, false);
+    };
+    const auto cluster = [](TMyFunIISBase& iis) {
+        return iis.ClusterData("301", "393,390", Query, "DESC", "200", "2");
+    };
+    const Case cases[] = {
+        {"search, run stopped", DataPath, search, false},
+        {"search, thread given up on", DataPath, search, true},
+        {"cluster, run stopped", ClusterPath, cluster, false},
+        {"cluster, thread given up on", ClusterPath, cluster, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto held = std::make_shared<test::HeldRequests>();
+        service.handle(c.path, [held](const ServiceRequest&) {
+            held->Hold();
+            ServiceReply failed;
+            failed.status = 500;
+            return failed;
+        });
+        // The work's judgement of the service plays no part here.
+        ServiceWatchLimits limits;
+        limits.SilenceMs = 0;
+        const auto thread = std::make_shared<RequestTally>(std::make_shared<ServiceWatch>(limits));
+        std::atomic<bool> runStopped{false};
+        StatusCapture capture;
+        std::string answer = "not yet";
+        std::thread asking([&] {
+            const ScopedRequestWatch watch(thread);
+            TMyFunIISBase iis([&] { return runStopped.load(); });
+            answer = c.ask(iis);
+        });
+        while (held->Held() == 0)
+            std::this_thread::yield();
+        if (c.threadGivenUp)
+            thread->Stop();
+        else
+            runStopped = true;
+        asking.join();
+        held->Release();
+        EXPECT_EQ(answer, "");
+        EXPECT_EQ(held->Held(), 1) << "asked again";
+        const std::vector<std::string> info = capture.Texts(StatusKind::Info);
+        ASSERT_FALSE(info.empty());
+        EXPECT_TRUE(info[0].starts_with("正在进行")) << info[0];
+        EXPECT_EQ(info.size(), 1u) << info.back();
+        EXPECT_EQ(capture.Texts(StatusKind::Failure), std::vector<std::string>{});
     }
 }
 

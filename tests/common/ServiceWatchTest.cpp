@@ -329,6 +329,53 @@ TEST_F(ServiceWatchTest, AStoppedWatchEndsItsLightRequestAndJudgesNoMore) {
     EXPECT_TRUE(told().empty());
 }
 
+// Two threads of one work ask through tallies of its watch; the work gives up
+// on the first (a section it waited for too long). From then on what that
+// thread's requests meet tells nothing and weighs nothing: its failure is
+// not told, its late answer is no recovery, its bytes keep no silence short,
+// its next address is not the service judged; and when the whole service is
+// given up on, the thread ends as stopped, not with the give-up's reason.
+TEST_F(ServiceWatchTest, AStoppedThreadsRequestsNoLongerWeighInTheJudgement) {
+    probe.Set(FakeProbe::Outcome::Refuse);
+    const auto watch = MakeWatch();
+    const auto givenUp = std::make_shared<RequestTally>(watch);
+    const auto going = std::make_shared<RequestTally>(watch);
+    givenUp->RequestBegan(1);
+    going->RequestBegan(2);
+    givenUp->ExchangeBegan(1, Address);
+    going->ExchangeBegan(2, Address);
+    givenUp->Stop();
+    EXPECT_TRUE(givenUp->Stopped());
+    EXPECT_FALSE(going->Stopped());
+    EXPECT_FALSE(watch->Stopped()) << "the work goes on";
+
+    givenUp->ExchangeUnanswered(1, Address, "Connection reset by peer");
+    EXPECT_TRUE(told().empty());
+    going->ExchangeUnanswered(2, Address, "Connection refused");
+    EXPECT_EQ(told(),
+              std::vector<std::string>{"无法连接服务器 127.0.0.1:8731（Connection refused）"});
+    givenUp->ExchangeAnswered(1);
+    givenUp->ExchangeBegan(1, "http://127.0.0.1:9/es/DataFactory.ashx");
+    EXPECT_EQ(told().size(), 1u) << "an answer to a stopped thread is no recovery";
+
+    // The given-up thread still hears bytes now and then; the silence of the
+    // service for the going one runs on all the same.
+    for (int64_t ms = 5000; ms <= ServiceSilenceLimitMs; ms += 5000) {
+        AdvanceClock(5000);
+        givenUp->ExchangeHeard(1);
+        const std::string reason = going->GivenUp();
+        ASSERT_TRUE(Settled(*watch));
+        if (ms < ServiceSilenceLimitMs)
+            ASSERT_EQ(reason, "") << ms;
+        else
+            EXPECT_EQ(reason, GaveUpRefused);
+    }
+    EXPECT_EQ(probe.Services(), std::vector<std::string>{Service});
+    EXPECT_EQ(givenUp->GivenUp(), "");
+    EXPECT_TRUE(givenUp->Stopped());
+    EXPECT_EQ(told().back(), "gave up on 127.0.0.1:8731: " + GaveUpRefused);
+}
+
 // After a give-up the service is asked again now and then; the first answer
 // is told once and the asking ends.
 TEST_F(ServiceWatchTest, ARecoveryAsksUntilTheServiceAnswers) {

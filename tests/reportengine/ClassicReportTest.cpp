@@ -187,6 +187,19 @@ protected:
         return found;
     }
 
+    // The patents' searches fail on every attempt, every one or those of
+    // their five years only; every other search is answered.
+    void FailPatentSearches(bool fiveYearsOnly) {
+        service.handle(test::DataPath, [fiveYearsOnly](const ServiceRequest& r) {
+            const bool yearly = r.field("qstr").find("YEAR") != std::string::npos;
+            if (r.field("dbType") != "105" || (fiveYearsOnly && !yearly))
+                return standin::ClassicSearchReply(r);
+            ServiceReply failed;
+            failed.status = 500;
+            return failed;
+        });
+    }
+
     test::TempDir reports_;
     std::shared_ptr<ReportRun> run_;
     std::shared_ptr<TCreatRpt> thread_;
@@ -522,14 +535,7 @@ TEST_F(ClassicReportTest, AServiceThatFailsLeavesHeadingsOnly) {
 // and its totals and five-year tables and charts show "未取得数据" in their
 // column instead of an invented 0, while every other column keeps its count.
 TEST_F(ClassicReportTest, ADatabaseTheServiceFailedHasNoCountInTheOverview) {
-    service.handle(test::DataPath, [](const ServiceRequest& r) {
-        if (r.field("dbType") == "105") {
-            ServiceReply failed;
-            failed.status = 500;
-            return failed;
-        }
-        return standin::ClassicSearchReply(r);
-    });
+    FailPatentSearches(false);
     inputs_ = {"清华大学", "", "", "", ""};
     const TStringList page = MakeSingle(ReportKind::Organisation, "2");
     const ClassicPass& pass = *single_->Passes().at(0);
@@ -545,6 +551,23 @@ TEST_F(ClassicReportTest, ADatabaseTheServiceFailedHasNoCountInTheOverview) {
     EXPECT_EQ(FindAll(text, "<td>未取得数据</td>").size(), 1u + 5u);
     EXPECT_EQ(FindAll(text, "title=\"专利未取得数据\"></td>").size(), 5u);
     EXPECT_EQ(FindAll(text, "title=\"专利0篇\"").size(), 0u);
+}
+
+// The patents' total is answered, their five-year searches fail: the
+// overview lacks their five-year counts and names them, and the run counts
+// them among the parts without data.
+TEST_F(ClassicReportTest, ADatabaseWhoseFiveYearCountsFailedIsNamedInTheOverview) {
+    FailPatentSearches(true);
+    inputs_ = {"清华大学", "", "", "", ""};
+    const TStringList page = MakeSingle(ReportKind::Organisation, "2");
+    const ClassicPass& pass = *single_->Passes().at(0);
+    ASSERT_GT(pass.Totals[static_cast<size_t>(ClassicTotalSlot(5))], 0);
+    for (int k = 1; k <= ClassicDatabaseCount; ++k) {
+        EXPECT_FALSE(pass.TotalMissing[static_cast<size_t>(k - 1)]) << k;
+        EXPECT_EQ(pass.Failed[static_cast<size_t>(k - 1)], k == 5) << k;
+    }
+    EXPECT_NE(page.Text().find("未取得数据：申请专利"), std::string::npos);
+    EXPECT_EQ(run_->FailedSections(), std::vector<std::string>{"申请专利"});
 }
 
 TEST_F(ClassicReportTest, AFailedClusterRequestLeavesTheRankingsEmpty) {

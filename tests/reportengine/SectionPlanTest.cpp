@@ -12,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <iterator>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korim {
@@ -213,12 +215,21 @@ TEST_F(SectionLauncherTest, StopEndsTheLaunch) {
     EXPECT_EQ(watches, 0);
 }
 
+// The finished counts a wait reads: each count as many times as given; the
+// last one repeats.
+std::vector<int> Counts(std::initializer_list<std::pair<int, int>> runs) {
+    std::vector<int> counts;
+    for (const auto& [count, times] : runs)
+        counts.insert(counts.end(), static_cast<size_t>(times), count);
+    return counts;
+}
+
 TEST(SectionPlan, FinishedCountWait) {
     struct Case {
         const char* name;
         int sections;
         std::vector<int> counts; // the last one repeats
-        int pauses;              // -1: never ends by itself
+        int pauses;
     };
     // Three or more missing are given up on as long after the wait began
     // (60 polls of the five minutes); the polls counted once no more than
@@ -231,15 +242,12 @@ TEST(SectionPlan, FinishedCountWait) {
         {"two missing: counted", 42, {40}, 60},
         {"three missing: five minutes from the start", 42, {39}, 60},
         {"counted polls only once above N - 3", 42, {30, 30, 30, 41}, 63},
-        {"three missing for 59 polls, then two: counted from then",
-         42,
-         {30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30,
-          30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30,
-          30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 41},
+        {"three missing for 59 polls, then two: counted from then", 42, Counts({{30, 59}, {41, 1}}),
          119},
         {"organisation: 47 counted", 49, {47}, 60},
         {"organisation: 46 not counted, five minutes from the start", 49, {46}, 60},
     };
+    // A wait that ran on past this many pauses would never end by itself.
     constexpr int guard = 500;
     for (const Case& c : cases) {
         size_t poll = 0;
@@ -251,14 +259,41 @@ TEST(SectionPlan, FinishedCountWait) {
                 EXPECT_EQ(ms, 5000);
                 return ++pauses < guard;
             });
-        if (c.pauses < 0) {
-            EXPECT_FALSE(ended) << c.name;
-            EXPECT_EQ(pauses, guard) << c.name;
-        } else {
-            EXPECT_TRUE(ended) << c.name;
-            EXPECT_EQ(pauses, c.pauses) << c.name;
-        }
+        EXPECT_TRUE(ended) << c.name;
+        EXPECT_EQ(pauses, c.pauses) << c.name;
     }
+}
+
+// A wave's wait that begins after its last start has only the rest of the
+// bound while three or more run; a rule without that bound stays without.
+TEST(SectionPlan, AWaitAfterTheLastStartHasTheRestOfTheBound) {
+    struct Case {
+        const char* name;
+        int64_t boundMs;
+        int64_t sinceMs;
+        int64_t leftMs;
+    };
+    const Case cases[] = {
+        {"at the last start", 7300, 0, 7300},       {"later", 7300, 2000, 5300},
+        {"the bound used up", 7300, 9000, 0},       {"no bound", -1, 2000, -1},
+        {"no bound, at the last start", -1, 0, -1},
+    };
+    for (const Case& c : cases) {
+        FinishedWaitRule rule = FinishedWaitFor(10);
+        rule.manyRunningBoundMs = c.boundMs;
+        const FinishedWaitRule left = FinishedWaitSinceLastStart(rule, c.sinceMs);
+        EXPECT_EQ(left.manyRunningBoundMs, c.leftMs) << c.name;
+        EXPECT_EQ(left.maxCountedPolls, rule.maxCountedPolls) << c.name;
+    }
+    // Without the bound, three or more running are waited for until the run
+    // ends the wait.
+    FinishedWaitRule unbounded = FinishedWaitFor(10);
+    unbounded.manyRunningBoundMs = -1;
+    int pauses = 0;
+    EXPECT_FALSE(WaitFinishedSections(
+        FinishedWaitSinceLastStart(unbounded, 2000), [] { return 0; },
+        [&](int64_t) { return ++pauses < 100; }));
+    EXPECT_EQ(pauses, 100);
 }
 
 // While three or more run, the last pause ends at the bound, whatever the

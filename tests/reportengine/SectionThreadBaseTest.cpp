@@ -9,9 +9,11 @@
 #include "reportengine/sections/ThesaurusThread.h"
 #include "tests/reportengine/SectionThreadFixture.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <stdexcept>
+#include <thread>
 
 namespace korim::test {
 namespace {
@@ -35,6 +37,25 @@ protected:
 
 private:
     std::string before_;
+};
+
+// A section whose work goes on until it is stopped (given up on, or its run
+// stopped), and then throws, as a request ended under it would.
+class ThrowingWhenStopped : public TSectionThread {
+    friend class TThread;
+
+public:
+    std::atomic<bool> working{false};
+
+protected:
+    ThrowingWhenStopped(std::shared_ptr<ReportRun> run, std::string code)
+        : TSectionThread(std::move(run), std::move(code), "req8", "UntTestSection") {}
+    void Work() override {
+        working = true;
+        while (!Stopped())
+            std::this_thread::yield();
+        throw std::runtime_error("the request was ended");
+    }
 };
 
 // One way to start a section of each thread kind, and the codes it stores.
@@ -112,6 +133,31 @@ TEST_F(SectionThreadTest, ThreadWhoseWorkThrowsIsCountedOnce) {
     EXPECT_TRUE(status.Has(StatusKind::Failure, "k5.2: the work failed"));
     // Only the section that got nothing failed.
     EXPECT_EQ(run->FailedSections(), std::vector<std::string>{"k5.1"});
+}
+
+// A section stopped while it works tells nothing of what then fails: the
+// wait that gave up on it names it as missing, or the run was stopped. It is
+// counted all the same.
+TEST_F(SectionThreadTest, AStoppedThreadWhoseWorkThrowsTellsNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(ReportRun&, TSectionThread&)> stop;
+    };
+    const Case cases[] = {
+        {"given up on", [](ReportRun&, TSectionThread& thread) { thread.GiveUp(); }},
+        {"run stopped", [](ReportRun& run, TSectionThread&) { run.RequestStop(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatusCapture status;
+        const std::shared_ptr<ReportRun> run = Start(ReportKind::Topic, FormatHtmlFlash);
+        const auto thread = TSectionThread::Launch<ThrowingWhenStopped>(run, "k5.1");
+        ASSERT_TRUE(loop_.PumpUntil([&] { return thread->working.load(); }));
+        c.stop(*run, *thread);
+        WaitForEnds(*run, 1);
+        EXPECT_EQ(status.Texts(StatusKind::Failure), std::vector<std::string>{});
+        EXPECT_TRUE(run->FailedSections().empty());
+    }
 }
 
 TEST_F(SectionThreadTest, SectionWhoseDocumentCannotBeWrittenIsCountedOnce) {

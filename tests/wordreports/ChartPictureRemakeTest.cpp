@@ -9,10 +9,10 @@
 #include "platform/Text.h"
 #include "reportengine/run/ReportDispatch.h"
 #include "reportmodel/ReportRun.h"
+#include "tests/support/ScopedReportBuilder.h"
 #include "tests/wordreports/WordReportFixture.h"
 #include "testservice/ChartPicture.h"
 #include "testservice/TestService.h"
-#include "wordreports/WordReportBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -56,10 +56,14 @@ protected:
     }
 
     std::atomic<int> journalRequests_{0};
+    // The topic report's Word builder while the test lives, however it ends.
+    const test::ScopedReportBuilder topicWord_{
+        "TMyFunRptMain3KeyWord", [](const ReportBuildCall& call) {
+            TMyFunRptMain3KeyWord(call.Run, RequestOf(call).WordFile).MakeReport();
+        }};
 };
 
 TEST_F(ChartPictureRemakeTest, AChartIsToldMissingOnlyWhenTheReportLacksIt) {
-    RegisterWordReportBuilders();
     struct Case {
         const char* name;
         int lost; // pictures of k3.1.3 not published, -1: none is
@@ -102,8 +106,6 @@ TEST_F(ChartPictureRemakeTest, AChartIsToldMissingOnlyWhenTheReportLacksIt) {
         }
         EXPECT_EQ(journalPictures, c.missing ? 0 : 1);
     }
-    RegisterReportBuilder("TMyFunRptMain3KeyWord", nullptr);
-    RegisterReportBuilder("TMyFunRptMain3OrgWord", nullptr);
 }
 
 } // namespace
