@@ -1,6 +1,6 @@
 // Charts made of other parts of a topic report, in whole reports against the
 // in-process stand-in: the document-type pie of the section's preview and of
-// the report.
+// the report, and the Word report's journal trend (k2.2).
 #include "common/text/TextHelpers.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
@@ -14,7 +14,9 @@
 #include "tests/wordreports/WordReportFixture.h"
 #include "testservice/ChartPicture.h"
 #include "testservice/SearchReplies.h"
+#include "testservice/SectionReplies.h"
 #include "wordreports/MyFunRptMain3KeyWord.h"
+#include "wordreports/WordReportTemplate.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,8 @@ namespace korim {
 namespace {
 
 using test::PrintTo;
+
+constexpr const char* TenYearsUtf8 = "\xE5\x8D\x81\xE5\xB9\xB4"; // "十年"
 
 // The document types in the order of their counts k2.1.1 to k2.1.9.
 constexpr std::array<const char*, 9> DocTypes = {"期刊论文", "学位论文", "会议论文",
@@ -174,6 +178,102 @@ INSTANTIATE_TEST_SUITE_P(
                       PreviewCase{"word_one_database_failing", FormatWord, true},
                       PreviewCase{"html", FormatHtmlFlash, false},
                       PreviewCase{"html_one_database_failing", FormatHtmlFlash, true}),
+    test::CaseName());
+
+struct MadeChartCase {
+    std::string name;
+    // The stand-in's answers: the journals' ten-year clustering (k3.1.1 and
+    // its trend k3.1.2), and the nine hit counts.
+    enum { YearsAnswered, NoYears, TrendFails, CountsFail } answers;
+    const char* chart; // the key of the chart looked at
+    // The chart's paragraph follows the first `closing` after `heading`.
+    const char* heading;
+    const char* closing;
+    bool missing; // the chart reads "未取得数据" and counts as not drawn
+    bool asked;   // a picture of that chart was asked for
+};
+
+class MadeChartTest : public ChartPartsTest, public ::testing::WithParamInterface<MadeChartCase> {};
+
+// A chart made of other parts of the Word topic report is missing, and
+// counted with the charts not drawn, only when those parts could not be had:
+// the document-type pie with no count had, the journal trend (k2.2) when
+// the ten-year clustering it is made of failed. A trend answered without
+// years is a result: "空", no picture asked for, nothing counted.
+TEST_P(MadeChartTest, IsMissingOnlyWhenItsPartsCouldNotBeHad) {
+    const MadeChartCase& c = GetParam();
+    service.handle(test::ClusterPath, [c](const ServiceRequest& r) {
+        if (r.field("rmsName") != "301" || r.field("cName") != TenYearsUtf8)
+            return standin::SectionClusterReply(r);
+        if (c.answers == MadeChartCase::TrendFails)
+            return Refused();
+        if (c.answers == MadeChartCase::NoYears) {
+            ServiceReply nothing;
+            nothing.body = "<RMSCluster><result>0</result><Termset></Termset></RMSCluster>";
+            return nothing;
+        }
+        return standin::SectionClusterReply(r);
+    });
+    service.handle(test::DataPath, [c](const ServiceRequest& r) {
+        return c.answers == MadeChartCase::CountsFail && IsCount(r) ? Refused()
+                                                                    : standin::DataFactoryReply(r);
+    });
+    const test::ScopedReportBuilder builder(
+        "TMyFunRptMain3KeyWord", [](const ReportBuildCall& call) {
+            TMyFunRptMain3KeyWord(call.Run, RequestOf(call).WordFile).MakeReport();
+        });
+    const std::string file = reports_.path() + "topic.doc";
+    const auto thread = RunTopicThroughReportThread(file);
+    ASSERT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
+    const std::shared_ptr<ReportRun> run = thread->Run();
+
+    const std::string doc = ParsedDocument(ReadFileBytes(file).value_or(""));
+    const size_t heading = doc.find(c.heading);
+    ASSERT_NE(heading, std::string::npos);
+    const size_t chart = doc.find("<w:p>", doc.find(c.closing, heading));
+    ASSERT_NE(chart, std::string::npos);
+    const std::string paragraph = doc.substr(chart, doc.find("</w:p>", chart) + 6 - chart);
+    const std::vector<std::string> failedCharts = run->FailedCharts.Get();
+    const bool counted =
+        std::find(failedCharts.begin(), failedCharts.end(), c.chart) != failedCharts.end();
+    const std::string hint = ui_.completionHints.back();
+    if (c.missing) {
+        EXPECT_EQ(paragraph, NoDataWordContent);
+        EXPECT_TRUE(counted) << Join(failedCharts, ",");
+        EXPECT_NE(hint.find("有" + IntToStr(static_cast<long long>(failedCharts.size())) +
+                            "幅图表未能生成"),
+                  std::string::npos)
+            << hint;
+    } else {
+        EXPECT_FALSE(counted) << Join(failedCharts, ",");
+        EXPECT_TRUE(failedCharts.empty()) << Join(failedCharts, ",");
+        EXPECT_TRUE(run->MissingCodes.Get().empty()) << Join(run->MissingCodes.Get(), ",");
+        EXPECT_EQ(hint.find("未取得数据"), std::string::npos) << hint;
+        if (c.asked) {
+            EXPECT_NE(paragraph.find("<w:pict>"), std::string::npos) << paragraph;
+        } else {
+            EXPECT_EQ(paragraph, WordEmptyMarker);
+        }
+    }
+    // The report's own k2.2 picture is the one drawn as growth (the
+    // thesaurus section draws a picture under that code too).
+    size_t asked = 0;
+    for (const ServiceRequest& r : ChartRequestsOf(c.chart))
+        asked += std::string(c.chart) != "k2.2" ||
+                 r.field("fvTitleCaption") == Utf8Encode("年发文量##累积发文量");
+    EXPECT_EQ(asked > 0, c.asked) << asked;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Charts, MadeChartTest,
+    ::testing::Values(MadeChartCase{"trend_with_years", MadeChartCase::YearsAnswered, "k2.2",
+                                    "学术关注趋势分析", "</w:p>", false, true},
+                      MadeChartCase{"trend_without_years", MadeChartCase::NoYears, "k2.2",
+                                    "学术关注趋势分析", "</w:p>", false, false},
+                      MadeChartCase{"trend_failed", MadeChartCase::TrendFails, "k2.2",
+                                    "学术关注趋势分析", "</w:p>", true, false},
+                      MadeChartCase{"no_count", MadeChartCase::CountsFail, "k2.1.b",
+                                    EndTableTotalMarker, "</w:tbl>", true, false}),
     test::CaseName());
 
 } // namespace
