@@ -47,6 +47,12 @@ void AddCode(Guarded<std::vector<std::string>>& list, std::string_view code) {
     });
 }
 
+void RemoveCode(Guarded<std::vector<std::string>>& list, std::string_view code) {
+    list.Update([&](std::vector<std::string>& codes) {
+        std::erase_if(codes, [&](const std::string& c) { return SameText(c, code); });
+    });
+}
+
 } // namespace
 
 void ReportRun::MarkSectionFailed(std::string_view code) {
@@ -55,9 +61,7 @@ void ReportRun::MarkSectionFailed(std::string_view code) {
 }
 
 void ReportRun::MarkSectionAnswered(std::string_view code) {
-    failedSections_.Update([&](std::vector<std::string>& codes) {
-        std::erase_if(codes, [&](const std::string& c) { return SameText(c, code); });
-    });
+    RemoveCode(failedSections_, code);
     AddCode(endedSections_, code);
 }
 
@@ -67,19 +71,32 @@ bool ReportRun::SectionFailed(std::string_view code) const {
 
 void ReportRun::MarkSectionStarted(std::string_view code) {
     AddCode(startedSections_, code);
-    // A restart runs again until it ends: a wait that gives up on it leaves
-    // the section missing, whatever its first thread got.
-    endedSections_.Update([&](std::vector<std::string>& codes) {
-        std::erase_if(codes, [&](const std::string& c) { return SameText(c, code); });
-    });
+    // A restart runs again until it stores or ends: a wait that gives up on
+    // it leaves the section missing, whatever its first thread got.
+    for (Guarded<std::vector<std::string>>* list :
+         {&endedSections_, &storedSections_, &givenUpSections_})
+        RemoveCode(*list, code);
 }
 
 bool ReportRun::SectionEnded(std::string_view code) const {
     return HasCode(endedSections_.Get(), code);
 }
 
+void ReportRun::MarkSectionStored(std::string_view code) {
+    AddCode(storedSections_, code);
+}
+
+void ReportRun::MarkSectionGivenUp(std::string_view code) {
+    AddCode(givenUpSections_, code);
+}
+
 bool ReportRun::SectionMissing(std::string_view code) const {
-    return SectionFailed(code) || (HasCode(startedSections_.Get(), code) && !SectionEnded(code));
+    if (SectionFailed(code))
+        return true;
+    if (!HasCode(startedSections_.Get(), code) || SectionEnded(code))
+        return false;
+    // Still running: had once it stored, unless the wait gave up on it.
+    return !HasCode(storedSections_.Get(), code) || HasCode(givenUpSections_.Get(), code);
 }
 
 std::vector<std::string> ReportRun::FailedSections() const {

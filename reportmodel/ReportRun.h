@@ -62,9 +62,16 @@ public:
     // anew: a section marked failed or answered since has ended.
     void MarkSectionStarted(std::string_view code);
     bool SectionEnded(std::string_view code) const;
+    // A section's thread stored its answer: from then on the run has it,
+    // also while the thread goes on (rendering its documents), unless a
+    // wait gives up on the thread before it ends. A restart takes both
+    // marks back.
+    void MarkSectionStored(std::string_view code);
+    void MarkSectionGivenUp(std::string_view code);
     // A section of the run that could not be had: its requests failed, or
-    // its thread started and has not ended (the wait gave up on it). A
-    // section no thread started for asked nothing and misses nothing.
+    // its thread started and has not ended, and either stored nothing or was
+    // given up on. A section no thread started for asked nothing and misses
+    // nothing.
     bool SectionMissing(std::string_view code) const;
     // The sections marked and not answered since, in the order they failed.
     std::vector<std::string> FailedSections() const;
@@ -141,6 +148,8 @@ private:
     Guarded<std::vector<std::string>> failedSections_;
     Guarded<std::vector<std::string>> startedSections_;
     Guarded<std::vector<std::string>> endedSections_;
+    Guarded<std::vector<std::string>> storedSections_;
+    Guarded<std::vector<std::string>> givenUpSections_;
     Guarded<std::array<std::string, RankingDatabases.size()>> rankingSections_;
     // Read and set on the user-interface thread (or without one).
     std::atomic<bool> sectionProgressEnded_{false};

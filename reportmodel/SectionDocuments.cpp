@@ -234,6 +234,14 @@ std::string WordChartParagraph(std::string_view code, std::string_view chartXml,
     return TMyFunFlash::PngChartWord(chart, missing, failure);
 }
 
+void SectionDocument::FillMissingChart(std::string_view code, const ChartRecipe& recipe) {
+    if (IsWordFormat(format_))
+        FillWordPlaceholderWhole(code, NoDataWordContent);
+    else
+        FillHtmlChartBlock(code, MissingChartNote,
+                           TMyFunFlash::ChartCssClass("", recipe.chartType));
+}
+
 void SectionDocument::FillTermChart(std::string_view code, std::string_view reply,
                                     const ChartRecipe& recipe) {
     if (!IsWordFormat(format_) && reply.empty()) {

@@ -46,6 +46,9 @@ inline constexpr const char* NoDataWordContent = "<w:p><w:r><w:t>未取得数据
 // since readers of a Word report's totals take one CDATA section per database.
 inline constexpr const char* NoDataWordRun = "<w:r><w:t><![CDATA[未取得数据]]></w:t></w:r>";
 inline constexpr const char* NoDataHtmlContent = "<p class=\"empty\">未取得数据</p>";
+// What stands in an HTML chart block whose chart could not be drawn: its
+// picture could not be made, or no item of its data could be had.
+inline constexpr const char* MissingChartNote = "<p class=\"nochart\">图表暂不可用</p>";
 
 // --- trigger tables ---
 // A trigger's documents are its rows in table order: the first row's code is
@@ -164,6 +167,10 @@ public:
     // chart paragraph (an empty chart XML gives EmptyWordContent). The
     // picture file name carries the code.
     void FillChart(std::string_view code, std::string_view chartXml, const ChartRecipe& recipe);
+    // A chart no item of which could be had, as the report shows it: format
+    // "3" the missing chart's note in the class of an empty chart, format
+    // "5" NoDataWordContent.
+    void FillMissingChart(std::string_view code, const ChartRecipe& recipe);
     // A stored Termset reply as chart: its terms become the chart XML first.
     // Format "3" with an empty reply gives an empty chart block.
     void FillTermChart(std::string_view code, std::string_view reply, const ChartRecipe& recipe);

@@ -142,13 +142,26 @@ std::string PatentTypeCaptions(std::string_view chartXml) {
     return xml;
 }
 
+namespace {
+
+// The pie of the counts had so far; with none left it is a missing chart.
+void FillDocTypeChart(SectionDocument& doc, std::string_view chart, const TRptAnalyseGVar& run,
+                      std::string_view prefix, const ChartRecipe& recipe) {
+    const std::string xml = TMyFunFlash::DocTypeChartXml(run, prefix);
+    if (xml.empty())
+        doc.FillMissingChart(chart, recipe);
+    else
+        doc.FillChart(chart, xml, recipe);
+}
+
+} // namespace
+
 SectionRendering DocTypeWord(std::string_view prefix, std::string_view chartCode) {
     SectionRendering rendering{
         {},
         [prefix = std::string(prefix), chart = std::string(chartCode)](
             SectionDocument& doc, const TRptAnalyseGVar& run, const std::string& code) {
-            doc.FillChart(chart.empty() ? code : chart, TMyFunFlash::DocTypeChartXml(run, prefix),
-                          PictureOf(PieCell));
+            FillDocTypeChart(doc, chart.empty() ? code : chart, run, prefix, PictureOf(PieCell));
         }};
     if (!chartCode.empty())
         rendering.placeholders = {std::string(chartCode)};
@@ -162,8 +175,7 @@ SectionRendering DocTypeHtml(std::string_view prefix, bool escapeQueryChars) {
             [prefix = std::string(prefix), totals, chart, escapeQueryChars](
                 SectionDocument& doc, const TRptAnalyseGVar& run, const std::string&) {
                 doc.FillHtmlBlock(totals, TMyFunFlash::SectionTotalTableHtml(run, prefix), true);
-                doc.FillChart(chart, TMyFunFlash::DocTypeChartXml(run, prefix),
-                              Chart("2", {}, {}, escapeQueryChars));
+                FillDocTypeChart(doc, chart, run, prefix, Chart("2", {}, {}, escapeQueryChars));
             }};
 }
 

@@ -88,7 +88,8 @@ std::string PatentTypeCaptions(std::string_view chartXml);
 // The document-type counts of a kind (prefix "k", "s", "o" or "p"). Word holds
 // the pie alone under the placeholder chartCode (empty: the section's own
 // code); HTML holds the totals table (prefix + "2.1.a") and then the pie
-// (prefix + "2.1.b").
+// (prefix + "2.1.b"). The pie draws the counts had so far; with none it is a
+// missing chart (SectionDocument::FillMissingChart).
 SectionRendering DocTypeWord(std::string_view prefix, std::string_view chartCode = {});
 SectionRendering DocTypeHtml(std::string_view prefix, bool escapeQueryChars);
 

@@ -114,17 +114,16 @@ std::vector<WordKeyRow> TopicKeys() {
         topAuthors,
         StoredChartKey("k10.1", NarrowWordChart("1", "1", "年发文量", "1")),
         TextKey("k10.2", below98, EscapeMediaLinks),
+        // The yearly counts of the journal trend: missing when the trend
+        // could not be had, "空" when it was answered without years.
         MadeChartKey(
             "k2.2",
+            [](const TRptAnalyseGVar& state) { return FirstSeriesChart(state.Content("k3.1.2")); },
+            growth, {},
             [](const TRptAnalyseGVar& state) {
-                // The yearly counts of the journal trend; a trend that could
-                // not be had draws no chart.
                 const ReportRun* const run = OwningRun(state);
-                if (run && (run->SectionMissing("k3.1.1") || run->SectionMissing("k3.1.2")))
-                    return std::string();
-                return FirstSeriesChart(state.Content("k3.1.2"));
-            },
-            growth),
+                return run && (run->SectionMissing("k3.1.1") || run->SectionMissing("k3.1.2"));
+            }),
     };
     keys.insert(keys.end(), rest.begin(), rest.end());
     return keys;
@@ -134,10 +133,12 @@ std::vector<WordKeyRow> TopicKeys() {
 
 std::string FirstSeriesChart(std::string_view twoSeriesChart) {
     const size_t end = Pos("</items>", twoSeriesChart);
-    // Without a series there is nothing to draw.
-    if (end <= 1)
+    const std::string_view first = twoSeriesChart.substr(0, end > 0 ? end - 1 : 0);
+    // Without a series, or without a year in the first one, there is
+    // nothing to draw.
+    if (first.find("<item ") == std::string_view::npos)
         return {};
-    return std::string(twoSeriesChart.substr(0, end - 1)) + "</items></itemxm>";
+    return std::string(first) + "</items></itemxm>";
 }
 
 const WordReportKind& TopicWordReport() {

@@ -263,8 +263,10 @@ void TWordReportFrame::FillKeyValue(TWordReportTemplate& page, const WordKeyRow&
         return;
     }
     // A section that could not be had reads so, not "空" (answered without
-    // records), nor as what was made of no answer.
-    if (row.fill != WordFill::Own && HasNoData(row.key)) {
+    // records), nor as what was made of no answer; so does a chart whose
+    // parts could not be had.
+    if ((row.fill != WordFill::Own && HasNoData(row.key)) ||
+        (row.partsMissing && row.partsMissing(state))) {
         page.FillPlaceholder(SectionPlaceholder(row.key), NoDataWordContent);
         // Nor is its chart drawn.
         if (row.fill == WordFill::Chart)
@@ -290,10 +292,9 @@ void TWordReportFrame::FillKeyValue(TWordReportTemplate& page, const WordKeyRow&
         value = TMyFunFlash::TermChartXml(value);
     if (row.chartChange)
         value = row.chartChange(value);
-    // Without chart data no picture is asked for; a chart of which no item
-    // could be had is missing. A picture that could not be had reads so,
-    // like every part that failed, not "空", and is told.
-    bool missing = value.empty() && row.missingWhenEmpty;
+    // Without chart data no picture is asked for. A picture that could not
+    // be had reads so, like every part that failed, not "空", and is told.
+    bool missing = false;
     std::string failure;
     const std::string picture =
         value.empty() ? std::string()

@@ -52,10 +52,14 @@ WordKeyRow TermChartKey(std::string key, ChartRecipe chart, KeyProgress progress
     return row;
 }
 
-WordKeyRow MadeChartKey(std::string key, RunText xml, ChartRecipe chart, KeyProgress progress) {
+WordKeyRow MadeChartKey(std::string key, RunText xml, ChartRecipe chart, KeyProgress progress,
+                        RunCheck partsMissing) {
     WordKeyRow row = StoredChartKey(std::move(key), std::move(chart), progress);
     row.value = std::move(xml);
-    row.missingWhenEmpty = true;
+    row.partsMissing =
+        partsMissing ? std::move(partsMissing) : [xml = row.value](const TRptAnalyseGVar& state) {
+            return xml(state).empty();
+        };
     return row;
 }
 

@@ -44,6 +44,9 @@ struct KeyProgress {
     OverallStep overall = OverallStep::None;
 };
 
+// A question about the run state.
+using RunCheck = std::function<bool(const TRptAnalyseGVar& run)>;
+
 struct WordKeyRow {
     std::string key;
     WordFill fill = WordFill::Content;
@@ -57,9 +60,9 @@ struct WordKeyRow {
     // Chart rows: applied to the chart XML.
     ContentChange chartChange = nullptr;
     ChartRecipe chart{};
-    // Chart rows: empty chart XML means no item of the chart could be had
-    // (see MadeChartKey): the chart is missing.
-    bool missingWhenEmpty = false;
+    // Chart rows made from other parts of the run (MadeChartKey): true when
+    // those parts could not be had; the chart is then missing.
+    RunCheck partsMissing{};
     KeyProgress progress{};
     // Runs after the key was filled.
     std::function<void(ReportRun&)> after{};
@@ -79,9 +82,12 @@ WordKeyRow RankingKey(std::string key, RunRankings rankings, RunTopOutputTable t
 WordKeyRow StoredChartKey(std::string key, ChartRecipe chart, KeyProgress progress = {});
 WordKeyRow TermChartKey(std::string key, ChartRecipe chart, KeyProgress progress = {},
                         ContentChange change = nullptr, ContentChange chartChange = nullptr);
-// A chart made from several parts of the run; `xml` gives "" only when none
-// of them could be had, and the chart is then missing.
-WordKeyRow MadeChartKey(std::string key, RunText xml, ChartRecipe chart, KeyProgress progress = {});
+// A chart made from other parts of the run. It is missing when
+// `partsMissing` says those parts could not be had, or, without it, when
+// `xml` gives "" (none of them could be had). Otherwise chart XML without an
+// item reads "空", and no picture is asked for.
+WordKeyRow MadeChartKey(std::string key, RunText xml, ChartRecipe chart, KeyProgress progress = {},
+                        RunCheck partsMissing = nullptr);
 WordKeyRow CountCellsKey();
 // The value put in place of the key's paragraph as it is, not cut at a reply header.
 WordKeyRow PlainKey(std::string key, RunText value, KeyProgress progress = {});

@@ -27,7 +27,8 @@ const WordReportKind& SubjectWordReport();
 const WordReportKind& PersonWordReport();
 
 // Key k2.2 of the topic report: the first series of the journals' two-series
-// ten-year chart, closed as a chart document; "" when the chart has no series.
+// ten-year chart, closed as a chart document; "" when the chart has no series
+// or its first series no item.
 std::string FirstSeriesChart(std::string_view twoSeriesChart);
 
 // The organisation report's own queries over a "+"-joined organisation list:

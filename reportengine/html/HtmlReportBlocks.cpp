@@ -49,6 +49,18 @@ HtmlChart DrawChart(std::string_view chartXml, const HtmlReportBlock& block,
                           : FlashChart(chartXml, block, style);
 }
 
+// A chart block over empty chart XML that is not drawn: the missing chart's
+// note, or false when the block stays as the template has it.
+bool EmptyChartContent(const HtmlReportBlock& block, const HtmlChartStyle& style,
+                       std::string& content, std::string& cssClass) {
+    if (block.emptyXml != EmptyChartXml::Missing)
+        return false;
+    content = MissingChartNote;
+    cssClass = style.pictures ? std::string(PictureChartClass)
+                              : TMyFunFlash::ChartCssClass("", block.chartType);
+    return true;
+}
+
 // The content of a block for its fill; false when the block stays as the
 // template has it.
 bool BlockContent(const HtmlReportBlock& block, const TRptAnalyseGVar& state,
@@ -64,14 +76,8 @@ bool BlockContent(const HtmlReportBlock& block, const TRptAnalyseGVar& state,
         cssClass = block.cssClass;
         break;
     case BlockFill::Chart: {
-        if (source.empty() && block.missingWhenEmpty) {
-            content = MissingChartNote;
-            cssClass = style.pictures ? std::string(PictureChartClass)
-                                      : TMyFunFlash::ChartCssClass("", block.chartType);
-            break;
-        }
-        if (source.empty() && block.needsChartXml)
-            return false;
+        if (source.empty() && block.emptyXml != EmptyChartXml::Drawn)
+            return EmptyChartContent(block, style, content, cssClass);
         HtmlChart chart = DrawChart(Changed(block.change, source), block, style);
         content = std::move(chart.object);
         cssClass = std::move(chart.cssClass);
@@ -82,8 +88,8 @@ bool BlockContent(const HtmlReportBlock& block, const TRptAnalyseGVar& state,
             return false;
         const std::string xml =
             Changed(block.chartChange, TMyFunFlash::TermChartXml(Changed(block.change, source)));
-        if (xml.empty() && block.needsChartXml)
-            return false;
+        if (xml.empty() && block.emptyXml != EmptyChartXml::Drawn)
+            return EmptyChartContent(block, style, content, cssClass);
         HtmlChart chart = DrawChart(xml, block, style);
         content = std::move(chart.object);
         cssClass = std::move(chart.cssClass);
@@ -121,7 +127,7 @@ HtmlReportBlock ChartBlock(std::string code, std::string chartType, std::string 
 HtmlReportBlock MadeChartBlock(std::string code, RunText makeXml, std::string chartType) {
     HtmlReportBlock block = ChartBlock(std::move(code), std::move(chartType));
     block.make = std::move(makeXml);
-    block.missingWhenEmpty = true;
+    block.emptyXml = EmptyChartXml::Missing;
     return block;
 }
 

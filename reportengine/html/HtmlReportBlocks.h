@@ -23,12 +23,22 @@ enum class BlockFill {
     Text,
     // The same, written with the block's CSS class.
     ClassedText,
-    // The content is chart XML: always a chart, also over empty XML (unless
-    // needsChartXml).
+    // The content is chart XML: a chart, also over empty XML unless the
+    // block's emptyXml says otherwise.
     Chart,
     // The content is a stored cluster answer drawn as a chart of its terms;
-    // an empty answer leaves the block.
+    // an empty answer leaves the block, and so may one without terms
+    // (emptyXml).
     TermChart,
+};
+
+// What empty chart XML makes of a chart block.
+enum class EmptyChartXml {
+    Drawn,       // a chart without items
+    LeavesBlock, // nothing: the block stays as the template has it
+    // No item of the chart could be had (see MadeChartBlock): the block shows
+    // the missing chart's note, and counts.
+    Missing,
 };
 
 struct HtmlReportBlock {
@@ -40,12 +50,7 @@ struct HtmlReportBlock {
     ContentChange change = nullptr;
     // Term charts: applied to the chart XML made of the answer.
     ContentChange chartChange = nullptr;
-    // Term charts: an answer that gives no chart XML leaves the block too;
-    // charts: empty chart XML leaves the block.
-    bool needsChartXml = false;
-    // Charts: empty chart XML means no item of the chart could be had (see
-    // MadeChartBlock): the block shows the missing chart's note, and counts.
-    bool missingWhenEmpty = false;
+    EmptyChartXml emptyXml = EmptyChartXml::Drawn;
     // Text: the marker the content is cut at ("": the content whole);
     // ClassedText: the class.
     std::string cutMarker = "<li>";

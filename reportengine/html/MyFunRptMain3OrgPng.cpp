@@ -14,7 +14,7 @@ const HtmlReportKind& OrgPictureReport() {
                               // The profile from its list on, the name line above it cut.
                               BlockOf(table, "o1.1").cutMarker = "<li>";
                               // The patent types are drawn whenever their answer holds anything.
-                              BlockOf(table, "o4.1.2").needsChartXml = false;
+                              BlockOf(table, "o4.1.2").emptyXml = EmptyChartXml::Drawn;
                               // The five-year media chart: a line chart as high as a bar chart.
                               const std::string barChart = "2";
                               BlockOf(table, "o11.1").geometryType = barChart;

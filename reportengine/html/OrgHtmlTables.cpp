@@ -68,7 +68,7 @@ std::vector<HtmlReportBlock> MakeOrgBlocks() {
     profile.cutMarker = "<font size=4>";
     HtmlReportBlock patentFields = TermChartBlock("o4.1.3", "3", "1", "专利领域分布及发文量",
                                                   &TMyFunRptMain3Common::ProductClassCodesToNames);
-    patentFields.needsChartXml = true;
+    patentFields.emptyXml = EmptyChartXml::LeavesBlock;
     std::vector<HtmlReportBlock> rest = {
         MadeBlock("o2.2", &SubjectOutputTable, step),
         TextBlock("o3.1.1"),

@@ -52,7 +52,7 @@ std::vector<HtmlReportBlock> MakePersonBlocks() {
     HtmlReportBlock journals = TermChartBlock("p3.1.3", "3", "1", "期刊分布及发文量");
     HtmlReportBlock degrees = TermChartBlock("p3.2.2", "2");
     HtmlReportBlock subjects = ChartBlock("p7.1", "3", "1", "学科分布及发文量");
-    subjects.needsChartXml = true;
+    subjects.emptyXml = EmptyChartXml::LeavesBlock;
     HtmlReportBlock media = ChartBlock("p10.1", "1", "1", "年发文量");
     std::vector<HtmlReportBlock> rest = {
         YearTable("p3.1.1"),

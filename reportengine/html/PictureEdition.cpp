@@ -10,7 +10,7 @@ std::vector<HtmlReportBlock> PictureEditionBlocks(std::span<const HtmlReportBloc
         if (block.fill == BlockFill::ClassedText)
             block.cssClass = PictureChartClass;
         else if (block.fill == BlockFill::TermChart)
-            block.needsChartXml = true;
+            block.emptyXml = EmptyChartXml::LeavesBlock;
     }
     return blocks;
 }

@@ -5,6 +5,8 @@
 // a broken picture, and the finished report says how many there are
 // (FillGapsHint). The block tables draw their charts so (PictureChart), and
 // so do the sections that make a picture themselves.
+#include "reportmodel/SectionDocuments.h"
+
 #include <string>
 #include <string_view>
 
@@ -14,8 +16,6 @@ struct TChartParams;
 
 // The class of every chart block of a picture edition.
 inline constexpr const char* PictureChartClass = "flainNull";
-// What stands in a chart block whose picture could not be made.
-inline constexpr const char* MissingChartNote = "<p class=\"nochart\">图表暂不可用</p>";
 
 // Asks the chart host for the picture of a chart: its picture element, or
 // MissingChartNote when the host did not make it.

@@ -20,6 +20,8 @@ TSectionThread::TSectionThread(std::shared_ptr<ReportRun> run, std::string code,
 
 void TSectionThread::GiveUp() {
     givenUp_ = true;
+    // Whatever it stored before, a section given up on is missing.
+    run_->MarkSectionGivenUp(code_);
     requests_->Stop();
 }
 
@@ -41,7 +43,7 @@ void TSectionThread::StartListed(const std::shared_ptr<TSectionThread>& thread) 
 void TSectionThread::Execute() {
     // Only the section's own requests count: whether they failed tells a
     // failed section from one the service answered without records.
-    const RequestFailureTally failedRequests;
+    const RequestFailureTally& failedRequests = failedRequests_.emplace();
     bool failed = false;
     // The section's requests are the run's, and counted for the section.
     const ScopedRequestWatch watch(requests_);
@@ -90,6 +92,10 @@ bool TSectionThread::Store(std::string_view code, std::string_view requestLine,
         line.append("=").append(content);
         lists.ContentStore.Add(line);
         stored_ = true;
+        // Had from now on, the thread's own previews drawing it, unless what
+        // is stored stands for a failed request ("0" for a count).
+        if (failedRequests_ && failedRequests_->Count() == 0)
+            run_->MarkSectionStored(code);
         if (!SameText(code, code_) &&
             std::none_of(storedBeside_.begin(), storedBeside_.end(),
                          [&](const std::string& c) { return SameText(c, code); }))

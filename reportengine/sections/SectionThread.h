@@ -20,14 +20,18 @@
 //   the service, no failure line); the section stays missing.
 // - An exception ends the work: nothing more is stored, a failure line names
 //   the section, and the thread is still counted.
-// - As it ends, the thread tells its run whether the section failed (one of
-//   its requests gave up, or its work threw before anything was stored) or
-//   was answered, which takes back an earlier failure of the same section.
+// - As it stores, the thread tells its run that it has the section's answer,
+//   so that the documents it renders next draw it; as it ends, whether the
+//   section failed (one of its requests gave up, or its work threw before
+//   anything was stored) or was answered, which takes back an earlier
+//   failure of the same section.
+#include "common/service/RequestFailures.h"
 #include "platform/Thread.h"
 
 #include <atomic>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,6 +106,9 @@ private:
     std::atomic<bool> givenUp_{false};
     // Written and read on the thread only.
     bool stored_ = false;
+    // The thread's own requests that failed, counted while it works: a value
+    // stored after one of them is no answer the run has before the end.
+    std::optional<RequestFailureTally> failedRequests_;
     // The codes stored besides the thread's own (a ten-year section's chart,
     // a ranking's second table): they fail or stand with the thread's answer.
     std::vector<std::string> storedBeside_;

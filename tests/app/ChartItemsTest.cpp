@@ -1,10 +1,10 @@
 // A chart never draws a count that could not be had. With the conference
 // papers' database (dbType 103) failing, a report of each kind and edition,
-// made in the window, draws its document-type chart of the other databases
-// and no item of the failed one: neither in a chart the chart host is asked
+// made in the window, draws its document-type chart of the other eight
+// databases and no item of the failed one: no chart the chart host is asked
 // to draw (the picture and Word editions, the Word section documents
-// included) nor in a Flash chart of the page, nor as a bar of the classic
-// reports' charts. With every count failing, the document-type chart has no
+// included), nor a Flash chart of the page, nor a bar of the classic
+// reports' charts, draws it. With every count failing, the document-type chart has no
 // item left: it is not drawn and is counted as a missing chart; so is the
 // Word topic report's trend chart (k2.2) when the journals' yearly counts
 // it is made from could not be had.
@@ -145,6 +145,24 @@ bool IsDocType(const std::string& category) {
     return std::find(DocTypes.begin(), DocTypes.end(), category) != DocTypes.end();
 }
 
+// A chart picture named after a code: the user id, the code, fourteen digits
+// of time and ".png".
+bool NamedAfter(const std::string& pictureName, const std::string& code) {
+    const size_t tail = code.size() + 14 + 4;
+    return pictureName.size() > tail &&
+           pictureName.compare(pictureName.size() - tail, code.size(), code) == 0;
+}
+
+// The chart data of the Flash chart in a page's block, still form-encoded.
+std::string FlashChartDataOf(const std::string& page, const std::string& code) {
+    const size_t block = page.find("<div name=\"" + code + "\"");
+    const size_t data = block == std::string::npos ? block : page.find("fvXmlStr=", block);
+    if (data == std::string::npos)
+        return {};
+    const size_t from = data + 9;
+    return page.substr(from, page.find('"', from) - from);
+}
+
 class ChartItemsTest : public ReportsPageFixture,
                        public ::testing::WithParamInterface<ChartItemsCase> {};
 
@@ -222,8 +240,23 @@ TEST_P(ChartItemsTest, NoChartDrawsACountThatCouldNotBeHad) {
         std::any_of(failedCharts.begin(), failedCharts.end(),
                     [&](const std::string& code) { return SameText(code, missingChart); });
     if (c.failing == Failing::Conference) {
-        // The other eight types are drawn, and the chart is whole.
+        // The report's chart draws the other eight types, and is whole. (Its
+        // picture is asked for after those of the section previews.)
         EXPECT_GT(docTypeCharts, 0);
+        const std::string code = std::string(c.prefix) + "2.1.b";
+        std::string reportChart;
+        if (c.reportType == 0) {
+            reportChart = FlashChartDataOf(page, code);
+        } else {
+            for (const ServiceRequest& request : service.requestsTo(ChartPath))
+                if (NamedAfter(request.field("fvFileName"), code))
+                    reportChart = request.field("fvXmlStr");
+        }
+        std::vector<std::string> others;
+        for (const char* type : DocTypes)
+            if (type != std::string("会议论文"))
+                others.emplace_back(type);
+        EXPECT_EQ(Join(Categories(reportChart), ","), Join(others, ","));
         EXPECT_FALSE(counted) << Join(failedCharts, ",");
         return;
     }

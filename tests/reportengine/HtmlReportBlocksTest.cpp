@@ -9,6 +9,7 @@
 #include "reportengine/html/HtmlReportTemplate.h"
 #include "reportengine/html/MyFunRptMain3KeyPng.h"
 #include "reportengine/html/MyFunRptMain3OrgPng.h"
+#include "reportengine/sections/PictureCharts.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/RptAnalyseGVar.h"
 #include "tests/reportengine/HtmlPageChecks.h"
@@ -115,7 +116,7 @@ TEST(HtmlReportBlocks, ChartsAndTermCharts) {
     state.AppendContent("unreadable", "no cluster answer");
     state.AppendContent("types", TermReply("FMZL", "3"));
     HtmlReportBlock strict = TermChartBlock("strict", "3", "1", "领域");
-    strict.needsChartXml = true;
+    strict.emptyXml = EmptyChartXml::LeavesBlock;
     HtmlReportBlock types = TermChartBlock("types", "2");
     types.chartChange = &PatentTypeCaptions;
     const std::vector<HtmlReportBlock> blocks = {
@@ -155,6 +156,50 @@ TEST(HtmlReportBlocks, ChartsAndTermCharts) {
     const std::string data = FormEncode(Utf8Encode(xml));
     ASSERT_NE(data.find('.'), std::string::npos);
     EXPECT_NE(escaped.Text().find("fvXmlStr=" + EscapeQueryChars(data)), std::string::npos);
+}
+
+// A chart made from several parts of the run none of which could be had is
+// a missing chart: its block shows the note in the class of an empty chart,
+// or of a picture edition's chart, and the fill counts it with the charts
+// that could not be drawn. With a part had, the chart is drawn.
+TEST(HtmlReportBlocks, AMadeChartWithNoItemLeftIsAMissingChart) {
+    const std::string someXml = "<itemxm><items><item myCategory=\"a\" myData=\"0\" /></items>"
+                                "</itemxm>";
+    const std::vector<HtmlReportBlock> blocks = {
+        MadeChartBlock(
+            "none", [](const TRptAnalyseGVar&) { return std::string(); }, "2"),
+        MadeChartBlock(
+            "some", [&](const TRptAnalyseGVar&) { return someXml; }, "2"),
+    };
+    struct Case {
+        const char* name;
+        HtmlChartStyle style;
+        std::vector<std::string> codes; // of the template
+        const char* emptyClass;
+    };
+    // A picture edition's drawn chart would ask a chart host.
+    const Case cases[] = {{"flash", {}, {"none", "some"}, "flainb1"},
+                          {"pictures", {false, true}, {"none"}, PictureChartClass}};
+    // A picture asked for all the same fails at once.
+    const test::ScopedSettings settings;
+    const test::ScopedClockScale clock(1000);
+    ChartHost.Set("127.0.0.1:1");
+    ProxyEnabled = false;
+    MaxErrCount = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRptAnalyseGVar state;
+        THtmlReportTemplate page = TemplateOf(c.codes);
+        const HtmlFillGaps gaps = FillReportBlocks(page, blocks, state, c.style, nullptr);
+        const auto bodies = test::BlockBodies(page.Text());
+        EXPECT_EQ(bodies.at("none"), MissingChartNote);
+        EXPECT_EQ(test::BlockClass(page.Text(), "none"), c.emptyClass);
+        EXPECT_EQ(gaps.failedCharts, std::vector<std::string>{"none"});
+        EXPECT_TRUE(gaps.unfilled.empty());
+        if (bodies.count("some")) {
+            EXPECT_NE(bodies.at("some").find("fvXmlStr=" + FormEncode(someXml)), std::string::npos);
+        }
+    }
 }
 
 TEST(HtmlReportBlocks, HeadBlocksOfTheRun) {

@@ -53,19 +53,19 @@ TEST(PictureCharts, EditionTablesFollowTheFlashTables) {
     // organisation's patent types; its media chart is sized as a bar chart.
     std::vector<HtmlReportBlock> org(OrgPictureReport().blocks.begin(),
                                      OrgPictureReport().blocks.end());
-    EXPECT_TRUE(BlockOf(org, "o3.1.5").needsChartXml);
-    EXPECT_FALSE(BlockOf(org, "o4.1.2").needsChartXml);
+    EXPECT_EQ(BlockOf(org, "o3.1.5").emptyXml, EmptyChartXml::LeavesBlock);
+    EXPECT_EQ(BlockOf(org, "o4.1.2").emptyXml, EmptyChartXml::Drawn);
     EXPECT_EQ(BlockOf(org, "o11.1").geometryType, "2");
     std::vector<HtmlReportBlock> topic(TopicPictureReport().blocks.begin(),
                                        TopicPictureReport().blocks.end());
-    EXPECT_TRUE(BlockOf(topic, "k4.1.2").needsChartXml);
+    EXPECT_EQ(BlockOf(topic, "k4.1.2").emptyXml, EmptyChartXml::LeavesBlock);
     EXPECT_THROW(BlockOf(topic, "k99"), std::logic_error);
     // The person's term charts need chart data; its subject and media charts
     // are sized as bar charts.
     std::vector<HtmlReportBlock> person(PersonPictureReport().blocks.begin(),
                                         PersonPictureReport().blocks.end());
     for (const char* code : {"p3.1.3", "p3.2.2", "p7.1"})
-        EXPECT_TRUE(BlockOf(person, code).needsChartXml) << code;
+        EXPECT_EQ(BlockOf(person, code).emptyXml, EmptyChartXml::LeavesBlock) << code;
     for (const char* code : {"p7.1", "p10.1"})
         EXPECT_EQ(BlockOf(person, code).geometryType, "2") << code;
 }

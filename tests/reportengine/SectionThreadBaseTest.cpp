@@ -2,6 +2,7 @@
 // its run, stopped with it, a restart replacing the earlier content, and a
 // failed request ending the section without ending the report, told to the
 // run as a failed section until a restart gets its answer.
+#include "common/service/MyFunIISBase.h"
 #include "common/text/TextHelpers.h"
 #include "platform/StatusSink.h"
 #include "reportengine/sections/ClusterThread.h"
@@ -56,6 +57,31 @@ protected:
             std::this_thread::yield();
         throw std::runtime_error("the request was ended");
     }
+};
+
+// A count section that notes whether its run has the section once it stored
+// its count, before it ends: after its request (failed or not), and after a
+// wait gave up on it, if it is to.
+class NotingSection : public TSectionThread {
+    friend class TThread;
+
+protected:
+    NotingSection(std::shared_ptr<ReportRun> run, bool givenUp,
+                  std::shared_ptr<std::atomic<int>> missing)
+        : TSectionThread(std::move(run), "k2.1.1", "req7", "UntTestSection"), givenUp_(givenUp),
+          missing_(std::move(missing)) {}
+    void Work() override {
+        const std::string answer = TMyFunIISBase().GetDbnameCount("204", Query);
+        const size_t equals = answer.find('=');
+        Store(Code(), {}, equals == npos ? "0" : answer.substr(equals + 1));
+        if (givenUp_)
+            GiveUp();
+        *missing_ = Run().SectionMissing(Code()) ? 1 : 0;
+    }
+
+private:
+    bool givenUp_;
+    std::shared_ptr<std::atomic<int>> missing_;
 };
 
 // One way to start a section of each thread kind, and the codes it stores.
@@ -369,6 +395,34 @@ TEST_F(SectionThreadTest, FailedRequestEndsTheSectionAndTheReportGoesOn) {
     }
     // The same sections are shown as done once their requests were answered.
     EXPECT_GT(shownDone, 0);
+}
+
+// A section's stored answer is had from the moment it is stored, while its
+// thread goes on (to render its documents), so that those documents draw it;
+// not a value stored for a request that failed, nor one of a section the wait
+// gave up on.
+TEST_F(SectionThreadTest, AStoredAnswerIsHadBeforeItsThreadEnds) {
+    struct Case {
+        const char* name;
+        bool requestFails;
+        bool givenUp;
+        bool missing; // while the thread runs, and once it ended
+    };
+    const Case cases[] = {{"answered", false, false, false},
+                          {"request failed", true, false, true},
+                          {"given up on", false, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.requestFails)
+            service.setFault(DataPath, ServiceFault::HttpStatus(500));
+        const std::shared_ptr<ReportRun> run = Start(ReportKind::Topic, FormatHtmlFlash);
+        const auto missing = std::make_shared<std::atomic<int>>(-1);
+        TSectionThread::Launch<NotingSection>(run, c.givenUp, missing);
+        WaitForEnds(*run, 1);
+        EXPECT_EQ(*missing, c.missing ? 1 : 0);
+        EXPECT_EQ(run->SectionMissing("k2.1.1"), c.missing);
+        service.clearFaults();
+    }
 }
 
 TEST_F(SectionThreadTest, FailedChartRequestsLeaveTheWordChartEmpty) {

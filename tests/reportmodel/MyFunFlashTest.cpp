@@ -82,9 +82,10 @@ TEST_F(FlashTest, DocTypeChartXmlTakesTheNineCountsOfTheRun) {
                                   "<item myCategory=\"外文会议\" myData=\"\" /></items></itemxm>");
 }
 
-// A count its run could not have (its request failed, or the wait gave up on
-// its section) is no 0: the chart leaves it out. A count the service gave,
-// also 0, stays; with no count left there is no chart.
+// A count its run could not have (its request failed, the wait gave up on its
+// section, or its thread has no answer yet) is no 0: the chart leaves it out.
+// A count the service gave, also 0, stays, whatever the thread that stored it
+// is still doing; with no count left there is no chart.
 TEST_F(FlashTest, DocTypeChartXmlLeavesOutTheCountsThatCouldNotBeHad) {
     ReportRunStart start;
     start.Window = window_;
@@ -92,15 +93,35 @@ TEST_F(FlashTest, DocTypeChartXmlLeavesOutTheCountsThatCouldNotBeHad) {
     for (int n = 1; n <= 9; ++n)
         run->State().AppendContent("k2.1." + std::to_string(n), n == 2 ? "0" : "5");
     run->MarkSectionFailed("K2.1.3");
-    run->MarkSectionStarted("k2.1.4"); // given up on: started, never ended
+    run->MarkSectionStarted("k2.1.4"); // no answer yet, or never one
     run->MarkSectionStarted("k2.1.5");
     run->MarkSectionAnswered("k2.1.5");
-    const std::string xml = Flash::DocTypeChartXml(run->State(), "k");
-    EXPECT_EQ(CountSubstr(xml, "<item "), 7) << xml;
-    EXPECT_NE(xml.find("<item myCategory=\"学位论文\" myData=\"0\" />"), std::string::npos);
-    EXPECT_NE(xml.find("<item myCategory=\"中外专利\" myData=\"5\" />"), std::string::npos);
-    EXPECT_EQ(xml.find("会议论文"), std::string::npos) << xml;
-    EXPECT_EQ(xml.find("科技成果"), std::string::npos) << xml;
+    run->MarkSectionStarted("k2.1.6"); // stored, its thread still running
+    run->MarkSectionStored("k2.1.6");
+    run->MarkSectionStarted("k2.1.7"); // stored, then given up on
+    run->MarkSectionStored("k2.1.7");
+    run->MarkSectionGivenUp("k2.1.7");
+    // The categories drawn, in order.
+    const auto drawn = [&] {
+        const std::string xml = Flash::DocTypeChartXml(run->State(), "k");
+        const std::string name = "myCategory=\"";
+        std::vector<std::string> categories;
+        for (size_t at = xml.find(name); at != std::string::npos; at = xml.find(name, at + 1)) {
+            const size_t from = at + name.size();
+            categories.push_back(xml.substr(from, xml.find('"', from) - from));
+        }
+        return Join(categories, ",");
+    };
+    EXPECT_EQ(drawn(), "期刊论文,学位论文,中外专利,中外标准,外文期刊,外文会议");
+    EXPECT_NE(Flash::DocTypeChartXml(run->State(), "k")
+                  .find("<item myCategory=\"学位论文\" myData=\"0\" />"),
+              std::string::npos);
+    // A restart has no answer until it stores its own, whatever the thread
+    // before it had; a restart of one given up on stores anew.
+    run->MarkSectionStarted("k2.1.6");
+    run->MarkSectionStarted("k2.1.7");
+    run->MarkSectionStored("k2.1.7");
+    EXPECT_EQ(drawn(), "期刊论文,学位论文,中外专利,法律法规,外文期刊,外文会议");
 
     for (int n = 1; n <= 9; ++n)
         run->MarkSectionFailed("k2.1." + std::to_string(n));

@@ -172,6 +172,58 @@ TEST_F(TopicSectionsTest, DocumentTypeSectionsUseTheirBlockCodes) {
     EXPECT_NE(html.find("version%3D%221.0%22"), std::string::npos);
 }
 
+// The document-type preview of a run draws the counts the run has: one whose
+// thread stored it and still runs (the ninth, which renders this very
+// document) is drawn; one that failed is not; with none left the preview
+// shows a missing chart as the report does, and asks for no picture.
+TEST_F(TopicSectionsTest, DocumentTypeChartDrawsTheCountsHad) {
+    struct Case {
+        const char* format;
+        SectionBuilder build;
+        const char* missingChart; // UTF-8
+    };
+    const Case cases[] = {
+        {FormatWord, TopicSectionDocuments().buildWord, nullptr},
+        {FormatHtmlFlash, TopicSectionDocuments().buildHtml,
+         "<div name=\"k2.1.b\" class=\"flainb1\"><p class=\"nochart\">"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const std::string missingChart =
+            c.missingChart ? c.missingChart : Utf8Encode(NoDataWordContent);
+        Begin(c.format);
+        for (int i = 1; i <= 9; ++i) {
+            const std::string code = "k2.1." + IntToStr(i);
+            Report().MarkSectionStarted(code);
+            Store(code, IntToStr(10 * i), "");
+            Report().MarkSectionStored(code);
+            if (i < 9)
+                Report().MarkSectionAnswered(code);
+        }
+        Report().MarkSectionFailed("k2.1.3");
+        std::string doc = Render(c.build, "k2.1.9");
+        const size_t at = doc.find("fvXmlStr=");
+        const std::string data = Word() ? service.requestsTo(ChartPath).back().field("fvXmlStr")
+                                 : at == std::string::npos
+                                     ? std::string()
+                                     : doc.substr(at + 9, doc.find('"', at) - at - 9);
+        const std::string xml = Utf8Decode(PercentDecode(data, true));
+        EXPECT_EQ(CountSubstr(xml, "<item "), 8) << xml;
+        EXPECT_NE(xml.find("<item myCategory=\"外文会议\" myData=\"90\" />"), std::string::npos)
+            << xml;
+        EXPECT_EQ(xml.find("会议论文\""), std::string::npos) << xml;
+        EXPECT_EQ(doc.find(missingChart), std::string::npos);
+
+        const size_t asked = service.requestsTo(ChartPath).size();
+        for (int i = 1; i <= 9; ++i)
+            Report().MarkSectionFailed("k2.1." + IntToStr(i));
+        doc = Render(c.build, "k2.1.9");
+        EXPECT_NE(doc.find(missingChart), std::string::npos) << doc;
+        EXPECT_EQ(doc.find("<object"), std::string::npos);
+        EXPECT_EQ(service.requestsTo(ChartPath).size(), asked);
+    }
+}
+
 TEST_F(TopicSectionsTest, MediaLinksAreEscapedForWord) {
     Begin(FormatWord);
     Store("k10.2",

@@ -52,9 +52,10 @@ TEST(WordQueries, FirstSeriesOfATwoSeriesChart) {
                               "<items><item myCategory=\"2001\" myData=\"5\"/></items></itemxm>";
     EXPECT_EQ(FirstSeriesChart(chart),
               "<itemxm><items><item myCategory=\"2001\" myData=\"3\"/></items></itemxm>");
-    // Without a series nothing is drawn.
+    // Without a series, or without a year in the first, nothing is drawn.
     EXPECT_EQ(FirstSeriesChart(""), "");
     EXPECT_EQ(FirstSeriesChart("</items>"), "");
+    EXPECT_EQ(FirstSeriesChart("<itemxm><items></items><items></items></itemxm>"), "");
 }
 
 class BatchAddressTest : public ::testing::Test {
