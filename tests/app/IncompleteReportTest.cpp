@@ -425,22 +425,29 @@ TEST_F(ReportsPageFixture, TheInformationTabNamesTheMissingPartAndItsMenuSavesIt
     ASSERT_TRUE(PumpQtUntil([&] { return tabs->isVisible() && grid->isVisible(); }));
     EXPECT_FALSE(memo->isVisible());
     ASSERT_EQ(tabs->count(), 2);
-    EXPECT_EQ(FromQString(tabs->tabText(InfoTab)), "信息");
-    EXPECT_EQ(FromQString(tabs->tabText(ExpressTab)), "检索式");
+    EXPECT_EQ(FromQString(tabs->tabText(static_cast<int>(MemoTab::Info))), "信息");
+    EXPECT_EQ(FromQString(tabs->tabText(static_cast<int>(MemoTab::Express))), "检索式");
 
     // Each tab brings its memo over the grid, the tab already selected too.
     const struct {
-        int tab;
+        MemoTab tab;
         QPlainTextEdit* shown;
-    } clicks[] = {{InfoTab, memo}, {ExpressTab, expressions}, {InfoTab, memo}};
+    } clicks[] = {{MemoTab::Info, memo}, {MemoTab::Express, expressions}, {MemoTab::Info, memo}};
     for (const auto& click : clicks) {
-        SCOPED_TRACE(click.tab);
-        ClickAt(tabs, tabs->tabRect(click.tab).center());
+        const int index = static_cast<int>(click.tab);
+        SCOPED_TRACE(index);
+        ClickAt(tabs, tabs->tabRect(index).center());
         EXPECT_TRUE(PumpQtUntil([&] { return click.shown->isVisible(); }));
-        EXPECT_EQ(tabs->currentIndex(), click.tab);
+        EXPECT_EQ(tabs->currentIndex(), index);
         EXPECT_FALSE(grid->isVisible());
         EXPECT_GT(click.shown->height(), 0);
     }
+    // A click beside the tabs leaves the memo in front as it is.
+    const QPoint beside(tabs->width() - 2, tabs->height() / 2);
+    ASSERT_EQ(tabs->tabAt(beside), -1);
+    ClickAt(tabs, beside);
+    EXPECT_EQ(tabs->currentIndex(), static_cast<int>(MemoTab::Info));
+    EXPECT_TRUE(memo->isVisible());
     bool read = false;
     for (QTextBlock line = memo->document()->begin(); line.isValid(); line = line.next())
         read = read || FromQString(line.text()).ends_with(named);
