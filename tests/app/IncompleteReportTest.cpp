@@ -6,7 +6,6 @@
 // So does a report of each format that lacks a count, a clustering, two
 // sections the wait gave up on or its chart pictures; a whole one says it is
 // finished, and nothing more.
-#include "app/reports/ReportInputPanel.h"
 #include "app/reports/ReportTabs.h"
 #include "app/widgets/CompletionBar.h"
 #include "app/window/MainForm.h"
@@ -95,7 +94,8 @@ protected:
         // It stops answering at that request, however fast the run asks;
         // the test then stops it.
         service.setFaultBelow("/es/", ServiceFault::FreezeService().after(AnsweredBeforeDeath));
-        return ReportsPageFixture::StartReport(c.tab, c.input, "NbtnAnalyse");
+        return ReportWindowFixture::StartReport(
+            prompts, {.tab = c.tab, .input = c.input, .file = dir.path() + "report.doc"});
     }
 };
 
@@ -199,7 +199,9 @@ TEST_P(NothingHadTest, AReportThatGotNoDataIsAFailedRun) {
         // stops it.
         service.setFaultBelow("/es/", ServiceFault::FreezeService());
     }
-    const auto thread = StartReport(c.tab, c.input, c.entry);
+    const auto thread = StartReport(
+        prompts,
+        {.tab = c.tab, .input = c.input, .entry = c.entry, .file = dir.path() + "report.doc"});
     ASSERT_NE(thread, nullptr);
     ASSERT_TRUE(PumpQtUntil(
         [&] {
@@ -330,8 +332,12 @@ TEST_P(MissingPartsTest, TheFinishedLineCountsEachPartThatCouldNotBeHad) {
     const bool word = c.reportType == 2;
     ReportType = c.reportType;
     const std::string file = dir.path() + "report" + (word ? ".doc" : ".htm");
-    const auto thread = MakeTopicReport(prompts, c.tab, c.entry, file, std::chrono::minutes(5));
-    ASSERT_NE(thread, nullptr) << "the run did not end";
+    const auto thread = MadeReport(prompts, {.tab = c.tab,
+                                             .element = ReportElement::Topic,
+                                             .input = "储能",
+                                             .entry = c.entry,
+                                             .file = file});
+    ASSERT_NE(thread, nullptr);
     ASSERT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
     const std::shared_ptr<ReportRun> run = thread->Run();
     std::vector<std::string> missing = run->MissingCodes.Get();
@@ -404,9 +410,8 @@ void ClickAt(QWidget* widget, QPoint at) {
 TEST_F(ReportsPageFixture, TheInformationTabNamesTheMissingPartAndItsMenuSavesIt) {
     const test::ScopedPartsFault fault(service, PartsFault::ClusterFails);
     ReportType = 1;
-    const auto thread = MakeTopicReport(prompts, KindTabTopic, "NbtnAnalyse",
-                                        dir.path() + "report.htm", std::chrono::minutes(5));
-    ASSERT_NE(thread, nullptr) << "the run did not end";
+    const auto thread = MadeReport(prompts, {.input = "储能"});
+    ASSERT_NE(thread, nullptr);
     ASSERT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
     ASSERT_EQ(thread->Run()->MissingCodes.Get(), std::vector<std::string>{"k3.1.3"});
     const std::string named = "报告中1个部分未取得数据：k3.1.3";
@@ -613,8 +618,8 @@ TEST_P(RankingColumnsTest, AColumnThatCouldNotBeHadReadsSoAndItsTableIsNamed) {
     ReportType = c.reportType;
     const std::string file = dir.path() + "report" + (word ? ".doc" : ".htm");
     const std::shared_ptr<TCreatRpt> thread = MadeReport(
-        c.tab, [&] { panel->SetFieldText(panel->Field(c.tab, c.element), c.input); }, c.entry,
-        word || classic ? file : std::string(), classic);
+        prompts,
+        {.tab = c.tab, .element = c.element, .input = c.input, .entry = c.entry, .file = file});
     ASSERT_NE(thread, nullptr);
     ASSERT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
     const std::shared_ptr<ReportRun> run = thread->Run();
