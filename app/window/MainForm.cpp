@@ -48,6 +48,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace korim {
 
 namespace {
@@ -118,6 +120,15 @@ QToolButton* PageButtonOf(int page, QWidget* parent) {
     button->setAutoExclusive(true);
     button->setFixedSize(92, 68);
     return button;
+}
+
+// The memo tab at an index of InfoTabControl; none for a click beside the
+// tabs (-1).
+std::optional<MemoTab> MemoTabAt(int index) {
+    for (const MemoTab tab : {MemoTab::Info, MemoTab::Express})
+        if (index == static_cast<int>(tab))
+            return tab;
+    return std::nullopt;
 }
 
 QFrame* Panel(const char* name, QWidget* parent) {
@@ -477,8 +488,8 @@ void TMainForm::BuildLowerPane() {
     InfoTabControl->setObjectName(QStringLiteral("InfoTabControl"));
     InfoTabControl->setDocumentMode(true);
     InfoTabControl->setExpanding(false);
-    InfoTabControl->insertTab(InfoTab, ToQString("信息"));
-    InfoTabControl->insertTab(ExpressTab, ToQString("检索式"));
+    InfoTabControl->insertTab(static_cast<int>(MemoTab::Info), ToQString("信息"));
+    InfoTabControl->insertTab(static_cast<int>(MemoTab::Express), ToQString("检索式"));
     infoLayout->addWidget(InfoTabControl);
     LowerStack = new QStackedWidget(InfoPane);
     LowerStack->setObjectName(QStringLiteral("LowerStack"));
@@ -645,11 +656,11 @@ void TMainForm::ConnectNoveltyPages() {
     Novelty->ShowExpressionPane = [this](bool shown) {
         SetLowerPaneShown(shown);
         if (shown)
-            ShowMemoTab(ExpressTab);
+            ShowMemoTab(MemoTab::Express);
     };
     Novelty->BeforeReport = [this] {
         hideBtnClick();
-        ShowMemoTab(InfoTab);
+        ShowMemoTab(MemoTab::Info);
     };
     // The novelty page tells its report's end on the page; the home page's
     // list gets the file, and a user elsewhere hears of it in the corner.
@@ -667,7 +678,7 @@ void TMainForm::ConnectNoveltyPages() {
             InfoPane->setVisible(true);
             RzSplitter->setSizes({1, 1});
         }
-        ShowMemoTab(InfoTab);
+        ShowMemoTab(MemoTab::Info);
     };
 }
 
@@ -727,10 +738,12 @@ void TMainForm::ConnectLowerPane() {
             SafeSlot("InfoMemo", [this](const QPoint& at) { infoPMenuPopup(at); }));
     // A click on a tab brings its memo to the front, also on the tab already
     // selected while the process pane covers its memo.
-    connect(InfoTabControl, &QTabBar::tabBarClicked, this,
-            SafeSlot("InfoTabControl", [this](int tab) { ShowMemoTab(tab); }));
-    connect(InfoTabControl, &QTabBar::currentChanged, this,
-            SafeSlot("InfoTabControl", [this](int tab) { ShowMemoTab(tab); }));
+    const auto showAt = [this](int index) {
+        if (const std::optional<MemoTab> tab = MemoTabAt(index))
+            ShowMemoTab(*tab);
+    };
+    connect(InfoTabControl, &QTabBar::tabBarClicked, this, SafeSlot("InfoTabControl", showAt));
+    connect(InfoTabControl, &QTabBar::currentChanged, this, SafeSlot("InfoTabControl", showAt));
     connect(CXClassTab, &QTabBar::currentChanged, this,
             SafeSlot("CXClassTab", [this](int kind) { ShowKindTipPage(kind); }));
 }

@@ -60,7 +60,7 @@ enum class DragEdge;
 
 // The tabs of the lower pane's InfoTabControl: the information memo and the
 // expression memo.
-enum MemoTab { InfoTab = 0, ExpressTab = 1 };
+enum class MemoTab { Info = 0, Express = 1 };
 
 class TMainForm : public QWidget,
                   public MainWindowUi,
@@ -106,9 +106,9 @@ public:
     void ShowKindTipPage(int kindTab) override;
     void LayoutMainWindow();
     void ShowProcessPane() override;
-    // Selects the tab of InfoTabControl (InfoTab, ExpressTab) and brings its
-    // memo to the front, over the process pane.
-    void ShowMemoTab(int tab);
+    // Selects the tab of InfoTabControl and brings its memo to the front,
+    // over the process pane.
+    void ShowMemoTab(MemoTab tab);
     void ToggleMaximised();
     void FreeWindowLists();
     bool LowerPaneShown() const;

@@ -404,11 +404,9 @@ void TMainForm::ShowProcessPane() {
     LowerStack->setCurrentWidget(ScrollB_Process);
 }
 
-void TMainForm::ShowMemoTab(int tab) {
-    if (tab != InfoTab && tab != ExpressTab)
-        return;
-    InfoTabControl->setCurrentIndex(tab);
-    LowerStack->setCurrentWidget(tab == InfoTab ? InfoMemo : ExpressMemo);
+void TMainForm::ShowMemoTab(MemoTab tab) {
+    InfoTabControl->setCurrentIndex(static_cast<int>(tab));
+    LowerStack->setCurrentWidget(tab == MemoTab::Info ? InfoMemo : ExpressMemo);
 }
 
 void TMainForm::BmpBTN_CrossClick() {

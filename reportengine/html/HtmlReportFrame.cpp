@@ -6,7 +6,6 @@
 #include "platform/Files.h"
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
-#include "platform/Thread.h"
 #include "reportengine/html/HtmlReportTemplate.h"
 #include "reportengine/sections/OpeMyGuanZ.h"
 #include "reportengine/sections/ReportGaps.h"

@@ -5,12 +5,14 @@
 #include "app/home/HomePanels.h"
 #include "app/reports/ReportInputPanel.h"
 #include "app/reports/ReportLaunch.h"
+#include "app/reports/ReportTabs.h"
 #include "app/startup/Startup.h"
 #include "app/window/MainForm.h"
 #include "client/Account.h"
 #include "client/LoginSteps.h"
 #include "client/StartupState.h"
 #include "common/mainwindow/MainWindow.h"
+#include "common/mainwindow/ReportInputs.h"
 #include "common/service/ProxySettings.h"
 #include "common/settings/Settings.h"
 #include "common/settings/UserInfo.h"
@@ -118,6 +120,21 @@ protected:
     TMainForm* form = nullptr;
 };
 
+// A report as the user asks for it on the reports page: the kind's page
+// chosen, the input typed into one of its fields, the make button's menu
+// entry chosen.
+struct AskedReport {
+    int tab = KindTabTopic;
+    // The field the input goes to; the kind's main field when none.
+    std::optional<ReportElement> element{};
+    // None: the fields as they stand.
+    std::optional<std::string> input{};
+    const char* entry = "NbtnAnalyse";
+    // The name its save dialog is answered with, when the report opens one:
+    // a Word report's file at its start, a classic report's page at its end.
+    std::optional<std::string> file{};
+};
+
 // Tests that make reports in the real window: the subject-class tree in the
 // test's program folder, the report model with the HTML builders, and korim
 // started with the program's report templates and a section folder of the
@@ -185,31 +202,51 @@ protected:
         service.clearRequests();
     }
 
-    // Makes a report of the topic "储能" on the kind's tab by the make
-    // button's menu entry, in the format chosen beforehand (ReportType): a
-    // Word report's file is asked for first and a classic one's at its end,
-    // both answered with `file`. The run once it ended (and a classic report
-    // was saved), null when it did not within the limit.
-    std::shared_ptr<TCreatRpt> MakeTopicReport(PromptScript& prompts, int tab, const char* entry,
-                                               const std::string& file,
-                                               std::chrono::minutes limit) {
-        const bool classic = tab == KindTabCombined;
-        Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(tab);
-        panel->SetFieldText(panel->Field(tab, ReportElement::Topic), "储能");
-        if (ReportType.load() == 2 || classic)
-            prompts.QueueFileName(file);
-        panel->MakeButton(tab)->menu()->findChild<QAction*>(QLatin1String(entry))->trigger();
-        const std::string tag = form->CurrentTabTag();
-        const std::shared_ptr<TCreatRpt> thread = form->Tabs->TabRun(tag);
-        if (!thread)
+    // Starts a report as the user does (see AskedReport), in the format
+    // chosen beforehand (ReportType). The tab's run; nullptr when none
+    // started.
+    std::shared_ptr<TCreatRpt> StartReport(PromptScript& prompts, const AskedReport& report) {
+        Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(report.tab);
+        if (report.input)
+            panel->SetFieldText(
+                panel->Field(report.tab, report.element.value_or(KindTab(report.tab).main)),
+                *report.input);
+        const bool classic = !MakesAnalysisReports(report.tab);
+        if (report.file && (classic || ReportType.load() == 2))
+            prompts.QueueFileName(*report.file);
+        QAction* const entry =
+            panel->MakeButton(report.tab)->menu()->findChild<QAction*>(QLatin1String(report.entry));
+        if (!entry) {
+            ADD_FAILURE() << "no menu entry " << report.entry;
             return nullptr;
-        const bool ended = PumpQtUntil(
-            [&] {
-                return thread->Finished() &&
-                       (!classic || core->TabState(tag) == std::string(TabStateSaved));
-            },
-            limit);
-        return ended ? thread : nullptr;
+        }
+        entry->trigger();
+        return form->Tabs->TabRun(form->CurrentTabTag());
+    }
+
+    // A report started as StartReport does, once its run has ended (and a
+    // classic report's page is saved under its file). nullptr, told as a
+    // failure, when none started or it did not end within the limit.
+    std::shared_ptr<TCreatRpt>
+    MadeReport(PromptScript& prompts, const AskedReport& report,
+               std::chrono::milliseconds limit = std::chrono::minutes(5)) {
+        const std::shared_ptr<TCreatRpt> run = StartReport(prompts, report);
+        if (!run) {
+            ADD_FAILURE() << "no report started";
+            return nullptr;
+        }
+        const std::string tag = form->CurrentTabTag();
+        const bool saved = report.file && !MakesAnalysisReports(report.tab);
+        if (!PumpQtUntil(
+                [&] {
+                    return run->Finished() &&
+                           (!saved || core->TabState(tag) == std::string(TabStateSaved));
+                },
+                limit)) {
+            ADD_FAILURE() << "the run did not end";
+            return nullptr;
+        }
+        return run;
     }
 
     // The section folder the window's reports write their pieces into.

@@ -191,9 +191,8 @@ TEST_P(ChartItemsTest, NoChartDrawsACountThatCouldNotBeHad) {
     }
     ReportType = c.reportType;
     const std::string file = dir.path() + "report" + (word ? ".doc" : ".htm");
-    const std::shared_ptr<TCreatRpt> thread = MadeReport(
-        c.tab, [&] { panel->MainField(c.tab)->setText(ToQString(c.input)); }, c.entry,
-        word || classic ? file : std::string(), classic);
+    const std::shared_ptr<TCreatRpt> thread =
+        MadeReport(prompts, {.tab = c.tab, .input = c.input, .entry = c.entry, .file = file});
     ASSERT_NE(thread, nullptr);
     ASSERT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
     const std::shared_ptr<ReportRun> run = thread->Run();

@@ -6,7 +6,6 @@
 // So does a report of each format that lacks a count, a clustering, two
 // sections the wait gave up on or its chart pictures; a whole one says it is
 // finished, and nothing more.
-#include "app/reports/ReportInputPanel.h"
 #include "app/reports/ReportTabs.h"
 #include "app/widgets/CompletionBar.h"
 #include "app/window/MainForm.h"
@@ -95,7 +94,8 @@ protected:
         // It stops answering at that request, however fast the run asks;
         // the test then stops it.
         service.setFaultBelow("/es/", ServiceFault::FreezeService().after(AnsweredBeforeDeath));
-        return ReportsPageFixture::StartReport(c.tab, c.input, "NbtnAnalyse");
+        return ReportWindowFixture::StartReport(
+            prompts, {.tab = c.tab, .input = c.input, .file = dir.path() + "report.doc"});
     }
 };
 
@@ -199,7 +199,9 @@ TEST_P(NothingHadTest, AReportThatGotNoDataIsAFailedRun) {
         // stops it.
         service.setFaultBelow("/es/", ServiceFault::FreezeService());
     }
-    const auto thread = StartReport(c.tab, c.input, c.entry);
+    const auto thread = StartReport(
+        prompts,
+        {.tab = c.tab, .input = c.input, .entry = c.entry, .file = dir.path() + "report.doc"});
     ASSERT_NE(thread, nullptr);
     ASSERT_TRUE(PumpQtUntil(
         [&] {
@@ -330,8 +332,12 @@ TEST_P(MissingPartsTest, TheFinishedLineCountsEachPartThatCouldNotBeHad) {
     const bool word = c.reportType == 2;
     ReportType = c.reportType;
     const std::string file = dir.path() + "report" + (word ? ".doc" : ".htm");
-    const auto thread = MakeTopicReport(prompts, c.tab, c.entry, file, std::chrono::minutes(5));
-    ASSERT_NE(thread, nullptr) << "the run did not end";
+    const auto thread = MadeReport(prompts, {.tab = c.tab,
+                                             .element = ReportElement::Topic,
+                                             .input = "储能",
+                                             .entry = c.entry,
+                                             .file = file});
+    ASSERT_NE(thread, nullptr);
     ASSERT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
     const std::shared_ptr<ReportRun> run = thread->Run();
     std::vector<std::string> missing = run->MissingCodes.Get();
@@ -404,9 +410,8 @@ void ClickAt(QWidget* widget, QPoint at) {
 TEST_F(ReportsPageFixture, TheInformationTabNamesTheMissingPartAndItsMenuSavesIt) {
     const test::ScopedPartsFault fault(service, PartsFault::ClusterFails);
     ReportType = 1;
-    const auto thread = MakeTopicReport(prompts, KindTabTopic, "NbtnAnalyse",
-                                        dir.path() + "report.htm", std::chrono::minutes(5));
-    ASSERT_NE(thread, nullptr) << "the run did not end";
+    const auto thread = MadeReport(prompts, {.input = "储能"});
+    ASSERT_NE(thread, nullptr);
     ASSERT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
     ASSERT_EQ(thread->Run()->MissingCodes.Get(), std::vector<std::string>{"k3.1.3"});
     const std::string named = "报告中1个部分未取得数据：k3.1.3";
@@ -425,22 +430,29 @@ TEST_F(ReportsPageFixture, TheInformationTabNamesTheMissingPartAndItsMenuSavesIt
     ASSERT_TRUE(PumpQtUntil([&] { return tabs->isVisible() && grid->isVisible(); }));
     EXPECT_FALSE(memo->isVisible());
     ASSERT_EQ(tabs->count(), 2);
-    EXPECT_EQ(FromQString(tabs->tabText(InfoTab)), "信息");
-    EXPECT_EQ(FromQString(tabs->tabText(ExpressTab)), "检索式");
+    EXPECT_EQ(FromQString(tabs->tabText(static_cast<int>(MemoTab::Info))), "信息");
+    EXPECT_EQ(FromQString(tabs->tabText(static_cast<int>(MemoTab::Express))), "检索式");
 
     // Each tab brings its memo over the grid, the tab already selected too.
     const struct {
-        int tab;
+        MemoTab tab;
         QPlainTextEdit* shown;
-    } clicks[] = {{InfoTab, memo}, {ExpressTab, expressions}, {InfoTab, memo}};
+    } clicks[] = {{MemoTab::Info, memo}, {MemoTab::Express, expressions}, {MemoTab::Info, memo}};
     for (const auto& click : clicks) {
-        SCOPED_TRACE(click.tab);
-        ClickAt(tabs, tabs->tabRect(click.tab).center());
+        const int index = static_cast<int>(click.tab);
+        SCOPED_TRACE(index);
+        ClickAt(tabs, tabs->tabRect(index).center());
         EXPECT_TRUE(PumpQtUntil([&] { return click.shown->isVisible(); }));
-        EXPECT_EQ(tabs->currentIndex(), click.tab);
+        EXPECT_EQ(tabs->currentIndex(), index);
         EXPECT_FALSE(grid->isVisible());
         EXPECT_GT(click.shown->height(), 0);
     }
+    // A click beside the tabs leaves the memo in front as it is.
+    const QPoint beside(tabs->width() - 2, tabs->height() / 2);
+    ASSERT_EQ(tabs->tabAt(beside), -1);
+    ClickAt(tabs, beside);
+    EXPECT_EQ(tabs->currentIndex(), static_cast<int>(MemoTab::Info));
+    EXPECT_TRUE(memo->isVisible());
     bool read = false;
     for (QTextBlock line = memo->document()->begin(); line.isValid(); line = line.next())
         read = read || FromQString(line.text()).ends_with(named);
@@ -606,8 +618,8 @@ TEST_P(RankingColumnsTest, AColumnThatCouldNotBeHadReadsSoAndItsTableIsNamed) {
     ReportType = c.reportType;
     const std::string file = dir.path() + "report" + (word ? ".doc" : ".htm");
     const std::shared_ptr<TCreatRpt> thread = MadeReport(
-        c.tab, [&] { panel->SetFieldText(panel->Field(c.tab, c.element), c.input); }, c.entry,
-        word || classic ? file : std::string(), classic);
+        prompts,
+        {.tab = c.tab, .element = c.element, .input = c.input, .entry = c.entry, .file = file});
     ASSERT_NE(thread, nullptr);
     ASSERT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
     const std::shared_ptr<ReportRun> run = thread->Run();

@@ -606,7 +606,8 @@ TEST_F(NoveltyInWindowTest, TheSearchStrategyIsShownInTheExpressionPane) {
     }));
     EXPECT_FALSE(information->toPlainText().contains(ToQString("当前检索策略")));
     // Its tab is selected, its memo in front of the process pane.
-    EXPECT_EQ(test::Control<QTabBar>(*form, "InfoTabControl")->currentIndex(), ExpressTab);
+    EXPECT_EQ(test::Control<QTabBar>(*form, "InfoTabControl")->currentIndex(),
+              static_cast<int>(MemoTab::Express));
     EXPECT_EQ(test::Control<QStackedWidget>(*form, "LowerStack")->currentWidget(), expressions);
 }
 

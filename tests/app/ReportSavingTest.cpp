@@ -125,32 +125,16 @@ protected:
         RegisterReportBuilder("TMyFunRptMain3Org", nullptr);
     }
 
-    // A topic report made as a person would: typed, then "分析报告".
+    // An HTML topic report made as a person would: the topic in its field,
+    // then "分析报告".
     void MakeTopicReport(const std::string& topic = "储能") {
         ReportType = 0;
-        test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(KindTabTopic);
-        QLineEdit* field = panel->Field(KindTabTopic, ReportElement::Topic);
-        panel->SetFieldText(field, "");
-        field->setFocus();
-        for (const QChar c : ToQString(topic)) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(field, &press);
-        }
-        StartTopicReport();
-        const auto run = form->Tabs->TabRun(form->CurrentTabTag());
-        ASSERT_NE(run, nullptr);
-        ASSERT_TRUE(PumpQtUntil([&] { return run->Finished(); }, std::chrono::seconds(120)));
+        ASSERT_NE(MadeReport(prompts, {.input = topic}, std::chrono::seconds(120)), nullptr);
         ASSERT_EQ(core->TabState(form->CurrentTabTag()), TabStateHtmlFinished);
     }
 
     // "分析报告" of the topic kind with the inputs as they stand.
-    void StartTopicReport() {
-        form->Launcher->Panel()
-            ->MakeButton(KindTabTopic)
-            ->menu()
-            ->findChild<QAction*>(QLatin1String("NbtnAnalyse"))
-            ->trigger();
-    }
+    void StartTopicReport() { StartReport(prompts, {}); }
 
     // Saves the current tab under the name given, as a person would.
     void SaveTabAs(const std::string& file) {
@@ -669,8 +653,13 @@ TEST_P(UnfetchedCountTest, ReadsUnfetchedInTheComparisonAndBothWorkbooks) {
     AddWatchAfterReport = false;
     ReportType = c.reportType;
     const std::string made = out_.path() + "储能" + c.name + (word ? ".doc" : ".htm");
-    const auto thread = ReportWindowFixture::MakeTopicReport(prompts, c.kindTab, c.entry, made,
-                                                             std::chrono::minutes(3));
+    const auto thread = MadeReport(prompts,
+                                   {.tab = c.kindTab,
+                                    .element = ReportElement::Topic,
+                                    .input = "储能",
+                                    .entry = c.entry,
+                                    .file = made},
+                                   std::chrono::minutes(3));
     ASSERT_NE(thread, nullptr);
     ASSERT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
     // The counts as the report itself shows them.
@@ -955,12 +944,9 @@ TEST_F(ReportSavingTest, FundAndComprehensiveReportsAreSavedOnceTheirRunHasFinis
         gate->Set(false);
         form->ANewtabExecute();
         const std::string tag = form->CurrentTabTag();
-        test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(c.kindTab);
-        panel->SetFieldText(panel->Field(c.kindTab, c.element), c.input);
-        panel->MakeButton(c.kindTab)
-            ->menu()
-            ->findChild<QAction*>(QLatin1String("NbtnSimple"))
-            ->trigger();
+        StartReport(
+            prompts,
+            {.tab = c.kindTab, .element = c.element, .input = c.input, .entry = "NbtnSimple"});
         const auto run = form->Tabs->TabRun(tag);
         ASSERT_NE(run, nullptr);
         TTimer* timer = form->Launcher->AutoSave()->*c.timer;
@@ -1015,9 +1001,7 @@ protected:
     }
 
     void Make(int kindTab, ReportElement element, const char* input, const char* entry) {
-        test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(kindTab);
-        panel->SetFieldText(panel->Field(kindTab, element), input);
-        panel->MakeButton(kindTab)->menu()->findChild<QAction*>(QLatin1String(entry))->trigger();
+        StartReport(prompts, {.tab = kindTab, .element = element, .input = input, .entry = entry});
     }
 
     // Makes a fund report in the current tab and lets its auto-save ask.

@@ -3,9 +3,7 @@
 // reach it, no section is shown as done whose requests failed, and after a
 // minute of silence the run gives up the rest and ends with its missing
 // sections. The test moves the clock itself, so the bounds hold to the step.
-#include "app/reports/ReportInputPanel.h"
 #include "app/reports/ReportLaunch.h"
-#include "app/reports/ReportTabs.h"
 #include "app/widgets/Artwork.h"
 #include "app/widgets/CompletionBar.h"
 #include "app/window/MainForm.h"
@@ -25,12 +23,8 @@
 #include "tests/support/gui/QtTestSupport.h"
 #include "wordreports/WordReportBuilders.h"
 
-#include <QAction>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
-#include <QTabBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -76,14 +70,7 @@ protected:
     // analysis report chosen, the Word file named in the save dialog.
     std::shared_ptr<TCreatRpt> StartWordReport(const std::string& topic) {
         ReportType = 2;
-        test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(KindTabTopic);
-        panel->SetFieldText(panel->Field(KindTabTopic, ReportElement::Topic), topic);
-        prompts.QueueFileName(dir.path() + "topic.doc");
-        panel->MakeButton(KindTabTopic)
-            ->menu()
-            ->findChild<QAction*>(QStringLiteral("NbtnAnalyse"))
-            ->trigger();
-        return form->Tabs->TabRun(form->CurrentTabTag());
+        return StartReport(prompts, {.input = topic, .file = dir.path() + "topic.doc"});
     }
 
     // Rows of the process grid shown as done.

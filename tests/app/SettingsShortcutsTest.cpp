@@ -15,9 +15,6 @@
 #include "tests/support/gui/QtTestSupport.h"
 #include "tests/support/gui/WhenShown.h"
 
-#include <QAction>
-#include <QLineEdit>
-#include <QMenu>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -131,13 +128,8 @@ TEST_F(SettingsShortcutsTest, TheReportPagesFeedbackButtonOpensTheFeedbackDialog
 // cancelled, nothing starts.
 TEST_F(SettingsShortcutsTest, TheWordReportsSaveDialogOffersInnovationReports) {
     ReportType = 2;
-    test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(KindTabTopic);
-    panel->Field(KindTabTopic, ReportElement::Topic)->setText(ToQString("储能"));
     prompts.QueueFileName(std::nullopt);
-    panel->MakeButton(KindTabTopic)
-        ->menu()
-        ->findChild<QAction*>(QStringLiteral("NbtnAnalyse"))
-        ->trigger();
+    StartReport(prompts, {.input = "储能"});
     const auto dialogs = prompts.FileDialogs();
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_TRUE(dialogs[0].Save);
