@@ -286,6 +286,10 @@ std::string TMyFunFlash::TrendChartXml(std::string_view startYear, TMemTable& ye
     return xml + XmlTail;
 }
 
+bool TMyFunFlash::HasChartItems(std::string_view xml) {
+    return xml.find("<item ") != std::string_view::npos;
+}
+
 std::string TMyFunFlash::ChartCssClass(std::string_view xml, std::string_view chartType) {
     const int n = CountSubstr(xml, "<item ");
     if (chartType == "1")

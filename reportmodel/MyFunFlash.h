@@ -64,6 +64,10 @@ public:
     // The caller holds the lock that guards the table.
     static std::string TrendChartXml(std::string_view startYear, TMemTable& yearTable);
 
+    // Whether chart item XML holds an item to draw: a series without items
+    // (a trend answered without years) has none.
+    static bool HasChartItems(std::string_view xml);
+
     // --- chart blocks ---
     static std::string ChartCssClass(std::string_view xml, std::string_view chartType);
     static TChartGeometry ChartGeometry(std::string_view xml, std::string_view chartType,

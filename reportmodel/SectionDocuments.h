@@ -128,9 +128,9 @@ struct ChartRecipe {
 };
 
 // The WordML picture paragraph of a chart drawn by the chart host, its
-// picture named after the code; "" when there is nothing to draw or the
-// picture could not be had (then `missing` is set and `failure` says why,
-// see PngChartWord).
+// picture named after the code; "" when there is nothing to draw (no chart
+// data, or a chart without an item) or the picture could not be had (then
+// `missing` is set and `failure` says why, see PngChartWord).
 std::string WordChartParagraph(std::string_view code, std::string_view chartXml,
                                const ChartRecipe& recipe, bool* missing = nullptr,
                                std::string* failure = nullptr);

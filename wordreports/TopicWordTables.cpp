@@ -136,7 +136,7 @@ std::string FirstSeriesChart(std::string_view twoSeriesChart) {
     const std::string_view first = twoSeriesChart.substr(0, end > 0 ? end - 1 : 0);
     // Without a series, or without a year in the first one, there is
     // nothing to draw.
-    if (first.find("<item ") == std::string_view::npos)
+    if (!TMyFunFlash::HasChartItems(first))
         return {};
     return std::string(first) + "</items></itemxm>";
 }

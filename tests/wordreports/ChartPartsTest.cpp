@@ -199,7 +199,8 @@ class MadeChartTest : public ChartPartsTest, public ::testing::WithParamInterfac
 // counted with the charts not drawn, only when those parts could not be had:
 // the document-type pie with no count had, the journal trend (k2.2) when
 // the ten-year clustering it is made of failed. A trend answered without
-// years is a result: "空", no picture asked for, nothing counted.
+// years is a result: "空", no picture asked for, nothing counted; so is the
+// journal trend's own chart (k3.1.2) then.
 TEST_P(MadeChartTest, IsMissingOnlyWhenItsPartsCouldNotBeHad) {
     const MadeChartCase& c = GetParam();
     service.handle(test::ClusterPath, [c](const ServiceRequest& r) {
@@ -270,6 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
                                     "学术关注趋势分析", "</w:p>", false, true},
                       MadeChartCase{"trend_without_years", MadeChartCase::NoYears, "k2.2",
                                     "学术关注趋势分析", "</w:p>", false, false},
+                      MadeChartCase{"journal_trend_without_years", MadeChartCase::NoYears, "k3.1.2",
+                                    "中文期刊论文增长趋势", "</w:p>", false, false},
                       MadeChartCase{"trend_failed", MadeChartCase::TrendFails, "k2.2",
                                     "学术关注趋势分析", "</w:p>", true, false},
                       MadeChartCase{"no_count", MadeChartCase::CountsFail, "k2.1.b",
