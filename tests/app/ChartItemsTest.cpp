@@ -33,12 +33,6 @@
 #include "testservice/TestService.h"
 #include "wordreports/WordReportBuilders.h"
 
-#include <QAction>
-#include <QLineEdit>
-#include <QMenu>
-#include <QTabBar>
-#include <QToolButton>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
