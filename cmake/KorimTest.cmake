@@ -37,6 +37,14 @@ function(add_korim_test name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${libraries} korim_test_support_platform
     GTest::gtest GTest::gmock korim_build_settings)
+  # The test files are optimised lightly: their time goes to the libraries
+  # they test (optimised as in the programs) and to waiting, while -O2 on
+  # GoogleTest's templates in every file took a third longer to compile (a
+  # sixth of a build without a cache). -Og keeps the flow analysis the
+  # warnings rely on.
+  if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release|MinSizeRel)$")
+    target_compile_options(${name} PRIVATE -Og)
+  endif()
   get_filename_component(prefix ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   korim_add_suite_tests(${name} ${prefix} $<TARGET_FILE:${name}>)
 endfunction()
