@@ -36,8 +36,13 @@ build: configure
 programs: configure
 	cmake --build $(BUILD) -j $(JOBS) --target korim_programs
 
+# CTest runs four tests per core side by side: most of the suite's time is
+# waiting (the end-to-end runs on the program's real clock, window tests on
+# pages and on the stand-in), which tests running one per core left idle.
+TEST_JOBS ?= $(shell echo $$((4 * $(JOBS))))
+
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
 # Non-GUI libraries and their tests under AddressSanitizer and UBSan, with the
 # fuzz targets replaying their corpus and a seeded number of mutations.

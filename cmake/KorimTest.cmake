@@ -37,13 +37,24 @@ function(add_korim_test name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${libraries} korim_test_support_platform
     GTest::gtest GTest::gmock korim_build_settings)
+  # The test files are optimised lightly: their time goes to the libraries
+  # they test (optimised as in the programs) and to waiting, while -O2 on
+  # GoogleTest's templates in every file took a third longer to compile (a
+  # sixth of a build without a cache). -Og keeps the flow analysis the
+  # warnings rely on.
+  if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release|MinSizeRel)$")
+    target_compile_options(${name} PRIVATE -Og)
+  endif()
   get_filename_component(prefix ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   korim_add_suite_tests(${name} ${prefix} $<TARGET_FILE:${name}>)
 endfunction()
 
 # Registers the suites of a GoogleTest program as CTest tests named
 # <prefix>.<suite>, listed from the program each time CTest runs, so a rebuilt
-# program brings its new suites along without a re-configure.
+# program brings its new suites along without a re-configure. The program's
+# KORIM_LONG_SUITES property, a regular expression of suite names, names the
+# suites that take minutes: each of their tests is an entry of its own,
+# <prefix>.<suite>.<test>, started before the others.
 function(korim_add_suite_tests name prefix executable)
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
   set(environment "")
@@ -58,6 +69,7 @@ function(korim_add_suite_tests name prefix executable)
 set(korim_test_sanitizer_environment [==[${environment}]==])
 set(korim_test_prefix [==[${prefix}]==])
 set(korim_test_data [==[${PROJECT_SOURCE_DIR}/tests/fixtures]==])
+set(korim_test_long_suites [==[$<TARGET_PROPERTY:${name},KORIM_LONG_SUITES>]==])
 include([==[${PROJECT_SOURCE_DIR}/cmake/KorimTestSuites.cmake]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})

@@ -44,6 +44,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -402,7 +403,18 @@ TEST_F(ProgramRunTest, AFreshStartOnADeadServiceTellsNoRetryThatDoesNotCome) {
     EXPECT_FALSE(FileExists(reports_ + "topic.doc"));
 }
 
-// The executables that run from the file, by their /proc entries.
+// The parent of a process, by its /proc entry; 0 when it is gone.
+int ParentOf(int pid) {
+    const std::string status =
+        ReadFileBytes("/proc/" + std::to_string(pid) + "/status").value_or("");
+    const size_t at = status.find("PPid:");
+    return at == std::string::npos ? 0 : std::atoi(status.c_str() + at + 5);
+}
+
+// The executables that run from the file, by their /proc entries. A process
+// the program forked that has not yet become the program it starts (the
+// browser's helper, say) still shows the program's file: such a child of
+// another one found is not counted.
 std::vector<int> ProcessesOf(const std::string& file) {
     std::vector<int> pids;
     std::error_code ignored;
@@ -415,6 +427,10 @@ std::vector<int> ProcessesOf(const std::string& file) {
         if (fs::read_symlink(entry.path() / "exe", gone) == wanted)
             pids.push_back(std::stoi(name));
     }
+    const std::vector<int> found = pids;
+    std::erase_if(pids, [&](int pid) {
+        return std::find(found.begin(), found.end(), ParentOf(pid)) != found.end();
+    });
     return pids;
 }
 

@@ -2,6 +2,7 @@
 // service host is a closed port, so nothing here can lean on one.
 #include "common/expr/RptFunction.h"
 #include "common/settings/Settings.h"
+#include "tests/support/PlatformOverrides.h"
 #include "tests/support/ScopedSettings.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,9 @@ protected:
 
 private:
     test::ScopedSettings settings_;
+    // A term look-up that cannot reach the thesaurus retries until its
+    // request's deadline: on the fast clock that is no real minute.
+    test::ScopedClockScale fast_{1000};
 };
 
 using Builder = std::function<std::string(TRptFunction&, const char* org, const char* person,
