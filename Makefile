@@ -39,7 +39,9 @@ programs: configure
 # CTest runs four tests per core side by side: most of the suite's time is
 # waiting (the end-to-end runs on the program's real clock, window tests on
 # pages and on the stand-in), which tests running one per core left idle.
-TEST_JOBS ?= $(shell echo $$((4 * $(JOBS))))
+# At most 16: each window test holds a browser, and a large machine gains
+# little past that.
+TEST_JOBS ?= $(shell j=$$((4 * $(JOBS))); [ $$j -gt 16 ] && j=16; echo $$j)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
