@@ -318,6 +318,12 @@ TEST_P(BatchServiceDownTest, TheJobKeepsWhatItHasAndTheStatusSaysSo) {
     const std::string host = service.hostAndPort();
     // A live service never looks dead on a loaded machine before it fails.
     const test::ScopedHungServiceBound bound(test::ScopedHungServiceBound::From::Hang);
+    // A refusal is told at once only when it comes before a minute of
+    // silence: at the bound's pace a minute is 60 ms, which answers of a live
+    // service on a loaded machine can take before the kill, and a light
+    // request refused first would then give the service up with no refusal
+    // told. A minute of three real seconds outlasts any such stall.
+    const test::ScopedClockScale pace(c.refusesConnections ? 20 : 1000);
     // Shared with the handler: a late request of the ended run may still come
     // in after this test's body has returned.
     const auto sectionsAsked = std::make_shared<std::atomic<int>>(0);
