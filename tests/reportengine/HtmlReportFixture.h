@@ -28,8 +28,6 @@
 
 namespace korim::test {
 
-inline constexpr const char* TenYearsUtf8 = "\xE5\x8D\x81\xE5\xB9\xB4"; // "十年"
-
 // Points the trace folder at a test folder while it lives.
 class ScopedCacheHome {
 public:

@@ -35,6 +35,9 @@
 
 namespace korim::test {
 
+// The ten-year clustering's name, as requests carry it.
+inline constexpr const char* TenYearsUtf8 = "\xE5\x8D\x81\xE5\xB9\xB4"; // "十年"
+
 // The plan row of a search-like section thread (search, count, thesaurus,
 // person). Its texts point into the strings given: launch the thread within
 // the same expression.

@@ -31,7 +31,7 @@ namespace {
 
 using test::PrintTo;
 
-constexpr const char* TenYearsUtf8 = "\xE5\x8D\x81\xE5\xB9\xB4"; // "十年"
+using test::TenYearsUtf8;
 
 // The document types in the order of their counts k2.1.1 to k2.1.9.
 constexpr std::array<const char*, 9> DocTypes = {"期刊论文", "学位论文", "会议论文",

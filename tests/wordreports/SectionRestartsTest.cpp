@@ -15,7 +15,7 @@
 namespace korim {
 namespace {
 
-constexpr const char* TenYearsUtf8 = "\xE5\x8D\x81\xE5\xB9\xB4"; // "十年"
+using test::TenYearsUtf8;
 
 using test::BoundCase;
 using test::HeldSectionsTest;
