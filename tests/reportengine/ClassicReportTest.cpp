@@ -590,25 +590,8 @@ TEST_F(ClassicReportTest, AFailedClusterRequestLeavesTheRankingsEmpty) {
     EXPECT_FALSE(Headings(page, "h3").empty());
 }
 
-TEST_F(ClassicReportTest, ReportRunThreadMakesClassicReportsOfEveryKind) {
-    const std::pair<ReportKind, const char*> cases[] = {
-        {ReportKind::Combined, "1"},
-        {ReportKind::Topic, "2"},
-        {ReportKind::Fund, "5"},
-    };
-    for (const auto& [kind, format] : cases) {
-        SCOPED_TRACE(format);
-        inputs_ = {"", "", "锂离子电池", "国家自然科学基金", ""};
-        const TStringList page = RunReport(kind, format);
-        EXPECT_EQ(thread_->Outcome(), ReportRunOutcome::Finished);
-        EXPECT_EQ(window_->TabStateList.Values("1"), TabStateHtmlFinished);
-        const auto h2 = Headings(page, "h2");
-        ASSERT_FALSE(h2.empty());
-        EXPECT_NE(page.Text().find("科研产出分析"), std::string::npos);
-        EXPECT_EQ(page.Get(page.Count() - 1), "</body> </html>");
-    }
-}
-
+// Not the last case of the suite: the stopped pass's workers end on their
+// own after the run, and the program must not end under them.
 TEST_F(ClassicReportTest, AStopWhileTheWorkersRunEndsTheReport) {
     inputs_ = {"清华大学", "", "锂离子电池", "", ""};
     ReportRequest fields;
@@ -631,6 +614,25 @@ TEST_F(ClassicReportTest, AStopWhileTheWorkersRunEndsTheReport) {
     const size_t asked = service.requestsTo(test::DataPath).size();
     loop_.Pump();
     EXPECT_LE(service.requestsTo(test::DataPath).size(), asked + ClassicDatabaseCount);
+}
+
+TEST_F(ClassicReportTest, ReportRunThreadMakesClassicReportsOfEveryKind) {
+    const std::pair<ReportKind, const char*> cases[] = {
+        {ReportKind::Combined, "1"},
+        {ReportKind::Topic, "2"},
+        {ReportKind::Fund, "5"},
+    };
+    for (const auto& [kind, format] : cases) {
+        SCOPED_TRACE(format);
+        inputs_ = {"", "", "锂离子电池", "国家自然科学基金", ""};
+        const TStringList page = RunReport(kind, format);
+        EXPECT_EQ(thread_->Outcome(), ReportRunOutcome::Finished);
+        EXPECT_EQ(window_->TabStateList.Values("1"), TabStateHtmlFinished);
+        const auto h2 = Headings(page, "h2");
+        ASSERT_FALSE(h2.empty());
+        EXPECT_NE(page.Text().find("科研产出分析"), std::string::npos);
+        EXPECT_EQ(page.Get(page.Count() - 1), "</body> </html>");
+    }
 }
 
 } // namespace
