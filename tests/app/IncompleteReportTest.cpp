@@ -479,7 +479,7 @@ TEST_F(ReportsPageFixture, TheInformationTabNamesTheMissingPartAndItsMenuSavesIt
     ASSERT_FALSE(prompts.FileDialogs().empty());
     EXPECT_EQ(prompts.FileDialogs().back().FileName, "KORIM生成过程信息-" + DateDigits(Now()));
     const std::string saved = ReadFileBytes(file).value_or("");
-    EXPECT_NE(saved.find(named + "\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find(Utf8Encode(named + "\r\n")), std::string::npos) << saved;
 }
 
 // The top-output tables (recommended organisations and persons) of each
