@@ -63,23 +63,7 @@ namespace {
 using test::PrintTo;
 using test::PumpQtUntil;
 
-struct IncompleteCase {
-    const char* name;
-    int tab;
-    const char* input; // the kind's main field
-    int reportType;    // 0: HTML, 2: Word
-};
-
-const IncompleteCase IncompleteCases[] = {
-    {"organisation_html", KindTabOrganisation, "清华大学", 0},
-    {"organisation_word", KindTabOrganisation, "清华大学", 2},
-    {"person_html", KindTabPerson, "张三", 0},
-    {"person_word", KindTabPerson, "张三", 2},
-    {"topic_html", KindTabTopic, "储能", 0},
-    {"topic_word", KindTabTopic, "储能", 2},
-    {"discipline_html", KindTabDiscipline, "TP", 0},
-    {"discipline_word", KindTabDiscipline, "TP", 2},
-};
+using IncompleteCase = ListedReportCase;
 
 // The service answers this many requests of the report, then dies.
 constexpr int AnsweredBeforeDeath = 12;
@@ -154,7 +138,7 @@ TEST_P(IncompleteReportTest, AReportWhoseServiceDiedReadsAsIncomplete) {
     EXPECT_NE(Pos(word ? NoDataWordContent : NoDataHtmlContent, document), 0u) << file;
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, IncompleteReportTest, ::testing::ValuesIn(IncompleteCases),
+INSTANTIATE_TEST_SUITE_P(Kinds, IncompleteReportTest, ::testing::ValuesIn(ListedReportCases),
                          test::CaseName());
 
 // A report whose service died before it began, or refused every data
