@@ -69,8 +69,7 @@ protected:
 
     // Opens a modal dialog of type T by `open` and notes where it stands
     // once it shows; then closes it.
-    template <typename T>
-    Placement PlacedBy(const std::function<void()>& open) {
+    template <typename T> Placement PlacedBy(const std::function<void()>& open) {
         Placement seen;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, form, [&] {
