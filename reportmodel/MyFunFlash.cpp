@@ -476,7 +476,7 @@ std::string TMyFunFlash::SectionTotalTableHtml(const TRptAnalyseGVar& run,
     for (size_t i = 0; i < DocTypeDatabases.size(); ++i) {
         const std::string code = DocTypeCountCode(prefix, i);
         html += "<td>" +
-                (owner && owner->SectionFailed(code)
+                (owner && owner->SectionMissing(code)
                      ? std::string(NoDataText)
                      : CountLinkCell(queries[i], DocTypeDatabases[i], run.Content(code))) +
                 "</td>";

@@ -220,7 +220,7 @@ void TWordReportFrame::FindMissingSections() {
 }
 
 bool TWordReportFrame::HasNoData(std::string_view code) const {
-    return run_->SectionFailed(code) ||
+    return run_->SectionMissing(code) ||
            std::any_of(missing_.begin(), missing_.end(),
                        [&](const std::string& m) { return SameText(m, code); });
 }
