@@ -98,8 +98,7 @@ SectionHaving SectionRecords::Having(std::string_view code) const {
     if (record->ended)
         return record->failed ? SectionHaving::Missing : SectionHaving::Had;
     // Still running: had once it stored, unless a request failed first.
-    return record->stored && !record->requestFailed ? SectionHaving::Had
-                                                    : SectionHaving::Missing;
+    return record->stored && !record->requestFailed ? SectionHaving::Had : SectionHaving::Missing;
 }
 
 bool SectionRecords::Failed(std::string_view code) const {

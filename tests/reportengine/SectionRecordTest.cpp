@@ -92,7 +92,9 @@ std::vector<TransitionCase> TransitionCases() {
         {"earlier_attempt_fails_after_the_restart_stored",
          {StartFirst(), Restart(), Store(B), End(A, true), GiveUp(A)},
          H::Had},
-        {"restart_fails", {StartFirst(), Store(A), Restart(), Store(B, true), End(B, true)}, H::Missing},
+        {"restart_fails",
+         {StartFirst(), Store(A), Restart(), Store(B, true), End(B, true)},
+         H::Missing},
     };
 }
 
