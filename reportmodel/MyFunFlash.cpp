@@ -114,6 +114,13 @@ std::string ChartRequestUrl() {
     return "http://" + ChartHost.Get() + ChartRequestPath;
 }
 
+// No item, no picture: every chart picture request of every edition passes
+// here. A chart without an item (a trend answered without years) is never
+// asked for; the part reads "空", and one whose section failed reads so.
+bool NothingToDraw(const TChartParams& chart) {
+    return !TMyFunFlash::HasChartItems(PercentDecode(chart.fvXmlStr, true));
+}
+
 std::string PictureName(const TChartParams& chart) {
     return UserId() + "/" + chart.fvFileName;
 }
@@ -379,6 +386,10 @@ std::string TMyFunFlash::FlashChartObject(const TChartParams& chart) {
 }
 
 std::string TMyFunFlash::PngChartImg(const TChartParams& chart, bool* drawn) {
+    if (drawn)
+        *drawn = true;
+    if (NothingToDraw(chart))
+        return EmptyHtmlContent;
     const std::string answer = RequestFlashChartUtf8(
         ChartRequestUrl(), chart.fvType, chart.fvCategory, chart.fvTitle, chart.fvTitleCaption,
         chart.fvXmlStr, chart.fvChartWidth, chart.fvChartHight, chart.fvPlotRight, chart.fvPlotLeft,
@@ -422,7 +433,7 @@ std::string TMyFunFlash::PngChartWord(const TChartParams& chart, bool* missing,
     };
     if (missing)
         *missing = false;
-    if (chart.fvXmlStr.empty())
+    if (NothingToDraw(chart))
         return {};
     // Whatever ends below without a paragraph leaves the chart out.
     if (missing)
@@ -476,7 +487,7 @@ std::string TMyFunFlash::SectionTotalTableHtml(const TRptAnalyseGVar& run,
     for (size_t i = 0; i < DocTypeDatabases.size(); ++i) {
         const std::string code = DocTypeCountCode(prefix, i);
         html += "<td>" +
-                (owner && owner->SectionFailed(code)
+                (owner && owner->SectionMissing(code)
                      ? std::string(NoDataText)
                      : CountLinkCell(queries[i], DocTypeDatabases[i], run.Content(code))) +
                 "</td>";

@@ -77,10 +77,12 @@ public:
     // Asks the chart host to draw the picture and returns the picture element
     // that loads it from the picture host, also when the host did not answer;
     // that failure is reported to the status sink and, when drawn is given,
-    // leaves it false.
+    // leaves it false. Chart data without an item asks nothing: the result is
+    // EmptyHtmlContent ("空").
     static std::string PngChartImg(const TChartParams& chart, bool* drawn = nullptr);
     // Asks the chart host to draw the picture, fetches it and returns a WordML
-    // paragraph holding it; "" for empty chart data (nothing to draw) and,
+    // paragraph holding it; "" for chart data without an item (nothing to
+    // draw: nothing is asked, and the caller's part reads "空") and,
     // told through `missing`, for a failed fetch, a body that is no PNG or too
     // large, or a height that is no number. The failure line for the user is
     // left in `failure`, not told: only the caller knows whether the report

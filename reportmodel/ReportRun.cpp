@@ -47,60 +47,64 @@ void AddCode(Guarded<std::vector<std::string>>& list, std::string_view code) {
     });
 }
 
-void RemoveCode(Guarded<std::vector<std::string>>& list, std::string_view code) {
-    list.Update([&](std::vector<std::string>& codes) {
-        std::erase_if(codes, [&](const std::string& c) { return SameText(c, code); });
-    });
-}
-
 } // namespace
 
-void ReportRun::MarkSectionFailed(std::string_view code) {
-    AddCode(failedSections_, code);
-    AddCode(endedSections_, code);
+SectionAttempt ReportRun::MarkSectionStarted(std::string_view code) {
+    return sections_.Start(code);
 }
 
-void ReportRun::MarkSectionAnswered(std::string_view code) {
-    RemoveCode(failedSections_, code);
-    AddCode(endedSections_, code);
+void ReportRun::MarkSectionStored(const SectionAttempt& attempt, std::string_view code,
+                                  bool afterFailedRequest) {
+    sections_.Stored(attempt, code, afterFailedRequest);
 }
 
-bool ReportRun::SectionFailed(std::string_view code) const {
-    return HasCode(failedSections_.Get(), code);
+void ReportRun::MarkSectionEnded(const SectionAttempt& attempt, std::string_view code,
+                                 bool failed) {
+    sections_.Ended(attempt, code, failed);
 }
 
-void ReportRun::MarkSectionStarted(std::string_view code) {
-    AddCode(startedSections_, code);
-    // A restart runs again until it stores or ends: a wait that gives up on
-    // it leaves the section missing, whatever its first thread got.
-    for (Guarded<std::vector<std::string>>* list :
-         {&endedSections_, &storedSections_, &givenUpSections_})
-        RemoveCode(*list, code);
-}
-
-bool ReportRun::SectionEnded(std::string_view code) const {
-    return HasCode(endedSections_.Get(), code);
+void ReportRun::MarkSectionGivenUp(const SectionAttempt& attempt) {
+    sections_.GivenUp(attempt);
 }
 
 void ReportRun::MarkSectionStored(std::string_view code) {
-    AddCode(storedSections_, code);
+    sections_.Stored(sections_.Current(code), code, false);
 }
 
 void ReportRun::MarkSectionGivenUp(std::string_view code) {
-    AddCode(givenUpSections_, code);
+    sections_.GivenUp(sections_.Current(code));
+}
+
+void ReportRun::MarkSectionFailed(std::string_view code) {
+    sections_.Decide(code, true);
+}
+
+void ReportRun::MarkSectionAnswered(std::string_view code) {
+    sections_.Decide(code, false);
+}
+
+SectionHaving ReportRun::SectionHas(std::string_view code) const {
+    return sections_.Having(code);
 }
 
 bool ReportRun::SectionMissing(std::string_view code) const {
-    if (SectionFailed(code))
-        return true;
-    if (!HasCode(startedSections_.Get(), code) || SectionEnded(code))
-        return false;
-    // Still running: had once it stored, unless the wait gave up on it.
-    return !HasCode(storedSections_.Get(), code) || HasCode(givenUpSections_.Get(), code);
+    return SectionHas(code) == SectionHaving::Missing;
+}
+
+bool ReportRun::SectionFailed(std::string_view code) const {
+    return sections_.Failed(code);
+}
+
+bool ReportRun::SectionEnded(std::string_view code) const {
+    return sections_.Ended(code);
+}
+
+SectionAttempt ReportRun::CurrentSectionAttempt(std::string_view code) const {
+    return sections_.Current(code);
 }
 
 std::vector<std::string> ReportRun::FailedSections() const {
-    return failedSections_.Get();
+    return sections_.FailedCodes();
 }
 
 void ReportRun::NoteRankingSection(int database, std::string_view code) {

@@ -14,6 +14,7 @@
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/MyFunRptMain3Common.h"
 #include "reportmodel/RptAnalyseGVar.h"
+#include "reportmodel/SectionRecords.h"
 
 #include <array>
 #include <atomic>
@@ -49,31 +50,37 @@ public:
     // Chinese-journal expression of the Word report's inputs, set by the Word
     // builders; the top-20 tables count within it.
     Guarded<std::string> CurJournalQuery;
-    // --- what the run could not get, recorded as it fails ---
-    // A section whose requests failed: its thread marks it as it ends, and so
-    // may whatever gives up on the service for the whole run. A later answer
-    // of the same section (a restart that got one) takes the mark back. A
-    // valid answer without records is no failure. Codes compare without
-    // regard to ASCII case; safe from any thread.
-    void MarkSectionFailed(std::string_view code);
-    void MarkSectionAnswered(std::string_view code);
-    bool SectionFailed(std::string_view code) const;
-    // A section's thread marks it started as it starts, a restarted one
-    // anew: a section marked failed or answered since has ended.
-    void MarkSectionStarted(std::string_view code);
-    bool SectionEnded(std::string_view code) const;
-    // A section's thread stored its answer: from then on the run has it,
-    // also while the thread goes on (rendering its documents), unless a
-    // wait gives up on the thread before it ends. A restart takes both
-    // marks back.
+    // --- what the run has of each section: one record per code ---
+    // (SectionRecords.h). A section's thread begins an attempt as it starts
+    // (a restart a new one) and writes under it: what it stored, whether one
+    // of its requests had failed by then, how it ended, whether a wait gave
+    // up on it. A thread of an earlier attempt writes nothing more. Safe from
+    // any thread.
+    SectionAttempt MarkSectionStarted(std::string_view code);
+    void MarkSectionStored(const SectionAttempt& attempt, std::string_view code,
+                           bool afterFailedRequest);
+    void MarkSectionEnded(const SectionAttempt& attempt, std::string_view code, bool failed);
+    void MarkSectionGivenUp(const SectionAttempt& attempt);
+    // The same for the section's current attempt, from outside its thread.
     void MarkSectionStored(std::string_view code);
     void MarkSectionGivenUp(std::string_view code);
-    // A section of the run that could not be had: its requests failed, or
-    // its thread started and has not ended, and either stored nothing or was
-    // given up on. A section no thread started for asked nothing and misses
-    // nothing.
+    // A section decided without its thread: its requests failed in a pass
+    // that gave up on the service, or its count was taken from another
+    // section's answer. A new attempt that has ended so.
+    void MarkSectionFailed(std::string_view code);
+    void MarkSectionAnswered(std::string_view code);
+    // The one question every reader asks: had, missing, or nothing asked yet.
+    // A section is had once its current attempt stored (before any of its
+    // requests failed) or ended answered, also with no records; it is missing
+    // when that attempt failed, was given up on, or has stored nothing yet.
+    SectionHaving SectionHas(std::string_view code) const;
     bool SectionMissing(std::string_view code) const;
-    // The sections marked and not answered since, in the order they failed.
+    // The current attempt ended failed / ended at all.
+    bool SectionFailed(std::string_view code) const;
+    bool SectionEnded(std::string_view code) const;
+    // The section's current attempt (number 0: none began).
+    SectionAttempt CurrentSectionAttempt(std::string_view code) const;
+    // The sections whose current attempt failed, in the order they failed.
     std::vector<std::string> FailedSections() const;
     // The section whose clustering fills a ranking database's lists
     // (database: its index in RankingDatabases), noted as it is made.
@@ -145,11 +152,7 @@ private:
     TRptFunction function_;
     TMyFunRptMain3Common common_;
     TMyFunFlash flash_;
-    Guarded<std::vector<std::string>> failedSections_;
-    Guarded<std::vector<std::string>> startedSections_;
-    Guarded<std::vector<std::string>> endedSections_;
-    Guarded<std::vector<std::string>> storedSections_;
-    Guarded<std::vector<std::string>> givenUpSections_;
+    SectionRecords sections_;
     Guarded<std::array<std::string, RankingDatabases.size()>> rankingSections_;
     // Read and set on the user-interface thread (or without one).
     std::atomic<bool> sectionProgressEnded_{false};

@@ -218,13 +218,6 @@ void SectionDocument::FillChart(std::string_view code, std::string_view chartXml
 
 std::string WordChartParagraph(std::string_view code, std::string_view chartXml,
                                const ChartRecipe& recipe, bool* missing, std::string* failure) {
-    // A chart without an item (a trend answered without years) is no loss:
-    // no picture is asked for, and the section reads "空".
-    if (!TMyFunFlash::HasChartItems(chartXml)) {
-        if (missing)
-            *missing = false;
-        return {};
-    }
     TChartParams chart;
     chart.fvType = recipe.chartType;
     chart.fvTitle = recipe.seriesIds;

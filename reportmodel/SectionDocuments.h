@@ -46,6 +46,8 @@ inline constexpr const char* NoDataWordContent = "<w:p><w:r><w:t>未取得数据
 // since readers of a Word report's totals take one CDATA section per database.
 inline constexpr const char* NoDataWordRun = "<w:r><w:t><![CDATA[未取得数据]]></w:t></w:r>";
 inline constexpr const char* NoDataHtmlContent = "<p class=\"empty\">未取得数据</p>";
+// What stands for a chart the service answered without an item to draw.
+inline constexpr const char* EmptyHtmlContent = "<p class=\"empty\">空</p>";
 // What stands in an HTML chart block whose chart could not be drawn: its
 // picture could not be made, or no item of its data could be had.
 inline constexpr const char* MissingChartNote = "<p class=\"nochart\">图表暂不可用</p>";

@@ -133,12 +133,11 @@ std::vector<WordKeyRow> TopicKeys() {
 
 std::string FirstSeriesChart(std::string_view twoSeriesChart) {
     const size_t end = Pos("</items>", twoSeriesChart);
-    const std::string_view first = twoSeriesChart.substr(0, end > 0 ? end - 1 : 0);
-    // Without a series, or without a year in the first one, there is
-    // nothing to draw.
-    if (!TMyFunFlash::HasChartItems(first))
+    // Without a series there is no chart; a series without a year is one
+    // with nothing to draw, which the chart's picture request sees.
+    if (end <= 1)
         return {};
-    return std::string(first) + "</items></itemxm>";
+    return std::string(twoSeriesChart.substr(0, end - 1)) + "</items></itemxm>";
 }
 
 const WordReportKind& TopicWordReport() {

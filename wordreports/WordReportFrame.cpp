@@ -220,7 +220,7 @@ void TWordReportFrame::FindMissingSections() {
 }
 
 bool TWordReportFrame::HasNoData(std::string_view code) const {
-    return run_->SectionFailed(code) ||
+    return run_->SectionMissing(code) ||
            std::any_of(missing_.begin(), missing_.end(),
                        [&](const std::string& m) { return SameText(m, code); });
 }
@@ -265,12 +265,15 @@ void TWordReportFrame::FillKeyValue(TWordReportTemplate& page, const WordKeyRow&
     // A section that could not be had reads so, not "空" (answered without
     // records), nor as what was made of no answer; so does a chart whose
     // parts could not be had.
-    if ((row.fill != WordFill::Own && HasNoData(row.key)) ||
-        (row.partsMissing && row.partsMissing(state))) {
+    const auto noData = [&] {
         page.FillPlaceholder(SectionPlaceholder(row.key), NoDataWordContent);
         // Nor is its chart drawn.
         if (row.fill == WordFill::Chart)
             run_->MarkChartFailed(row.key);
+    };
+    if ((row.fill != WordFill::Own && HasNoData(row.key)) ||
+        (row.partsMissing && row.partsMissing(state))) {
+        noData();
         return;
     }
     if (row.fill == WordFill::Own) {
@@ -292,13 +295,16 @@ void TWordReportFrame::FillKeyValue(TWordReportTemplate& page, const WordKeyRow&
         value = TMyFunFlash::TermChartXml(value);
     if (row.chartChange)
         value = row.chartChange(value);
-    // Without chart data no picture is asked for. A picture that could not
-    // be had reads so, like every part that failed, not "空", and is told.
+    // A chart made of parts none of which could be had.
+    if (row.missingWhenEmpty && value.empty()) {
+        noData();
+        return;
+    }
+    // A picture that could not be had reads so, like every part that failed,
+    // not "空", and is told.
     bool missing = false;
     std::string failure;
-    const std::string picture =
-        value.empty() ? std::string()
-                      : WordChartParagraph(row.key, value, row.chart, &missing, &failure);
+    const std::string picture = WordChartParagraph(row.key, value, row.chart, &missing, &failure);
     if (missing) {
         page.FillPlaceholder(SectionPlaceholder(row.key), NoDataWordContent);
         run_->MarkChartFailed(row.key);

@@ -56,10 +56,8 @@ WordKeyRow MadeChartKey(std::string key, RunText xml, ChartRecipe chart, KeyProg
                         RunCheck partsMissing) {
     WordKeyRow row = StoredChartKey(std::move(key), std::move(chart), progress);
     row.value = std::move(xml);
-    row.partsMissing =
-        partsMissing ? std::move(partsMissing) : [xml = row.value](const TRptAnalyseGVar& state) {
-            return xml(state).empty();
-        };
+    row.partsMissing = std::move(partsMissing);
+    row.missingWhenEmpty = !row.partsMissing;
     return row;
 }
 

@@ -63,6 +63,9 @@ struct WordKeyRow {
     // Chart rows made from other parts of the run (MadeChartKey): true when
     // those parts could not be had; the chart is then missing.
     RunCheck partsMissing{};
+    // Chart rows made from other parts without such a check: chart XML ""
+    // means that none of them could be had.
+    bool missingWhenEmpty = false;
     KeyProgress progress{};
     // Runs after the key was filled.
     std::function<void(ReportRun&)> after{};

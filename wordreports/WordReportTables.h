@@ -27,8 +27,7 @@ const WordReportKind& SubjectWordReport();
 const WordReportKind& PersonWordReport();
 
 // Key k2.2 of the topic report: the first series of the journals' two-series
-// ten-year chart, closed as a chart document; "" when the chart has no series
-// or its first series no item.
+// ten-year chart, closed as a chart document; "" when the chart has no series.
 std::string FirstSeriesChart(std::string_view twoSeriesChart);
 
 // The organisation report's own queries over a "+"-joined organisation list:

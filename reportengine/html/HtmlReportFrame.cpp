@@ -171,7 +171,7 @@ void THtmlReportFrame::WriteReport(const std::string& outputFile) {
     // "no data" text nor as what was made of no answer; so does a block its
     // section's thread filled beside its own.
     for (const std::string& code : gaps_.present)
-        if (run_->SectionFailed(code))
+        if (run_->SectionMissing(code))
             page.FillBlock(code, NoDataHtmlContent);
     if (!WriteFileBytes(outputFile, page.Text() + "\r\n"))
         throw std::runtime_error("report file not written: " + outputFile);

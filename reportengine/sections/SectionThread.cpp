@@ -21,7 +21,7 @@ TSectionThread::TSectionThread(std::shared_ptr<ReportRun> run, std::string code,
 void TSectionThread::GiveUp() {
     givenUp_ = true;
     // Whatever it stored before, a section given up on is missing.
-    run_->MarkSectionGivenUp(code_);
+    run_->MarkSectionGivenUp(attempt_);
     requests_->Stop();
 }
 
@@ -30,8 +30,10 @@ void TSectionThread::PrepareLaunch(ReportRun& run) {
 }
 
 void TSectionThread::StartListed(const std::shared_ptr<TSectionThread>& thread) {
-    // Until it ends, the section is one a wait may give up on.
-    thread->run_->MarkSectionStarted(thread->code_);
+    // Until it ends, the section is one a wait may give up on. The thread
+    // writes under the attempt it begins, and nothing once a restart began
+    // another.
+    thread->attempt_ = thread->run_->MarkSectionStarted(thread->code_);
     thread->SetFreeOnTerminate(true);
     // Bound before the work starts, so every end is counted, also one whose
     // work threw.
@@ -62,12 +64,8 @@ void TSectionThread::Execute() {
     if (Stopped())
         return;
     storedBeside_.insert(storedBeside_.begin(), code_);
-    for (const std::string& code : storedBeside_) {
-        if (failed || failedRequests.Count() > 0)
-            run_->MarkSectionFailed(code);
-        else
-            run_->MarkSectionAnswered(code);
-    }
+    for (const std::string& code : storedBeside_)
+        run_->MarkSectionEnded(attempt_, code, failed || failedRequests.Count() > 0);
 }
 
 bool TSectionThread::Stopped() const {
@@ -94,8 +92,7 @@ bool TSectionThread::Store(std::string_view code, std::string_view requestLine,
         stored_ = true;
         // Had from now on, the thread's own previews drawing it, unless what
         // is stored stands for a failed request ("0" for a count).
-        if (failedRequests_ && failedRequests_->Count() == 0)
-            run_->MarkSectionStored(code);
+        run_->MarkSectionStored(attempt_, code, !failedRequests_ || failedRequests_->Count() > 0);
         if (!SameText(code, code_) &&
             std::none_of(storedBeside_.begin(), storedBeside_.end(),
                          [&](const std::string& c) { return SameText(c, code); }))
@@ -105,7 +102,11 @@ bool TSectionThread::Store(std::string_view code, std::string_view requestLine,
 }
 
 void TSectionThread::RenderDocuments(std::string_view code) {
-    if (!Stopped())
+    // After a failed request the documents would be made of what could not be
+    // had, and never be offered (a row is shown done only when nothing it was
+    // made from failed): they are not made, nor their charts asked for. A
+    // restart that gets the answer makes them.
+    if (!Stopped() && failedRequests_ && failedRequests_->Count() == 0)
         RenderSectionDocuments(*run_, code);
 }
 

@@ -20,13 +20,16 @@
 //   the service, no failure line); the section stays missing.
 // - An exception ends the work: nothing more is stored, a failure line names
 //   the section, and the thread is still counted.
-// - As it stores, the thread tells its run that it has the section's answer,
-//   so that the documents it renders next draw it; as it ends, whether the
-//   section failed (one of its requests gave up, or its work threw before
-//   anything was stored) or was answered, which takes back an earlier
-//   failure of the same section.
+// - Its start begins a new attempt of the section in the run's record, and
+//   it writes under that attempt only: as it stores, that the run has the
+//   section's answer (so the documents it renders next draw it), unless one
+//   of its requests had failed by then; as it ends, whether the section
+//   failed (one of its requests gave up, or its work threw before anything
+//   was stored) or was answered. Once a restart began another attempt,
+//   nothing it writes counts.
 #include "common/service/RequestFailures.h"
 #include "platform/Thread.h"
+#include "reportmodel/SectionRecords.h"
 
 #include <atomic>
 #include <initializer_list>
@@ -86,7 +89,7 @@ protected:
 
     // The section documents of a stored code, by the run's format code: the
     // Word drivers for "5", the HTML drivers for "3", none otherwise. Nothing
-    // once the run is stopped.
+    // once the run is stopped, nor after one of the thread's requests failed.
     void RenderDocuments(std::string_view code);
 
     const std::string& RequestId() const { return requestId_; }
@@ -100,6 +103,9 @@ private:
     const std::string code_;
     const std::string requestId_;
     const char* const unitName_;
+    // The attempt of its section the thread was started for: set before it
+    // starts, read on it.
+    SectionAttempt attempt_;
     // The thread's requests, watched by the run's judgement of the service;
     // GiveUp stops them alone.
     const std::shared_ptr<RequestTally> requests_;

@@ -12,6 +12,7 @@
 #include "reportengine/sections/PictureCharts.h"
 #include "reportmodel/MyFunFlash.h"
 #include "tests/reportengine/HtmlReportFixture.h"
+#include "testservice/SectionReplies.h"
 #include "testservice/SectionRepliesOrgPerson.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,46 @@ TEST_F(PictureChartReportTest, WholeTopicReport) {
     const ServiceRequest types = ChartRequestsOf("k4.1.2").at(0);
     EXPECT_EQ(types.field("fvTitleCaption"), "");
     EXPECT_NE(ChartDataSent(types.field("fvXmlStr")).find("发明专利"), std::string::npos);
+}
+
+// No item, no picture, in the picture edition as in Word: the journals'
+// ten-year clustering answered without years leaves its trend (k3.1.2) with
+// nothing to draw, and the block reads "空"; refused, the block reads
+// "未取得数据". Neither asks the chart host for a picture, and no chart
+// request of the report goes without an item.
+TEST_F(PictureChartReportTest, AChartWithoutAnItemAsksForNoPicture) {
+    struct Case {
+        const char* name;
+        bool refused;
+        const char* body;
+    };
+    const Case cases[] = {{"answered without years", false, EmptyHtmlContent},
+                          {"refused", true, NoDataHtmlContent}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.clearRequests();
+        service.handle(test::ClusterPath, [c](const ServiceRequest& r) {
+            if (r.field("rmsName") != "301" || r.field("cName") != test::TenYearsUtf8)
+                return standin::SectionClusterReply(r);
+            ServiceReply reply;
+            if (c.refused)
+                reply.status = 500;
+            else
+                reply.body = "<RMSCluster><result>0</result><Termset></Termset></RMSCluster>";
+            return reply;
+        });
+        inputs_ = {"", "", "储能", "", ""};
+        const std::string page =
+            Make<TMyFunRptMain3KeyPng>(Start(ReportKind::Topic, "4"), reports_.path() + "k.htm");
+        ASSERT_FALSE(page.empty());
+        EXPECT_EQ(test::BlockBodies(page).at("k3.1.2"), c.body);
+        EXPECT_TRUE(ChartRequestsOf("k3.1.2").empty());
+        const std::vector<ServiceRequest> charts = service.requestsTo(test::ChartPath);
+        EXPECT_FALSE(charts.empty());
+        for (const ServiceRequest& r : charts)
+            EXPECT_NE(ChartDataSent(r.field("fvXmlStr")).find("<item "), std::string::npos)
+                << r.field("fvFileName");
+    }
 }
 
 // The chart host fails every request: each chart block says so in a short

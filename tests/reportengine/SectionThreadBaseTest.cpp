@@ -255,8 +255,9 @@ TEST_F(SectionThreadTest, RestartAfterAnEmptyAnswerShowsOnlyTheNewChart) {
     run->State().SortLists();
     EXPECT_EQ(ContentLines(*run, "k3.1.2"), 1);
     EXPECT_GT(run->State().GetMyDataNum("k3.1.2"), 0);
-    // Each run of the trigger wrote its documents; the row shows the newer one.
-    EXPECT_EQ(Documents("完成中文期刊论文_中文期刊论文增长趋势内容下载").size(), 2u);
+    // The failed run of the trigger wrote no document (it could not be
+    // offered); the restart wrote its own.
+    EXPECT_EQ(Documents("完成中文期刊论文_中文期刊论文增长趋势内容下载").size(), 1u);
 }
 
 TEST_F(SectionThreadTest, TwoRunsSideBySideKeepTheirOwnResults) {

@@ -15,6 +15,7 @@
 #include "platform/Xml.h"
 #include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
+#include "reportmodel/SectionDocuments.h"
 #include "tests/support/PlatformOverrides.h"
 #include "tests/support/SamplePictures.h"
 #include "tests/support/ScopedSettings.h"
@@ -361,6 +362,9 @@ TEST(ChartPictureNameTest, UserCodeAndLocalTime) {
 class PictureChartTest : public test::ServiceFixture {
 protected:
     static constexpr const char* ChartPath = "/makepng/ChartTelerikXml.aspx";
+    // Form-encoded chart data of one item.
+    static constexpr const char* ChartData =
+        "%3Citems%3E%3Citem+myCategory%3D%22b%22+myData%3D%221%22+%2F%3E%3C%2Fitems%3E";
 
     void SetUp() override {
         ServiceFixture::SetUp();
@@ -372,7 +376,7 @@ protected:
         chart.fvType = "3";
         chart.fvTitle = "1";
         chart.fvTitleCaption = "数量";
-        chart.fvXmlStr = "%3C%3Fxml+a%3D%22b%22";
+        chart.fvXmlStr = ChartData;
         chart.fvChartWidth = "560";
         chart.fvChartHight = "400";
         chart.fvPlotRight = "160";
@@ -393,7 +397,7 @@ protected:
             {"fvPlotRight", "160"},
             {"fvPlotLeft", "100"},
             {"fvFileName", "4711k3.1.420110506140309.png"},
-            {"fvXmlStr", "%3C%3Fxml+a%3D%22b%22"},
+            {"fvXmlStr", ChartData},
             {"fvKorimID", "4711"},
         };
         for (const auto& [name, value] : fields)
@@ -493,10 +497,19 @@ TEST_F(PictureChartTest, WordPictureHeightIsRoundedHalfToEven) {
 }
 
 TEST_F(PictureChartTest, WordPictureIsEmptyWhenItCannotBeShown) {
-    TChartParams noData = chart;
-    noData.fvXmlStr = "";
-    EXPECT_EQ(Flash::PngChartWord(noData), "");
-    EXPECT_TRUE(service.requests().empty()); // nothing is asked for
+    // No item, no picture, in either edition: nothing is asked for, and the
+    // picture edition shows "空" as drawn.
+    for (const char* data : {"", "%3C%3Fxml+a%3D%22b%22", "%3Citems%3E%3C%2Fitems%3E"}) {
+        TChartParams noItem = chart;
+        noItem.fvXmlStr = data;
+        bool missing = true;
+        EXPECT_EQ(Flash::PngChartWord(noItem, &missing), "") << data;
+        EXPECT_FALSE(missing) << data;
+        bool drawn = false;
+        EXPECT_EQ(Flash::PngChartImg(noItem, &drawn), EmptyHtmlContent) << data;
+        EXPECT_TRUE(drawn) << data;
+    }
+    EXPECT_TRUE(service.requests().empty());
 
     TChartParams noHeight = chart;
     noHeight.fvChartHight = "high";

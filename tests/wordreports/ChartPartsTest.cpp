@@ -3,8 +3,10 @@
 // the report, and the Word report's journal trend (k2.2).
 #include "common/text/TextHelpers.h"
 #include "platform/Files.h"
+#include "platform/Guarded.h"
 #include "platform/Text.h"
 #include "reportengine/html/MyFunRptMain3Key.h"
+#include "reportengine/html/MyFunRptMain3Org.h"
 #include "reportengine/run/ReportDispatch.h"
 #include "reportmodel/ReportRun.h"
 #include "reportmodel/SectionDocuments.h"
@@ -16,12 +18,15 @@
 #include "testservice/SearchReplies.h"
 #include "testservice/SectionReplies.h"
 #include "wordreports/MyFunRptMain3KeyWord.h"
+#include "wordreports/MyFunRptMain3OrgWord.h"
 #include "wordreports/WordReportTemplate.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +74,17 @@ std::string FlashChartDataOf(const std::string& page, const std::string& code) {
 
 class ChartPartsTest : public test::WordReportTest {
 protected:
+    // A request of tab "1" into the reports folder: its page, and for Word
+    // its document.
+    ReportRequest TabRequest(ReportKind kind, bool word) const {
+        ReportRequest request;
+        request.Kind = kind;
+        request.OutputFile = reports_.path() + "TempRpt1.htm";
+        request.WordFile = word ? reports_.path() + "report.doc" : std::string();
+        request.TabTag = "1";
+        request.TabState = "0";
+        return request;
+    }
     // The chart requests whose picture is named after a code.
     std::vector<ServiceRequest> ChartRequestsOf(const std::string& code) const {
         const std::string prefix = IntToStr(test::ThreadTestUserId) + code;
@@ -120,17 +136,12 @@ TEST_P(DocTypePreviewTest, DrawsTheItemsOfTheReportsChart) {
             else
                 TMyFunRptMain3Key(call.Run).MakeReport(request.OutputFile);
         });
-    const std::string page = reports_.path() + "TempRpt1.htm";
-    const std::string wordFile = reports_.path() + "topic.doc";
     // A topic of one word the stand-in translates, so the foreign
     // conferences' count (k2.1.9) is asked for, and can be held, too.
-    ReportRequest request;
-    request.Kind = ReportKind::Topic;
+    ReportRequest request = TabRequest(ReportKind::Topic, word);
     request.Inputs.TopicText = "大数据";
-    request.OutputFile = page;
-    request.WordFile = word ? wordFile : std::string();
-    request.TabTag = "1";
-    request.TabState = "0";
+    const std::string page = request.OutputFile;
+    const std::string wordFile = request.WordFile;
     const auto thread = StartReportThread(request, c.format);
     // A hang guard only, as for every whole report.
     loop_.PumpUntil(
@@ -178,6 +189,119 @@ INSTANTIATE_TEST_SUITE_P(
                       PreviewCase{"word_one_database_failing", FormatWord, true},
                       PreviewCase{"html", FormatHtmlFlash, false},
                       PreviewCase{"html_one_database_failing", FormatHtmlFlash, true}),
+    test::CaseName());
+
+struct RestartCase {
+    std::string name;
+    ReportKind kind;
+    const char* format;
+};
+
+class RestartedCountTest : public ChartPartsTest,
+                           public ::testing::WithParamInterface<RestartCase> {};
+
+// The foreign conferences' count (x2.1.9) is refused in its first attempt,
+// which fails, and answered in the next: the gap filler starts it again (its ten-year
+// partner has data) and the restart stores it. From then on the run has it,
+// whatever its first attempt was: every preview of the document types and
+// the report draw all nine items, and the totals table agrees with the chart
+// (no "未取得数据"). The failed attempt makes no preview (nor asks for its
+// chart): it could not be offered, and would leave the count out.
+TEST_P(RestartedCountTest, EveryChartOfTheDocumentTypesDrawsTheRestartsCount) {
+    const RestartCase& c = GetParam();
+    const bool word = c.format == std::string(FormatWord);
+    const bool topic = c.kind == ReportKind::Topic;
+    const std::string prefix = topic ? "k" : "o";
+    const std::string code = prefix + "2.1.9";
+    const auto current = std::make_shared<Guarded<std::shared_ptr<ReportRun>>>();
+    const auto firstAttempt = std::make_shared<std::atomic<std::uint64_t>>(0);
+    const auto answering = std::make_shared<std::atomic<bool>>(false);
+    const auto refused = std::make_shared<std::atomic<int>>(0);
+    service.handle(test::DataPath, [=](const ServiceRequest& r) {
+        const std::shared_ptr<ReportRun> run = current->Get();
+        if (run && r.field("dbType") == "111" && IsCount(r)) {
+            const std::uint64_t attempt = run->CurrentSectionAttempt(code).number;
+            std::uint64_t first = 0;
+            firstAttempt->compare_exchange_strong(first, attempt);
+            if (attempt == firstAttempt->load()) {
+                ++*refused;
+                return Refused();
+            }
+            *answering = true;
+        }
+        return standin::DataFactoryReply(r);
+    });
+    const char* builderName = topic ? (word ? "TMyFunRptMain3KeyWord" : "TMyFunRptMain3Key")
+                                    : (word ? "TMyFunRptMain3OrgWord" : "TMyFunRptMain3Org");
+    const test::ScopedReportBuilder builder(builderName, [=](const ReportBuildCall& call) {
+        current->Set(call.Run);
+        const ReportRequest& request = RequestOf(call);
+        if (word && topic)
+            TMyFunRptMain3KeyWord(call.Run, request.WordFile).MakeReport();
+        else if (word)
+            TMyFunRptMain3OrgWord(call.Run, request.WordFile).MakeReport();
+        else if (topic)
+            TMyFunRptMain3Key(call.Run).MakeReport(request.OutputFile);
+        else
+            TMyFunRptMain3Org(call.Run).MakeReport(request.OutputFile);
+    });
+    ReportRequest request = TabRequest(c.kind, word);
+    if (topic)
+        request.Inputs.TopicText = "大数据";
+    else
+        request.Inputs.OrgText = "清华大学";
+    const std::string page = request.OutputFile;
+    const std::string wordFile = request.WordFile;
+    const auto thread = StartReportThread(request, c.format);
+    // A hang guard only, as for every whole report.
+    loop_.PumpUntil([&] { return thread->Finished(); }, std::chrono::minutes(2));
+    ASSERT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
+    const std::shared_ptr<ReportRun> run = thread->Run();
+    ASSERT_GE(*refused, 1);
+    ASSERT_TRUE(*answering) << "the count was not asked for again";
+    EXPECT_EQ(run->SectionHas(code), SectionHaving::Had);
+    EXPECT_TRUE(run->MissingCodes.Get().empty()) << Join(run->MissingCodes.Get(), ",");
+    const std::string report = ReadFileBytes(word ? wordFile : page).value_or("");
+    ASSERT_FALSE(report.empty());
+    const std::string nine = Join(std::vector<std::string>(DocTypes.begin(), DocTypes.end()), ",");
+
+    const std::string chart = prefix + "2.1.b";
+    if (word) {
+        // The previews' pictures and the report's last.
+        const std::vector<ServiceRequest> charts = ChartRequestsOf(chart);
+        ASSERT_GE(charts.size(), 2u);
+        for (const ServiceRequest& r : charts)
+            EXPECT_EQ(Categories(r.field("fvXmlStr")), nine);
+        // The count cells of the report's totals table.
+        const std::string totals =
+            TextBetween(TableTotalMarker, EndTableTotalMarker, Utf8Decode(report));
+        EXPECT_FALSE(totals.empty());
+        EXPECT_EQ(totals.find(NoDataText), std::string::npos) << totals;
+        return;
+    }
+    const std::string totalsBlock = "<div name=\"" + prefix + "2.1.a\"";
+    const auto expectAgrees = [&](const std::string& html, const char* what) {
+        EXPECT_EQ(Categories(FlashChartDataOf(html, chart)), nine) << what;
+        const size_t at = html.find(totalsBlock);
+        ASSERT_NE(at, std::string::npos) << what;
+        const std::string totals = html.substr(at, html.find("</div", at + 1) - at);
+        EXPECT_EQ(totals.find(Utf8Encode(NoDataText)), std::string::npos) << what << totals;
+    };
+    const std::vector<std::string> previews =
+        Documents(topic ? "完成主题相关科研产出总体分析_文献总体产出统计内容下载"
+                        : "完成机构相关科研产出总体分析_文献类型产出总量表内容下载");
+    ASSERT_FALSE(previews.empty());
+    for (const std::string& name : previews)
+        expectAgrees(ReadFileBytes(folder_.path() + name).value_or(""), "a preview");
+    expectAgrees(report, "the report");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, RestartedCountTest,
+    ::testing::Values(RestartCase{"topic_word", ReportKind::Topic, FormatWord},
+                      RestartCase{"topic_html", ReportKind::Topic, FormatHtmlFlash},
+                      RestartCase{"organisation_word", ReportKind::Organisation, FormatWord},
+                      RestartCase{"organisation_html", ReportKind::Organisation, FormatHtmlFlash}),
     test::CaseName());
 
 struct MadeChartCase {

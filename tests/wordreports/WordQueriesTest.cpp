@@ -52,10 +52,12 @@ TEST(WordQueries, FirstSeriesOfATwoSeriesChart) {
                               "<items><item myCategory=\"2001\" myData=\"5\"/></items></itemxm>";
     EXPECT_EQ(FirstSeriesChart(chart),
               "<itemxm><items><item myCategory=\"2001\" myData=\"3\"/></items></itemxm>");
-    // Without a series, or without a year in the first, nothing is drawn.
+    // Without a series there is no chart; a series without a year is kept,
+    // and no picture is asked for it (the chart request's own rule).
     EXPECT_EQ(FirstSeriesChart(""), "");
     EXPECT_EQ(FirstSeriesChart("</items>"), "");
-    EXPECT_EQ(FirstSeriesChart("<itemxm><items></items><items></items></itemxm>"), "");
+    EXPECT_EQ(FirstSeriesChart("<itemxm><items></items><items></items></itemxm>"),
+              "<itemxm><items></items></itemxm>");
 }
 
 class BatchAddressTest : public ::testing::Test {
