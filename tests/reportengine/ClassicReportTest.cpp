@@ -642,7 +642,10 @@ TEST_F(ClassicReportTest, TheProgramEndsRightAfterAStoppedReport) {
     EXPECT_EXIT(
         {
             StopWhileTheWorkersRun();
-            std::exit(thread_->Outcome() == ReportRunOutcome::Stopped ? 0 : 3);
+            const bool stopped = thread_->Outcome() == ReportRunOutcome::Stopped;
+            // The service is another program's: it goes first.
+            service.stop();
+            std::exit(stopped ? 0 : 3);
         },
         testing::ExitedWithCode(0), "");
 }
