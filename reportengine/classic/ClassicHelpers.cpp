@@ -118,30 +118,35 @@ bool ElementGiven(std::string_view text) {
     return !inner.empty();
 }
 
-ClassicPage::ClassicPage(std::shared_ptr<ReportRun> run, TStringList* pageList,
-                         std::string reportFile, std::string tabTag)
-    : run_(std::move(run)), pageList_(pageList), reportFile_(std::move(reportFile)),
-      tabTag_(std::move(tabTag)) {}
+ClassicListWriter::ClassicListWriter(std::shared_ptr<ReportRun> run, std::string reportFile,
+                                     std::string tabTag)
+    : run_(std::move(run)), reportFile_(std::move(reportFile)), tabTag_(std::move(tabTag)) {}
 
-bool ClassicPage::Stopped() const {
+bool ClassicListWriter::Stopped() const {
     return run_->StopRequested();
 }
+
+void ClassicListWriter::WriteToList(const std::string& title, const std::string& content,
+                                    const std::string& kind, TStringList& target,
+                                    bool progress) const {
+    if (Stopped())
+        return;
+    run_->Window().WriteSectionToList(run_->Request.Format, title, content, kind,
+                                      progress ? &target : nullptr, reportFile_, tabTag_, target);
+}
+
+ClassicPage::ClassicPage(std::shared_ptr<ReportRun> run, TStringList* pageList,
+                         std::string reportFile, std::string tabTag)
+    : ClassicListWriter(std::move(run), std::move(reportFile), std::move(tabTag)),
+      pageList_(pageList) {}
 
 void ClassicPage::Write(const std::string& format, const std::string& title,
                         const std::string& content, const std::string& kind,
                         const std::string& headingNote) const {
     if (Stopped())
         return;
-    run_->Window().WriteSection(*run_, format, title, content, kind, pageList_, reportFile_,
-                                tabTag_, headingNote);
-}
-
-void ClassicPage::WriteToList(const std::string& title, const std::string& content,
-                              const std::string& kind, TStringList& target, bool progress) const {
-    if (Stopped())
-        return;
-    run_->Window().WriteSectionToList(run_->Request.Format, title, content, kind,
-                                      progress ? &target : nullptr, reportFile_, tabTag_, target);
+    Run().Window().WriteSection(Run(), format, title, content, kind, pageList_, ReportFile(),
+                                TabTag(), headingNote);
 }
 
 std::string ClassicSearch(const ReportRun& run, const std::string& kind, const std::string& dbName,
@@ -194,13 +199,14 @@ std::string FiveYearListingFor(ReportRun& run, const std::string& dbNumber,
     return FiveYearListing(run, FiveYearNames[static_cast<size_t>(number - 1)], expression);
 }
 
-void AddWebSection(const ClassicPage& page, const std::string& title, const std::string& note,
-                   const std::string& content, const std::string& kind, TStringList& target) {
+void AddWebSection(const ClassicListWriter& writer, const std::string& title,
+                   const std::string& note, const std::string& content, const std::string& kind,
+                   TStringList& target) {
     if (!title.empty())
-        page.WriteToList(title, "", kind, target, true);
+        writer.WriteToList(title, "", kind, target, true);
     if (!note.empty())
-        page.WriteToList(note, "", "search", target, true);
-    page.WriteToList("", content, "content", target, true);
+        writer.WriteToList(note, "", "search", target, true);
+    writer.WriteToList("", content, "content", target, true);
 }
 
 std::string ClusterNumberOf(std::string_view dbName) {

@@ -29,23 +29,20 @@ int ReplyTotalHits(std::string_view reply);
 // its brackets ("( )").
 bool ElementGiven(std::string_view text);
 
-// The classic page of a run: the run's window writers with the run's page
-// list, report file and tab. Once the run is stopped nothing more is written.
-class ClassicPage {
+// What a run's database workers write with: the run's list writer with the
+// run's report file and tab. It holds the run by shared ownership and nothing
+// of the report thread, so a worker that outlives its pass writes into no
+// freed page. Once the run is stopped nothing more is written.
+class ClassicListWriter {
 public:
-    ClassicPage(std::shared_ptr<ReportRun> run, TStringList* pageList, std::string reportFile,
-                std::string tabTag);
+    ClassicListWriter(std::shared_ptr<ReportRun> run, std::string reportFile, std::string tabTag);
 
     ReportRun& Run() const { return *run_; }
     const std::shared_ptr<ReportRun>& RunPtr() const { return run_; }
-    TStringList* PageList() const { return pageList_; }
     const std::string& ReportFile() const { return reportFile_; }
     const std::string& TabTag() const { return tabTag_; }
     bool Stopped() const;
 
-    // WriteSection into the page list in a format code.
-    void Write(const std::string& format, const std::string& title, const std::string& content,
-               const std::string& kind, const std::string& headingNote = {}) const;
     // WriteSectionToList into a list; progress: whether the block steps the
     // progress bar.
     void WriteToList(const std::string& title, const std::string& content, const std::string& kind,
@@ -53,9 +50,27 @@ public:
 
 private:
     std::shared_ptr<ReportRun> run_;
-    TStringList* pageList_;
     std::string reportFile_;
     std::string tabTag_;
+};
+
+// The classic page of a run: its list writer and the report thread's page
+// list, which only the report thread writes.
+class ClassicPage : public ClassicListWriter {
+public:
+    ClassicPage(std::shared_ptr<ReportRun> run, TStringList* pageList, std::string reportFile,
+                std::string tabTag);
+
+    TStringList* PageList() const { return pageList_; }
+    // The page's writer without the page list: what a worker takes along.
+    const ClassicListWriter& ListWriter() const { return *this; }
+
+    // WriteSection into the page list in a format code.
+    void Write(const std::string& format, const std::string& title, const std::string& content,
+               const std::string& kind, const std::string& headingNote = {}) const;
+
+private:
+    TStringList* pageList_;
 };
 
 // A search of the run, ended at once when the run is stopped; "" when it
@@ -75,8 +90,9 @@ std::string FiveYearListingFor(ReportRun& run, const std::string& dbNumber,
 
 // One block of a worker's list: the title, the search note (a progress step
 // only) and the content, each through WriteSectionToList.
-void AddWebSection(const ClassicPage& page, const std::string& title, const std::string& note,
-                   const std::string& content, const std::string& kind, TStringList& target);
+void AddWebSection(const ClassicListWriter& writer, const std::string& title,
+                   const std::string& note, const std::string& content, const std::string& kind,
+                   TStringList& target);
 
 // "301" to "306" for the six cluster databases (by a part of the lower-cased
 // name), "0" for any other.

@@ -6,6 +6,7 @@
 #include "common/service/RequestFailures.h"
 #include "common/settings/ReportCodes.h"
 #include "common/settings/Settings.h"
+#include "platform/Clock.h"
 #include "platform/Text.h"
 #include "reportmodel/FiveYearData.h"
 #include "reportmodel/RankingTables.h"
@@ -13,6 +14,7 @@
 #include "reportmodel/ReportRun.h"
 #include "reportmodel/SectionDocuments.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -132,9 +134,9 @@ int ClassicTotalSlot(int database) {
 TClassicDatabaseWorker::TClassicDatabaseWorker(std::shared_ptr<ReportRun> run,
                                                std::shared_ptr<ClassicPass> pass,
                                                std::shared_ptr<TRptFunctionRec> results,
-                                               int database, ClassicPage page)
+                                               int database, ClassicListWriter writer)
     : run_(std::move(run)), pass_(std::move(pass)), results_(std::move(results)),
-      database_(database), page_(std::move(page)) {
+      database_(database), writer_(std::move(writer)) {
     DatabaseOf(database_);
 }
 
@@ -248,24 +250,24 @@ void TClassicDatabaseWorker::WriteDatabaseDetail(const std::string& expression,
     if (!AsksRanking()) {
         const std::string countLine =
             CountLineItems2(pass_->Format, base, title, link, total, shown);
-        AddWebSection(page_, countLine, note, reply, "h4", lists.A);
+        AddWebSection(writer_, countLine, note, reply, "h4", lists.A);
         const std::string listing = CountedFiveYearListing(expression);
         if (single)
-            AddWebSection(page_, "", "", listing, "h4", lists.D);
+            AddWebSection(writer_, "", "", listing, "h4", lists.D);
         return;
     }
-    page_.WriteToList(base + detailTitle, "", "h3", lists.A, true);
+    writer_.WriteToList(base + detailTitle, "", "h3", lists.A, true);
     const std::string countLine =
         CountLineItems2(pass_->Format, base + ".1", title, link, total, shown);
-    AddWebSection(page_, countLine, note, reply, "h4", lists.A);
+    AddWebSection(writer_, countLine, note, reply, "h4", lists.A);
     const std::string clusterCaption =
         single ? pass_->Subject + caption : pass_->Subject + "【" + pass_->Label + "】" + caption;
     const auto [organisations, persons] = RankingTables(expression);
-    AddWebSection(page_, base + ".2" + clusterCaption + "较多的机构", "", organisations, "h4",
+    AddWebSection(writer_, base + ".2" + clusterCaption + "较多的机构", "", organisations, "h4",
                   lists.B);
-    AddWebSection(page_, base + ".3" + clusterCaption + "较多的人物", "", persons, "h4", lists.C);
+    AddWebSection(writer_, base + ".3" + clusterCaption + "较多的人物", "", persons, "h4", lists.C);
     const std::string listing = CountedFiveYearListing(expression);
-    AddWebSection(page_, base + ".4近5年" + title, "", listing, "h4", lists.D);
+    AddWebSection(writer_, base + ".4近5年" + title, "", listing, "h4", lists.D);
 }
 
 void TClassicDatabaseWorker::CollectDatabaseData(const std::string& expression, int) {
@@ -279,16 +281,49 @@ std::string TClassicDatabaseWorker::CountedFiveYearListing(const std::string& ex
     return FiveYearListingFor(*run_, IntToStr(database_), expression);
 }
 
+AtomicSetting<int64_t> ClassicWorkersEndWaitMs{10000};
+
+namespace {
+
+// Whether every worker has ended: its run and its end handler are over.
+bool AllEnded(const std::vector<std::shared_ptr<TThread>>& workers) {
+    return std::all_of(workers.begin(), workers.end(),
+                       [](const std::shared_ptr<TThread>& worker) { return worker->Finished(); });
+}
+
+// Whether the pass holds the last reference of every worker and each has
+// ended: letting go of them then joins their threads, so that none is still
+// on its way out (its thread's own objects going) once the pass has returned.
+bool AllLeftToThePass(const std::vector<std::shared_ptr<TThread>>& workers) {
+    return std::all_of(workers.begin(), workers.end(), [](const std::shared_ptr<TThread>& worker) {
+        return worker->Finished() && worker.use_count() == 1;
+    });
+}
+
+// The workers of a stopped pass end on their own within moments, and those of
+// a pass that ran to its end have ended but for their last steps; they are
+// looked at every ClassicWorkersEndPollMs of clock time until they are gone,
+// or until ClassicWorkersEndWaitMs have passed.
+void AwaitWorkersEnd(const std::vector<std::shared_ptr<TThread>>& workers) {
+    const uint64_t deadline =
+        GetTickCount() +
+        static_cast<uint64_t>(std::max<int64_t>(0, ClassicWorkersEndWaitMs.load()));
+    while (!AllLeftToThePass(workers) && GetTickCount() < deadline)
+        Sleep(ClassicWorkersEndPollMs);
+}
+
+} // namespace
+
 bool RunClassicWorkers(const ClassicPage& page, const std::shared_ptr<ClassicPass>& pass,
                        const std::shared_ptr<TRptFunctionRec>& results) {
     ReportRun& run = page.Run();
     pass->Lists.InitSubLists(run);
-    // The workers free themselves; an expired one has ended, also when its
-    // end handler was dropped because the program is ending.
-    std::vector<std::weak_ptr<TThread>> workers;
+    // The workers free themselves; the pass holds them too, until it has
+    // waited for them (AwaitWorkersEnd).
+    std::vector<std::shared_ptr<TThread>> workers;
     for (int database = 1; database <= ClassicDatabaseCount && !run.StopRequested(); ++database) {
         auto worker = TThread::CreateSuspended<TClassicDatabaseWorker>(page.RunPtr(), pass, results,
-                                                                       database, page);
+                                                                       database, page.ListWriter());
         worker->OnTerminate = [runPtr = page.RunPtr()](TThread& sender) {
             runPtr->Window().ClassicWorkerTerminate(*runPtr, sender);
         };
@@ -297,16 +332,13 @@ bool RunClassicWorkers(const ClassicPage& page, const std::shared_ptr<ClassicPas
         worker->Start();
     }
     constexpr int64_t PollMs = 5000;
-    return run.PollUntil(
+    const bool ended = run.PollUntil(
         [&] {
-            if (run.ClassicFinishedCount.load() >= ClassicDatabaseCount)
-                return true;
-            for (const auto& worker : workers)
-                if (!worker.expired())
-                    return false;
-            return true;
+            return run.ClassicFinishedCount.load() >= ClassicDatabaseCount || AllEnded(workers);
         },
         PollMs);
+    AwaitWorkersEnd(workers);
+    return ended;
 }
 
 } // namespace korim

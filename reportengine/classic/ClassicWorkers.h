@@ -8,6 +8,7 @@
 // into the slots or lists of a later pass. One worker class serves both
 // generators in both variants; ClassicWorkerRules says where they differ.
 #include "common/settings/SharedRecords.h"
+#include "platform/SettingsRegistry.h"
 #include "platform/StringList.h"
 #include "platform/Thread.h"
 #include "reportengine/classic/ClassicHelpers.h"
@@ -95,7 +96,7 @@ public:
 protected:
     TClassicDatabaseWorker(std::shared_ptr<ReportRun> run, std::shared_ptr<ClassicPass> pass,
                            std::shared_ptr<TRptFunctionRec> results, int database,
-                           ClassicPage page);
+                           ClassicListWriter writer);
 
 private:
     void Execute() override;
@@ -118,7 +119,7 @@ private:
     std::shared_ptr<ClassicPass> pass_;
     std::shared_ptr<TRptFunctionRec> results_;
     const int database_;
-    const ClassicPage page_;
+    const ClassicListWriter writer_;
     // Requests of this worker's thread that failed, each counted where its
     // step asks: the overview's (the expression's own look-ups, the total
     // and the five-year counts) and the cluster step's (RankingTables).
@@ -128,9 +129,22 @@ private:
     friend class TThread;
 };
 
+// How long (clock time) a pass waits for the workers it started to be gone
+// once it has seen them end or the run stop (ten seconds). A stopped worker
+// ends its request within moments; the wait outlasts a search waiting for the
+// service's search lock and stays well inside the window close's wait for the
+// report threads. A test whose fast clock turns a loaded machine's real
+// delays into minutes may lengthen it.
+extern AtomicSetting<int64_t> ClassicWorkersEndWaitMs;
+// Within that wait the workers are looked at every so many ms of clock time.
+inline constexpr int64_t ClassicWorkersEndPollMs = 20;
+
 // Starts the nine workers of a pass (each one's end handler bound before it
 // starts), waits until all nine have ended or the run is stopped, polling
-// every 5000 ms of clock time. False when the run was stopped.
+// every 5000 ms of clock time. False when the run was stopped. Either way it
+// returns once every worker it started is gone (its thread joined), or after
+// ClassicWorkersEndWaitMs, so that whatever waits for the report thread (the
+// window's close, the end of the program) outlives the workers.
 bool RunClassicWorkers(const ClassicPage& page, const std::shared_ptr<ClassicPass>& pass,
                        const std::shared_ptr<TRptFunctionRec>& results);
 

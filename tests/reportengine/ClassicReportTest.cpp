@@ -5,6 +5,7 @@
 #include "common/expr/RptFunction.h"
 #include "common/mainwindow/ReportInputs.h"
 #include "common/settings/Settings.h"
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "reportengine/classic/ClassicCombined.h"
@@ -23,6 +24,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -54,6 +57,9 @@ protected:
         DisplayNum = 3;
         DataSourceNoteHtml.Set("<p>数据来源说明</p>");
         RegisterClassicReportBuilders();
+        // A stopped pass waits for its workers 30 real seconds at the fast
+        // clock: their real delays on a loaded machine are minutes of it.
+        ClassicWorkersEndWaitMs = std::llround(30000 * ClockScale());
         window_->TabStateList.Add("1=0");
         ui_.activeTab = "1";
     }
@@ -120,6 +126,28 @@ protected:
         TStringList page;
         page.LoadFromFile(fields.OutputFile);
         return page;
+    }
+
+    // Starts a combined report through the report-run thread, stops it while
+    // its first pass's workers ask the service and pumps the UI until the
+    // report thread has ended, as the window's close waits for it.
+    void StopWhileTheWorkersRun() {
+        inputs_ = {"清华大学", "", "锂离子电池", "", ""};
+        ReportRequest fields;
+        fields.Queries = WindowTexts();
+        fields.Kind = ReportKind::Combined;
+        fields.Format = "2";
+        fields.Inputs = inputs_;
+        fields.OutputFile = reports_.path() + "TempRpt1.htm";
+        fields.TabTag = "1";
+        fields.TabState = "0";
+        window_->RptFormat.Set("2");
+        window_->BeginReportBusy(ReportKind::Combined);
+        thread_ = TCreatRpt::Start(fields, window_);
+        ASSERT_TRUE(
+            loop_.PumpUntil([&] { return service.requestsTo(test::DataPath).size() >= 4; }));
+        thread_->Stop();
+        ASSERT_TRUE(loop_.PumpUntil([&] { return thread_->Finished(); }));
     }
 
     // The texts of the headings of a kind, without their notes, in page order.
@@ -590,30 +618,36 @@ TEST_F(ClassicReportTest, AFailedClusterRequestLeavesTheRankingsEmpty) {
     EXPECT_FALSE(Headings(page, "h3").empty());
 }
 
-// Not the last case of the suite: the stopped pass's workers end on their
-// own after the run, and the program must not end under them.
 TEST_F(ClassicReportTest, AStopWhileTheWorkersRunEndsTheReport) {
-    inputs_ = {"清华大学", "", "锂离子电池", "", ""};
-    ReportRequest fields;
-    fields.Queries = WindowTexts();
-    fields.Kind = ReportKind::Combined;
-    fields.Format = "2";
-    fields.Inputs = inputs_;
-    fields.OutputFile = reports_.path() + "TempRpt1.htm";
-    fields.TabTag = "1";
-    fields.TabState = "0";
-    window_->RptFormat.Set("2");
-    window_->BeginReportBusy(ReportKind::Combined);
-    thread_ = TCreatRpt::Start(fields, window_);
-    ASSERT_TRUE(loop_.PumpUntil([&] { return service.requestsTo(test::DataPath).size() >= 4; }));
-    thread_->Stop();
-    ASSERT_TRUE(loop_.PumpUntil([&] { return thread_->Finished(); }));
+    StopWhileTheWorkersRun();
     EXPECT_EQ(thread_->Outcome(), ReportRunOutcome::Stopped);
     EXPECT_NE(window_->TabStateList.Values("1"), TabStateHtmlFinished);
+    // The stopped pass's workers were gone before the report thread ended:
+    // once the run is no longer the current report, only its thread holds
+    // it, so nothing of the run can outlive what waits for that thread.
+    SetCurrentReportRun(nullptr);
+    EXPECT_EQ(thread_->Run().use_count(), 1);
     // No pass after the stopped one asked anything.
     const size_t asked = service.requestsTo(test::DataPath).size();
     loop_.Pump();
-    EXPECT_LE(service.requestsTo(test::DataPath).size(), asked + ClassicDatabaseCount);
+    EXPECT_EQ(service.requestsTo(test::DataPath).size(), asked);
+}
+
+// The program ends at once after a stopped report, as it does once a close
+// has waited for the report threads: nothing of the stopped pass runs on
+// while the program's static objects go (AddressSanitizer tells a use of one
+// after its end).
+TEST_F(ClassicReportTest, TheProgramEndsRightAfterAStoppedReport) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            StopWhileTheWorkersRun();
+            const bool stopped = thread_->Outcome() == ReportRunOutcome::Stopped;
+            // The service is another program's: it goes first.
+            service.stop();
+            std::exit(stopped ? 0 : 3);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ClassicReportTest, ReportRunThreadMakesClassicReportsOfEveryKind) {
