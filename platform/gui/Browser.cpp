@@ -8,6 +8,7 @@
 #include "platform/gui/ExceptionSafe.h"
 #include "platform/gui/QtText.h"
 
+#include <QChildEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -27,6 +28,7 @@
 #include <QWebEngineUrlRequestInterceptor>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace korim {
@@ -141,6 +143,17 @@ public:
     }
     ~ReportPage() override { TellRepeated(); }
 
+    // A click or a key of the person on the page: a link it follows now is
+    // theirs.
+    void UserActed() { userActedAt_ = GetTickCount(); }
+    // The browser ends a load as failed, aborted on the address refused,
+    // when the page asked to move while it loaded (or when it has just
+    // loaded, as a load of its own): the page it shows is still the one it
+    // loaded. Whether a refusal came since the last load ended; asking
+    // starts the count again.
+    bool TakeRefusalDuringLoad() { return std::exchange(refusedDuringLoad_, false); }
+    bool Refused(const QUrl& url) const { return refused_.contains(url); }
+
     void TellRepeated() {
         told_.clear();
         if (const long long repeated = std::exchange(repeated_, 0); repeated > 0)
@@ -165,11 +178,61 @@ protected:
         return {};
     }
 
+    // A page the program wrote (a report, a waiting page) stays where the
+    // program put it: what its content asks of the top frame (a script
+    // setting the location, a meta refresh, a form sent, a step back in the
+    // history) is refused before anything is fetched, and said once. The
+    // program's own loads go on, and so does a link the person
+    // clicked; a remote page shown later is the web's and goes where it
+    // leads.
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        if (!isMainFrame)
+            return true;
+        if (type == NavigationTypeTyped) {
+            // The program's own load: what the person did before is spent.
+            userActedAt_.reset();
+            refusedDuringLoad_ = false;
+            return true;
+        }
+        if (type == NavigationTypeReload || !ProgramPage(this->url()))
+            return true;
+        if (type == NavigationTypeLinkClicked && userActedAt_ &&
+            GetTickCount() - *userActedAt_ <= UserActionMs) {
+            userActedAt_.reset();
+            return true;
+        }
+        refused_.insert(url);
+        refusedDuringLoad_ = true;
+        TellRefused(url);
+        return false;
+    }
+
 private:
-    void Say(const char* kind, const QString& msg, const char* answer) {
-        QString text = msg.left(ScriptDialogTextChars);
-        text.replace(QLatin1Char('\r'), QLatin1Char(' '))
+    // What the program shows of its own: a local file, a text it gave
+    // (data), an empty page.
+    static bool ProgramPage(const QUrl& shown) {
+        const QString scheme = shown.scheme();
+        return shown.isEmpty() || scheme.isEmpty() || shown.isLocalFile() ||
+               scheme == QLatin1String("data") || scheme == QLatin1String("about");
+    }
+
+    void TellRefused(const QUrl& url) {
+        if (std::exchange(refusalTold_, true))
+            return;
+        const QString target = OneLine(url.toString().left(ScriptDialogTextChars));
+        RunGuarded("page navigation", [&] {
+            SayScriptDialog("网页内容要求离开报告页面，转到" + FromQString(target) +
+                            "，已拒绝，报告页面保持不变");
+        });
+    }
+
+    static QString OneLine(QString text) {
+        return text.replace(QLatin1Char('\r'), QLatin1Char(' '))
             .replace(QLatin1Char('\n'), QLatin1Char(' '));
+    }
+
+    void Say(const char* kind, const QString& msg, const char* answer) {
+        const QString text = OneLine(msg.left(ScriptDialogTextChars));
         const QString key = QLatin1String(kind) + QLatin1Char(':') + text;
         if (told_.contains(key) || told_.size() >= ToldScriptDialogs) {
             ++repeated_;
@@ -184,6 +247,16 @@ private:
 
     QSet<QString> told_;
     long long repeated_ = 0;
+    // A page that tries to leave is told once while it lives, with the first
+    // address it asked for: every record list of a report may carry the same
+    // move, and a page may try several.
+    bool refusalTold_ = false;
+    QSet<QUrl> refused_;
+    bool refusedDuringLoad_ = false;
+    std::optional<uint64_t> userActedAt_;
+    // How long after the person's click a navigation counts as theirs (clock
+    // time): a script's own later move does not.
+    static constexpr uint64_t UserActionMs = 5000;
 };
 
 // What the watch of a load asks the page, in a world of its own that the
@@ -268,6 +341,11 @@ WebBrowser::WebBrowser(QWidget* parent) : QWebEngineView(parent) {
             SafeSlot("browser load progress", [this](int) { Progressed(); }));
     connect(this, &QWebEngineView::loadFinished, this,
             SafeSlot("browser load end", [this](bool ok) {
+                // A move of the page that was refused ends its load as
+                // aborted; the page loaded stands all the same.
+                auto* reportPage = dynamic_cast<ReportPage*>(page());
+                if (reportPage && reportPage->TakeRefusalDuringLoad())
+                    ok = true;
                 // A stopped load was told as ended when it was stopped.
                 if (stalledLoad_ != loadNumber_)
                     LoadFinished(ok);
@@ -369,6 +447,11 @@ std::string WebBrowser::LocationURL() const {
     return FromQString(url().toString());
 }
 
+bool WebBrowser::RefusedMove(const QUrl& url) const {
+    const auto* reportPage = dynamic_cast<const ReportPage*>(page());
+    return reportPage && reportPage->Refused(url);
+}
+
 void WebBrowser::TellRepeatedScriptDialogs() {
     if (auto* reportPage = dynamic_cast<ReportPage*>(page()))
         reportPage->TellRepeated();
@@ -408,6 +491,26 @@ void WebBrowser::contextMenuEvent(QContextMenuEvent* event) {
     QMenu* menu = CreatePageMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
+}
+
+void WebBrowser::childEvent(QChildEvent* event) {
+    QWebEngineView::childEvent(event);
+    if (event->added() && event->child()->isWidgetType())
+        event->child()->installEventFilter(this);
+}
+
+bool WebBrowser::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyPress:
+        if (auto* reportPage = dynamic_cast<ReportPage*>(page()))
+            reportPage->UserActed();
+        break;
+    default:
+        break;
+    }
+    return QWebEngineView::eventFilter(watched, event);
 }
 
 void WebBrowser::LoadFinished(bool ok) {
