@@ -664,7 +664,9 @@ TEST_F(MhtSaveTest, APictureIsAskedAgainAfterAFailedFetch) {
 TEST_F(MhtSaveTest, PicturesNeverAnsweredAreLeftOutAtTheFetchBounds) {
     test::ScopedSettings settings;
     MaxErrCount = 10;
-    // Held until the test ends; each handler lets go then.
+    // Held until the test ends; each handler lets go then, before the save
+    // is waited for.
+    std::future<MhtSaveResult> save;
     std::promise<void> letGo;
     const std::shared_future<void> released = letGo.get_future().share();
     struct Release {
@@ -683,7 +685,7 @@ TEST_F(MhtSaveTest, PicturesNeverAnsweredAreLeftOutAtTheFetchBounds) {
     const test::ScopedManualClock clock;
     constexpr int64_t Each = 60000;
     constexpr int64_t All = 2 * Each;
-    std::future<MhtSaveResult> save = std::async(std::launch::async, [&] {
+    save = std::async(std::launch::async, [&] {
         return SaveBrowserAsMht(url("/rpt/page.htm"), target, {}, MhtFetchLimits{Each, All});
     });
     const auto asked = [&](const char* path) {
