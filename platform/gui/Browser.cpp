@@ -20,6 +20,7 @@
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineCookieStore>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -146,12 +147,6 @@ public:
     // A click or a key of the person on the page: a link it follows now is
     // theirs.
     void UserActed() { userActedAt_ = GetTickCount(); }
-    // The browser ends a load as failed, aborted on the address refused,
-    // when the page asked to move while it loaded (or when it has just
-    // loaded, as a load of its own): the page it shows is still the one it
-    // loaded. Whether a refusal came since the last load ended; asking
-    // starts the count again.
-    bool TakeRefusalDuringLoad() { return std::exchange(refusedDuringLoad_, false); }
     bool Refused(const QUrl& url) const { return refused_.contains(url); }
 
     void TellRepeated() {
@@ -191,7 +186,6 @@ protected:
         if (type == NavigationTypeTyped) {
             // The program's own load: what the person did before is spent.
             userActedAt_.reset();
-            refusedDuringLoad_ = false;
             return true;
         }
         if (type == NavigationTypeReload || !ProgramPage(this->url()))
@@ -202,7 +196,6 @@ protected:
             return true;
         }
         refused_.insert(url);
-        refusedDuringLoad_ = true;
         TellRefused(url);
         return false;
     }
@@ -252,7 +245,6 @@ private:
     // move, and a page may try several.
     bool refusalTold_ = false;
     QSet<QUrl> refused_;
-    bool refusedDuringLoad_ = false;
     std::optional<uint64_t> userActedAt_;
     // How long after the person's click a navigation counts as theirs (clock
     // time): a script's own later move does not.
@@ -339,13 +331,19 @@ WebBrowser::WebBrowser(QWidget* parent) : QWebEngineView(parent) {
             SafeSlot("browser load start", [this] { LoadBegan(); }));
     connect(this, &QWebEngineView::loadProgress, this,
             SafeSlot("browser load progress", [this](int) { Progressed(); }));
-    connect(this, &QWebEngineView::loadFinished, this,
-            SafeSlot("browser load end", [this](bool ok) {
-                // A move of the page that was refused ends its load as
-                // aborted; the page loaded stands all the same.
-                auto* reportPage = dynamic_cast<ReportPage*>(page());
-                if (reportPage && reportPage->TakeRefusalDuringLoad())
-                    ok = true;
+    WatchPageEnds();
+}
+
+void WebBrowser::WatchPageEnds() {
+    auto* shown = page();
+    connect(shown, &QWebEnginePage::loadingChanged, this,
+            SafeSlot("browser load end", [this, shown](const QWebEngineLoadingInfo& info) {
+                if (shown != page() || info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+                    return;
+                // A move of the page that was refused ends as an aborted
+                // load of that address; the page loaded stands all the same.
+                const bool ok = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus ||
+                                RefusedMove(info.url());
                 // A stopped load was told as ended when it was stopped.
                 if (stalledLoad_ != loadNumber_)
                     LoadFinished(ok);
@@ -430,6 +428,7 @@ void WebBrowser::ShowWhileLoading(const std::string& html, const std::string& lo
     // have come from one of its signals.)
     QWebEnginePage* last = page();
     setPage(new ReportPage(BrowserProfile(), this));
+    WatchPageEnds();
     last->deleteLater();
     ShowHtml(html);
     OnNextLoadEnd([this, asked = asked_, location, standing = std::move(standing)](bool) {

@@ -104,6 +104,9 @@ signals:
     void LoadStalled();
 
 private:
+    // Follows the ends of the loads of the page shown (set again with each
+    // new page).
+    void WatchPageEnds();
     void LoadFinished(bool ok);
     void LoadBegan();
     void WatchLoad();

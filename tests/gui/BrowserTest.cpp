@@ -447,6 +447,8 @@ TEST_P(LeavingPageTest, TheReportStaysAndTheRefusalIsToldOnce) {
     const std::string told = "网页内容要求离开报告页面，转到" + away + "，已拒绝，报告页面保持不变";
     ASSERT_TRUE(PumpQtUntil([&] { return status.Has(StatusKind::Trace, told); }))
         << browser.LocationURL();
+    // The refused move's end has come once the browser loads nothing.
+    ASSERT_TRUE(PumpQtUntil([&] { return !browser.Loading(); }));
     // Asked again, as a program's later load of the same page would: still
     // one line.
     EXPECT_TRUE(Load(browser, report)) << "the load stands as the report's";
