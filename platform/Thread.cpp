@@ -1,5 +1,6 @@
 #include "platform/Thread.h"
 
+#include "platform/Clock.h"
 #include "platform/Guarded.h"
 
 #include <algorithm>
@@ -71,10 +72,21 @@ struct SyncCall {
         settled.notify_all();
     }
 
-    // True when the call ran; its exception, if any, goes to `thrown`.
-    bool Wait(std::exception_ptr& thrown) {
+    // True when the call ran; its exception, if any, goes to `thrown`. With a
+    // bound (ms >= 0), a call not begun within ms of clock time is dropped.
+    bool Wait(std::exception_ptr& thrown, int64_t ms = -1) {
         std::unique_lock<std::mutex> lock(mutex);
-        settled.wait(lock, [this] { return state == State::Ran || state == State::Dropped; });
+        const auto over = [this] { return state == State::Ran || state == State::Dropped; };
+        if (ms < 0) {
+            settled.wait(lock, over);
+        } else if (!WaitFor(settled, lock, ms, [&] { return state != State::Pending; })) {
+            state = State::Dropped;
+            std::function<void()> unrun = std::move(fn);
+            lock.unlock();
+            return false; // what the call captured goes here, on this thread
+        } else {
+            settled.wait(lock, over);
+        }
         thrown = std::move(error); // the exception then lives on the waiting thread only
         return state == State::Ran;
     }
@@ -106,6 +118,10 @@ bool IsUiThread() {
 }
 
 bool UiSynchronize(std::function<void()> fn) {
+    return UiSynchronizeFor(-1, std::move(fn));
+}
+
+bool UiSynchronizeFor(int64_t ms, std::function<void()> fn) {
     std::shared_ptr<UiDispatcher> dispatcher = CurrentUiDispatcher();
     if (!dispatcher || !fn)
         return false;
@@ -121,7 +137,7 @@ bool UiSynchronize(std::function<void()> fn) {
     dispatcher->Post([ticket = std::make_shared<SyncTicket>(call)] { ticket->call->RunOnce(); });
     dispatcher.reset(); // a dispatcher being replaced must not wait for this worker
     std::exception_ptr thrown;
-    const bool ran = call->Wait(thrown);
+    const bool ran = call->Wait(thrown, ms);
     if (thread)
         thread->RemovePendingSync(call);
     if (thrown)

@@ -44,6 +44,10 @@ bool IsUiThread();
 // once. An exception of fn is thrown again here. False when no dispatcher ran it
 // (none installed, or shut down): fn did not run.
 bool UiSynchronize(std::function<void()> fn);
+// The same, waiting at most ms of clock time for the UI thread to take the
+// call: when it has not begun by then it never runs, and the answer is false.
+// A call the UI thread has begun is waited for to its end.
+bool UiSynchronizeFor(int64_t ms, std::function<void()> fn);
 // Runs fn on the UI thread later, without waiting (on the UI thread: at once).
 // An exception of fn ends that call only (the original's application hook
 // showed and recorded nothing). False when refused.
@@ -143,7 +147,7 @@ protected:
     bool Queue(std::function<void()> fn);
 
 private:
-    friend bool UiSynchronize(std::function<void()> fn);
+    friend bool UiSynchronizeFor(int64_t ms, std::function<void()> fn);
 
     static void Release(TThread* thread);
     void Run(std::shared_ptr<TThread> self);

@@ -81,7 +81,11 @@ void ServeHostileAnswers(TestService& service, const std::vector<std::string>& f
 }
 
 void ServeScriptedAnswers(TestService& service, const std::string& script) {
-    ServeAnswersWithItems(service, "<li><script>" + script + "</script></li>", {});
+    ServeItemAnswers(service, "<li><script>" + script + "</script></li>");
+}
+
+void ServeItemAnswers(TestService& service, const std::string& htmlItem) {
+    ServeAnswersWithItems(service, htmlItem, {});
 }
 
 } // namespace korim::standin

@@ -33,6 +33,8 @@ void ServeHostileAnswers(TestService& service, const std::vector<std::string>& f
 // format (a page that never ends loading: "for(;;){}"; a flood of dialogs:
 // "for(;;)alert(1)").
 void ServeScriptedAnswers(TestService& service, const std::string& script);
+// The same with an item of the test's markup (a meta refresh, say).
+void ServeItemAnswers(TestService& service, const std::string& htmlItem);
 
 } // namespace standin
 } // namespace korim

@@ -54,6 +54,13 @@ constexpr int PageLoadAttempts = 3;
 
 std::atomic<bool> batchStarted{false};
 
+// A span of clock time in the user's words: whole minutes, else seconds.
+std::string ClockSpanText(int64_t ms) {
+    if (ms >= 60000 && ms % 60000 == 0)
+        return IntToStr(static_cast<long long>(ms / 60000)) + "分钟";
+    return IntToStr(static_cast<long long>((ms + 999) / 1000)) + "秒";
+}
+
 class BatchRun : public std::enable_shared_from_this<BatchRun> {
 public:
     explicit BatchRun(BatchRunnerHost& form)
@@ -273,13 +280,20 @@ private:
     // a few times: the file is there. So is one that another load ended
     // before it did: the browser drops a load that a later one replaces
     // without a word, and the run's own last load can come after this one.
+    //
+    // However it goes, the wait ends within the page bound: a load that
+    // another one replaced ends with no signal at all, and a browser that
+    // loads nothing has no stall of its own to tell.
     void ShowFinishedReport(int attempt = 1) {
         const std::string shown = form_->TabFile(form_->CurrentTabTag());
         if (shown.empty()) {
             JobFailed("报告页面未能显示");
             return;
         }
-        const QString load = QStringLiteral("batchjob=%1.%2").arg(index_).arg(attempt);
+        if (attempt == 1)
+            pageQuietSince_ = GetTickCount();
+        const QString ours = QStringLiteral("batchjob=%1.").arg(index_);
+        const QString load = ours + QString::number(attempt);
         QUrl url = QUrl::fromLocalFile(QString::fromStdString(ToSystemPath(shown)));
         url.setQuery(load);
         auto self = shared_from_this();
@@ -296,10 +310,24 @@ private:
                                        }));
         pageWatch_ = QObject::connect(
             browser->page(), &QWebEnginePage::loadingChanged, poll_.data(),
-            SafeSlot("batch report page", [self, load, attempt](const QWebEngineLoadingInfo& info) {
+            SafeSlot("batch report page", [self, ours, load, attempt,
+                                           browser = QPointer<WebBrowser>(browser)](
+                                              const QWebEngineLoadingInfo& info) {
                 if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
                     return;
+                // The report's content asked to leave it and was refused:
+                // the browser ends the load as aborted on that address, with
+                // the report still shown. Its file is what is saved.
+                if (browser && browser->RefusedMove(info.url()) && browser->url().query() == load) {
+                    self->EndPageWait();
+                    self->SaveMht();
+                    return;
+                }
                 if (info.url().query() != load) {
+                    // The end of this job's own earlier load, which the
+                    // later one replaced, says nothing of the later one.
+                    if (info.url().query().startsWith(ours))
+                        return;
                     if (attempt < PageLoadAttempts)
                         self->ShowFinishedReport(attempt + 1);
                     return;
@@ -314,9 +342,21 @@ private:
                     self->JobFailed("报告页面未能显示：" + FromQString(info.errorString()));
                 }
             }));
-        // The job's time limit holds for its page too.
-        poll_->OnTimer = [self](TTimer&) {
-            if (GetTickCount() - self->started_ < static_cast<uint64_t>(self->limitMs_))
+        // The job's time limit holds for its page too, and so does the page
+        // bound: while the browser loads, its own watch of progress holds the
+        // page to it; while it loads nothing, the wait itself is held to it.
+        poll_->OnTimer = [self, browser = QPointer<WebBrowser>(browser)](TTimer&) {
+            const uint64_t now = GetTickCount();
+            if (browser && browser->Loading())
+                self->pageQuietSince_ = now;
+            const int64_t bound = PageStallLimitMs;
+            if (now - self->pageQuietSince_ >= static_cast<uint64_t>(bound)) {
+                self->EndPageWait();
+                self->JobFailed("报告页面未能显示：等待报告页面载入" + ClockSpanText(bound) +
+                                "没有进展，已放弃");
+                return;
+            }
+            if (now - self->started_ < static_cast<uint64_t>(self->limitMs_))
                 return;
             self->EndPageWait();
             self->JobFailed("报告页面未能显示");
@@ -349,7 +389,9 @@ private:
                 self->TellGaps(result);
                 self->Next();
             },
-            limitMs_);
+            // As long as a page may go without progress, and never past the
+            // job's own limit.
+            std::min<int64_t>(PageStallLimitMs, limitMs_));
     }
 
     void Finish() {
@@ -391,6 +433,9 @@ private:
     bool mht_ = false;
     std::shared_ptr<ReportRunThread> run_;
     uint64_t started_ = 0;
+    // Since when the runner has waited for the finished report's page with
+    // the browser loading nothing.
+    uint64_t pageQuietSince_ = 0;
     bool stopped_ = false;
     bool failed_ = false;
     // A report was kept without some of its sections or charts.

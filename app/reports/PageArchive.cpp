@@ -71,13 +71,19 @@ void SaveShownPageAsMht(WebBrowser& browser, const std::string& fileName,
     };
     limit->SetEnabled(true);
 
-    // The page and its resources are read off the UI thread.
-    std::thread([save, location, fileName, timer = QPointer<TTimer>(limit)] {
+    // The page and its resources are read off the UI thread. Their fetches
+    // end well inside the limit, so that resources a host holds back are left
+    // out (and told) rather than costing the whole archive.
+    const MhtFetchLimits fetches{limitMs / 3, limitMs * 2 / 3};
+    std::thread([save, location, fileName, fetches, timer = QPointer<TTimer>(limit)] {
         bool endedHere = false;
-        const MhtSaveResult result = SaveBrowserAsMht(location, fileName, [&] {
-            endedHere = save->End();
-            return endedHere;
-        });
+        const MhtSaveResult result = SaveBrowserAsMht(
+            location, fileName,
+            [&] {
+                endedHere = save->End();
+                return endedHere;
+            },
+            fetches);
         if (endedHere || save->End())
             UiQueue([save, timer, result] {
                 if (timer)
@@ -107,8 +113,12 @@ std::string MhtFailureText(const MhtSaveResult& result) {
 std::string MissingResourcesText(const MhtSaveResult& result) {
     if (result.missing.empty())
         return {};
-    return "有" + IntToStr(static_cast<long long>(result.missing.size())) +
-           "个图片或资源未能取得，未存入档案";
+    std::string text = "有" + IntToStr(static_cast<long long>(result.missing.size())) +
+                       "个图片或资源未能取得，未存入档案";
+    if (result.overTime > 0)
+        text += "（其中" + IntToStr(static_cast<long long>(result.overTime)) +
+                "个在限定时间内未能取得）";
+    return text;
 }
 
 } // namespace korim

@@ -17,7 +17,10 @@ class WebBrowser;
 // window: done runs later on the UI thread with `saved` once the archive is
 // written (`missing` lists what it had to leave out), not saved when the
 // browser shows no page, the page could not be read or the file not written,
-// or the save did not end within limitMs of clock time. The file is replaced
+// or the save did not end within limitMs of clock time. The fetches of the
+// page's resources take at most two thirds of limitMs in all and a third
+// each; one not had by then is left out and counted in
+// `missing` (and `overTime`). The file is replaced
 // only by a complete archive, and never after a save that is not saved.
 void SaveShownPageAsMht(WebBrowser& browser, const std::string& fileName,
                         std::function<void(const MhtSaveResult& result)> done, int64_t limitMs);

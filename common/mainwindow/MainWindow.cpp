@@ -8,7 +8,9 @@
 #include "platform/Text.h"
 #include "platform/Thread.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <optional>
@@ -345,11 +347,37 @@ uint64_t MainWindow::RefreshWaitMs(int percent, const std::string& format) {
     return percent > 9 ? 5000 : 2000;
 }
 
+namespace {
+
+// How long a report thread waits for the window's thread to take a step of
+// showing its page: as long as a report page may go without progress.
+constexpr int64_t ReportViewSyncLimitMs = 3 * 60 * 1000;
+
+} // namespace
+
 void MainWindow::RefreshReportView(const std::string& tabTag, const std::string& reportFile,
                                    const ReportRunBase* run) {
     const auto tabActive = [&] { return ui_->ui && ui_->ui->IsReportTabActive(tabTag); };
+    // The window's thread takes each step within a bound: one it does not
+    // take in time is given up and told, and the run goes on to its end (a
+    // batch job shows its finished page itself).
+    const auto onUiThread = [&](const char* step, const std::function<void()>& fn) {
+        // Counted on the clock; a clock sped up does not shorten the real
+        // time the window's thread has to answer.
+        const int64_t limit = static_cast<int64_t>(static_cast<double>(ReportViewSyncLimitMs) *
+                                                   std::max(1.0, ClockScale()));
+        const uint64_t asked = GetTickCount();
+        if (UiSynchronizeFor(limit, fn))
+            return true;
+        // A window that is closing drops the step at once, with nothing to tell.
+        if (GetTickCount() - asked >= static_cast<uint64_t>(limit))
+            ReportFailure(std::string("报告页面未能显示：") + step + "，窗口" +
+                          IntToStr(static_cast<long long>(ReportViewSyncLimitMs / 60000)) +
+                          "分钟没有应答，已放弃等待");
+        return false;
+    };
     bool active = false;
-    if (!UiSynchronize([&] { active = tabActive(); }) || !active)
+    if (!onUiThread("等待窗口确认报告标签页", [&] { active = tabActive(); }) || !active)
         return;
     // The pause is spent here, on the report thread; the UI thread stays free.
     // The question above went to the UI thread after every change of the bar
@@ -361,7 +389,7 @@ void MainWindow::RefreshReportView(const std::string& tabTag, const std::string&
     } else {
         Sleep(RefreshWaitMs(percent, RptFormat.Get()));
     }
-    UiSynchronize([&] {
+    onUiThread("等待窗口载入报告页面", [&] {
         // A stopped run shows nothing more in its tab, also when the stop
         // comes while the load is waiting for the UI thread.
         std::lock_guard<std::mutex> lock(tabWriteMutex_);

@@ -10,6 +10,7 @@
 #include "platform/Picture.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <optional>
@@ -117,12 +118,15 @@ std::string LocalPartUrl(const std::string& below) {
 // picture is read no further than its size limit and taken only when it
 // decodes whole (its type then in `pictureType`): an error page or junk
 // served under a picture's name never goes into the archive as that picture.
+// `deadline` (clock time, 0: none) ends the attempts wherever they stand.
 std::optional<std::string> FetchRemote(const std::string& url, PageResourceKind kind,
-                                       std::string& pictureType) {
+                                       std::string& pictureType, uint64_t deadline) {
     if (!IsHttpUrl(url))
         return std::nullopt;
     const bool picture = kind == PageResourceKind::Picture;
-    const RequestBudget budget = ServiceRequestBudget();
+    const RequestBudget budget =
+        deadline == 0 ? ServiceRequestBudget()
+                      : ServiceRequestBudget([deadline] { return GetTickCount() >= deadline; });
     try {
         return RetryingRequest(budget, [&] {
             HttpClient client;
@@ -216,8 +220,20 @@ std::string BuildArchive(const std::vector<Part>& parts) {
 } // namespace
 
 MhtSaveResult SaveBrowserAsMht(const std::string& location, const std::string& fileName,
-                               const std::function<bool()>& mayWrite) {
+                               const std::function<bool()>& mayWrite,
+                               const MhtFetchLimits& limits) {
     MhtSaveResult result;
+    const uint64_t began = GetTickCount();
+    const uint64_t fetchesEnd = limits.allMs > 0 ? began + static_cast<uint64_t>(limits.allMs) : 0;
+    // The clock time the next fetch must end by (0: no bound).
+    const auto fetchDeadline = [&] {
+        uint64_t deadline = fetchesEnd;
+        if (limits.eachMs > 0) {
+            const uint64_t each = GetTickCount() + static_cast<uint64_t>(limits.eachMs);
+            deadline = deadline == 0 ? each : std::min(deadline, each);
+        }
+        return deadline;
+    };
     const std::string trimmed = Trim(location);
     if (trimmed.empty()) {
         result.failure = MhtFailure::NoDocument;
@@ -269,9 +285,13 @@ MhtSaveResult SaveBrowserAsMht(const std::string& location, const std::string& f
         const bool local = IsFileUrl(item.source);
         std::optional<std::string> bytes;
         std::string pictureType;
-        if (!local)
-            bytes = FetchRemote(item.source, item.kind, pictureType);
-        else if (parts.empty())
+        bool overTime = false;
+        if (!local) {
+            const uint64_t deadline = fetchDeadline();
+            if (deadline == 0 || GetTickCount() < deadline)
+                bytes = FetchRemote(item.source, item.kind, pictureType, deadline);
+            overTime = !bytes && deadline != 0 && GetTickCount() >= deadline;
+        } else if (parts.empty())
             bytes = ReadFileBytes(FromSystemPath(*FileUrlPath(item.source)));
         else if (const std::optional<std::string> below = folder->Inside(item.source))
             bytes = ReadLocal(folder->File(*below), item.kind, pictureType);
@@ -281,6 +301,8 @@ MhtSaveResult SaveBrowserAsMht(const std::string& location, const std::string& f
                 result.error = "Cannot read the page " + trimmed;
                 return result;
             }
+            if (overTime && !refused.contains(item.source))
+                ++result.overTime;
             refuse(item.source);
             continue;
         }

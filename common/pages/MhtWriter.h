@@ -23,6 +23,18 @@ struct MhtSaveResult {
     MhtFailure failure = MhtFailure::None;
     std::string error;                // why nothing was saved
     std::vector<std::string> missing; // references left out: not fetched, no picture, not allowed
+    // How many of `missing` were left out because their fetch ran out of time.
+    size_t overTime = 0;
+};
+
+// The clock time the fetches of one save may take (0: no bound of its own
+// beyond the retries of every request): each remote resource at most
+// `eachMs`, all of them together `allMs` from the start of the save. A
+// resource not had in time is left out and listed, as one that failed; the
+// page itself, not had in time, is no archive.
+struct MhtFetchLimits {
+    int64_t eachMs = 0;
+    int64_t allMs = 0;
 };
 
 // Saves the page at the browser's current location: an http or https address
@@ -46,6 +58,7 @@ struct MhtSaveResult {
 // written) agrees: a caller that stopped waiting says no, and the file stays
 // as it was.
 MhtSaveResult SaveBrowserAsMht(const std::string& location, const std::string& fileName,
-                               const std::function<bool()>& mayWrite = {});
+                               const std::function<bool()>& mayWrite = {},
+                               const MhtFetchLimits& limits = {});
 
 } // namespace korim

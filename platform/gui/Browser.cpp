@@ -8,6 +8,7 @@
 #include "platform/gui/ExceptionSafe.h"
 #include "platform/gui/QtText.h"
 
+#include <QChildEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -19,6 +20,7 @@
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineCookieStore>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -27,6 +29,7 @@
 #include <QWebEngineUrlRequestInterceptor>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace korim {
@@ -141,6 +144,11 @@ public:
     }
     ~ReportPage() override { TellRepeated(); }
 
+    // A click or a key of the person on the page: a link it follows now is
+    // theirs.
+    void UserActed() { userActedAt_ = GetTickCount(); }
+    bool Refused(const QUrl& url) const { return refused_.contains(url); }
+
     void TellRepeated() {
         told_.clear();
         if (const long long repeated = std::exchange(repeated_, 0); repeated > 0)
@@ -165,11 +173,59 @@ protected:
         return {};
     }
 
+    // A page the program wrote (a report, a waiting page) stays where the
+    // program put it: what its content asks of the top frame (a script
+    // setting the location, a meta refresh, a form sent, a step back in the
+    // history) is refused before anything is fetched, and said once. The
+    // program's own loads go on, and so does a link the person
+    // clicked; a remote page shown later is the web's and goes where it
+    // leads.
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        if (!isMainFrame)
+            return true;
+        if (type == NavigationTypeTyped) {
+            // The program's own load: what the person did before is spent.
+            userActedAt_.reset();
+            return true;
+        }
+        if (type == NavigationTypeReload || !ProgramPage(this->url()))
+            return true;
+        if (type == NavigationTypeLinkClicked && userActedAt_ &&
+            GetTickCount() - *userActedAt_ <= UserActionMs) {
+            userActedAt_.reset();
+            return true;
+        }
+        refused_.insert(url);
+        TellRefused(url);
+        return false;
+    }
+
 private:
-    void Say(const char* kind, const QString& msg, const char* answer) {
-        QString text = msg.left(ScriptDialogTextChars);
-        text.replace(QLatin1Char('\r'), QLatin1Char(' '))
+    // What the program shows of its own: a local file, a text it gave
+    // (data), an empty page.
+    static bool ProgramPage(const QUrl& shown) {
+        const QString scheme = shown.scheme();
+        return shown.isEmpty() || scheme.isEmpty() || shown.isLocalFile() ||
+               scheme == QLatin1String("data") || scheme == QLatin1String("about");
+    }
+
+    void TellRefused(const QUrl& url) {
+        if (std::exchange(refusalTold_, true))
+            return;
+        const QString target = OneLine(url.toString().left(ScriptDialogTextChars));
+        RunGuarded("page navigation", [&] {
+            SayScriptDialog("网页内容要求离开报告页面，转到" + FromQString(target) +
+                            "，已拒绝，报告页面保持不变");
+        });
+    }
+
+    static QString OneLine(QString text) {
+        return text.replace(QLatin1Char('\r'), QLatin1Char(' '))
             .replace(QLatin1Char('\n'), QLatin1Char(' '));
+    }
+
+    void Say(const char* kind, const QString& msg, const char* answer) {
+        const QString text = OneLine(msg.left(ScriptDialogTextChars));
         const QString key = QLatin1String(kind) + QLatin1Char(':') + text;
         if (told_.contains(key) || told_.size() >= ToldScriptDialogs) {
             ++repeated_;
@@ -184,6 +240,15 @@ private:
 
     QSet<QString> told_;
     long long repeated_ = 0;
+    // A page that tries to leave is told once while it lives, with the first
+    // address it asked for: every record list of a report may carry the same
+    // move, and a page may try several.
+    bool refusalTold_ = false;
+    QSet<QUrl> refused_;
+    std::optional<uint64_t> userActedAt_;
+    // How long after the person's click a navigation counts as theirs (clock
+    // time): a script's own later move does not.
+    static constexpr uint64_t UserActionMs = 5000;
 };
 
 // What the watch of a load asks the page, in a world of its own that the
@@ -266,8 +331,19 @@ WebBrowser::WebBrowser(QWidget* parent) : QWebEngineView(parent) {
             SafeSlot("browser load start", [this] { LoadBegan(); }));
     connect(this, &QWebEngineView::loadProgress, this,
             SafeSlot("browser load progress", [this](int) { Progressed(); }));
-    connect(this, &QWebEngineView::loadFinished, this,
-            SafeSlot("browser load end", [this](bool ok) {
+    WatchPageEnds();
+}
+
+void WebBrowser::WatchPageEnds() {
+    auto* shown = page();
+    connect(shown, &QWebEnginePage::loadingChanged, this,
+            SafeSlot("browser load end", [this, shown](const QWebEngineLoadingInfo& info) {
+                if (shown != page() || info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+                    return;
+                // A move of the page that was refused ends as an aborted
+                // load of that address; the page loaded stands all the same.
+                const bool ok = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus ||
+                                RefusedMove(info.url());
                 // A stopped load was told as ended when it was stopped.
                 if (stalledLoad_ != loadNumber_)
                     LoadFinished(ok);
@@ -352,6 +428,7 @@ void WebBrowser::ShowWhileLoading(const std::string& html, const std::string& lo
     // have come from one of its signals.)
     QWebEnginePage* last = page();
     setPage(new ReportPage(BrowserProfile(), this));
+    WatchPageEnds();
     last->deleteLater();
     ShowHtml(html);
     OnNextLoadEnd([this, asked = asked_, location, standing = std::move(standing)](bool) {
@@ -367,6 +444,11 @@ void WebBrowser::ShowWhileLoading(const std::string& html, const std::string& lo
 
 std::string WebBrowser::LocationURL() const {
     return FromQString(url().toString());
+}
+
+bool WebBrowser::RefusedMove(const QUrl& url) const {
+    const auto* reportPage = dynamic_cast<const ReportPage*>(page());
+    return reportPage && reportPage->Refused(url);
 }
 
 void WebBrowser::TellRepeatedScriptDialogs() {
@@ -408,6 +490,26 @@ void WebBrowser::contextMenuEvent(QContextMenuEvent* event) {
     QMenu* menu = CreatePageMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
+}
+
+void WebBrowser::childEvent(QChildEvent* event) {
+    QWebEngineView::childEvent(event);
+    if (event->added() && event->child()->isWidgetType())
+        event->child()->installEventFilter(this);
+}
+
+bool WebBrowser::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyPress:
+        if (auto* reportPage = dynamic_cast<ReportPage*>(page()))
+            reportPage->UserActed();
+        break;
+    default:
+        break;
+    }
+    return QWebEngineView::eventFilter(watched, event);
 }
 
 void WebBrowser::LoadFinished(bool ok) {

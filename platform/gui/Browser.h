@@ -72,6 +72,9 @@ public:
     // line of their own (the page says it by itself when a load ends or
     // starts).
     void TellRepeatedScriptDialogs();
+    // Whether the page shown asked to move to the address and was refused:
+    // the browser then tells the end of a load, aborted, under that address.
+    bool RefusedMove(const QUrl& url) const;
     // Runs fn once, when the load running now ends, or else the next one.
     void OnNextLoadEnd(std::function<void(bool ok)> fn);
     // The context menu, in Chinese, of what fits a page the client shows:
@@ -88,6 +91,11 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // The person's clicks and keys reach the page through a child of the
+    // view: they are seen there, so that a link they follow is let through
+    // where a page's own move is not.
+    void childEvent(QChildEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     void LoadEnded(bool ok);
@@ -96,6 +104,9 @@ signals:
     void LoadStalled();
 
 private:
+    // Follows the ends of the loads of the page shown (set again with each
+    // new page).
+    void WatchPageEnds();
     void LoadFinished(bool ok);
     void LoadBegan();
     void WatchLoad();

@@ -29,7 +29,10 @@
 #include "wordreports/WordBatchAddresses.h"
 #include "wordreports/WordReportBuilders.h"
 
+#include <QPointer>
 #include <QTabWidget>
+#include <QTimer>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 
 #include <gtest/gtest.h>
@@ -45,6 +48,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -495,6 +499,157 @@ TEST_P(BatchStuckPageTest, FailsItsJobAtThePageBoundAndTheNextJobRuns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, BatchStuckPageTest, ::testing::ValuesIn(StuckPageCases),
+                         test::CaseName());
+
+// Every wait of a job after its report is written ends within the page
+// bound with a line that names it, and the next job runs: here the page's
+// load, replaced by another each time the runner asks for it (a load
+// replaced ends with no signal at all).
+TEST_F(BatchRunnerTest, AReportPageLoadReplacedThreeTimesFailsItsJobAtThePageBound) {
+    // Ten real seconds without progress, against the job's five real minutes.
+    constexpr int64_t BoundMs = 10 * 1000;
+    PageStallLimitMs = BoundMs * ClockSpeed;
+    const std::string other = dir.path() + "other.htm";
+    ASSERT_TRUE(WriteFileBytes(other, "<html><body>other</body></html>"));
+    // Each load the runner asks for is replaced by another page as soon as
+    // it is under way.
+    std::vector<QString> replaced;
+    const auto began = std::chrono::steady_clock::now();
+    const auto code = RunBatch(
+        ReportXml("replaced.mht", "1", "2", "储能") + ReportXml("next.doc", "2", "2", "储能"), [&] {
+            WebBrowser* browser = form_ ? form_->WbMain() : nullptr;
+            if (!browser)
+                return;
+            const QString query = browser->url().query();
+            if (!query.startsWith(QStringLiteral("batchjob=")) ||
+                std::find(replaced.begin(), replaced.end(), query) != replaced.end())
+                return;
+            replaced.push_back(query);
+            browser->Navigate(other);
+        });
+    const auto took = std::chrono::steady_clock::now() - began;
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, BatchJobFailedStatus);
+    EXPECT_EQ(replaced.size(), 3u);
+    EXPECT_TRUE(Failed("批量执行：2_1 失败：报告页面未能显示：等待报告页面载入"))
+        << Join(trace.Texts(StatusKind::Failure), "\n");
+    EXPECT_FALSE(Failed("超时"));
+    EXPECT_FALSE(FileExists(out + "replaced.mht"));
+    EXPECT_TRUE(FileExists(out + "next.doc"));
+    EXPECT_LT(took, std::chrono::seconds(JobLimitSeconds / 2));
+}
+
+// The archive's own fetches of the chart pictures, which the chart host holds
+// (it answers the browser's): the save leaves them out within its bound,
+// says so, and the next job runs.
+TEST_F(BatchRunnerTest, AnArchiveWhosePicturesAreHeldIsSavedWithoutThemWithinItsBound) {
+    constexpr int64_t BoundMs = 10 * 1000;
+    PageStallLimitMs = BoundMs * ClockSpeed;
+    const auto charts = std::make_shared<std::atomic<int>>(0);
+    const auto held = std::make_shared<std::atomic<int>>(0);
+    // Only the archive's pictures are held: the Word job after it fetches
+    // its own.
+    const auto wordJob = std::make_shared<std::atomic<bool>>(false);
+    service.handle("/makepng/ChartTelerikXml.aspx", [this, charts, held,
+                                                     wordJob](const ServiceRequest& request) {
+        ++*charts;
+        const std::string picture =
+            "/makepng/KorimPng/" + request.field("fvKorimID") + "/" + request.field("fvFileName");
+        if (*wordJob) {
+            service.serveBytes(picture, test::PngPicture(40, 30), "image/png");
+            ServiceReply reply;
+            reply.body = picture;
+            return reply;
+        }
+        service.handle(picture, [held](const ServiceRequest& asked) {
+            ServiceReply reply;
+            reply.contentType = "image/png";
+            reply.body = test::PngPicture(40, 30);
+            // The browser says who it is; the program's own fetch does not,
+            // and is answered only after its bound (a third of the save's).
+            if (asked.header("User-Agent").find("Mozilla") == std::string::npos) {
+                ++*held;
+                std::this_thread::sleep_for(std::chrono::seconds(8));
+            }
+            return reply;
+        });
+        ServiceReply reply;
+        reply.body = picture;
+        return reply;
+    });
+    const auto began = std::chrono::steady_clock::now();
+    const auto code =
+        RunBatch(ReportXml("held.mht", "1", "2", "储能") + ReportXml("next.doc", "2", "2", "储能"),
+                 [&] { *wordJob = *wordJob || Traced("批量执行：2_2"); });
+    const auto took = std::chrono::steady_clock::now() - began;
+    ASSERT_TRUE(code.has_value());
+    ASSERT_GT(charts->load(), 0);
+    EXPECT_GT(held->load(), 0);
+    EXPECT_EQ(*code, BatchReportIncompleteStatus) << Join(trace.Texts(StatusKind::Failure), "\n");
+    EXPECT_TRUE(Failed("批量执行：2_1 报告不完整，有"));
+    EXPECT_TRUE(Failed("个在限定时间内未能取得）")) << Join(trace.Texts(StatusKind::Failure), "\n");
+    EXPECT_FALSE(Failed("批量执行：2_1 失败"));
+    EXPECT_NE(Pos("储能", MhtPageText(out + "held.mht")), 0u);
+    EXPECT_TRUE(FileExists(out + "next.doc"));
+    EXPECT_LT(took, std::chrono::seconds(JobLimitSeconds / 2));
+}
+
+// Report content that moves the page elsewhere at once (a script to a remote
+// address; a script and a meta refresh to local files): the move is refused
+// and told in one line, nothing is fetched from there, and the job saves its
+// report page as usual.
+struct LeavingContentCase {
+    const char* name;
+    std::string (*item)(const std::string& remote);
+    const char* away; // the address the line names: "" for the remote one
+};
+
+const LeavingContentCase LeavingContentCases[] = {
+    {"ScriptToHttp",
+     [](const std::string& remote) {
+         return "<li><script>location.href='" + remote + "'</script></li>";
+     },
+     ""},
+    {"ScriptAndMetaRefreshToFiles",
+     [](const std::string&) -> std::string {
+         return "<li><script>location.replace('file:///etc/passwd')</script>"
+                "<meta http-equiv=\"refresh\" content=\"0;url=file:///etc/os-release\"></li>";
+     },
+     "file:///etc/"},
+};
+
+class BatchLeavingContentTest : public BatchRunnerTest,
+                                public ::testing::WithParamInterface<LeavingContentCase> {};
+
+TEST_P(BatchLeavingContentTest, TheJobSavesItsReportPageAndTellsTheRefusalOnce) {
+    const LeavingContentCase& c = GetParam();
+    const std::string remote = url("/elsewhere/page.htm");
+    service.serveBytes("/elsewhere/page.htm", "<html><body>elsewhere</body></html>", "text/html");
+    standin::ServeItemAnswers(service, c.item(remote));
+    const auto began = std::chrono::steady_clock::now();
+    const auto code = RunBatch(ReportXml("stays.mht", "1", "2", "储能"));
+    const auto took = std::chrono::steady_clock::now() - began;
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0) << Join(trace.Texts(StatusKind::Failure), "\n");
+    const std::string told =
+        std::string("网页内容要求离开报告页面，转到") + (*c.away ? c.away : remote.c_str());
+    const std::vector<std::string> lines = trace.Texts(StatusKind::Trace);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.find("网页内容要求离开报告页面") != std::string::npos;
+                            }),
+              1);
+    EXPECT_TRUE(Traced(told)) << Join(lines, "\n");
+    EXPECT_TRUE(service.requestsTo("/elsewhere/page.htm").empty());
+    const std::string shown = MhtPageText(out + "stays.mht");
+    EXPECT_NE(Pos("储能", shown), 0u);
+    EXPECT_EQ(shown.find("elsewhere"), std::string::npos);
+    for (const char* leak : {"root:x:0:", "PRETTY_NAME"})
+        EXPECT_EQ(shown.find(leak), std::string::npos) << leak;
+    EXPECT_LT(took, std::chrono::seconds(JobLimitSeconds / 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, BatchLeavingContentTest, ::testing::ValuesIn(LeavingContentCases),
                          test::CaseName());
 
 // Faults of the service as an unattended run meets them: each case is one

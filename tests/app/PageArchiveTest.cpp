@@ -1,5 +1,6 @@
-// The window's MHT save: it ends later on the UI thread, and a save that runs
-// past its limit ends as failed and leaves the earlier archive as it was.
+// The window's MHT save: it ends later on the UI thread, and a save whose
+// page does not come within its limit ends as failed and leaves the earlier
+// archive as it was.
 #include "app/reports/PageArchive.h"
 #include "platform/Files.h"
 #include "platform/gui/Browser.h"
@@ -55,7 +56,7 @@ TEST_F(PageArchiveTest, TheSaveEndsLaterOnTheUiThreadWithTheArchiveWritten) {
     EXPECT_FALSE(FileExists(dir.path() + "empty.mht"));
 }
 
-TEST_F(PageArchiveTest, ASaveBeyondItsLimitFailsAndLeavesTheEarlierArchive) {
+TEST_F(PageArchiveTest, ASaveWhosePageDoesNotComeInTimeFailsAndLeavesTheEarlierArchive) {
     // The page answers the browser at once, and the save only once let go.
     std::atomic<int> asked{0};
     std::promise<void> letGo;
@@ -96,13 +97,12 @@ TEST_F(PageArchiveTest, ASaveBeyondItsLimitFailsAndLeavesTheEarlierArchive) {
     ASSERT_TRUE(PumpQtUntil([&] { return saved.has_value(); }));
     EXPECT_FALSE(*saved);
 
-    // The page arrives after all: the save goes on to its picture, writes
-    // nothing and tells no one again.
+    // The page arrives after all: the save, which gave up on it within its
+    // limit, fetches nothing more, writes nothing and tells no one again.
     release();
-    ASSERT_TRUE(
-        PumpQtUntil([&] { return service.requestsTo("/rpt/chart.png").size() > chartsBefore; }));
     PumpQtFor(std::chrono::milliseconds(200));
     EXPECT_EQ(ends, 1);
+    EXPECT_EQ(service.requestsTo("/rpt/chart.png").size(), chartsBefore);
     EXPECT_EQ(ReadFileBytes(target).value_or(""), "earlier archive");
 }
 

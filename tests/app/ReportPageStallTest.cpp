@@ -4,6 +4,7 @@
 // information pane, instead of the page loading for ever.
 #include "app/window/MainForm.h"
 #include "platform/Files.h"
+#include "platform/StatusSink.h"
 #include "platform/gui/Browser.h"
 #include "platform/gui/ClockTimer.h"
 #include "platform/gui/QtText.h"
@@ -17,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace korim {
 namespace {
@@ -76,6 +79,48 @@ TEST_P(ReportPageStallTest, AReportPageWithoutProgressIsStoppedAndTheReasonShown
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ReportPageStallTest, ::testing::ValuesIn(StalledPages),
+                         test::CaseName());
+
+// Report content that moves the page at once, to a remote address or a
+// local file: the window's report tab keeps the report, and the information
+// lines say once that the move was refused.
+struct MovingPage {
+    const char* name;
+    const char* markup;
+};
+
+const MovingPage MovingPages[] = {
+    {"ScriptToHttp", "<script>location.href='http://127.0.0.1:9/elsewhere';</script>"},
+    {"ScriptAndMetaRefreshToFiles",
+     "<script>location.replace('file:///etc/passwd');</script>"
+     "<meta http-equiv=\"refresh\" content=\"0;url=file:///etc/os-release\">"},
+};
+
+class ReportTabMoveTest : public test::WindowFixture,
+                          public ::testing::WithParamInterface<MovingPage> {};
+
+TEST_P(ReportTabMoveTest, TheReportTabKeepsTheReport) {
+    StatusCapture status;
+    WebBrowser* browser = form->WbMain();
+    const std::string page = dir.path() + "TempRptMoving.htm";
+    ASSERT_TRUE(WriteFileBytes(page, std::string("<html><head><title>report</title>") +
+                                         GetParam().markup +
+                                         "</head><body><p>report</p></body></html>"));
+    form->LoadReportFile(form->CurrentTabTag(), page);
+    ASSERT_TRUE(
+        PumpQtUntil([&] { return status.Has(StatusKind::Trace, "网页内容要求离开报告页面"); }));
+    ASSERT_TRUE(PumpQtUntil([&] { return !browser->Loading(); }));
+    EXPECT_EQ(browser->url().fileName(), QStringLiteral("TempRptMoving.htm"));
+    EXPECT_EQ(browser->title(), QStringLiteral("report"));
+    const std::vector<std::string> lines = status.Texts(StatusKind::Trace);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.find("网页内容要求离开报告页面") != std::string::npos;
+                            }),
+              1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ReportTabMoveTest, ::testing::ValuesIn(MovingPages),
                          test::CaseName());
 
 } // namespace

@@ -258,6 +258,58 @@ TEST_F(MainWindowTest, ARunStoppedDuringTheRefreshPauseLoadsNothing) {
     EXPECT_EQ(run->ClassicFinishedCount.load(), 2);
 }
 
+// A window's thread that does not take the load of the page: the report
+// thread gives the step up after three minutes, says so, and goes on; the
+// load never comes later. A sped-up clock does not shorten the bound.
+TEST_F(MainWindowTest, ALoadTheWindowDoesNotTakeIsGivenUpAfterItsBoundAndTold) {
+    test::ScopedManualClock still;
+    const test::ScopedClockScale fast(1000);
+    constexpr int64_t Bound = 3 * 60 * 1000;
+    const std::string file = dir.path() + "r.htm";
+    ui.activeTab = "7";
+    window.RzProgressStatus.SetPercent(40);
+    StatusCapture capture;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        window.RefreshReportView("7", file, run.get());
+        done = true;
+    });
+    // The tab's question is answered; the load after the pause is not.
+    EXPECT_TRUE(dispatcher_->PumpUntil([&] { return ui.tabQuestions >= 1; }, 20s));
+    // The clock moves once the worker has come to each wait: its pause, then
+    // the wait for the window's thread to take the load.
+    const auto waitsFor = [](int64_t ms) {
+        for (int turn = 0; turn < 2000 && ClockTimeToNextPauseEnd() != ms; ++turn)
+            std::this_thread::sleep_for(10ms);
+        return ClockTimeToNextPauseEnd() == ms;
+    };
+    const auto pause = static_cast<int64_t>(MainWindow::RefreshWaitMs(40, run->Request.Format));
+    ASSERT_TRUE(waitsFor(pause));
+    AdvanceClock(pause);
+    ASSERT_TRUE(waitsFor(Bound * 1000));
+    const auto unanswered = [&](int64_t ms) {
+        AdvanceClock(ms);
+        for (int turn = 0; turn < 30 && !done; ++turn)
+            std::this_thread::sleep_for(10ms);
+        return !done;
+    };
+    EXPECT_TRUE(unanswered(Bound - 1)) << "given up before its bound";
+    EXPECT_TRUE(unanswered(Bound * 999)) << "the clock's speed shortened the bound";
+    AdvanceClock(1);
+    for (int turn = 0; turn < 2000 && !done; ++turn)
+        std::this_thread::sleep_for(10ms);
+    const bool ended = done;
+    if (!ended)
+        dispatcher_->PumpUntil([&] { return done.load(); }, 20s);
+    worker.join();
+    EXPECT_TRUE(ended);
+    dispatcher_->RunPending();
+    EXPECT_TRUE(ui.loads.empty()) << "a load given up came later";
+    EXPECT_EQ(capture.Texts(StatusKind::Failure),
+              std::vector<std::string>{
+                  "报告页面未能显示：等待窗口载入报告页面，窗口3分钟没有应答，已放弃等待"});
+}
+
 TEST(RefreshWaitMs, DependsOnPercentAndFormat) {
     struct Case {
         int percent;

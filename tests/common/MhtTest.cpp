@@ -5,6 +5,7 @@
 #include "platform/Files.h"
 #include "platform/Picture.h"
 #include "platform/Text.h"
+#include "tests/support/PlatformOverrides.h"
 #include "tests/support/SamplePictures.h"
 #include "tests/support/ScopedSettings.h"
 #include "tests/support/ServiceFixture.h"
@@ -13,9 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <map>
 #include <optional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -652,6 +656,63 @@ TEST_F(MhtSaveTest, APictureIsAskedAgainAfterAFailedFetch) {
     const MimePart* part = PartAt(archive, url("/c/chart.png"));
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(part->bytes, chart);
+}
+
+// Pictures whose fetches are never answered (a host that holds them) cost
+// the save no more than its bounds, on the clock: each fetch its own, all of
+// them together theirs; the archive is written without them and says so.
+TEST_F(MhtSaveTest, PicturesNeverAnsweredAreLeftOutAtTheFetchBounds) {
+    test::ScopedSettings settings;
+    MaxErrCount = 10;
+    // Held until the test ends; each handler lets go then, before the save
+    // is waited for.
+    std::future<MhtSaveResult> save;
+    std::promise<void> letGo;
+    const std::shared_future<void> released = letGo.get_future().share();
+    struct Release {
+        std::promise<void>& promise;
+        ~Release() { promise.set_value(); }
+    } release{letGo};
+    std::string page = "<html><body>";
+    for (const char* picture : {"/held/1.png", "/held/2.png", "/held/3.png"}) {
+        page += "<img src=\"" + std::string(picture) + "\">";
+        service.handle(picture, [released](const ServiceRequest&) {
+            released.wait();
+            return ServiceReply{};
+        });
+    }
+    service.serveBytes("/rpt/page.htm", page + "</body></html>", "text/html");
+    const test::ScopedManualClock clock;
+    constexpr int64_t Each = 60000;
+    constexpr int64_t All = 2 * Each;
+    save = std::async(std::launch::async, [&] {
+        return SaveBrowserAsMht(url("/rpt/page.htm"), target, {}, MhtFetchLimits{Each, All});
+    });
+    const auto asked = [&](const char* path) {
+        for (int turn = 0; turn < 2000 && service.requestsTo(path).empty(); ++turn)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return !service.requestsTo(path).empty();
+    };
+    // The first picture has its minute, and not a moment less.
+    ASSERT_TRUE(asked("/held/1.png"));
+    AdvanceClock(Each - 1);
+    EXPECT_EQ(save.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    EXPECT_TRUE(service.requestsTo("/held/2.png").empty());
+    AdvanceClock(1);
+    // Then the second; at the end of all the fetches' time the third is
+    // not asked at all.
+    ASSERT_TRUE(asked("/held/2.png"));
+    AdvanceClock(Each);
+    ASSERT_EQ(save.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    const MhtSaveResult result = save.get();
+    ASSERT_TRUE(result.saved) << result.error;
+    EXPECT_EQ(result.missing, (std::vector<std::string>{url("/held/1.png"), url("/held/2.png"),
+                                                        url("/held/3.png")}));
+    EXPECT_EQ(result.overTime, 3u);
+    EXPECT_EQ(service.requestsTo("/held/1.png").size(), 1u) << "not asked again past its bound";
+    EXPECT_TRUE(service.requestsTo("/held/3.png").empty());
+    const Archive archive = ReadArchive(Saved());
+    EXPECT_NE(PartAt(archive, url("/rpt/page.htm")), nullptr);
 }
 
 // A local picture above the limit is not even read.

@@ -5,6 +5,7 @@
 #include "platform/Text.h"
 #include "platform/gui/ClockTimer.h"
 #include "platform/gui/QtText.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/PlatformOverrides.h"
 #include "tests/support/ServiceFixture.h"
 #include "tests/support/TestSupport.h"
@@ -30,6 +31,7 @@
 namespace korim {
 namespace {
 
+using test::PrintTo;
 using test::PumpQtUntil;
 
 class BrowserTest : public test::ServiceFixture {
@@ -383,6 +385,119 @@ TEST_F(BrowserTest, APageThatCannotBeReachedIsToldInChinese) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         return HasChinese(*text);
     })) << text->toStdString();
+}
+
+// A page the program wrote stays where the program put it: whatever its
+// content does to move the top frame elsewhere is refused before anything is
+// fetched, and told once.
+struct LeavingPage {
+    const char* name;
+    // The page's markup that moves it to `away`.
+    std::string (*markup)(const std::string& away);
+    bool remote; // `away` is the stand-in's, else a local file
+};
+
+const LeavingPage LeavingPages[] = {
+    {"ScriptToHttp",
+     [](const std::string& away) { return "<script>location.href='" + away + "';</script>"; },
+     true},
+    {"ScriptToFile",
+     [](const std::string& away) { return "<script>location.replace('" + away + "');</script>"; },
+     false},
+    {"MetaRefreshToFile",
+     [](const std::string& away) {
+         return "<meta http-equiv=\"refresh\" content=\"0;url=" + away + "\">";
+     },
+     false},
+    {"MetaRefreshToHttp",
+     [](const std::string& away) {
+         return "<meta http-equiv=\"refresh\" content=\"0;url=" + away + "\">";
+     },
+     true},
+    {"FormSent",
+     [](const std::string& away) {
+         return "<form action=\"" + away +
+                "\" method=\"post\"><input name=\"q\" value=\"1\"></form>"
+                "<script>document.forms[0].submit();</script>";
+     },
+     true},
+    {"ScriptAfterTheLoad",
+     [](const std::string& away) {
+         return "<script>addEventListener('load', function () { setTimeout(function () {"
+                " location.href = '" +
+                away + "'; }, 50); });</script>";
+     },
+     true},
+};
+
+class LeavingPageTest : public BrowserTest, public ::testing::WithParamInterface<LeavingPage> {};
+
+TEST_P(LeavingPageTest, TheReportStaysAndTheRefusalIsToldOnce) {
+    const LeavingPage& c = GetParam();
+    service.serveBytes("/away.html", "<html><body>elsewhere</body></html>", "text/html");
+    const std::string away =
+        c.remote ? url("/away.html")
+                 : FileUrl(Page("away.html", "<html><body>elsewhere</body></html>"));
+    StatusCapture status;
+    WebBrowser browser;
+    const std::string report =
+        Page("report.html", "<html><head><title>report</title>" + c.markup(away) +
+                                "</head><body>报告正文</body></html>");
+    EXPECT_TRUE(Load(browser, report));
+    const std::string told = "网页内容要求离开报告页面，转到" + away + "，已拒绝，报告页面保持不变";
+    ASSERT_TRUE(PumpQtUntil([&] { return status.Has(StatusKind::Trace, told); }))
+        << browser.LocationURL();
+    // The refused move's end has come once the browser loads nothing.
+    ASSERT_TRUE(PumpQtUntil([&] { return !browser.Loading(); }));
+    // Asked again, as a program's later load of the same page would: still
+    // one line.
+    EXPECT_TRUE(Load(browser, report)) << "the load stands as the report's";
+    EXPECT_EQ(browser.url(), QUrl::fromLocalFile(QString::fromStdString(ToSystemPath(report))));
+    EXPECT_EQ(browser.title().toStdString(), "report");
+    EXPECT_TRUE(service.requestsTo("/away.html").empty());
+    const std::vector<std::string> lines = status.Texts(StatusKind::Trace);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), told), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, LeavingPageTest, ::testing::ValuesIn(LeavingPages),
+                         test::CaseName());
+
+// The program's own loads and the person's own clicks on a report's links go
+// where they lead; a remote page is the web's and follows its own moves.
+TEST_F(BrowserTest, TheProgramsLoadsTheUsersLinksAndRemotePagesStillMove) {
+    service.serveBytes("/search.html", "<html><head><title>search</title></head></html>",
+                       "text/html");
+    service.serveBytes("/moving.html",
+                       "<html><head><title>moving</title><script>location.href='/search.html';"
+                       "</script></head></html>",
+                       "text/html");
+    WebBrowser browser;
+    browser.resize(400, 300);
+    browser.show();
+    const std::string report =
+        Page("links.html", "<html><head><title>links</title></head><body style=\"margin:0\">"
+                           "<a href=\"" +
+                               url("/search.html") +
+                               "\" style=\"display:block;height:100px\">link</a></body></html>");
+    ASSERT_TRUE(Load(browser, report));
+    QWidget* target = browser.focusProxy() ? browser.focusProxy() : &browser;
+    const QPoint at(50, 50);
+    const QPointF global = target->mapToGlobal(QPointF(at));
+    for (const auto& [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
+                                        std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
+        QMouseEvent event(type, QPointF(at), global, Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+    ASSERT_TRUE(PumpQtUntil([&] { return browser.title() == QStringLiteral("search"); }))
+        << browser.LocationURL();
+
+    // The program goes back to its report, and then to a remote page that
+    // moves on by itself.
+    ASSERT_TRUE(Load(browser, report));
+    EXPECT_EQ(browser.title().toStdString(), "links");
+    browser.Navigate(url("/moving.html"));
+    EXPECT_TRUE(PumpQtUntil([&] { return EndsText("/search.html", browser.LocationURL()); }))
+        << browser.LocationURL();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <future>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -115,6 +116,43 @@ TEST_F(ThreadTest, SynchronizeOnTheUiThreadRunsAtOnce) {
     bool ran = false;
     EXPECT_TRUE(UiSynchronize([&] { ran = true; }));
     EXPECT_TRUE(ran);
+}
+
+// A bounded hand-over: a UI thread that does not take the call within the
+// bound leaves the worker free, and the call then never runs; one it takes in
+// time runs as with UiSynchronize.
+TEST(ThreadBoundedSync, AWorkerWaitsForTheUiThreadNoLongerThanItsBound) {
+    TestUiLoop ui;
+    const test::ScopedManualClock clock;
+    constexpr int64_t Bound = 180000;
+    std::atomic<int> ran{0};
+    std::promise<bool> late;
+    std::future<bool> lateAnswer = late.get_future();
+    std::thread worker([&] { late.set_value(UiSynchronizeFor(Bound, [&] { ++ran; })); });
+    // The UI thread is busy elsewhere: the worker is let go at the bound and
+    // not a moment before.
+    while (ClockWaiters() == 0)
+        std::this_thread::yield();
+    AdvanceClock(Bound - 1);
+    EXPECT_EQ(lateAnswer.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    AdvanceClock(1);
+    ASSERT_EQ(lateAnswer.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_FALSE(lateAnswer.get());
+    worker.join();
+    ui.Pump();
+    EXPECT_EQ(ran, 0) << "a call given up ran later";
+
+    // Taken in time: it runs and the worker hears so.
+    std::atomic<bool> answered{false};
+    bool inTime = false;
+    std::thread prompt([&] {
+        inTime = UiSynchronizeFor(Bound, [&] { ++ran; });
+        answered = true;
+    });
+    EXPECT_TRUE(ui.PumpUntil([&] { return answered.load(); }));
+    prompt.join();
+    EXPECT_TRUE(inTime);
+    EXPECT_EQ(ran, 1);
 }
 
 TEST_F(ThreadTest, QueueDoesNotWait) {
