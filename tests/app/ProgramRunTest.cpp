@@ -156,7 +156,10 @@ protected:
     }
 
     struct Run {
-        int status = -1; // -1: did not end within its budget
+        // -1: it did not end by itself; the output then ends with a line
+        // that says how it ended (a signal, or the budget, with the threads'
+        // stacks).
+        int status = -1;
         std::string output;
     };
 
@@ -631,6 +634,8 @@ TEST_F(ProgramRunTest, TheNextStartRemovesWhatAKilledRunLeft) {
     first.join();
     ASSERT_TRUE(killed);
     EXPECT_EQ(killed->status, -1) << killed->output;
+    EXPECT_NE(killed->output.find("(killed by SIGKILL after "), std::string::npos)
+        << killed->output;
     ASSERT_TRUE(fs::exists(left));
     const std::set<std::string> pages = TempReports(copy_->path() + "projtemp/");
 

@@ -1,6 +1,8 @@
 #pragma once
 // The office suite of the machine, for tests that let a real reader open the
 // documents the program writes.
+#include "tests/support/ChildProgram.h"
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -9,14 +11,6 @@ namespace korim::test {
 
 // "libreoffice" or "soffice" on PATH, as a path; "" when there is none.
 std::string OfficeProgram();
-
-// Runs a program with its output in a log file; its exit status, or -1 when
-// it could not start or did not end within the time allowed (then it is killed).
-// `environment` holds "NAME=value" entries put over this process's own;
-// `workingFolder` ("": this process's) is where it starts.
-int RunProgram(const std::vector<std::string>& args, const std::string& logFile,
-               std::chrono::seconds allowed, const std::vector<std::string>& environment = {},
-               const std::string& workingFolder = {});
 
 // Runs the office program as RunProgram does, one conversion at a time on
 // this machine: LibreOffice gives its import of a Word XML document a fixed
