@@ -2,8 +2,8 @@
 // ended, by a signal (named) or at the test's budget, and in the second case
 // with the stacks of the program's threads, so a failure under load names
 // the wait it hung in.
-#include "platform/Files.h"
 #include "tests/support/ChildProgram.h"
+#include "platform/Files.h"
 #include "tests/support/NamedCases.h"
 #include "tests/support/TestSupport.h"
 

@@ -95,8 +95,8 @@ int Run(const std::vector<std::string>& args, const std::string& logFile,
         if (const int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             log >= 0)
             ::close(log);
-        AppendToLog(logFile, "\n(could not start " + args.front() + ": " + std::strerror(started) +
-                                 ")\n");
+        AppendToLog(logFile,
+                    "\n(could not start " + args.front() + ": " + std::strerror(started) + ")\n");
         return -1;
     }
     const auto began = std::chrono::steady_clock::now();
@@ -108,8 +108,8 @@ int Run(const std::vector<std::string>& args, const std::string& logFile,
             const std::string stacks = backtraceAtBudget ? Backtraces(pid, logFile) : "";
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
-            AppendToLog(logFile,
-                        "\n(killed at the budget after " + SecondsText(now - began) + ")\n" + stacks);
+            AppendToLog(logFile, "\n(killed at the budget after " + SecondsText(now - began) +
+                                     ")\n" + stacks);
             return -1;
         }
         Sleep(100);
@@ -140,8 +140,8 @@ std::string HowProgramEnded(int waitStatus) {
         return "wait status " + std::to_string(waitStatus);
     const int signal = WTERMSIG(waitStatus);
     const char* name = ::sigabbrev_np(signal);
-    std::string text = "killed by " + (name ? "SIG" + std::string(name)
-                                            : "signal " + std::to_string(signal));
+    std::string text =
+        "killed by " + (name ? "SIG" + std::string(name) : "signal " + std::to_string(signal));
     if (WCOREDUMP(waitStatus))
         text += "; core dumped";
     return text;

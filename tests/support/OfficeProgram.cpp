@@ -9,9 +9,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
-#include <filesystem>
 #include <map>
 
 namespace korim::test {
@@ -23,30 +21,64 @@ std::string OfficeProgram() {
     return {};
 }
 
+namespace {
+
+// LibreOffice gives the transformation that imports a Word XML document a
+// fixed minute of real time and drops the document past it.
+constexpr auto ImportMinute = std::chrono::seconds(60);
+// Tries of a conversion whose import was dropped at that minute: the minute
+// measures the machine's load, not the document.
+constexpr int ImportTries = 3;
+// How long a conversion waits for the other conversions of its run to end.
+constexpr auto TurnLimit = std::chrono::minutes(5);
+
+std::string SecondsOf(std::chrono::steady_clock::duration took) {
+    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(took).count()) + " s";
+}
+
+} // namespace
+
 int RunOffice(const std::vector<std::string>& args, const std::string& logFile,
               std::chrono::seconds allowed) {
-    const std::string lockFile =
-        (std::filesystem::temp_directory_path() / "korim-tests-office.lock").string();
+    // The lock of this build folder's tests: another checkout's suite, or a
+    // second build folder's, converts beside them without waiting for them.
+    const std::string lockFile = KORIM_TEST_BUILD_DIR "/office-conversions.lock";
     const int lock = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     const auto asked = std::chrono::steady_clock::now();
-    while (lock >= 0 && ::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+    bool turn = lock < 0;
+    while (!turn && std::chrono::steady_clock::now() - asked < TurnLimit) {
+        turn = ::flock(lock, LOCK_EX | LOCK_NB) == 0;
+        if (!turn)
+            Sleep(100);
     }
-    const auto began = std::chrono::steady_clock::now();
-    const int status = RunProgram(args, logFile, allowed);
-    const auto ended = std::chrono::steady_clock::now();
+    if (!turn) {
+        ::close(lock);
+        [[maybe_unused]] const bool written =
+            WriteFileBytes(logFile, "(no turn within " + SecondsOf(TurnLimit) + ": " + lockFile +
+                                        " stayed held by this build folder's other tests)\n");
+        return -1;
+    }
+    const auto turnAfter = std::chrono::steady_clock::now() - asked;
+    std::string earlier; // the logs of the tries LibreOffice dropped
+    int status = -1;
+    for (int tries = 1;; ++tries) {
+        const auto began = std::chrono::steady_clock::now();
+        status = RunProgram(args, logFile, allowed);
+        const auto ran = std::chrono::steady_clock::now() - began;
+        // How the time went, for the failure message of a test that reads the log.
+        const std::string log = ReadFileBytes(logFile).value_or("") + "\n(turn after " +
+                                SecondsOf(turnAfter) + "; ran " + SecondsOf(ran) + "; status " +
+                                std::to_string(status) + ")\n";
+        const bool dropped =
+            ran >= ImportMinute && log.find("source file could not be loaded") != std::string::npos;
+        if (!dropped || tries == ImportTries) {
+            [[maybe_unused]] const bool written = WriteFileBytes(logFile, earlier + log);
+            break;
+        }
+        earlier += log + "(dropped at LibreOffice's import minute: tried again)\n";
+    }
     if (lock >= 0)
         ::close(lock); // ends the turn
-    // How the time went, for the failure message of a test that reads the log.
-    const auto seconds = [](auto duration) {
-        return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(duration).count());
-    };
-    const std::string times = "\n(turn after " + seconds(began - asked) + " s; ran " +
-                              seconds(ended - began) + " s; status " + std::to_string(status) +
-                              ")\n";
-    if (const int log = ::open(logFile.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC); log >= 0) {
-        [[maybe_unused]] const ssize_t written = ::write(log, times.data(), times.size());
-        ::close(log);
-    }
     return status;
 }
 
