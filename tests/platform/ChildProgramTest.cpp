@@ -3,6 +3,7 @@
 // with the stacks of the program's threads, so a failure under load names
 // the wait it hung in.
 #include "tests/support/ChildProgram.h"
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "tests/support/NamedCases.h"
 #include "tests/support/TestSupport.h"
@@ -67,6 +68,20 @@ double SecondsAtBudget(const std::string& said) {
     return at == std::string::npos ? -1 : std::atof(said.c_str() + at + line.size());
 }
 
+// Whether process `pid` has ended (or is a zombie no one reaps) within ten
+// seconds.
+bool Ends(int pid) {
+    for (int waited = 0; waited < 10000; waited += 50) {
+        const std::string stat =
+            ReadFileBytes("/proc/" + std::to_string(pid) + "/stat").value_or("");
+        const size_t name = stat.rfind(')');
+        if (stat.empty() || (name != std::string::npos && stat.compare(name, 4, ") Z ") == 0))
+            return true;
+        Sleep(50);
+    }
+    return false;
+}
+
 // A program that overruns its budget (a short one, set by the test) is killed
 // there, and the log holds its threads' stacks taken before the kill (where
 // in its start the program is by then is the machine's business); without
@@ -75,7 +90,9 @@ TEST(ChildProgramTest, AProgramOverItsBudgetIsKilledWithItsThreadsStacks) {
     const test::TempDir dir;
     const std::string log = dir.path() + "run.log";
     const auto budget = std::chrono::milliseconds(300);
-    const std::vector<std::string> sleeper{"/bin/sh", "-c", "echo waiting; exec /bin/sleep 600"};
+    // It starts a program of its own, which the kill ends too.
+    const std::vector<std::string> sleeper{"/bin/sh", "-c",
+                                           "/bin/sleep 600 & echo waiting $!; exec /bin/sleep 601"};
     const bool gdb = !test::ProgramOnPath("gdb").empty();
 
     const auto began = std::chrono::steady_clock::now();
@@ -83,7 +100,10 @@ TEST(ChildProgramTest, AProgramOverItsBudgetIsKilledWithItsThreadsStacks) {
     // The budget and the stacks' own bound, not the sleep.
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(120));
     std::string said = ReadFileBytes(log).value_or("");
-    EXPECT_EQ(said.rfind("waiting\n", 0), 0u) << said;
+    ASSERT_EQ(said.rfind("waiting ", 0), 0u) << said;
+    const int started = std::atoi(said.c_str() + 8);
+    ASSERT_GT(started, 0) << said;
+    EXPECT_TRUE(Ends(started)) << said;
     EXPECT_GE(SecondsAtBudget(said), 0.3) << said;
     EXPECT_EQ(said.find("killed by"), std::string::npos) << said;
     if (gdb) {

@@ -87,8 +87,16 @@ int Run(const std::vector<std::string>& args, const std::string& logFile,
     posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
     if (!workingFolder.empty())
         posix_spawn_file_actions_addchdir_np(&files, workingFolder.c_str());
+    // A process group of its own: a kill at the budget ends the programs it
+    // started too (LibreOffice's soffice.bin under its launcher, a browser's
+    // renderers), which would run on, orphaned, beside the next tests.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = 0;
-    const int started = posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
+    const int started = posix_spawnp(&pid, argv[0], &files, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&files);
     if (started != 0) {
         // The log may not exist: the program never got to open it.
@@ -106,7 +114,7 @@ int Run(const std::vector<std::string>& args, const std::string& logFile,
         if (const auto now = std::chrono::steady_clock::now(); now > deadline) {
             // Taken first: the kill ends the waits the stacks would name.
             const std::string stacks = backtraceAtBudget ? Backtraces(pid, logFile) : "";
-            ::kill(pid, SIGKILL);
+            ::kill(-pid, SIGKILL);
             ::waitpid(pid, &status, 0);
             AppendToLog(logFile, "\n(killed at the budget after " + SecondsText(now - began) +
                                      ")\n" + stacks);

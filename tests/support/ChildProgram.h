@@ -17,7 +17,8 @@ std::string HowProgramEnded(int waitStatus);
 
 // Runs a program with its output (standard output and error) in a log file;
 // its exit status, or -1 when it could not start, was killed by a signal or
-// did not end within the time allowed (then it is killed). Any of these adds
+// did not end within the time allowed (then it is killed, with the programs
+// it started: it runs in a process group of its own). Any of these adds
 // a line to the log that says which: "(could not start: ...)", "(killed by
 // SIGSEGV after 12.3 s)", or "(killed at the budget after 400.0 s)"; before
 // a kill at the budget the log also gets the backtraces of the program's
