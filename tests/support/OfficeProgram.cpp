@@ -7,8 +7,10 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <map>
 
@@ -31,6 +33,30 @@ constexpr auto ImportMinute = std::chrono::seconds(60);
 constexpr int ImportTries = 3;
 // How long a conversion waits for the other conversions of its run to end.
 constexpr auto TurnLimit = std::chrono::minutes(5);
+
+// The priority of the calling thread, which the programs it starts inherit,
+// raised while it lives where this process may raise it (root, CAP_SYS_NICE);
+// elsewhere nothing changes. LibreOffice's import minute is real time: with
+// sixteen tests on two cores a conversion of 20 s of processor time got a
+// twentieth of a core and ran for minutes.
+class RaisedPriority {
+public:
+    RaisedPriority() {
+        errno = 0;
+        before_ = ::getpriority(PRIO_PROCESS, 0);
+        raised_ = errno == 0 && before_ > -10 && ::setpriority(PRIO_PROCESS, 0, -10) == 0;
+    }
+    ~RaisedPriority() {
+        if (raised_)
+            ::setpriority(PRIO_PROCESS, 0, before_);
+    }
+    RaisedPriority(const RaisedPriority&) = delete;
+    RaisedPriority& operator=(const RaisedPriority&) = delete;
+
+private:
+    int before_ = 0;
+    bool raised_ = false;
+};
 
 std::string SecondsOf(std::chrono::steady_clock::duration took) {
     return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(took).count()) + " s";
@@ -63,7 +89,10 @@ int RunOffice(const std::vector<std::string>& args, const std::string& logFile,
     int status = -1;
     for (int tries = 1;; ++tries) {
         const auto began = std::chrono::steady_clock::now();
-        status = RunProgram(args, logFile, allowed);
+        {
+            const RaisedPriority ahead;
+            status = RunProgram(args, logFile, allowed);
+        }
         const auto ran = std::chrono::steady_clock::now() - began;
         // How the time went, for the failure message of a test that reads the log.
         const std::string log = ReadFileBytes(logFile).value_or("") + "\n(turn after " +

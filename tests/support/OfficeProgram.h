@@ -21,6 +21,8 @@ std::string OfficeProgram();
 // minutes on the other's conversions. A conversion waits at most 5 minutes
 // for its turn (past that it fails, saying so), and one dropped at the minute
 // is run again, twice at most: on a busy machine the minute measures the load.
+// Where the test may (root, CAP_SYS_NICE), the office program runs at a raised
+// priority, ahead of the tests beside it.
 // The log ends with how long the turn took to come, how long each try ran and
 // its status.
 int RunOffice(const std::vector<std::string>& args, const std::string& logFile,
