@@ -64,8 +64,10 @@ const std::string BuiltProgram = KORIM_PROGRAM;
 
 // A batch start that cannot go on ends well within this.
 constexpr auto StartBudget = std::chrono::seconds(60);
-// Two reports against the local stand-in.
-constexpr auto ReportBudget = std::chrono::seconds(400);
+// Two reports against the local stand-in: 240 s with sixteen tests on two
+// cores, 400 s on a machine whose load was a hundred. A kill at the budget
+// takes the threads' stacks first (up to a minute), within CTest's ten.
+constexpr auto ReportBudget = std::chrono::seconds(480);
 
 std::set<std::string> TempReports(const std::string& folder) {
     std::set<std::string> names;

@@ -112,6 +112,9 @@ int Run(const std::vector<std::string>& args, const std::string& logFile,
     int status = 0;
     while (::waitpid(pid, &status, WNOHANG) == 0) {
         if (const auto now = std::chrono::steady_clock::now(); now > deadline) {
+            // One that ended since the last look ended by itself, at the budget.
+            if (::waitpid(pid, &status, WNOHANG) == pid)
+                break;
             // Taken first: the kill ends the waits the stacks would name.
             const std::string stacks = backtraceAtBudget ? Backtraces(pid, logFile) : "";
             ::kill(-pid, SIGKILL);
