@@ -157,22 +157,22 @@ CompareFigures ReadCompareFigures(const std::string& path) {
     return figures;
 }
 
-bool LoadReportTables(const std::string& path, TRecNineData& rows, TRecFvNineData& blocks,
-                      std::vector<std::array<int, 5>>& years) {
+ReportTablesRead LoadReportTables(const std::string& path, TRecNineData& rows,
+                                  TRecFvNineData& blocks, std::vector<std::array<int, 5>>& years) {
     TRptNineData parser;
     parser.ClearRows(rows);
     parser.ClearBlocks(blocks);
     years.clear();
     const auto bytes = ReadFileBytes(path);
     if (!bytes)
-        return false;
+        return ReportTablesRead::Unreadable;
     const std::string& text = *bytes;
     const std::string row1 = TotalsRow(Nth(ClassicTotalStart, TotalEnd, text, 1));
     const std::string row2 = TotalsRow(Nth(ClassicTotalStart, TotalEnd, text, 2));
     const std::string years1 = FiveYearRows(Nth(FiveYearStart, FiveYearEnd, text, 1));
     const std::string years2 = FiveYearRows(Nth(FiveYearStart, FiveYearEnd, text, 2));
     if (row1.empty() || years1.empty())
-        return false;
+        return ReportTablesRead::NoTables;
     parser.ParseTotalRow(row1, rows);
     parser.ParseFiveYearBlock(years1, blocks);
     years.push_back(FiveYearRowYears(years1));
@@ -181,7 +181,7 @@ bool LoadReportTables(const std::string& path, TRecNineData& rows, TRecFvNineDat
         parser.ParseFiveYearBlock(years2, blocks);
         years.push_back(FiveYearRowYears(years2));
     }
-    return true;
+    return ReportTablesRead::Read;
 }
 
 std::array<int, 5> FiveYearRowYears(std::string_view yearRows) {

@@ -56,12 +56,17 @@ struct CompareFigures {
 // A ".doc" (any case) is read as a Word report, anything else as HTML.
 CompareFigures ReadCompareFigures(const std::string& path);
 
+// What the saved-report export's reading found: the tables, a file without
+// them, or a file it could not read at all (told apart: a file it could not
+// read may well hold them).
+enum class ReportTablesRead { Read, NoTables, Unreadable };
+
 // The saved-report export's reading: the first and second classic totals and
-// five-year blocks, with the years of each block (see FiveYearRowYears). False
-// (and nothing appended) when the first totals row or the first five-year rows
-// are missing or the file cannot be read.
-bool LoadReportTables(const std::string& path, TRecNineData& rows, TRecFvNineData& blocks,
-                      std::vector<std::array<int, 5>>& years);
+// five-year blocks, with the years of each block (see FiveYearRowYears).
+// Nothing is appended unless the first totals row and the first five-year rows
+// are there.
+ReportTablesRead LoadReportTables(const std::string& path, TRecNineData& rows,
+                                  TRecFvNineData& blocks, std::vector<std::array<int, 5>>& years);
 
 // The years of a five-year block's rows as written in its year cells; 0 for a
 // row whose year cell is missing or not a number.

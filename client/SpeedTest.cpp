@@ -10,6 +10,7 @@
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -47,10 +48,8 @@ std::string SpeedProbeAddress(std::string_view loadType, std::string_view config
     return {};
 }
 
-std::optional<double> SpeedRate(uint64_t elapsedMs) {
-    if (elapsedMs == 0)
-        return std::nullopt;
-    return SpeedProbeFigure / (static_cast<double>(elapsedMs) / 1000.0);
+double SpeedRate(uint64_t elapsedMs) {
+    return SpeedProbeFigure / (static_cast<double>(std::max<uint64_t>(elapsedMs, 1)) / 1000.0);
 }
 
 std::string SpeedRateText(double rate) {
@@ -135,18 +134,17 @@ void SpeedTest::SpeedTestDone(TThdIndy& thread) {
     endTick_ = GetTickCount();
     running_ = false;
     thread_.reset();
-    const std::optional<double> rate = SpeedRate(endTick_ - startTick_);
-    if (thread.Succeeded() && rate) {
+    if (thread.Succeeded()) {
         succeeded_ = true;
-        rate_ = *rate;
+        rate_ = SpeedRate(endTick_ - startTick_);
         rateText_ = SpeedRateText(rate_);
         const TSysUserInfoRec account = SysUserInfoRec.Get();
         HttpGetText(SpeedReportAddress(SiteHost.Get(), account.regid, account.uid, rateText_));
     } else {
         // A rate of a failed download would tell the service a speed nobody
         // measured.
-        failure_ = thread.Succeeded() ? std::string("no time measured") : thread.Failure();
-        ReportFailure("网络测速失败，未发送测速结果：" + failure_);
+        failure_ = thread.Failure();
+        ReportStatus(StatusKind::Trace, "网络测速失败，未发送测速结果：" + failure_);
     }
     if (FileExists(probeFile_))
         DeleteFile(probeFile_);

@@ -1,8 +1,8 @@
 #pragma once
 // The network speed test: once per run the client downloads a probe file from
 // the configuration server, in a thread of its own, and reports the rate with
-// the account's ids to the service web site. The user sees nothing of a test
-// that worked; one that failed sends nothing and is told on the status sink.
+// the account's ids to the service web site. The user sees nothing of it; a
+// test that failed sends nothing and leaves a line in the trace.
 #include "platform/SettingsRegistry.h"
 #include "platform/Thread.h"
 
@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,8 +30,9 @@ extern AtomicSetting<int> SpeedProbeReadTimeout; // 600000
 // ".ini" in the configuration folder; "" for any other load type.
 std::string SpeedProbeAddress(std::string_view loadType, std::string_view configServer,
                               std::string_view baseName = "korimt");
-// 2208 / seconds; nothing for a time of zero or less, which has no rate.
-std::optional<double> SpeedRate(uint64_t elapsedMs);
+// 2208 / seconds. A download measured at 0 ms took less than the clock's
+// millisecond: it counts as one.
+double SpeedRate(uint64_t elapsedMs);
 // "%.2f".
 std::string SpeedRateText(double rate);
 // The report address on the service web site.

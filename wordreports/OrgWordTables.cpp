@@ -82,11 +82,19 @@ std::string SubjectOutputTable(const TRptAnalyseGVar& state) {
     return TMyFunRptMain3Common::SubjectOutputTableWord(rows);
 }
 
+// The title the organisation's documents give the subject table.
+std::string SubjectTableTitle() {
+    for (const SectionTriggerRow& row : OrgSectionDocuments().triggers)
+        if (std::string_view(row.code) == "o2.2")
+            return row.title;
+    return "o2.2";
+}
+
 void SaveSubjectTableDoc(ReportRun& run) {
     // Unique per run like every section document, so runs in two tabs never
-    // share the file.
-    const std::string fileName = SectionFileName(
-        "完成机构相关科研产出总体分析_学科科研产出统计表内容下载", SectionFileSuffix(), FormatWord);
+    // share the file; the grid row keeps the name for its preview.
+    const std::string fileName =
+        SectionFileName(SubjectTableTitle(), SectionFileSuffix(), FormatWord);
     OrgSectionDocuments().buildWord(run.State(), "o2.2", fileName);
     ShowSectionReady(run, "o2.2", fileName);
 }

@@ -28,14 +28,6 @@ std::string WorkbookPath(const std::string& folder, const std::string& stem) {
            std::to_string(++number) + ".xlsx";
 }
 
-// Hands the written workbook to the desktop's spreadsheet program. When none
-// opens it, the user is told so and where the workbook lies, so the figures
-// are not lost in the cache folder.
-bool OpenWorkbookOrTell(const std::string& path, const std::string& noProgramText) {
-    const std::string text = noProgramText + "\r\n工作簿已保存至" + path;
-    return OpenDocumentOrTell(path, [text] { ErrorBox("错误", text); });
-}
-
 } // namespace
 
 bool ExportComparisonToExcel(const CompareRun& run, const std::string& folder) {
@@ -49,7 +41,7 @@ bool ExportComparisonToExcel(const CompareRun& run, const std::string& folder) {
         ErrorBox("错误", "可能数据比较文件有问题，数据导出失败！");
         return false;
     }
-    return OpenWorkbookOrTell(path, "系统可能没有安装MS Excel软件，无法导出数据！");
+    return OpenKeptDocumentOrTell(path);
 }
 
 bool ExportReportToExcel(const std::string& reportFile, const std::string& folder) {
@@ -61,8 +53,11 @@ bool ExportReportToExcel(const std::string& reportFile, const std::string& folde
     TRecNineData rows;
     TRecFvNineData blocks;
     std::vector<std::array<int, 5>> years;
-    if (!LoadReportTables(reportFile, rows, blocks, years)) {
-        ShowInfoBox("“" + name + "”文件，没有找到可比较数据。");
+    const ReportTablesRead read = LoadReportTables(reportFile, rows, blocks, years);
+    if (read != ReportTablesRead::Read) {
+        ShowInfoBox("“" + name +
+                    (read == ReportTablesRead::Unreadable ? "”文件无法读取。"
+                                                          : "”文件，没有找到可比较数据。"));
         ShowInfoBox("数据导出异常，请正确操作!");
         return false;
     }
@@ -79,7 +74,7 @@ bool ExportReportToExcel(const std::string& reportFile, const std::string& folde
         ErrorBox("数据导出有错", "数据导出有错，\r\n可能是因为文件正在被使用引起，\r\n请检查！");
         return false;
     }
-    return OpenWorkbookOrTell(path, "系统中的MS Excel软件没有安装或安装不正确！");
+    return OpenKeptDocumentOrTell(path);
 }
 
 } // namespace korim

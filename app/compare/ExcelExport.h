@@ -2,8 +2,9 @@
 // The spreadsheet exports: the figures of the last comparison, and those of one
 // saved report. The workbook is written as an .xlsx file in the temporary
 // report folder and handed to the desktop's spreadsheet program, where the
-// user saves it; when no program opens it, the export's error box says where
-// the workbook was written.
+// user saves it. The export's error box is for a workbook that could not be
+// written; one that was written but that no program opens is told so, with
+// where it lies, since the figures are then not lost.
 #include "client/ComparePage.h"
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "app/compare/ReportCompare.h"
 
 #include "app/compare/ExcelExport.h"
+#include "app/widgets/DialogWidgets.h"
 #include "client/Chrome.h"
 #include "client/ReportFigures.h"
 #include "client/SavedReports.h"
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
@@ -96,6 +98,12 @@ TfrmCompareNew::TfrmCompareNew(const std::string& exePath, const std::string& ex
 
 TfrmCompareNew::~TfrmCompareNew() {
     EndBusy();
+}
+
+void TfrmCompareNew::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        PlaceAtOwnerCentre(this);
 }
 
 void TfrmCompareNew::BuildMenus() {

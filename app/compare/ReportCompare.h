@@ -69,6 +69,9 @@ public:
     QLabel* RzClockStatus;
     TTimer* PageTimer; // the pause before the page is shown
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void SetAllTicks(int mode); // 0 untick, 1 tick, 2 invert
     void BuildMenus();

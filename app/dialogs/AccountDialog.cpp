@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -110,6 +111,12 @@ TuserInfoForm::TuserInfoForm(QWidget* parent, std::function<void(const TSysUserI
             SafeSlot("ValueListEditor1", [] { AccountModified = true; }));
     connect(BitBtn1, &QPushButton::clicked, this, SafeSlot("BitBtn1", [this] { BitBtn1Click(); }));
     connect(BitBtn2, &QPushButton::clicked, this, SafeSlot("BitBtn2", [this] { BitBtn2Click(); }));
+}
+
+void TuserInfoForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        PlaceAtScreenCentre(this);
 }
 
 void TuserInfoForm::BitBtn1Click() {

@@ -48,6 +48,9 @@ public:
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     std::function<void(const TSysUserInfoRec&)> onSaved_;
 };

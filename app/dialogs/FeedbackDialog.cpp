@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -130,6 +131,8 @@ FeedbackInput TfeedbackForm::Input() const {
 // Opening the dialog counts as the feedback offer made, now and later.
 void TfeedbackForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (!event->spontaneous())
+        PlaceAtScreenCentre(this);
     if (shown_)
         return;
     shown_ = true;

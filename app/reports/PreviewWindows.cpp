@@ -8,6 +8,7 @@
 #include "platform/gui/DesktopOpen.h"
 #include "platform/gui/QtText.h"
 
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace korim {
@@ -28,6 +29,8 @@ TfrmPreviewHtml::TfrmPreviewHtml(std::string documentPath, QWidget* parent)
 
 void TfrmPreviewHtml::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (!event->spontaneous())
+        PlaceAtOwnerCentre(this);
     if (!DocumentPath.empty() && wb1->LocationURL().empty())
         wb1->Navigate(DocumentPath);
 }

@@ -21,15 +21,6 @@
 
 namespace korim {
 
-namespace {
-
-// The organisation's Word subject table has a document of its own.
-constexpr int OrgSubjectTableRow = 3;
-constexpr const char* OrgSubjectTableFile =
-    "完成机构相关科研产出总体分析_学科科研产出统计表内容下载.doc";
-
-} // namespace
-
 ReportTabs::ReportTabs(ReportTabsHost& form, QObject* parent)
     : QObject(parent), form_(form), core_(CurrentMainWindow()) {
     setObjectName(QStringLiteral("ReportTabs"));
@@ -234,23 +225,33 @@ void ReportTabs::PgCtrMainClose(int index) {
     tab->deleteLater();
 }
 
+std::string ReportTabs::PreviewDocument(int row) const {
+    const TProcessGrid& grid = core_->AdvStringGrid1;
+    for (const auto& [tag, thread] : runs_) {
+        if (!thread || thread->Run()->Id() != grid.RunId())
+            continue;
+        const ReportRun& run = *thread->Run();
+        if (row < 1 || row > run.PreviewFileList.Count())
+            return {};
+        return run.WinTmpPath + run.PreviewFileList.Get(row - 1);
+    }
+    return {};
+}
+
 void ReportTabs::AdvStringGrid1ClickCell(int row, int column) {
     const TProcessGrid& grid = core_->AdvStringGrid1;
     if (column != 2 || row < 1 || Trim(grid.Cell(2, row)) != Trim(GridPreviewLink))
         return;
-    std::shared_ptr<ReportRun> run;
-    for (const auto& [tag, thread] : runs_)
-        if (thread && thread->Run()->Id() == grid.RunId())
-            run = thread->Run();
-    if (!run)
+    const std::string file = PreviewDocument(row);
+    if (file.empty())
         return;
-    std::string file = run->WinTmpPath + run->PreviewFileList.Get(row - 1);
-    if (run->Request.Format == FormatWord && run->Request.Kind == ReportKind::Organisation &&
-        row == OrgSubjectTableRow)
-        file = run->WinTmpPath + OrgSubjectTableFile;
-    if (!FileExists(file))
+    // The row's line names its document once the writer has written it; until
+    // then it holds the section's table line, no file.
+    if (!FileExists(file)) {
+        ShowInfoBox("没有找到“" + Trim(grid.Cell(0, row)) + "”的预览文档。");
         return;
-    if (run->Request.Format == FormatWord) {
+    }
+    if (LowerCase(ExtractFileExt(file)) == ".doc") {
         // Word documents open in the desktop's program for them; without
         // one, the user learns where the section document lies.
         OpenKeptDocumentOrTell(file);

@@ -58,8 +58,13 @@ public:
     void PgCtrMainClose(int index);
     // "关闭标签": closes the current tab.
     void ACloseTabExecute();
-    // A click into the process grid.
+    // A click into the process grid: a ready row's link previews its
+    // section document; one that cannot be found is told in a box.
     void AdvStringGrid1ClickCell(int row, int column);
+    // The section document a row of the process grid previews: the file its
+    // writer named when it marked the row, in the run's section folder. ""
+    // when the grid belongs to no run of this window or has no such row.
+    std::string PreviewDocument(int row) const;
     // The current tab is named after its tag for the run it takes.
     void NameCurrentTab(const std::string& tag);
     // A tab whose report is done with (a batch job's, once written) goes

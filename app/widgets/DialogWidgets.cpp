@@ -52,15 +52,40 @@ WebBrowser* FillWithBrowser(QDialog* window, int width, int height) {
     return browser;
 }
 
-void PlaceAtScreenCentre(QWidget* window) {
+namespace {
+
+const QScreen* OwnersScreen(const QWidget* window) {
     const QWidget* owner = window->parentWidget() ? window->parentWidget() : window;
-    const QScreen* screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
+    return owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+}
+
+// An explicit position: it stays through a new native window. Its top left
+// corner stays on the screen, so that a window larger than what it is
+// centred on keeps its title bar within reach.
+void PlaceAtCentreOf(QWidget* window, const QRect& area) {
     const QSize size = window->frameGeometry().size();
-    window->move(area.left() + (area.width() - size.width()) / 2,
-                 area.top() + (area.height() - size.height()) / 2);
+    QPoint at(area.left() + (area.width() - size.width()) / 2,
+              area.top() + (area.height() - size.height()) / 2);
+    if (const QScreen* screen = OwnersScreen(window)) {
+        at.setX(std::max(at.x(), screen->geometry().left()));
+        at.setY(std::max(at.y(), screen->geometry().top()));
+    }
+    window->move(at);
+}
+
+} // namespace
+
+void PlaceAtScreenCentre(QWidget* window) {
+    if (const QScreen* screen = OwnersScreen(window))
+        PlaceAtCentreOf(window, screen->geometry());
+}
+
+void PlaceAtOwnerCentre(QWidget* window) {
+    const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    if (owner)
+        PlaceAtCentreOf(window, owner->frameGeometry());
+    else
+        PlaceAtScreenCentre(window);
 }
 
 QLabel* Caption(const char* text, QWidget* parent) {

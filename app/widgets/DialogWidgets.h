@@ -32,6 +32,11 @@ WebBrowser* FillWithBrowser(QDialog* window, int width, int height);
 // screen it opens on (its owner's): the program places it, since a window
 // manager may be absent, and a dialog would otherwise open over its owner.
 void PlaceAtScreenCentre(QWidget* window);
+// Places a top-level window, at its size as it stands, at the centre of its
+// owner's window, explicitly: a window holding a web view has its native
+// window made again after it shows, and the toolkit's own centring does not
+// carry over to the new one. Without an owner, at the screen's centre.
+void PlaceAtOwnerCentre(QWidget* window);
 
 // A plain text label (program text).
 QLabel* Caption(const char* text, QWidget* parent);

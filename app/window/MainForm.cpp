@@ -761,11 +761,8 @@ void TMainForm::ConnectTimers() {
         // The window is hidden already: its close ends no loop by itself.
         QuitApplication();
     };
+    // The test runs unseen: its outcome goes to the service, or to the trace.
     TimeTestSpeed->OnTimer = [this](TTimer&) { TimeTestSpeedTimer(); };
-    speedTest_->OnDone = [this](const SpeedTest& test) {
-        if (!test.Succeeded())
-            ShowPopupMessage("网络测速失败：" + test.Failure());
-    };
     runOnDosTimer->OnTimer = [this](TTimer& timer) {
         timer.SetEnabled(false);
         RunBatch();

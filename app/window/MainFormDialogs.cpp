@@ -138,7 +138,9 @@ void TMainForm::saveInfoNClick() {
     if (FileExists(*file) && AskQuestion("询问", "文件已存在,是否覆盖？", PromptButtons::OkCancel,
                                          PromptAnswer::Cancel) != PromptAnswer::Ok)
         return;
-    std::string text = FromQString(InfoMemo->toPlainText());
+    // A plain text file says nothing of its encoding: it is written in the
+    // desktop's (UTF-8), which its editors read it in.
+    const QByteArray text = InfoMemo->toPlainText().toUtf8();
     std::string lines;
     for (char c : text)
         lines += c == '\n' ? std::string("\r\n") : std::string(1, c);

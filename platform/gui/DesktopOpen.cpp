@@ -2,9 +2,11 @@
 
 #include "platform/Files.h"
 #include "platform/Guarded.h"
+#include "platform/StatusSink.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
 #include "platform/gui/ExceptionSafe.h"
+#include "platform/gui/QtText.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -32,10 +34,17 @@ QString SystemPath(const std::string& target) {
     return QString::fromUtf8(target.data(), static_cast<qsizetype>(target.size()));
 }
 
-// The desktop's opener, watched to its end: xdg-open returns at once when the
-// desktop opens the file and ends with a failure when nothing can open it; a
-// failure runs `failed` on the UI thread. False when there is no opener (the
-// caller then asks Qt's own way) or it cannot be started.
+// xdg-open's status when it found no program it could start for the file. A
+// program it did start hands its own status on as 4 ("the action failed"):
+// without a desktop environment xdg-open waits for that program, so a viewer
+// that showed the file and later ends with a failure is told that way.
+constexpr int OpenerFoundNoProgram = 3;
+
+// The desktop's opener, watched to its end; `failed` runs on the UI thread
+// when it found no program for the file. Any other failure was the started
+// program's own, after the file was handed to it: the trace keeps it. False
+// when there is no opener (the caller then asks Qt's own way) or it cannot
+// be started.
 bool RunOpener(const QString& target, const std::function<void()>& failed) {
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty() || QCoreApplication::instance() == nullptr)
@@ -45,12 +54,22 @@ bool RunOpener(const QString& target, const std::function<void()>& failed) {
     process->setArguments({target});
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
-    QObject::connect(process, &QProcess::finished, process,
-                     SafeSlot("DesktopOpen", [process, failed](int code, QProcess::ExitStatus how) {
-                         process->deleteLater();
-                         if ((how != QProcess::NormalExit || code != 0) && failed)
-                             failed();
-                     }));
+    QObject::connect(
+        process, &QProcess::finished, process,
+        SafeSlot("DesktopOpen", [process, failed](int code, QProcess::ExitStatus how) {
+            process->deleteLater();
+            if (how == QProcess::NormalExit && code == 0)
+                return;
+            if (how == QProcess::NormalExit && code == OpenerFoundNoProgram) {
+                if (failed)
+                    failed();
+                return;
+            }
+            ReportStatus(StatusKind::Trace,
+                         "xdg-open " + FromQString(process->arguments().join(QLatin1Char(' '))) +
+                             (how == QProcess::NormalExit ? " ended with status " + IntToStr(code)
+                                                          : std::string(" crashed")));
+        }));
     process->start();
     if (process->state() == QProcess::NotRunning) {
         process->deleteLater();

@@ -14,8 +14,8 @@ struct OpenRequest {
     Kind kind;
     std::string target; // a UTF-8 file path of the system, or the address
     // Runs on the UI thread when the desktop took the request but its opener
-    // ended without opening it (no program for the file, a broken file); may
-    // be empty.
+    // then found no program to start for it; may be empty. A program that was
+    // started and later ended with a failure does not count: it had the file.
     std::function<void()> failed;
 };
 

@@ -23,6 +23,8 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace korim {
 
 namespace {
@@ -271,7 +273,7 @@ CornerPopup::CornerPopup(QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(title_);
     layout->addWidget(text_, 1);
-    setFixedSize(260, 120);
+    setFixedSize(Width, Height);
     tmrMessage_->OnTimer = [this](TTimer& timer) {
         timer.SetEnabled(false);
         hide();
@@ -279,18 +281,23 @@ CornerPopup::CornerPopup(QWidget* parent)
 }
 
 void CornerPopup::ShowText(const std::string& text) {
-    text_->setText(ToQString(text));
+    shown_ = text;
+    QString lines = ToQString(text);
+    lines.replace(QLatin1Char('/'), QStringLiteral("/") + QChar(0x200B));
+    text_->setText(lines);
+    setFixedSize(Width,
+                 std::max(Height, title_->sizeHint().height() + text_->heightForWidth(Width)));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.right() - width() - 8, area.bottom() - height() - 8);
     }
     show();
-    tmrMessage_->SetEnabled(false);
+    // A text shown while the timer runs closes with the one before it.
     tmrMessage_->SetEnabled(true);
 }
 
 std::string CornerPopup::Text() const {
-    return FromQString(text_->text());
+    return shown_;
 }
 
 } // namespace korim

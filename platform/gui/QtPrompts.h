@@ -39,11 +39,15 @@ private:
 QString QtFileFilter(const std::string& filter);
 
 // A small window titled "提示" in the bottom-right corner of the screen that
-// closes itself after its timer `tmrMessage` (4000 ms of clock time). A new
-// text restarts it.
+// closes itself after its timer `tmrMessage` (4000 ms of clock time) from the
+// first text it showed: a text shown while the timer runs does not restart it.
+// It is Width x Height, taller only for a text that needs more lines (a path
+// breaks after any of its folders).
 class CornerPopup : public QWidget {
 public:
     static constexpr int ShowMs = 4000;
+    static constexpr int Width = 200;
+    static constexpr int Height = 100;
     explicit CornerPopup(QWidget* parent = nullptr);
     void ShowText(const std::string& text);
     std::string Text() const;
@@ -52,6 +56,7 @@ public:
 private:
     QLabel* title_;
     QLabel* text_;
+    std::string shown_;
     TTimer* tmrMessage_;
 };
 

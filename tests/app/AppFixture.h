@@ -22,6 +22,7 @@
 #include "platform/gui/Browser.h"
 #include "platform/gui/ClockTimer.h"
 #include "platform/gui/QtDispatcher.h"
+#include "platform/gui/QtText.h"
 #include "reportengine/run/CreatRpt.h"
 #include "reportengine/run/HtmlReportBuilders.h"
 #include "reportengine/sections/SectionPlan.h"
@@ -37,6 +38,9 @@
 #include "testservice/AccountEndpoints.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTabBar>
 #include <QToolButton>
@@ -129,6 +133,9 @@ struct AskedReport {
     std::optional<ReportElement> element{};
     // None: the fields as they stand.
     std::optional<std::string> input{};
+    // The input typed key by key into the emptied field, as a person would,
+    // rather than set.
+    bool typed = false;
     const char* entry = "NbtnAnalyse";
     // The name its save dialog is answered with, when the report opens one:
     // a Word report's file at its start, a classic report's page at its end.
@@ -202,15 +209,28 @@ protected:
         service.clearRequests();
     }
 
+    // Types the text into the field key by key, as a person would.
+    static void Type(QLineEdit* field, const std::string& text) {
+        field->setFocus();
+        for (const QChar c : ToQString(text)) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field, &press);
+        }
+    }
+
     // Starts a report as the user does (see AskedReport), in the format
     // chosen beforehand (ReportType). The tab's run; nullptr when none
     // started.
     std::shared_ptr<TCreatRpt> StartReport(PromptScript& prompts, const AskedReport& report) {
         Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(report.tab);
-        if (report.input)
-            panel->SetFieldText(
-                panel->Field(report.tab, report.element.value_or(KindTab(report.tab).main)),
-                *report.input);
+        QLineEdit* const field =
+            panel->Field(report.tab, report.element.value_or(KindTab(report.tab).main));
+        if (report.input && report.typed) {
+            field->clear();
+            Type(field, *report.input);
+        } else if (report.input) {
+            panel->SetFieldText(field, *report.input);
+        }
         const bool classic = !MakesAnalysisReports(report.tab);
         if (report.file && (classic || ReportType.load() == 2))
             prompts.QueueFileName(*report.file);

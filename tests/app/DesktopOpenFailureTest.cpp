@@ -1,5 +1,8 @@
 // The completion line's "打开" and "打开文件夹" when the desktop's opener
-// exists but gives up on the file: the user is told, not left waiting.
+// exists but finds no program for the file (xdg-open's status 3): the user is
+// told, not left waiting. A program that was started and then ended with a
+// failure (status 4: without a desktop environment xdg-open waits for it) had
+// the file: nothing is told.
 #include "app/widgets/CompletionBar.h"
 #include "platform/Files.h"
 #include "platform/UserPrompts.h"
@@ -56,10 +59,11 @@ TEST_P(DesktopOpenFailureTest, LinksTellWhenTheOpenerGivesUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Openers, DesktopOpenFailureTest,
-                         ::testing::Values(OpenerCase{"OpenFails", 4, false, "program"},
+                         ::testing::Values(OpenerCase{"OpenedProgramFails", 4, false, ""},
                                            OpenerCase{"OpenNoProgram", 3, false, "program"},
                                            OpenerCase{"OpenWorks", 0, false, ""},
-                                           OpenerCase{"FolderFails", 4, true, "folder"},
+                                           OpenerCase{"FolderProgramFails", 4, true, ""},
+                                           OpenerCase{"FolderNoProgram", 3, true, "folder"},
                                            OpenerCase{"FolderWorks", 0, true, ""}),
                          test::CaseName());
 

@@ -63,23 +63,7 @@ namespace {
 using test::PrintTo;
 using test::PumpQtUntil;
 
-struct IncompleteCase {
-    const char* name;
-    int tab;
-    const char* input; // the kind's main field
-    int reportType;    // 0: HTML, 2: Word
-};
-
-const IncompleteCase IncompleteCases[] = {
-    {"organisation_html", KindTabOrganisation, "清华大学", 0},
-    {"organisation_word", KindTabOrganisation, "清华大学", 2},
-    {"person_html", KindTabPerson, "张三", 0},
-    {"person_word", KindTabPerson, "张三", 2},
-    {"topic_html", KindTabTopic, "储能", 0},
-    {"topic_word", KindTabTopic, "储能", 2},
-    {"discipline_html", KindTabDiscipline, "TP", 0},
-    {"discipline_word", KindTabDiscipline, "TP", 2},
-};
+using IncompleteCase = ListedReportCase;
 
 // The service answers this many requests of the report, then dies.
 constexpr int AnsweredBeforeDeath = 12;
@@ -154,7 +138,7 @@ TEST_P(IncompleteReportTest, AReportWhoseServiceDiedReadsAsIncomplete) {
     EXPECT_NE(Pos(word ? NoDataWordContent : NoDataHtmlContent, document), 0u) << file;
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, IncompleteReportTest, ::testing::ValuesIn(IncompleteCases),
+INSTANTIATE_TEST_SUITE_P(Kinds, IncompleteReportTest, ::testing::ValuesIn(ListedReportCases),
                          test::CaseName());
 
 // A report whose service died before it began, or refused every data
@@ -479,7 +463,7 @@ TEST_F(ReportsPageFixture, TheInformationTabNamesTheMissingPartAndItsMenuSavesIt
     ASSERT_FALSE(prompts.FileDialogs().empty());
     EXPECT_EQ(prompts.FileDialogs().back().FileName, "KORIM生成过程信息-" + DateDigits(Now()));
     const std::string saved = ReadFileBytes(file).value_or("");
-    EXPECT_NE(saved.find(named + "\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find(Utf8Encode(named + "\r\n")), std::string::npos) << saved;
 }
 
 // The top-output tables (recommended organisations and persons) of each

@@ -10,6 +10,7 @@
 #include "client/Chrome.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/Text.h"
 #include "platform/gui/QtText.h"
 #include "tests/app/SignedInFixture.h"
 #include "tests/support/PlatformOverrides.h"
@@ -69,12 +70,29 @@ TEST_F(MainFormDialogsTest, ItemsWorkOnlyOnAMemoWithText) {
     EXPECT_TRUE(test::Control<QPlainTextEdit>(*form, "InfoMemo")->toPlainText().isEmpty());
 }
 
+// The memo is saved as UTF-8, the encoding a Linux editor reads a plain text
+// in, whatever its characters.
+TEST_F(MainFormDialogsTest, TheMemoIsSavedAsUtf8) {
+    // A GBK text, and a character GBK does not have.
+    const QString memo =
+        ToQString("第一行\n第二行 ") + QString::fromUtf8("\xC5\x81\xF0\x9F\x93\x88");
+    test::Control<QPlainTextEdit>(*form, "InfoMemo")->setPlainText(memo);
+    const std::string file = dir.path() + "info.txt";
+    prompts.QueueFileName(file);
+    form->saveInfoNClick();
+    const std::string saved = ReadFileBytes(file).value_or("");
+    EXPECT_EQ(saved, Utf8Encode("第一行\r\n第二行 ") + "\xC5\x81\xF0\x9F\x93\x88\r\n");
+    EXPECT_EQ(QString::fromUtf8(saved.data(), static_cast<qsizetype>(saved.size())),
+              QString(memo).replace(QLatin1Char('\n'), QStringLiteral("\r\n")) +
+                  QStringLiteral("\r\n"));
+}
+
 TEST_F(MainFormDialogsTest, SavingReplacesAnExistingFileOnlyWithConsent) {
     test::Control<QPlainTextEdit>(*form, "InfoMemo")->setPlainText(ToQString("第一行\n第二行"));
     const std::string file = dir.path() + "info.txt";
     prompts.QueueFileName(file);
     form->saveInfoNClick();
-    EXPECT_EQ(ReadFileBytes(file).value_or(""), "第一行\r\n第二行\r\n");
+    EXPECT_EQ(ReadFileBytes(file).value_or(""), Utf8Encode("第一行\r\n第二行\r\n"));
     ASSERT_EQ(prompts.FileDialogs().size(), 1u);
     EXPECT_EQ(prompts.FileDialogs()[0].FileName, "KORIM生成过程信息-" + DateDigits(Now()));
 
@@ -83,7 +101,7 @@ TEST_F(MainFormDialogsTest, SavingReplacesAnExistingFileOnlyWithConsent) {
     prompts.QueueAnswer(PromptAnswer::Cancel);
     form->saveInfoNClick();
     EXPECT_EQ(prompts.Messages().back().Text, "文件已存在,是否覆盖？");
-    EXPECT_EQ(ReadFileBytes(file).value_or(""), "第一行\r\n第二行\r\n");
+    EXPECT_EQ(ReadFileBytes(file).value_or(""), Utf8Encode("第一行\r\n第二行\r\n"));
 
     prompts.QueueFileName(file);
     prompts.QueueAnswer(PromptAnswer::Ok);
@@ -100,7 +118,7 @@ TEST_F(MainFormDialogsTest, TheProposedNameTakesTheChosenTextType) {
     form->saveInfoNClick();
     ASSERT_EQ(prompts.FileDialogs().size(), 1u);
     EXPECT_EQ(prompts.FileDialogs()[0].FileName, proposed);
-    EXPECT_EQ(ReadFileBytes(dir.path() + proposed + ".txt").value_or(""), "第一行\r\n");
+    EXPECT_EQ(ReadFileBytes(dir.path() + proposed + ".txt").value_or(""), Utf8Encode("第一行\r\n"));
     EXPECT_FALSE(FileExists(dir.path() + proposed));
 }
 

@@ -90,26 +90,8 @@ protected:
         RegisterReportBuilder("TMyFunRptMain3KeyWord", nullptr);
     }
 
-    // Types the text into the field key by key, as a person would.
-    static void Type(QLineEdit* field, const std::string& text) {
-        field->setFocus();
-        for (const QChar c : ToQString(text)) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(field, &press);
-        }
-    }
-
     static QAction* MenuEntry(QToolButton* button, const char* name) {
         return button->menu()->findChild<QAction*>(QLatin1String(name));
-    }
-
-    // Types a topic and chooses "分析报告" of the topic kind's make button.
-    std::shared_ptr<TCreatRpt> StartTopicReport(const std::string& topic) {
-        ReportType = 0;
-        test::Control<QTabBar>(*form, "CXClassTab")->setCurrentIndex(KindTabTopic);
-        Type(panel->Field(KindTabTopic, E::Topic), topic);
-        MenuEntry(panel->MakeButton(KindTabTopic), "NbtnAnalyse")->trigger();
-        return form->Tabs->TabRun(form->CurrentTabTag());
     }
 
     // One database's section searches wait at the service until Release.
@@ -195,7 +177,8 @@ private:
 TEST_F(ReportLaunchTest, TopicTypedAndMadeGivesAFinishedReportInTheTab) {
     const std::string tag = form->CurrentTabTag();
     const std::string startedOn = DateDigits(Now());
-    const auto run = StartTopicReport("储能");
+    ReportType = 0;
+    const auto run = StartReport(prompts, {.input = "储能", .typed = true});
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(core->RptFormat.Get(), "3");
     EXPECT_EQ(run->Format(), "3");
@@ -373,7 +356,8 @@ TEST_F(ReportLaunchTest, ANoveltySearchDuringATopicReportLeavesItsQueriesAlone) 
         return run && PumpQtUntil([&] { return run->Finished(); }, std::chrono::seconds(120)) &&
                PumpQtUntil([&] { return AllMakeButtonsEnabled(); });
     };
-    const auto first = StartTopicReport("储能 电池");
+    ReportType = 0;
+    const auto first = StartReport(prompts, {.input = "储能 电池"});
     ASSERT_TRUE(finish(first));
     const std::multiset<std::string> alone = sectionQueries();
     ASSERT_FALSE(alone.empty());
@@ -382,8 +366,7 @@ TEST_F(ReportLaunchTest, ANoveltySearchDuringATopicReportLeavesItsQueriesAlone) 
     // The same report again in a tab of its own, held until the search is made.
     HoldSectionSearches();
     form->Tabs->NewTab();
-    panel->Field(KindTabTopic, E::Topic)->clear();
-    const auto run = StartTopicReport("储能 电池");
+    const auto run = StartReport(prompts, {.input = "储能 电池"});
     ASSERT_NE(run, nullptr);
     ASSERT_NE(run, first);
     auto* novelty = test::Control<NoveltyWizardPage>(*form, "TabSheet6");
@@ -401,7 +384,8 @@ TEST_F(ReportLaunchTest, ClosingTheTabStopsItsRunningReport) {
     HoldSectionSearches();
     const QString caption = reportTabs->tabText(reportTabs->currentIndex());
     const std::string tag = form->CurrentTabTag();
-    const auto run = StartTopicReport("储能");
+    ReportType = 0;
+    const auto run = StartReport(prompts, {.input = "储能"});
     ASSERT_NE(run, nullptr);
     // Midway: the grid lists the sections, the searches are waiting.
     ASSERT_TRUE(PumpQtUntil([&] { return core->AdvStringGrid1.RowCount() > 10; }));
@@ -458,7 +442,8 @@ TEST_F(ReportLaunchTest, ClosingTheTabStopsItsRunningReport) {
 // it keeps as a net.
 TEST_F(ReportLaunchTest, AForcedCloseTakesTheWindowAwayAtOnceAndTheRunEndsWithin) {
     HoldSectionSearches();
-    const auto thread = StartTopicReport("储能");
+    ReportType = 0;
+    const auto thread = StartReport(prompts, {.input = "储能"});
     ASSERT_NE(thread, nullptr);
     ASSERT_TRUE(PumpQtUntil([&] { return Held() > 0; }));
     ASSERT_FALSE(thread->Finished());
@@ -494,7 +479,8 @@ TEST_F(ReportLaunchTest, ATabClosedRightAfterItsLaunchStaysClosed) {
     ASSERT_NE(newTab, nullptr);
     newTab->click();
     const std::string tag = form->CurrentTabTag();
-    const auto run = StartTopicReport("储能");
+    ReportType = 0;
+    const auto run = StartReport(prompts, {.input = "储能"});
     ASSERT_NE(run, nullptr);
     // Closed before the window has run anything the new run asked of it.
     prompts.QueueAnswer(PromptAnswer::Ok);
@@ -542,7 +528,8 @@ TEST_F(ReportLaunchTest, TheStatusGlyphOffersTheExtensionSettingsOnlyWhileItShow
     };
     std::shared_ptr<TCreatRpt> run;
     const int shown = SettingsPageShownBy([&] {
-        run = StartTopicReport("储能");
+        ReportType = 0;
+        run = StartReport(prompts, {.input = "储能"});
         ASSERT_NE(run, nullptr);
         EXPECT_EQ(form->GlyphPicture(), 4);
         EXPECT_EQ(FromQString(glyph->toolTip()), "双击设置扩展选项");
@@ -985,7 +972,8 @@ TEST_F(ReportLaunchTest, TheSearchLogIsReadAndNeverWrittenByAReport) {
     const std::string log = AppPath.Get() + SearchLogFileName;
     RegisterReportBuilder("TMyFunRptMain3Key",
                           [](const ReportBuildCall&) { throw std::runtime_error("模板缺失"); });
-    const auto failed = StartTopicReport("储能");
+    ReportType = 0;
+    const auto failed = StartReport(prompts, {.input = "储能"});
     ASSERT_NE(failed, nullptr);
     ASSERT_TRUE(PumpQtUntil([&] { return failed->Finished(); }));
     ASSERT_EQ(failed->Outcome(), ReportRunOutcome::Failed);
@@ -997,8 +985,7 @@ TEST_F(ReportLaunchTest, TheSearchLogIsReadAndNeverWrittenByAReport) {
     RegisterReportBuilder("TMyFunRptMain3Key", [](const ReportBuildCall& call) {
         EXPECT_TRUE(WriteFileBytes(RequestOf(call).OutputFile, "<html><body>报告</body></html>"));
     });
-    panel->Field(KindTabTopic, E::Topic)->clear();
-    const auto made = StartTopicReport("氢能");
+    const auto made = StartReport(prompts, {.input = "氢能"});
     ASSERT_NE(made, nullptr);
     ASSERT_TRUE(PumpQtUntil([&] { return made->Finished(); }));
     ASSERT_EQ(made->Outcome(), ReportRunOutcome::Finished);

@@ -53,6 +53,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPixmap>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -65,6 +66,8 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace korim {
 namespace {
@@ -430,9 +433,10 @@ TEST_F(ReportSavingTest, ExcelMessagesTellWhatFailed) {
     CompareRun run = ReadComparison({a, a});
     ASSERT_TRUE(run.ok);
     EXPECT_FALSE(ExportComparisonToExcel(run, out_.path()));
-    EXPECT_TRUE(StartsText("系统可能没有安装MS Excel软件，无法导出数据！\r\n",
+    EXPECT_TRUE(StartsText("系统没有安装Excel程序，请手动选择打开.\r\n文档已保存至",
                            prompts.Messages().back().Text))
         << prompts.Messages().back().Text;
+    // A workbook that could not be written is the export's failure.
     EXPECT_FALSE(ExportComparisonToExcel(run, out_.path() + "a.htm/"));
     EXPECT_EQ(prompts.Messages().back().Text, "可能数据比较文件有问题，数据导出失败！");
     SetOpenHook(previous);
@@ -446,10 +450,27 @@ TEST_F(ReportSavingTest, ExcelMessagesTellWhatFailed) {
     EXPECT_EQ(messages.back().Text, "数据导出异常，请正确操作!");
 }
 
+// A saved report the program may not read is told as unreadable, not as a
+// report without figures.
+TEST_F(ReportSavingTest, AnUnreadableSavedReportIsToldAsUnreadable) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads a file whatever its permissions";
+    const std::string locked = out_.path() + "c.htm";
+    ASSERT_TRUE(WriteFileBytes(locked, ClassicReport("1", 1)));
+    ASSERT_EQ(::chmod(ToSystemPath(locked).c_str(), 0), 0);
+    EXPECT_FALSE(ExportReportToExcel(locked, out_.path()));
+    const auto messages = prompts.Messages();
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages[messages.size() - 2].Text, "“c”文件无法读取。");
+    EXPECT_EQ(messages.back().Text, "数据导出异常，请正确操作!");
+}
+
 // Both exports where no program opens the written workbook, at once (the
-// desktop takes nothing) or when the desktop's opener gives up on it (exit 3,
-// no program for .xlsx files): the export's error box names where the workbook
-// lies, so the figures are not lost in the cache folder.
+// desktop takes nothing) or when the desktop's opener finds no program for it
+// (exit 3, no program for .xlsx files): the export worked, so no error box;
+// the box says that no program opened the workbook and where it lies, so the
+// figures are not lost in the cache folder. A program the opener started and
+// that later ended with a failure (exit 4) had the workbook: nothing is told.
 TEST_F(ReportSavingTest, AnExportNothingOpensSaysWhereTheWorkbookIs) {
     const std::string a = out_.path() + "a.htm";
     const std::string b = out_.path() + "b.htm";
@@ -464,15 +485,24 @@ TEST_F(ReportSavingTest, AnExportNothingOpensSaysWhereTheWorkbookIs) {
     struct Export {
         const char* name;
         std::function<void()> run;
-        std::string noProgram;
     };
     const Export exports[] = {
-        {"comparison", [&] { window.ExportBtn->click(); },
-         "系统可能没有安装MS Excel软件，无法导出数据！"},
-        {"saved report", [&] { form->MenuItem("Excel1")->trigger(); },
-         "系统中的MS Excel软件没有安装或安装不正确！"},
+        {"comparison", [&] { window.ExportBtn->click(); }},
+        {"saved report", [&] { form->MenuItem("Excel1")->trigger(); }},
     };
     for (const Export& e : exports) {
+        {
+            SCOPED_TRACE(std::string(e.name) + ", the started program exits 4");
+            const size_t shown = prompts.Messages().size();
+            const test::StandInOpener opener(4);
+            e.run();
+            ASSERT_TRUE(PumpQtUntil([&] {
+                return opener.Ran() &&
+                       QCoreApplication::instance()->findChildren<QProcess*>().isEmpty();
+            }));
+            EXPECT_TRUE(FileExists(FromSystemPath(opener.Target())));
+            EXPECT_EQ(prompts.Messages().size(), shown);
+        }
         for (const bool openerGivesUp : {true, false}) {
             SCOPED_TRACE(std::string(e.name) + (openerGivesUp ? ", opener exits 3" : ", at once"));
             const size_t shown = prompts.Messages().size();
@@ -493,8 +523,10 @@ TEST_F(ReportSavingTest, AnExportNothingOpensSaysWhereTheWorkbookIs) {
             EXPECT_TRUE(FileExists(workbook)) << workbook;
             const auto messages = prompts.Messages();
             ASSERT_EQ(messages.size(), shown + 1);
-            EXPECT_EQ(messages.back().Title, "错误");
-            EXPECT_EQ(messages.back().Text, e.noProgram + "\r\n工作簿已保存至" + workbook);
+            EXPECT_NE(messages.back().Icon, PromptIcon::Error);
+            EXPECT_EQ(messages.back().Title, "");
+            EXPECT_EQ(messages.back().Text,
+                      "系统没有安装Excel程序，请手动选择打开.\r\n文档已保存至" + workbook);
         }
     }
 }

@@ -4,11 +4,34 @@
 #include "common/settings/Settings.h"
 #include "platform/UserPrompts.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/NamedCases.h"
 #include "tests/support/PlatformOverrides.h"
 #include "tests/support/ScopedSettings.h"
 #include "wordreports/WordReportBuilders.h"
 
 namespace korim {
+
+// An analysis report whose process grid lists its sections: the kind's page,
+// its main field's input and the format (ReportType).
+struct ListedReportCase {
+    const char* name;
+    int tab;
+    const char* input;
+    int reportType; // 0: HTML, 2: Word
+};
+using test::PrintTo;
+
+// Every kind and format that lists its sections.
+inline constexpr ListedReportCase ListedReportCases[] = {
+    {"organisation_html", KindTabOrganisation, "清华大学", 0},
+    {"organisation_word", KindTabOrganisation, "清华大学", 2},
+    {"person_html", KindTabPerson, "张三", 0},
+    {"person_word", KindTabPerson, "张三", 2},
+    {"topic_html", KindTabTopic, "储能", 0},
+    {"topic_word", KindTabTopic, "储能", 2},
+    {"discipline_html", KindTabDiscipline, "TP", 0},
+    {"discipline_word", KindTabDiscipline, "TP", 2},
+};
 
 // The window on its reports page, ready to make reports of every format.
 class ReportsPageFixture : public test::ReportWindowFixture {

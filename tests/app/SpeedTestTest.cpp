@@ -32,16 +32,15 @@ TEST(SpeedTestRulesTest, TheProbeAddressFollowsTheLoadType) {
         EXPECT_EQ(SpeedProbeAddress(loadType, "cfg:81"), address) << loadType;
 }
 
-TEST(SpeedTestRulesTest, RateIsTheFigureOverTheSecondsAndZeroHasNone) {
+// A download measured at 0 ms took less than the clock's millisecond: it
+// counts as one, and has a rate like any other.
+TEST(SpeedTestRulesTest, RateIsTheFigureOverTheSecondsAndZeroCountsAsOneMillisecond) {
     const std::pair<uint64_t, const char*> cases[] = {
-        {5000, "441.60"}, {1000, "2208.00"}, {3000, "736.00"}, {1, "2208000.00"}, {7, "315428.57"},
+        {5000, "441.60"},  {1000, "2208.00"}, {3000, "736.00"},
+        {1, "2208000.00"}, {7, "315428.57"},  {0, "2208000.00"},
     };
-    for (const auto& [ms, text] : cases) {
-        const std::optional<double> rate = SpeedRate(ms);
-        ASSERT_TRUE(rate) << ms;
-        EXPECT_EQ(SpeedRateText(*rate), text) << ms;
-    }
-    EXPECT_FALSE(SpeedRate(0));
+    for (const auto& [ms, text] : cases)
+        EXPECT_EQ(SpeedRateText(SpeedRate(ms)), text) << ms;
 }
 
 TEST(SpeedTestRulesTest, TheReportCarriesTheIdsAndTheRate) {
@@ -108,7 +107,7 @@ TEST_F(SpeedTestTest, ADownloadOfFourSecondsAndThePauseReportsItsRate) {
     EXPECT_FALSE(FileExists(ProbeFile())) << "deleted after the test";
 }
 
-TEST_F(SpeedTestTest, AFailedTestSendsNothingAndSaysSo) {
+TEST_F(SpeedTestTest, AFailedTestSendsNothingAndLeavesATraceLine) {
     struct Case {
         const char* name;
         const char* loadType;
@@ -133,7 +132,10 @@ TEST_F(SpeedTestTest, AFailedTestSendsNothingAndSaysSo) {
         EXPECT_FALSE(test.Failure().empty());
         EXPECT_EQ(test.RateText(), "");
         EXPECT_TRUE(service.requestsTo(standin::SpeedReportPath).empty());
-        EXPECT_TRUE(status.Has(StatusKind::Failure, "网络测速失败"));
+        // Only the trace keeps it: the user sees nothing of the test.
+        EXPECT_TRUE(status.Has(StatusKind::Trace, "网络测速失败"));
+        EXPECT_TRUE(status.Texts(StatusKind::Failure).empty());
+        EXPECT_TRUE(status.Texts(StatusKind::Info).empty());
         EXPECT_FALSE(FileExists(ProbeFile()));
     }
 }

@@ -1,5 +1,5 @@
 // The main window's speed-test timer: one test after the interval, the timer
-// off afterwards, and a failed test told in the corner pop-up.
+// off afterwards, and nothing of it shown, whether it worked or failed.
 #include "app/startup/Startup.h"
 #include "app/window/MainForm.h"
 #include "client/SpeedTest.h"
@@ -9,10 +9,13 @@
 #include "platform/UserPrompts.h"
 #include "platform/gui/ClockTimer.h"
 #include "platform/gui/QtPrompts.h"
+#include "platform/gui/QtText.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/PlatformOverrides.h"
 #include "tests/support/gui/QtTestSupport.h"
 #include "testservice/SpeedTestEndpoints.h"
+
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -65,17 +68,24 @@ TEST_F(SpeedTestWindowTest, TheTimerRunsOneTestAndStops) {
         test::PumpQtUntil([&] { return !service.requestsTo(standin::SpeedReportPath).empty(); }));
     EXPECT_FALSE(test::Control<TTimer>(*form_, "TimeTestSpeed")->Enabled());
     ASSERT_TRUE(test::PumpQtUntil([&] { return !form_->SpeedTester().Running(); }));
+    EXPECT_TRUE(form_->SpeedTester().Succeeded()) << form_->SpeedTester().Failure();
     EXPECT_EQ(service.requestsTo("/ini3.0/korimt.htm").size(), 1u);
     EXPECT_EQ(service.requestsTo(standin::SpeedReportPath).size(), 1u);
+    EXPECT_FALSE(form_->Popup()->isVisible());
 }
 
-TEST_F(SpeedTestWindowTest, AFailedTestIsToldAndNotReported) {
+TEST_F(SpeedTestWindowTest, AFailedTestShowsNothingAndIsNotReported) {
     service.setFault("/ini3.0/korimt.htm", ServiceFault::HttpStatus(500));
     Start();
+    const std::string memoBefore =
+        FromQString(test::Control<QPlainTextEdit>(*form_, "InfoMemo")->toPlainText());
     test::ScopedClockScale fast(200000);
     RestartTimer();
     ASSERT_TRUE(test::PumpQtUntil([&] { return !form_->SpeedTester().Failure().empty(); }));
-    EXPECT_NE(form_->Popup()->Text().find("网络测速失败"), std::string::npos);
+    EXPECT_FALSE(form_->Popup()->isVisible());
+    EXPECT_EQ(form_->Popup()->Text(), "");
+    EXPECT_EQ(FromQString(test::Control<QPlainTextEdit>(*form_, "InfoMemo")->toPlainText()),
+              memoBefore);
     EXPECT_TRUE(service.requestsTo(standin::SpeedReportPath).empty());
 }
 

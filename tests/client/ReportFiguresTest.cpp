@@ -151,7 +151,7 @@ TEST_F(ReportFiguresTest, ExportReadsOnlyClassicPairs) {
     std::vector<std::array<int, 5>> years;
     const auto two = Write("two.htm", ClassicTotals(Counts(1)) + ClassicFiveYears(2018, 0) +
                                           ClassicTotals(Counts(2)) + ClassicFiveYears(2018, 50));
-    ASSERT_TRUE(LoadReportTables(two, rows, blocks, years));
+    ASSERT_EQ(LoadReportTables(two, rows, blocks, years), ReportTablesRead::Read);
     EXPECT_EQ(rows.size(), 2u);
     EXPECT_EQ(blocks.size(), 2u);
     ASSERT_EQ(years.size(), 2u);
@@ -159,9 +159,11 @@ TEST_F(ReportFiguresTest, ExportReadsOnlyClassicPairs) {
 
     const auto analysis = Write("a.htm", "<div name=\"TableTotal\">" + TotalsTable(Counts(7)) +
                                              "</div name=\"TableTotal\">");
-    EXPECT_FALSE(LoadReportTables(analysis, rows, blocks, years));
+    EXPECT_EQ(LoadReportTables(analysis, rows, blocks, years), ReportTablesRead::NoTables);
     EXPECT_TRUE(rows.empty());
-    EXPECT_FALSE(LoadReportTables(dir.path() + "gone.htm", rows, blocks, years));
+    // A file it cannot read is no file without tables.
+    EXPECT_EQ(LoadReportTables(dir.path() + "gone.htm", rows, blocks, years),
+              ReportTablesRead::Unreadable);
 }
 
 TEST(ComparePageTest, TablesChartsNamesAndSections) {

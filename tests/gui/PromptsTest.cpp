@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -28,6 +29,7 @@
 namespace korim {
 namespace {
 
+using test::PumpQtFor;
 using test::PumpQtUntil;
 
 // Answers the next message box once it is up, after noting its default: by
@@ -316,8 +318,53 @@ TEST(CornerPopup, ShowsItsTextAndClosesOnItsTimer) {
     EXPECT_TRUE(popup.isVisible());
     EXPECT_EQ(popup.Text(), "关注的报告已更新");
     EXPECT_EQ(popup.Timer().Interval(), CornerPopup::ShowMs);
+    EXPECT_EQ(popup.size(), QSize(200, 100));
     ASSERT_TRUE(PumpQtUntil([&] { return !popup.isVisible(); }, std::chrono::seconds(5)));
     EXPECT_FALSE(popup.Timer().Enabled());
+}
+
+// Texts shown in quick succession close together: a text shown while the
+// timer runs does not restart it.
+TEST(CornerPopup, ATextShownWhileItRunsClosesWithTheFirst) {
+    const test::ScopedManualClock manual;
+    CornerPopup popup;
+    popup.ShowText("正在生成报告,请稍等...");
+    AdvanceClock(3000);
+    popup.ShowText("报告未生成");
+    EXPECT_EQ(popup.Text(), "报告未生成");
+    AdvanceClock(CornerPopup::ShowMs - 3000);
+    EXPECT_TRUE(PumpQtUntil([&] { return !popup.isVisible(); }, std::chrono::seconds(5)))
+        << "the second text restarted the timer";
+    // Shown again once closed, it runs its own time.
+    popup.ShowText("成功添加关注");
+    AdvanceClock(CornerPopup::ShowMs - 1);
+    PumpQtFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(popup.isVisible());
+    AdvanceClock(1);
+    EXPECT_TRUE(PumpQtUntil([&] { return !popup.isVisible(); }, std::chrono::seconds(5)));
+}
+
+// The window keeps its size for the texts it is shown with; one that needs
+// more lines (a finished novelty report's path) makes it taller, never wider,
+// and every line of it stays inside.
+TEST(CornerPopup, KeepsItsSizeUnlessATextNeedsMoreLines) {
+    CornerPopup popup;
+    for (const char* text : {"成功添加关注", "正在生成报告,请稍等...", "正在保存报告,请稍等...",
+                             "报告未生成", "无效的学科分类号，请重新输入！",
+                             "生成学科报告必须填写学科分类名称！", "连续空格数量不能大于1个！"}) {
+        popup.ShowText(text);
+        EXPECT_EQ(popup.size(), QSize(CornerPopup::Width, CornerPopup::Height)) << text;
+    }
+    const std::string finished =
+        "查新报告[/home/user/.cache/korim/tmp/report/石墨烯制备方法查新报告_20260309.doc]生成完毕!";
+    popup.ShowText(finished);
+    EXPECT_EQ(popup.Text(), finished);
+    EXPECT_EQ(popup.width(), CornerPopup::Width);
+    EXPECT_GT(popup.height(), CornerPopup::Height);
+    const auto* label = popup.findChild<QLabel*>(QStringLiteral("PopupText"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_LE(label->heightForWidth(label->width()), label->height());
+    EXPECT_LE(label->minimumSizeHint().width(), label->width());
 }
 
 } // namespace
