@@ -64,8 +64,10 @@ const std::string BuiltProgram = KORIM_PROGRAM;
 
 // A batch start that cannot go on ends well within this.
 constexpr auto StartBudget = std::chrono::seconds(60);
-// Two reports against the local stand-in.
-constexpr auto ReportBudget = std::chrono::seconds(400);
+// Two reports against the local stand-in: 240 s with sixteen tests on two
+// cores, 400 s on a machine whose load was a hundred. A kill at the budget
+// takes the threads' stacks first (up to a minute), within CTest's ten.
+constexpr auto ReportBudget = std::chrono::seconds(480);
 
 std::set<std::string> TempReports(const std::string& folder) {
     std::set<std::string> names;
@@ -156,7 +158,10 @@ protected:
     }
 
     struct Run {
-        int status = -1; // -1: did not end within its budget
+        // -1: it did not end by itself; the output then ends with a line
+        // that says how it ended (a signal, or the budget, with the threads'
+        // stacks).
+        int status = -1;
         std::string output;
     };
 
@@ -631,6 +636,8 @@ TEST_F(ProgramRunTest, TheNextStartRemovesWhatAKilledRunLeft) {
     first.join();
     ASSERT_TRUE(killed);
     EXPECT_EQ(killed->status, -1) << killed->output;
+    EXPECT_NE(killed->output.find("(killed by SIGKILL after "), std::string::npos)
+        << killed->output;
     ASSERT_TRUE(fs::exists(left));
     const std::set<std::string> pages = TempReports(copy_->path() + "projtemp/");
 

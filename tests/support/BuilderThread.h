@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <thread>
@@ -14,9 +15,11 @@
 namespace korim::test {
 
 // Runs build on a thread of its own; the test thread pumps the loop meanwhile
-// and calls whileRunning between its calls. When the loop's limit passes
+// and calls whileRunning between its calls. When three real minutes pass
 // first, stop is called (it must make build return) and the test fails. An
-// exception of build is thrown here, after the thread has ended.
+// exception of build is thrown here, after the thread has ended. The bound
+// only ends a builder that never would: a whole Word report took 26 s with
+// sixteen tests on two cores (5 s alone), past the loop's own 20 s.
 inline void RunBuilderOnThread(TestUiLoop& loop, const std::function<void()>& build,
                                const std::function<void()>& stop,
                                const std::function<void()>& whileRunning = nullptr) {
@@ -30,11 +33,13 @@ inline void RunBuilderOnThread(TestUiLoop& loop, const std::function<void()>& bu
         }
         done = true;
     });
-    const bool ended = loop.PumpUntil([&] {
-        if (whileRunning)
-            whileRunning();
-        return done.load();
-    });
+    const bool ended = loop.PumpUntil(
+        [&] {
+            if (whileRunning)
+                whileRunning();
+            return done.load();
+        },
+        std::chrono::minutes(3));
     if (!ended)
         stop();
     builder.join();

@@ -6,108 +6,108 @@
 #include "platform/Xml.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
-#include <sys/wait.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
-#include <string_view>
-
-extern char** environ;
 
 namespace korim::test {
 
 std::string OfficeProgram() {
-    const char* path = std::getenv("PATH");
-    for (const std::string& folder : Split(path ? path : "", ":")) {
-        for (const char* name : {"libreoffice", "soffice"}) {
-            const std::filesystem::path candidate = std::filesystem::path(folder) / name;
-            if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0)
-                return candidate.string();
-        }
-    }
+    for (const char* name : {"libreoffice", "soffice"})
+        if (std::string path = ProgramOnPath(name); !path.empty())
+            return path;
     return {};
 }
 
-// Runs a program with its output in a log file; its exit status, or -1 when
-// it could not start or did not end within the time allowed (then it is killed).
-int RunProgram(const std::vector<std::string>& args, const std::string& logFile,
-               std::chrono::seconds allowed, const std::vector<std::string>& environment,
-               const std::string& workingFolder) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    auto overridden = [&](std::string_view entry) {
-        const std::string_view name = entry.substr(0, entry.find('='));
-        for (const std::string& set : environment)
-            if (std::string_view(set).substr(0, set.find('=')) == name)
-                return true;
-        return false;
-    };
-    for (char** entry = environ; *entry; ++entry)
-        if (!overridden(*entry))
-            envp.push_back(*entry);
-    for (const std::string& set : environment)
-        envp.push_back(const_cast<char*>(set.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, logFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
-    if (!workingFolder.empty())
-        posix_spawn_file_actions_addchdir_np(&files, workingFolder.c_str());
-    pid_t pid = 0;
-    const int started = posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&files);
-    if (started != 0)
-        return -1;
-    const auto deadline = std::chrono::steady_clock::now() + allowed;
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return -1;
-        }
-        Sleep(100);
+namespace {
+
+// LibreOffice gives the transformation that imports a Word XML document a
+// fixed minute of real time and drops the document past it.
+constexpr auto ImportMinute = std::chrono::seconds(60);
+// Tries of a conversion whose import was dropped at that minute: the minute
+// measures the machine's load, not the document.
+constexpr int ImportTries = 3;
+// How long a conversion waits for the other conversions of its run to end.
+constexpr auto TurnLimit = std::chrono::minutes(5);
+
+// The priority of the calling thread, which the programs it starts inherit,
+// raised while it lives where this process may raise it (root, CAP_SYS_NICE);
+// elsewhere nothing changes. LibreOffice's import minute is real time: with
+// sixteen tests on two cores a conversion of 20 s of processor time got a
+// twentieth of a core and ran for minutes.
+class RaisedPriority {
+public:
+    RaisedPriority() {
+        errno = 0;
+        before_ = ::getpriority(PRIO_PROCESS, 0);
+        raised_ = errno == 0 && before_ > -10 && ::setpriority(PRIO_PROCESS, 0, -10) == 0;
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ~RaisedPriority() {
+        if (raised_)
+            ::setpriority(PRIO_PROCESS, 0, before_);
+    }
+    RaisedPriority(const RaisedPriority&) = delete;
+    RaisedPriority& operator=(const RaisedPriority&) = delete;
+
+private:
+    int before_ = 0;
+    bool raised_ = false;
+};
+
+std::string SecondsOf(std::chrono::steady_clock::duration took) {
+    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(took).count()) + " s";
 }
+
+} // namespace
 
 int RunOffice(const std::vector<std::string>& args, const std::string& logFile,
               std::chrono::seconds allowed) {
-    const std::string lockFile =
-        (std::filesystem::temp_directory_path() / "korim-tests-office.lock").string();
+    // The lock of this build folder's tests: another checkout's suite, or a
+    // second build folder's, converts beside them without waiting for them.
+    const std::string lockFile = KORIM_TEST_BUILD_DIR "/office-conversions.lock";
     const int lock = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     const auto asked = std::chrono::steady_clock::now();
-    while (lock >= 0 && ::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+    bool turn = lock < 0;
+    while (!turn && std::chrono::steady_clock::now() - asked < TurnLimit) {
+        turn = ::flock(lock, LOCK_EX | LOCK_NB) == 0;
+        if (!turn)
+            Sleep(100);
     }
-    const auto began = std::chrono::steady_clock::now();
-    const int status = RunProgram(args, logFile, allowed);
-    const auto ended = std::chrono::steady_clock::now();
+    if (!turn) {
+        ::close(lock);
+        [[maybe_unused]] const bool written =
+            WriteFileBytes(logFile, "(no turn within " + SecondsOf(TurnLimit) + ": " + lockFile +
+                                        " stayed held by this build folder's other tests)\n");
+        return -1;
+    }
+    const auto turnAfter = std::chrono::steady_clock::now() - asked;
+    std::string earlier; // the logs of the tries LibreOffice dropped
+    int status = -1;
+    for (int tries = 1;; ++tries) {
+        const auto began = std::chrono::steady_clock::now();
+        {
+            const RaisedPriority ahead;
+            status = RunProgram(args, logFile, allowed);
+        }
+        const auto ran = std::chrono::steady_clock::now() - began;
+        // How the time went, for the failure message of a test that reads the log.
+        const std::string log = ReadFileBytes(logFile).value_or("") + "\n(turn after " +
+                                SecondsOf(turnAfter) + "; ran " + SecondsOf(ran) + "; status " +
+                                std::to_string(status) + ")\n";
+        const bool dropped =
+            ran >= ImportMinute && log.find("source file could not be loaded") != std::string::npos;
+        if (!dropped || tries == ImportTries) {
+            [[maybe_unused]] const bool written = WriteFileBytes(logFile, earlier + log);
+            break;
+        }
+        earlier += log + "(dropped at LibreOffice's import minute: tried again)\n";
+    }
     if (lock >= 0)
         ::close(lock); // ends the turn
-    // How the time went, for the failure message of a test that reads the log.
-    const auto seconds = [](auto duration) {
-        return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(duration).count());
-    };
-    const std::string times = "\n(turn after " + seconds(began - asked) + " s; ran " +
-                              seconds(ended - began) + " s; status " + std::to_string(status) +
-                              ")\n";
-    if (const int log = ::open(logFile.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC); log >= 0) {
-        [[maybe_unused]] const ssize_t written = ::write(log, times.data(), times.size());
-        ::close(log);
-    }
     return status;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The office suite of the machine, for tests that let a real reader open the
 // documents the program writes.
+#include "tests/support/ChildProgram.h"
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -10,21 +12,19 @@ namespace korim::test {
 // "libreoffice" or "soffice" on PATH, as a path; "" when there is none.
 std::string OfficeProgram();
 
-// Runs a program with its output in a log file; its exit status, or -1 when
-// it could not start or did not end within the time allowed (then it is killed).
-// `environment` holds "NAME=value" entries put over this process's own;
-// `workingFolder` ("": this process's) is where it starts.
-int RunProgram(const std::vector<std::string>& args, const std::string& logFile,
-               std::chrono::seconds allowed, const std::vector<std::string>& environment = {},
-               const std::string& workingFolder = {});
-
-// Runs the office program as RunProgram does, one conversion at a time on
-// this machine: LibreOffice gives its import of a Word XML document a fixed
-// minute and drops the document when the minute runs out ("source file could
-// not be loaded"); a report's import overran it on a loaded machine while the
-// conversions of several test programs ran at once. A conversion waits for
-// its turn however long the others take (each ends within its own time
-// allowed): one that ran beside them after a fixed wait failed the same way.
+// Runs the office program as RunProgram does, one conversion at a time
+// among the tests of one build folder: LibreOffice gives its import of a Word
+// XML document a fixed minute and drops the document when the minute runs out
+// ("source file could not be loaded"), which several conversions at once on a
+// loaded machine made it do. Another build folder's tests (a second checkout's
+// suite) convert beside them: a lock of the whole machine had one suite wait
+// minutes on the other's conversions. A conversion waits at most 5 minutes
+// for its turn (past that it fails, saying so), and one dropped at the minute
+// is run again, twice at most: on a busy machine the minute measures the load.
+// Where the test may (root, CAP_SYS_NICE), the office program runs at a raised
+// priority, ahead of the tests beside it.
+// The log ends with how long the turn took to come, how long each try ran and
+// its status.
 int RunOffice(const std::vector<std::string>& args, const std::string& logFile,
               std::chrono::seconds allowed);
 

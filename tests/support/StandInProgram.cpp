@@ -1,5 +1,7 @@
 #include "tests/support/StandInProgram.h"
 
+#include "tests/support/ChildProgram.h"
+
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -55,6 +57,7 @@ StandInProgram::StandInProgram(const std::string& program, const std::vector<std
     }();
     const auto deadline = std::chrono::steady_clock::now() + StartLimit;
     std::string pending;
+    bool closed = false; // its output: it ends
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
@@ -63,8 +66,10 @@ StandInProgram::StandInProgram(const std::string& program, const std::vector<std
             break;
         char buffer[512];
         const ssize_t got = ::read(out[0], buffer, sizeof buffer);
-        if (got <= 0)
+        if (got <= 0) {
+            closed = true;
             break;
+        }
         output_.append(buffer, static_cast<size_t>(got));
         pending.append(buffer, static_cast<size_t>(got));
         for (size_t end; (end = pending.find('\n')) != std::string::npos;
@@ -82,6 +87,16 @@ StandInProgram::StandInProgram(const std::string& program, const std::vector<std
     fd_ = out[0];
     if (wantsMail && mail_.empty())
         baseUrl_.clear();
+    if (Ready())
+        return;
+    // Why not: it ended (how), or it stayed silent.
+    int status = 0;
+    if (closed && ::waitpid(pid_, &status, 0) == pid_) {
+        pid_ = -1;
+        output_ += "\n(" + HowProgramEnded(status) + ")\n";
+    } else if (!closed) {
+        output_ += "\n(no address within " + std::to_string(StartLimit.count()) + " s)\n";
+    }
 }
 
 StandInProgram::~StandInProgram() {

@@ -178,6 +178,8 @@ TEST_F(StartOptionsTest, AStartBesideARunningClientLeavesItsHostsAlone) {
         if (*c.says) {
             EXPECT_FALSE(standIn.Ready());
             EXPECT_NE(standIn.Output().find(c.says), std::string::npos) << standIn.Output();
+            // A refusal ends the program, and its output says how.
+            EXPECT_NE(standIn.Output().find("\n(status "), std::string::npos) << standIn.Output();
             EXPECT_EQ(ReadFileBytes(ini), untouched);
             continue;
         }
