@@ -351,8 +351,8 @@ TEST_P(MissingPartsTest, TheFinishedLineCountsEachPartThatCouldNotBeHad) {
         }
     }
 
-    // Sections the wait gave up on keep the template's blocks in a page, and
-    // read as having no data in a Word document.
+    // Sections the wait gave up on read as having no data, in a page as in a
+    // Word document: not as the template's text, which says nothing was found.
     if (c.fault == PartsFault::SectionsHang) {
         const std::string report =
             ReadFileBytes(word ? file : run->Request.OutputFile).value_or("");
@@ -360,13 +360,8 @@ TEST_P(MissingPartsTest, TheFinishedLineCountsEachPartThatCouldNotBeHad) {
         if (word) {
             EXPECT_NE(Pos(NoDataWordContent, Utf8Decode(report)), 0u);
         } else {
-            const std::string model =
-                ReadFileBytes(std::string(KORIM_PROGRAM_DIR) + "projmodel/htmlmodelkey.htm")
-                    .value_or("");
-            for (const std::string& code : c.missing) {
-                EXPECT_FALSE(PageBlock(model, code).empty()) << code;
-                EXPECT_EQ(PageBlock(report, code), PageBlock(model, code)) << code;
-            }
+            for (const std::string& code : c.missing)
+                EXPECT_EQ(PageBlock(report, code), ">" + std::string(NoDataHtmlContent)) << code;
         }
     }
 }
