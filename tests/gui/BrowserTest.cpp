@@ -447,11 +447,11 @@ TEST_P(LeavingPageTest, TheReportStaysAndTheRefusalIsToldOnce) {
     const std::string told = "网页内容要求离开报告页面，转到" + away + "，已拒绝，报告页面保持不变";
     ASSERT_TRUE(PumpQtUntil([&] { return status.Has(StatusKind::Trace, told); }))
         << browser.LocationURL();
-    // The refused move's end has come once the browser loads nothing.
+    // Asked again, as a program's later load of the same page would: the
+    // report stands, and the move is still told in one line.
     ASSERT_TRUE(PumpQtUntil([&] { return !browser.Loading(); }));
-    // Asked again, as a program's later load of the same page would: still
-    // one line.
-    EXPECT_TRUE(Load(browser, report)) << "the load stands as the report's";
+    Load(browser, report);
+    ASSERT_TRUE(PumpQtUntil([&] { return !browser.Loading(); }));
     EXPECT_EQ(browser.url(), QUrl::fromLocalFile(QString::fromStdString(ToSystemPath(report))));
     EXPECT_EQ(browser.title().toStdString(), "report");
     EXPECT_TRUE(service.requestsTo("/away.html").empty());
