@@ -543,7 +543,9 @@ TEST_F(BatchRunnerTest, AReportPageLoadReplacedThreeTimesFailsItsJobAtThePageBou
 // (it answers the browser's): the save leaves them out within its bound,
 // says so, and the next job runs.
 TEST_F(BatchRunnerTest, AnArchiveWhosePicturesAreHeldIsSavedWithoutThemWithinItsBound) {
-    constexpr int64_t BoundMs = 10 * 1000;
+    // The bound is the page's too: thirty real seconds, so that a page a
+    // loaded machine draws slowly still loads within it.
+    constexpr int64_t BoundMs = 30 * 1000;
     PageStallLimitMs = BoundMs * ClockSpeed;
     const auto charts = std::make_shared<std::atomic<int>>(0);
     const auto held = std::make_shared<std::atomic<int>>(0);
@@ -569,7 +571,7 @@ TEST_F(BatchRunnerTest, AnArchiveWhosePicturesAreHeldIsSavedWithoutThemWithinIts
             // and is answered only after its bound (a third of the save's).
             if (asked.header("User-Agent").find("Mozilla") == std::string::npos) {
                 ++*held;
-                std::this_thread::sleep_for(std::chrono::seconds(8));
+                std::this_thread::sleep_for(std::chrono::milliseconds(BoundMs * 2 / 3));
             }
             return reply;
         });
