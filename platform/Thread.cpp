@@ -395,6 +395,11 @@ void TThread::AddPendingSync(const std::shared_ptr<detail::SyncCall>& call) {
     changed_.notify_all();
 }
 
+bool TThread::WaitsForUiThread() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !pendingSyncs_.empty();
+}
+
 void TThread::RemovePendingSync(const std::shared_ptr<detail::SyncCall>& call) {
     std::lock_guard<std::mutex> lock(mutex_);
     pendingSyncs_.erase(std::remove(pendingSyncs_.begin(), pendingSyncs_.end(), call),

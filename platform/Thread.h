@@ -138,6 +138,9 @@ public:
     // The TThread whose Execute runs on the calling thread, or nullptr.
     static TThread* CurrentThread();
 
+    // Whether the thread is waiting for the UI thread to run a call of its.
+    bool WaitsForUiThread() const;
+
 protected:
     TThread();
     virtual void Execute() = 0;

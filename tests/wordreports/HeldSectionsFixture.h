@@ -205,7 +205,10 @@ protected:
                 endedAt_ = GetTickCount();
                 return true;
             }
-            if (RunningThreads(run) == HoldingSections(run))
+            // A report thread waiting for this loop to run a call of its
+            // (its bounded wait is on the clock) waits for the loop, not for
+            // time: moving the clock then would end the report late.
+            if (RunningThreads(run) == HoldingSections(run) && !thread->WaitsForUiThread())
                 AdvanceWhileWaiting(100);
             return false;
         });
