@@ -638,6 +638,12 @@ TEST_F(ClassicReportTest, AStopWhileTheWorkersRunEndsTheReport) {
 // while the program's static objects go (AddressSanitizer tells a use of one
 // after its end).
 TEST_F(ClassicReportTest, TheProgramEndsRightAfterAStoppedReport) {
+#if defined(__SANITIZE_THREAD__)
+    // A program that ends at once leaves its ended threads unjoined, which
+    // ThreadSanitizer reports as leaks and turns into a failed exit.
+    GTEST_SKIP() << "not under ThreadSanitizer: it counts the ended threads left at the exit as "
+                    "leaks; the address build runs this case";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
