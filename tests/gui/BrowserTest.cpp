@@ -500,5 +500,46 @@ TEST_F(BrowserTest, TheProgramsLoadsTheUsersLinksAndRemotePagesStillMove) {
         << browser.LocationURL();
 }
 
+// A press on the view lets the page move once, within five seconds of clock
+// time: a script's move that comes later is the page's own and is refused.
+TEST_F(BrowserTest, APressLetsThePageMoveOnlyWithinFiveSeconds) {
+    service.serveBytes("/search.html", "<html><head><title>search</title></head></html>",
+                       "text/html");
+    const test::ScopedManualClock clock;
+    WebBrowser browser;
+    browser.resize(400, 300);
+    browser.show();
+    const std::string report =
+        Page("pressed.html", "<html><head><title>pressed</title></head><body>text</body></html>");
+    ASSERT_TRUE(Load(browser, report));
+    StatusCapture status;
+    const auto pressAndMoveAfter = [&](int64_t ms) {
+        QWidget* target = browser.focusProxy() ? browser.focusProxy() : &browser;
+        const QPoint at(50, 50);
+        const QPointF global = target->mapToGlobal(QPointF(at));
+        for (const auto& [type, buttons] :
+             {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
+              std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
+            QMouseEvent event(type, QPointF(at), global, Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(target, &event);
+        }
+        AdvanceClock(ms);
+        browser.page()->runJavaScript(QString::fromStdString("location.href='" +
+                                                             url("/search.html") + "';"));
+    };
+
+    pressAndMoveAfter(5001);
+    const std::string told =
+        "网页内容要求离开报告页面，转到" + url("/search.html") + "，已拒绝，报告页面保持不变";
+    ASSERT_TRUE(PumpQtUntil([&] { return status.Has(StatusKind::Trace, told); }))
+        << browser.LocationURL();
+    EXPECT_EQ(browser.title().toStdString(), "pressed");
+    EXPECT_TRUE(service.requestsTo("/search.html").empty());
+
+    pressAndMoveAfter(5000);
+    EXPECT_TRUE(PumpQtUntil([&] { return browser.title() == QStringLiteral("search"); }))
+        << browser.LocationURL();
+}
+
 } // namespace
 } // namespace korim
