@@ -57,6 +57,18 @@ protected:
         return browser.title().toStdString();
     }
 
+    // A left click of the person at (50, 50) of the view.
+    static void Click(WebBrowser& browser) {
+        QWidget* target = browser.focusProxy() ? browser.focusProxy() : &browser;
+        const QPoint at(50, 50);
+        const QPointF global = target->mapToGlobal(QPointF(at));
+        for (const auto& [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
+                                            std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
+            QMouseEvent event(type, QPointF(at), global, Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(target, &event);
+        }
+    }
+
     static std::string FileUrl(const std::string& path) {
         return QUrl::fromLocalFile(QString::fromStdString(ToSystemPath(path)))
             .toString(QUrl::FullyEncoded)
@@ -480,14 +492,7 @@ TEST_F(BrowserTest, TheProgramsLoadsTheUsersLinksAndRemotePagesStillMove) {
                                url("/search.html") +
                                "\" style=\"display:block;height:100px\">link</a></body></html>");
     ASSERT_TRUE(Load(browser, report));
-    QWidget* target = browser.focusProxy() ? browser.focusProxy() : &browser;
-    const QPoint at(50, 50);
-    const QPointF global = target->mapToGlobal(QPointF(at));
-    for (const auto& [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
-                                        std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
-        QMouseEvent event(type, QPointF(at), global, Qt::LeftButton, buttons, Qt::NoModifier);
-        QApplication::sendEvent(target, &event);
-    }
+    Click(browser);
     ASSERT_TRUE(PumpQtUntil([&] { return browser.title() == QStringLiteral("search"); }))
         << browser.LocationURL();
 
@@ -514,18 +519,10 @@ TEST_F(BrowserTest, APressLetsThePageMoveOnlyWithinFiveSeconds) {
     ASSERT_TRUE(Load(browser, report));
     StatusCapture status;
     const auto pressAndMoveAfter = [&](int64_t ms) {
-        QWidget* target = browser.focusProxy() ? browser.focusProxy() : &browser;
-        const QPoint at(50, 50);
-        const QPointF global = target->mapToGlobal(QPointF(at));
-        for (const auto& [type, buttons] :
-             {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
-              std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
-            QMouseEvent event(type, QPointF(at), global, Qt::LeftButton, buttons, Qt::NoModifier);
-            QApplication::sendEvent(target, &event);
-        }
+        Click(browser);
         AdvanceClock(ms);
-        browser.page()->runJavaScript(QString::fromStdString("location.href='" +
-                                                             url("/search.html") + "';"));
+        browser.page()->runJavaScript(
+            QString::fromStdString("location.href='" + url("/search.html") + "';"));
     };
 
     pressAndMoveAfter(5001);
