@@ -63,10 +63,13 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstring>
 #include <functional>
+#include <linux/capability.h>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace korim {
@@ -74,6 +77,34 @@ namespace {
 
 using test::PrintTo;
 using test::PumpQtUntil;
+
+// While it lives, the calling thread reads files as their modes say, even as
+// the superuser: it lays down its rights to pass over them (capabilities
+// belong to a thread), and takes them up again at its end.
+class ScopedFileModesHold {
+public:
+    ScopedFileModesHold() {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        header_.pid = 0;
+        if (::syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct lowered[2];
+        std::memcpy(lowered, saved_, sizeof lowered);
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        lowered_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~ScopedFileModesHold() {
+        if (lowered_)
+            ::syscall(SYS_capset, &header_, saved_);
+    }
+    ScopedFileModesHold(const ScopedFileModesHold&) = delete;
+    ScopedFileModesHold& operator=(const ScopedFileModesHold&) = delete;
+
+private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+    bool lowered_ = false;
+};
 
 // A classic report page with the hidden totals and five-year blocks.
 std::string ClassicReport(const std::string& kind, int base) {
@@ -453,12 +484,15 @@ TEST_F(ReportSavingTest, ExcelMessagesTellWhatFailed) {
 // A saved report the program may not read is told as unreadable, not as a
 // report without figures.
 TEST_F(ReportSavingTest, AnUnreadableSavedReportIsToldAsUnreadable) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads a file whatever its permissions";
     const std::string locked = out_.path() + "c.htm";
     ASSERT_TRUE(WriteFileBytes(locked, ClassicReport("1", 1)));
     ASSERT_EQ(::chmod(ToSystemPath(locked).c_str(), 0), 0);
-    EXPECT_FALSE(ExportReportToExcel(locked, out_.path()));
+    {
+        const ScopedFileModesHold modesHold;
+        if (ReadFileBytes(locked))
+            GTEST_SKIP() << "this thread reads a file of mode 000 and cannot be kept from it";
+        EXPECT_FALSE(ExportReportToExcel(locked, out_.path()));
+    }
     const auto messages = prompts.Messages();
     ASSERT_GE(messages.size(), 2u);
     EXPECT_EQ(messages[messages.size() - 2].Text, "“c”文件无法读取。");
