@@ -45,6 +45,11 @@ function(add_korim_test name)
   if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release|MinSizeRel)$")
     target_compile_options(${name} PRIVATE -Og)
   endif()
+  # GoogleTest's headers and the standard ones every test file reads are
+  # compiled once per test program: in a build without a cache they took
+  # over a third of the test files' compile time.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector>
+    <functional> <memory> <map> <mutex> <atomic> <chrono>)
   get_filename_component(prefix ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   korim_add_suite_tests(${name} ${prefix} $<TARGET_FILE:${name}>)
 endfunction()
