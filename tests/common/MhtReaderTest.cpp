@@ -88,7 +88,12 @@ const std::vector<ArchiveCase>& ArchiveCases() {
         {"NoTransferEncodingNamed",
          Head() + "--b=_1\nContent-Type: text/html\n\n<p>a=b</p>\n--b=_1--\n",
          std::string("<p>a=b</p>")},
-        {"CutShort", Head() + "--b=_1\nContent-Type: text/html\n\n<p>1</p>\n", std::nullopt},
+        // Cut inside a later part: what comes before may be whole, but is not
+        // known to be.
+        {"CutShort",
+         Head() + "--b=_1\nContent-Type: text/html\n\n<p>1</p>\n--b=_1\nContent-Type: "
+                  "image/png\n\nx",
+         std::nullopt},
         {"BadEscape",
          Head() + "--b=_1\nContent-Type: text/html\nContent-Transfer-Encoding: "
                   "quoted-printable\n\n<p>=ZZ</p>\n--b=_1--\n",
