@@ -710,17 +710,20 @@ TEST_F(ReportSavingTest, TwoMadeReportsListedForComparisonShowTheirFigures) {
 
 // A report on a topic made in the window while the service fails every
 // search of the conference papers, the third of the nine databases: a
-// classic one (of the comprehensive kind, saved by its auto-save) and a topic
-// analysis report as HTML (saved by the user) and as Word.
+// classic one (of the comprehensive kind, saved by its auto-save, and that
+// one saved again by the user as an archive) and a topic analysis report as
+// HTML (saved by the user) and as Word.
 struct UnfetchedCase {
     const char* name;
     int kindTab;
     const char* entry; // of the make button's menu
     int reportType;    // the analysis report's format: 0 HTML, 2 Word
+    bool archive = false;
 };
 
 const UnfetchedCase UnfetchedCases[] = {
     {"classic", KindTabCombined, "NbtnSimple", 0},
+    {"classic_archive", KindTabCombined, "NbtnSimple", 0, true},
     {"analysis_html", KindTabTopic, "NbtnAnalyse", 0},
     {"analysis_word", KindTabTopic, "NbtnAnalyse", 2},
 };
@@ -766,7 +769,7 @@ TEST_P(UnfetchedCountTest, ReadsUnfetchedInTheComparisonAndBothWorkbooks) {
         RegisterWordReportBuilders();
     AddWatchAfterReport = false;
     ReportType = c.reportType;
-    const std::string made = out_.path() + "储能" + c.name + (word ? ".doc" : ".htm");
+    std::string made = out_.path() + "储能" + c.name + (word ? ".doc" : ".htm");
     const auto thread = MadeReport(prompts,
                                    {.tab = c.kindTab,
                                     .element = ReportElement::Topic,
@@ -797,6 +800,16 @@ TEST_P(UnfetchedCountTest, ReadsUnfetchedInTheComparisonAndBothWorkbooks) {
             counts.push_back(CellCountText(cell));
         ASSERT_EQ(counts.size(), 9u);
         EXPECT_EQ(counts[failed], NoDataText);
+    }
+    if (c.archive) {
+        // The comparison and both exports below then read the archive.
+        const std::string archive = ChangeFileExt(made, ".mht");
+        prompts.QueueFileName(archive, "档案文件 (*.mht)");
+        ASSERT_TRUE(form->Saver->RW_SaveBtnClick());
+        ASSERT_TRUE(PumpQtUntil([&] { return !form->Saver->Saving(); }, std::chrono::seconds(60)));
+        ASSERT_EQ(prompts.Messages().back().Text, "报告已保存至" + archive);
+        ASSERT_EQ(form->TabFileList.Values(form->CurrentTabTag()), archive);
+        made = archive;
     }
     const std::string name = ReportDisplayName(made);
 
