@@ -13,6 +13,7 @@
 #include <array>
 #include <cctype>
 #include <climits>
+#include <fcntl.h>
 #include <filesystem>
 #include <string_view>
 #include <unistd.h>
@@ -319,7 +320,8 @@ std::string ReportFolderProblem(const std::string& file) {
     const std::string shown = FromSystemPath(at.string()) + "/";
     if (!fs::is_directory(at, error))
         return "报告文件所在的路径不是文件夹：" + ShownName(shown);
-    if (::access(at.c_str(), W_OK | X_OK) != 0)
+    // With the rights the report is written with: the effective ones.
+    if (::faccessat(AT_FDCWD, at.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
         return "保存目录不可写：" + ShownName(shown);
     return {};
 }

@@ -1,6 +1,7 @@
 #include "client/ReportFigures.h"
 
 #include "common/files/Utf8Files.h"
+#include "common/pages/MhtReader.h"
 #include "common/text/TextHelpers.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -125,7 +126,7 @@ CompareFigures ReadCompareFigures(const std::string& path) {
             return figures;
         parser.ParseCdataRow(block, rows);
     } else {
-        const auto bytes = ReadFileBytes(path);
+        const auto bytes = ReadSavedPage(path);
         if (!bytes)
             return figures;
         figures.readable = true;
@@ -163,7 +164,7 @@ ReportTablesRead LoadReportTables(const std::string& path, TRecNineData& rows,
     parser.ClearRows(rows);
     parser.ClearBlocks(blocks);
     years.clear();
-    const auto bytes = ReadFileBytes(path);
+    const auto bytes = ReadSavedPage(path);
     if (!bytes)
         return ReportTablesRead::Unreadable;
     const std::string& text = *bytes;

@@ -53,7 +53,8 @@ struct CompareFigures {
     TFvNineData fiveYears{};
     std::array<int, 5> years{}; // from the block's year cells; 0 where none
 };
-// A ".doc" (any case) is read as a Word report, anything else as HTML.
+// A ".doc" (any case) is read as a Word report, anything else as HTML: the
+// page of an archive, else the file as it is.
 CompareFigures ReadCompareFigures(const std::string& path);
 
 // What the saved-report export's reading found: the tables, a file without
@@ -61,7 +62,8 @@ CompareFigures ReadCompareFigures(const std::string& path);
 // read may well hold them).
 enum class ReportTablesRead { Read, NoTables, Unreadable };
 
-// The saved-report export's reading: the first and second classic totals and
+// The saved-report export's reading of a saved page (an archive's or the
+// file's own, as ReadSavedPage gives it): the first and second classic totals and
 // five-year blocks, with the years of each block (see FiveYearRowYears).
 // Nothing is appended unless the first totals row and the first five-year rows
 // are there.

@@ -2,6 +2,7 @@
 
 #include "app/compare/ReportCompare.h"
 #include "client/ReportFigures.h"
+#include "common/pages/MhtReader.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
@@ -112,8 +113,8 @@ void CompareListPanel::N10Click() {
             ShowInfoBox("没找到已选择对比报告的文件，请重新选择！");
             return;
         }
-        const auto first = ReadFileBytes(files_.front());
-        const auto added = ReadFileBytes(file);
+        const auto first = ReadSavedPage(files_.front());
+        const auto added = ReadSavedPage(file);
         if (!first || !added) {
             ShowInfoBox("无法读取文件：" + (first ? file : files_.front()));
             return;

@@ -28,6 +28,13 @@ std::string WorkbookPath(const std::string& folder, const std::string& stem) {
            std::to_string(++number) + ".xlsx";
 }
 
+// The line under an export's error text that says what failed: the file and
+// the system's reason (a folder missing or refusing the write is no file in
+// use).
+std::string WriteProblem(const std::string& path, const WorkbookWrite& write) {
+    return "\r\n无法写入文件：" + path + "（" + write.reason + "）";
+}
+
 } // namespace
 
 bool ExportComparisonToExcel(const CompareRun& run, const std::string& folder) {
@@ -36,9 +43,12 @@ bool ExportComparisonToExcel(const CompareRun& run, const std::string& folder) {
         return false;
     }
     const std::string path = WorkbookPath(folder, "Compare");
-    if (!ForceDirectories(folder) ||
-        !WriteComparisonWorkbook(path, run.data.names, run.data.rows, run.series)) {
-        ErrorBox("错误", "可能数据比较文件有问题，数据导出失败！");
+    // A folder that cannot be made fails the write, which then says why.
+    ForceDirectories(folder);
+    const WorkbookWrite write =
+        WriteComparisonWorkbook(path, run.data.names, run.data.rows, run.series);
+    if (!write) {
+        ErrorBox("错误", "可能数据比较文件有问题，数据导出失败！" + WriteProblem(path, write));
         return false;
     }
     return OpenKeptDocumentOrTell(path);
@@ -70,8 +80,11 @@ bool ExportReportToExcel(const std::string& reportFile, const std::string& folde
         series.push_back(one);
     }
     const std::string path = WorkbookPath(folder, "Report");
-    if (!ForceDirectories(folder) || !WriteReportWorkbook(path, name, rows, series)) {
-        ErrorBox("数据导出有错", "数据导出有错，\r\n可能是因为文件正在被使用引起，\r\n请检查！");
+    ForceDirectories(folder);
+    const WorkbookWrite write = WriteReportWorkbook(path, name, rows, series);
+    if (!write) {
+        ErrorBox("数据导出有错", "数据导出有错，\r\n可能是因为文件正在被使用引起，\r\n请检查！" +
+                                     WriteProblem(path, write));
         return false;
     }
     return OpenKeptDocumentOrTell(path);

@@ -3,8 +3,9 @@
 // saved report. The workbook is written as an .xlsx file in the temporary
 // report folder and handed to the desktop's spreadsheet program, where the
 // user saves it. The export's error box is for a workbook that could not be
-// written; one that was written but that no program opens is told so, with
-// where it lies, since the figures are then not lost.
+// written, and names it with the system's reason; one that was written but
+// that no program opens is told so, with where it lies, since the figures are
+// then not lost.
 #include "client/ComparePage.h"
 
 #include <string>

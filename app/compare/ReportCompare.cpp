@@ -30,6 +30,13 @@
 #include <algorithm>
 
 namespace korim {
+namespace {
+
+// A run that ends without a page must not leave "开始比较报告..." standing as
+// if it still went on.
+constexpr const char* NoPageStatus = "比较报告未完成，没有生成比较结果！";
+
+} // namespace
 
 TfrmCompareNew::TfrmCompareNew(const std::string& exePath, const std::string& exportFolder,
                                QWidget* parent)
@@ -246,6 +253,7 @@ void TfrmCompareNew::N11Click() {
     RzStatusPane->setText(ToQString("开始比较报告..."));
     run_ = ReadComparison(files);
     if (!run_.ok) {
+        RzStatusPane->setText(ToQString(NoPageStatus));
         ShowInfoBox(run_.message);
         return;
     }
@@ -253,6 +261,7 @@ void TfrmCompareNew::N11Click() {
     ForceDirectories(exePath_ + "projtemp/");
     if (!WriteFileBytes(ComparePageFile(), BuildComparePage(run_.data))) {
         EndBusy();
+        RzStatusPane->setText(ToQString(NoPageStatus));
         ShowInfoBox("无法写入文件：" + ComparePageFile());
         return;
     }

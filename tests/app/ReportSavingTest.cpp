@@ -17,6 +17,7 @@
 #include "client/ReportFigures.h"
 #include "client/SavedReports.h"
 #include "common/mainwindow/MainWindow.h"
+#include "common/pages/MhtWriter.h"
 #include "common/pages/MimeEncoding.h"
 #include "common/settings/InputPrompts.h"
 #include "common/settings/Settings.h"
@@ -41,6 +42,7 @@
 #include "tests/support/NamedCases.h"
 #include "tests/support/PlatformOverrides.h"
 #include "tests/support/ReportFaults.h"
+#include "tests/support/ScopedFileModesHold.h"
 #include "tests/support/WorkbookReader.h"
 #include "tests/support/gui/QtTestSupport.h"
 #include "testservice/ClassicReplies.h"
@@ -62,49 +64,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <condition_variable>
-#include <cstring>
 #include <functional>
-#include <linux/capability.h>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include <system_error>
 
 namespace korim {
 namespace {
 
 using test::PrintTo;
 using test::PumpQtUntil;
-
-// While it lives, the calling thread reads files as their modes say, even as
-// the superuser: it lays down its rights to pass over them (capabilities
-// belong to a thread), and takes them up again at its end.
-class ScopedFileModesHold {
-public:
-    ScopedFileModesHold() {
-        header_.version = _LINUX_CAPABILITY_VERSION_3;
-        header_.pid = 0;
-        if (::syscall(SYS_capget, &header_, saved_) != 0)
-            return;
-        __user_cap_data_struct lowered[2];
-        std::memcpy(lowered, saved_, sizeof lowered);
-        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        lowered_ = ::syscall(SYS_capset, &header_, lowered) == 0;
-    }
-    ~ScopedFileModesHold() {
-        if (lowered_)
-            ::syscall(SYS_capset, &header_, saved_);
-    }
-    ScopedFileModesHold(const ScopedFileModesHold&) = delete;
-    ScopedFileModesHold& operator=(const ScopedFileModesHold&) = delete;
-
-private:
-    __user_cap_header_struct header_{};
-    __user_cap_data_struct saved_[2]{};
-    bool lowered_ = false;
-};
 
 // A classic report page with the hidden totals and five-year blocks.
 std::string ClassicReport(const std::string& kind, int base) {
@@ -467,9 +439,19 @@ TEST_F(ReportSavingTest, ExcelMessagesTellWhatFailed) {
     EXPECT_TRUE(StartsText("系统没有安装Excel程序，请手动选择打开.\r\n文档已保存至",
                            prompts.Messages().back().Text))
         << prompts.Messages().back().Text;
-    // A workbook that could not be written is the export's failure.
+    // A workbook that could not be written is the export's failure: under
+    // its text a line names the file and the system's reason, here a folder
+    // that cannot be made below a file.
+    const auto toldUnwritten = [&](const std::string& text, const std::string& folder,
+                                   const char* stem, int error) {
+        const std::string told = prompts.Messages().back().Text;
+        EXPECT_TRUE(StartsText(text + "\r\n无法写入文件：" + folder + stem, told)) << told;
+        EXPECT_TRUE(EndsText(".xlsx（" + std::generic_category().message(error) + "）", told))
+            << told;
+    };
     EXPECT_FALSE(ExportComparisonToExcel(run, out_.path() + "a.htm/"));
-    EXPECT_EQ(prompts.Messages().back().Text, "可能数据比较文件有问题，数据导出失败！");
+    toldUnwritten("可能数据比较文件有问题，数据导出失败！", out_.path() + "a.htm/", "Compare",
+                  ENOTDIR);
     SetOpenHook(previous);
 
     const std::string analysis = out_.path() + "b.htm";
@@ -479,6 +461,74 @@ TEST_F(ReportSavingTest, ExcelMessagesTellWhatFailed) {
     ASSERT_GE(messages.size(), 2u);
     EXPECT_EQ(messages[messages.size() - 2].Text, "“b”文件，没有找到可比较数据。");
     EXPECT_EQ(messages.back().Text, "数据导出异常，请正确操作!");
+
+    // A folder that refuses the write, for the saved report's export.
+    const std::string locked = out_.path() + "locked/";
+    ASSERT_TRUE(ForceDirectories(locked));
+    ASSERT_EQ(::chmod(ToSystemPath(locked).c_str(), 0500), 0);
+    const test::ScopedFileModesHold modesHold;
+    if (WriteFileBytes(locked + "probe", ""))
+        GTEST_SKIP() << "this thread writes into a folder of mode 0500 and cannot be kept from it";
+    EXPECT_FALSE(ExportReportToExcel(a, locked));
+    EXPECT_EQ(prompts.Messages().back().Title, "数据导出有错");
+    toldUnwritten("数据导出有错，\r\n可能是因为文件正在被使用引起，\r\n请检查！", locked, "Report",
+                  EACCES);
+}
+
+// A classic report saved as an archive (by the save's own writer) joins the
+// comparison list beside a page of its kind, and compares and exports as the
+// page it holds; an archive cut short holds no figures, and the comparison
+// run that ends on it says in its status line that it made no page.
+TEST_F(ReportSavingTest, AnArchivedReportComparesAndExportsAsItsPage) {
+    const std::string page = out_.path() + "甲报告.htm";
+    ASSERT_TRUE(WriteFileBytes(page, ClassicReport("3", 100)));
+    const std::string archive = out_.path() + "甲报告.mht";
+    ASSERT_TRUE(SaveBrowserAsMht(page, archive).saved);
+    ASSERT_EQ(ReadFileBytes(archive).value_or("").find("name=\"TableTotal\""), std::string::npos);
+    const std::string other = out_.path() + "乙报告.htm";
+    ASSERT_TRUE(WriteFileBytes(other, ClassicReport("3", 7)));
+
+    CompareListPanel* list = test::Control<CompareListPanel>(*form, "CompareRzPanel");
+    for (const std::string& file : {other, archive}) {
+        form->ANewtabExecute();
+        form->TabFileList.SetValue(form->CurrentTabTag(), file);
+        core->SetTabState(form->CurrentTabTag(), TabStateSaved);
+        TabMenuEntry("N10")->trigger();
+    }
+    EXPECT_EQ(list->CompareFileList(), (std::vector<std::string>{other, archive}));
+
+    test::OpenRecorder opened;
+    TfrmCompareNew window(form->ExePath, out_.path() + "xlsx/", form);
+    ASSERT_NO_FATAL_FAILURE(CompareInWindow(window, archive, other));
+    const std::string compared = ReadFileBytes(window.ComparePageFile()).value_or("");
+    EXPECT_NE(compared.find("<td  class=\"time\">甲报告</td><td><a HREF=\"http://x/?q=0\"  "
+                            "TARGET=_BLANK>100</a></td>"),
+              std::string::npos);
+    EXPECT_NE(compared.find("<h3>2. 近5年科研产出对比</h3>"), std::string::npos);
+    window.ExportBtn->click();
+    // The archived tab's own export.
+    form->MenuItem("Excel1")->trigger();
+    ASSERT_EQ(opened.Requests().size(), 2u);
+    const std::string book = FromSystemPath(opened.Requests()[1].target);
+    EXPECT_TRUE(FileExists(book));
+    if (test::WorkbookReaderAvailable()) {
+        const std::string sheets = test::ReadWorkbook(book, out_.path() + "read");
+        EXPECT_NE(sheets.find("A2=甲报告;B2=100;"), std::string::npos) << sheets;
+    }
+
+    const std::string bytes = ReadFileBytes(archive).value_or("");
+    const std::string cut = out_.path() + "丙报告.mht";
+    ASSERT_TRUE(WriteFileBytes(cut, bytes.substr(0, bytes.rfind("--"))));
+    TfrmCompareNew broken(form->ExePath, out_.path() + "xlsx/", form);
+    broken.AddReportFile(other);
+    broken.AddReportFile(cut);
+    broken.CompareBtn->click();
+    EXPECT_FALSE(broken.PagePending());
+    EXPECT_EQ(prompts.Messages().back().Text, "“丙报告”文件，没有找到可比较数据。");
+    EXPECT_EQ(FromQString(broken.RzStatusPane->text()), "比较报告未完成，没有生成比较结果！");
+    EXPECT_FALSE(ExportReportToExcel(cut, out_.path() + "xlsx/"));
+    const auto messages = prompts.Messages();
+    EXPECT_EQ(messages[messages.size() - 2].Text, "“丙报告”文件，没有找到可比较数据。");
 }
 
 // A saved report the program may not read is told as unreadable, not as a
@@ -488,7 +538,7 @@ TEST_F(ReportSavingTest, AnUnreadableSavedReportIsToldAsUnreadable) {
     ASSERT_TRUE(WriteFileBytes(locked, ClassicReport("1", 1)));
     ASSERT_EQ(::chmod(ToSystemPath(locked).c_str(), 0), 0);
     {
-        const ScopedFileModesHold modesHold;
+        const test::ScopedFileModesHold modesHold;
         if (ReadFileBytes(locked))
             GTEST_SKIP() << "this thread reads a file of mode 000 and cannot be kept from it";
         EXPECT_FALSE(ExportReportToExcel(locked, out_.path()));
@@ -660,17 +710,20 @@ TEST_F(ReportSavingTest, TwoMadeReportsListedForComparisonShowTheirFigures) {
 
 // A report on a topic made in the window while the service fails every
 // search of the conference papers, the third of the nine databases: a
-// classic one (of the comprehensive kind, saved by its auto-save) and a topic
-// analysis report as HTML (saved by the user) and as Word.
+// classic one (of the comprehensive kind, saved by its auto-save, and that
+// one saved again by the user as an archive) and a topic analysis report as
+// HTML (saved by the user) and as Word.
 struct UnfetchedCase {
     const char* name;
     int kindTab;
     const char* entry; // of the make button's menu
     int reportType;    // the analysis report's format: 0 HTML, 2 Word
+    bool archive = false;
 };
 
 const UnfetchedCase UnfetchedCases[] = {
     {"classic", KindTabCombined, "NbtnSimple", 0},
+    {"classic_archive", KindTabCombined, "NbtnSimple", 0, true},
     {"analysis_html", KindTabTopic, "NbtnAnalyse", 0},
     {"analysis_word", KindTabTopic, "NbtnAnalyse", 2},
 };
@@ -716,7 +769,7 @@ TEST_P(UnfetchedCountTest, ReadsUnfetchedInTheComparisonAndBothWorkbooks) {
         RegisterWordReportBuilders();
     AddWatchAfterReport = false;
     ReportType = c.reportType;
-    const std::string made = out_.path() + "储能" + c.name + (word ? ".doc" : ".htm");
+    std::string made = out_.path() + "储能" + c.name + (word ? ".doc" : ".htm");
     const auto thread = MadeReport(prompts,
                                    {.tab = c.kindTab,
                                     .element = ReportElement::Topic,
@@ -747,6 +800,16 @@ TEST_P(UnfetchedCountTest, ReadsUnfetchedInTheComparisonAndBothWorkbooks) {
             counts.push_back(CellCountText(cell));
         ASSERT_EQ(counts.size(), 9u);
         EXPECT_EQ(counts[failed], NoDataText);
+    }
+    if (c.archive) {
+        // The comparison and both exports below then read the archive.
+        const std::string archive = ChangeFileExt(made, ".mht");
+        prompts.QueueFileName(archive, "档案文件 (*.mht)");
+        ASSERT_TRUE(form->Saver->RW_SaveBtnClick());
+        ASSERT_TRUE(PumpQtUntil([&] { return !form->Saver->Saving(); }, std::chrono::seconds(60)));
+        ASSERT_EQ(prompts.Messages().back().Text, "报告已保存至" + archive);
+        ASSERT_EQ(form->TabFileList.Values(form->CurrentTabTag()), archive);
+        made = archive;
     }
     const std::string name = ReportDisplayName(made);
 

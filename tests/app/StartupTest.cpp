@@ -20,6 +20,7 @@
 #include "tests/app/AppFixture.h"
 #include "tests/support/HungService.h"
 #include "tests/support/NamedCases.h"
+#include "tests/support/ScopedFileModesHold.h"
 #include "tests/support/gui/QtTestSupport.h"
 #include "testservice/AccountEndpoints.h"
 #include "testservice/ConfigFiles.h"
@@ -517,8 +518,9 @@ TEST_F(StartupTest, AnUnreadableJobFileEndsABatchRun) {
     const std::string jobs = dir.path() + "jobs.xml";
     ASSERT_TRUE(WriteFileBytes(jobs, "<?xml version=\"1.0\"?>\r\n<Jobs/>\r\n"));
     ASSERT_EQ(::chmod(ToSystemPath(jobs).c_str(), 0), 0);
+    const test::ScopedFileModesHold modesHold;
     if (ReadFileBytes(jobs))
-        GTEST_SKIP() << "this user reads files whatever their permissions (root)";
+        GTEST_SKIP() << "this thread reads a file of mode 000 and cannot be kept from it";
     ::testing::internal::CaptureStderr();
     StartupOutcome outcome = Start({"QR", jobs});
     const std::string said = ::testing::internal::GetCapturedStderr();

@@ -4,6 +4,7 @@
 #include "client/BatchJobs.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "tests/support/ScopedFileModesHold.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -171,11 +172,12 @@ TEST_F(BatchSettingsTest, AJobWhoseFolderCannotBeWrittenIsRefusedOnItsOwn) {
     BatchJobCheck check = CheckBatchJob(job, dir.path());
     EXPECT_EQ(check.Verdict, BatchJobVerdict::Refuse);
     EXPECT_EQ(check.Reason, "报告文件所在的路径不是文件夹：" + dir.path() + "plain.txt/");
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into any folder: the unwritable one cannot be shown";
     const std::string locked = dir.path() + "locked/";
     ASSERT_TRUE(ForceDirectories(locked));
     ASSERT_EQ(::chmod(ToSystemPath(locked).c_str(), 0500), 0);
+    const test::ScopedFileModesHold modesHold;
+    if (WriteFileBytes(locked + "probe", ""))
+        GTEST_SKIP() << "this thread writes into a folder of mode 0500 and cannot be kept from it";
     for (const char* name : {"a.doc", "sub/deeper/a.doc"}) {
         job.ReportFName = name;
         check = CheckBatchJob(job, locked);

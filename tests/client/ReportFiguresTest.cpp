@@ -6,14 +6,20 @@
 #include "client/FigureWorkbook.h"
 #include "client/MainFrame.h"
 #include "client/SavedReports.h"
+#include "common/pages/MhtWriter.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Text.h"
+#include "tests/support/ScopedFileModesHold.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WorkbookReader.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <system_error>
 
 namespace korim {
 namespace {
@@ -166,6 +172,48 @@ TEST_F(ReportFiguresTest, ExportReadsOnlyClassicPairs) {
               ReportTablesRead::Unreadable);
 }
 
+// A classic report saved as an archive gives the comparison and the export
+// what the same report saved as a page gives; an archive cut short is read as
+// the bytes it is, which hold no figures.
+TEST_F(ReportFiguresTest, AnArchivedReportGivesTheFiguresOfItsPage) {
+    const std::string page = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+                             "charset=gb2312\"></head><body>" +
+                             Abstract("2") + ClassicTotals(Counts(1)) + ClassicFiveYears(2018, 0) +
+                             ClassicTotals(Counts(300)) + ClassicFiveYears(2018, 50) +
+                             "</body></html>";
+    const std::string htm = Write("甲.htm", page);
+    const std::string mht = dir.path() + "甲.mht";
+    const MhtSaveResult saved = SaveBrowserAsMht(htm, mht);
+    ASSERT_TRUE(saved.saved) << saved.error;
+    const std::string archive = ReadFileBytes(mht).value_or("");
+    const std::string cut = Write("cut.mht", archive.substr(0, archive.rfind("--")));
+
+    const CompareFigures fromPage = ReadCompareFigures(htm);
+    const CompareFigures fromArchive = ReadCompareFigures(mht);
+    ASSERT_TRUE(fromArchive.hasTotals);
+    EXPECT_EQ(fromArchive.kindText, fromPage.kindText);
+    EXPECT_EQ(fromArchive.totals, fromPage.totals);
+    EXPECT_EQ(CellCountText(fromArchive.totals[8]), "308");
+    ASSERT_TRUE(fromArchive.hasFiveYears);
+    EXPECT_EQ(fromArchive.fiveYears, fromPage.fiveYears);
+    EXPECT_EQ(fromArchive.years, fromPage.years);
+    const CompareFigures fromCut = ReadCompareFigures(cut);
+    EXPECT_TRUE(fromCut.readable);
+    EXPECT_FALSE(fromCut.hasTotals);
+
+    TRecNineData rows, archiveRows;
+    TRecFvNineData blocks, archiveBlocks;
+    std::vector<std::array<int, 5>> years, archiveYears;
+    ASSERT_EQ(LoadReportTables(htm, rows, blocks, years), ReportTablesRead::Read);
+    ASSERT_EQ(LoadReportTables(mht, archiveRows, archiveBlocks, archiveYears),
+              ReportTablesRead::Read);
+    EXPECT_EQ(archiveRows.size(), 2u);
+    EXPECT_EQ(archiveRows, rows);
+    EXPECT_EQ(archiveBlocks, blocks);
+    EXPECT_EQ(archiveYears, years);
+    EXPECT_EQ(LoadReportTables(cut, rows, blocks, years), ReportTablesRead::NoTables);
+}
+
 TEST(ComparePageTest, TablesChartsNamesAndSections) {
     SetFixedNow({2024, 3, 1, 10, 0, 0, 0});
     CompareData data;
@@ -263,8 +311,36 @@ TEST_F(WorkbookTest, SavedReportSheetsReadBack) {
     EXPECT_NE(book.find("A6=2015;"), std::string::npos) << book;
 }
 
-TEST_F(ReportFiguresTest, UnwritableWorkbookFails) {
-    EXPECT_FALSE(WriteComparisonWorkbook(dir.path() + "no/such/folder/x.xlsx", {}, {}, {}));
+// A workbook not written says why: the system's reason for a file that could
+// not be made, the spreadsheet library's for a sheet it could not fill.
+TEST_F(ReportFiguresTest, UnwritableWorkbookFailsWithItsReason) {
+    const auto systemText = [](int error) { return std::generic_category().message(error); };
+    WorkbookWrite write = WriteComparisonWorkbook(dir.path() + "no/such/folder/x.xlsx", {}, {}, {});
+    EXPECT_FALSE(write);
+    EXPECT_EQ(write.reason, systemText(ENOENT));
+    Write("plain.txt", "");
+    write = WriteReportWorkbook(dir.path() + "plain.txt/x.xlsx", "a", {}, {});
+    EXPECT_FALSE(write);
+    EXPECT_EQ(write.reason, systemText(ENOTDIR));
+
+    const std::string locked = dir.path() + "locked/";
+    ASSERT_TRUE(ForceDirectories(locked));
+    ASSERT_EQ(::chmod(ToSystemPath(locked).c_str(), 0500), 0);
+    {
+        const test::ScopedFileModesHold modesHold;
+        if (WriteFileBytes(locked + "probe", ""))
+            GTEST_SKIP()
+                << "this thread writes into a folder of mode 0500 and cannot be kept from it";
+        write = WriteComparisonWorkbook(locked + "x.xlsx", {"a"}, {TAryNineData{}}, {});
+    }
+    ::chmod(ToSystemPath(locked).c_str(), 0700);
+    EXPECT_FALSE(write);
+    EXPECT_EQ(write.reason, systemText(EACCES));
+
+    write = WriteReportWorkbook(dir.path() + "long.xlsx", std::string(40000, 'n'), {TAryNineData{}},
+                                {});
+    EXPECT_FALSE(write);
+    EXPECT_NE(write.reason.find("32,767"), std::string::npos) << write.reason;
 }
 
 TEST_F(ReportFiguresTest, MovieRewriteIsLiteralAndHtmlSaveChecksEveryStep) {
