@@ -67,6 +67,8 @@ void THtmlReportFrame::MakeReport(const std::string& outputFile) {
     // The template's steps are the last ones before the run's end; a section
     // the wait gave up on is still counted when it ends.
     run_->EndSectionProgress();
+    // The refusal, the page and its line read the sections once.
+    const ReportRun::SectionsHold sections = run_->HoldSections();
     RefuseReportWithoutData(*run_, AskedSections());
     WriteReport(outputFile);
     WriteDumps();
@@ -159,8 +161,10 @@ std::vector<std::string> THtmlReportFrame::AskedSections() {
 
 void THtmlReportFrame::WriteReport(const std::string& outputFile) {
     THtmlReportTemplate page = THtmlReportTemplate::Load(ModelFolder() + kind_.templateName);
-    // Taken before the fill: a section the wait gave up on is missing even
-    // when it ends while the blocks are filled.
+    // The list of missing parts, the blocks and the cells of the totals
+    // table read one view of the sections: one that ends while the blocks
+    // are filled is named and shown as it was when the fill began.
+    const ReportRun::SectionsHold sections = run_->HoldSections();
     missing_ = SectionsWithoutData(*run_, AskedSections());
     for (std::string& code : IncompleteRankingBlocks(kind_.blocks, run_->State()))
         if (page.HasBlock(code))

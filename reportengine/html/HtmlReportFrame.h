@@ -38,9 +38,10 @@ public:
     // are waited for apart from the first wave, all its waits together no
     // longer than LastSectionsWaitMs (TSectionWaits).
     void RefillEmptySections();
-    // Fills the template into the report file (replacing it). Blocks left
-    // empty and chart pictures that could not be made are told once the
-    // report is done.
+    // Fills the template into the report file (replacing it), reading the
+    // run's sections once (ReportRun::HoldSections). Blocks left empty and
+    // chart pictures that could not be made are told once the report is
+    // done.
     void WriteReport(const std::string& outputFile);
 
     // The template's folder: the window's ModelPath, else the program
