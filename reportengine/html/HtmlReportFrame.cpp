@@ -174,9 +174,17 @@ void THtmlReportFrame::WriteReport(const std::string& outputFile) {
     // A block whose section could not be had reads so, not as the template's
     // "no data" text nor as what was made of no answer; so does a block its
     // section's thread filled beside its own.
-    for (const std::string& code : gaps_.present)
-        if (run_->SectionMissing(code))
-            page.FillBlock(code, NoDataHtmlContent);
+    for (const std::string& code : gaps_.present) {
+        if (!run_->SectionMissing(code))
+            continue;
+        page.FillBlock(code, NoDataHtmlContent);
+        // What the page shows as missing is named, also a part its
+        // section's thread stores beside its own, which no row of the plan
+        // asks for (the trend of a ten-year section).
+        if (std::none_of(missing_.begin(), missing_.end(),
+                         [&](const std::string& named) { return SameText(named, code); }))
+            missing_.push_back(code);
+    }
     if (!WriteFileBytes(outputFile, page.Text() + "\r\n"))
         throw std::runtime_error("report file not written: " + outputFile);
 }

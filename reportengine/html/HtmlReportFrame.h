@@ -66,8 +66,9 @@ private:
     std::vector<std::shared_ptr<TThread>> restarted_;
     TSectionWaits waits_;
     HtmlFillGaps gaps_; // what the last WriteReport left undone
-    // The sections the last WriteReport had no data of, and its top-output
-    // tables a column of which could not be had.
+    // The sections the last WriteReport had no data of, the blocks it
+    // showed as missing, and its top-output tables a column of which could
+    // not be had.
     std::vector<std::string> missing_;
 };
 

@@ -55,7 +55,91 @@ protected:
                 codes.insert(code);
         return codes;
     }
+
+    static bool Named(const std::vector<std::string>& codes, const std::string& code) {
+        return std::find(codes.begin(), codes.end(), code) != codes.end();
+    }
+
+    // Refuses the cluster requests of the journals' ten years.
+    void RefuseJournalTenYears() {
+        service.handle(test::ClusterPath, [](const ServiceRequest& r) {
+            if (r.field("rmsName") == "301" && r.field("cName") == test::TenYearsUtf8) {
+                ServiceReply refused;
+                refused.status = 503;
+                return refused;
+            }
+            return standin::SectionClusterReply(r);
+        });
+    }
 };
+
+struct NamedBlocksCase {
+    std::string name;
+    ReportKind kind;
+    const HtmlReportKind& (*report)();
+    std::string inputs[5];
+    // The journals' ten-year section and the trend its thread stores beside it.
+    std::string tenYears;
+    std::string trend;
+};
+
+class HtmlReportNamedBlocksTest : public HtmlReportGapsTest,
+                                  public ::testing::WithParamInterface<NamedBlocksCase> {};
+
+// With the journals' ten-year cluster refused, the page shows both the
+// ten-year section and the trend its thread stores beside it without data:
+// the report's line names both (the trend has no row of its own in the plan),
+// and it names every block the page shows so.
+TEST_P(HtmlReportNamedBlocksTest, EveryBlockShownMissingIsNamed) {
+    const NamedBlocksCase& c = GetParam();
+    inputs_ = {c.inputs[0], c.inputs[1], c.inputs[2], c.inputs[3], c.inputs[4]};
+    RefuseJournalTenYears();
+    StatusCapture status;
+    const auto run = Start(c.kind, "3");
+    const std::string page = MakeKind(run, c.report(), reports_.path() + "gaps.htm");
+    ASSERT_FALSE(page.empty());
+
+    const std::set<std::string> shown = NoDataBlocks(page);
+    EXPECT_TRUE(shown.count(c.tenYears)) << page;
+    EXPECT_TRUE(shown.count(c.trend)) << page;
+    const std::vector<std::string> named = run->MissingCodes.Get();
+    for (const std::string& code : shown)
+        EXPECT_TRUE(Named(named, code)) << code << " shown missing, not named";
+    const std::string line = MissingPartsLine("报告", named);
+    EXPECT_TRUE(status.Has(StatusKind::Failure, line)) << line;
+    EXPECT_NE(line.find(c.trend), std::string::npos) << line;
+    ASSERT_EQ(ui_.completionHints.size(), 1u);
+    EXPECT_NE(ui_.completionHints[0].find(IntToStr(static_cast<long long>(named.size())) +
+                                          "个部分未取得数据"),
+              std::string::npos)
+        << ui_.completionHints[0];
+}
+
+std::vector<NamedBlocksCase> NamedBlocksCases() {
+    return {
+        {"TopicFlash",
+         ReportKind::Topic,
+         &TopicHtmlReport,
+         {"", "", "储能", "", ""},
+         "k3.1.1",
+         "k3.1.2"},
+        {"TopicPictures",
+         ReportKind::Topic,
+         &TopicPictureReport,
+         {"", "", "储能", "", ""},
+         "k3.1.1",
+         "k3.1.2"},
+        {"Organisation",
+         ReportKind::Organisation,
+         &OrgHtmlReport,
+         {"清华大学", "", "", "", ""},
+         "o3.1.1",
+         "o3.1.2"},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, HtmlReportNamedBlocksTest, ::testing::ValuesIn(NamedBlocksCases()),
+                         test::CaseName());
 
 // Sections that end between the first read of the sections and the blocks
 // (here as the first block is made, on threads of their own): one that was
