@@ -83,8 +83,35 @@ void ReportRun::MarkSectionAnswered(std::string_view code) {
     sections_.Decide(code, false);
 }
 
+const SectionRecords& ReportRun::Sections() const {
+    const std::lock_guard<std::mutex> lock(heldMutex_);
+    const auto at = std::find_if(held_.begin(), held_.end(), [](const auto& view) {
+        return view.first == std::this_thread::get_id();
+    });
+    // Only this thread lets its view go, so it outlives the reads it answers.
+    return at == held_.end() ? sections_ : *at->second;
+}
+
+ReportRun::SectionsHold ReportRun::HoldSections() {
+    const std::lock_guard<std::mutex> lock(heldMutex_);
+    const std::thread::id self = std::this_thread::get_id();
+    if (std::any_of(held_.begin(), held_.end(),
+                    [&](const auto& view) { return view.first == self; }))
+        return SectionsHold(nullptr);
+    held_.emplace_back(self, sections_.Snapshot());
+    return SectionsHold(this);
+}
+
+ReportRun::SectionsHold::~SectionsHold() {
+    if (!run_)
+        return;
+    const std::lock_guard<std::mutex> lock(run_->heldMutex_);
+    std::erase_if(run_->held_,
+                  [](const auto& view) { return view.first == std::this_thread::get_id(); });
+}
+
 SectionHaving ReportRun::SectionHas(std::string_view code) const {
-    return sections_.Having(code);
+    return Sections().Having(code);
 }
 
 bool ReportRun::SectionMissing(std::string_view code) const {
@@ -92,11 +119,11 @@ bool ReportRun::SectionMissing(std::string_view code) const {
 }
 
 bool ReportRun::SectionFailed(std::string_view code) const {
-    return sections_.Failed(code);
+    return Sections().Failed(code);
 }
 
 bool ReportRun::SectionEnded(std::string_view code) const {
-    return sections_.Ended(code);
+    return Sections().Ended(code);
 }
 
 SectionAttempt ReportRun::CurrentSectionAttempt(std::string_view code) const {
@@ -104,7 +131,7 @@ SectionAttempt ReportRun::CurrentSectionAttempt(std::string_view code) const {
 }
 
 std::vector<std::string> ReportRun::FailedSections() const {
-    return sections_.FailedCodes();
+    return Sections().FailedCodes();
 }
 
 void ReportRun::NoteRankingSection(int database, std::string_view code) {

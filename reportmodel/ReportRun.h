@@ -19,8 +19,11 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace korim {
@@ -82,6 +85,26 @@ public:
     SectionAttempt CurrentSectionAttempt(std::string_view code) const;
     // The sections whose current attempt failed, in the order they failed.
     std::vector<std::string> FailedSections() const;
+    // One view of the sections for one report write. While the hold lives,
+    // what this thread asks of the sections (the questions above, and all
+    // that asks them: the line of missing parts, the blocks, the cells, the
+    // ranking columns) is answered from the records as they were when the
+    // hold began, so a section that ends meanwhile is named and shown alike.
+    // Other threads (a section drawing its documents) keep the live records.
+    // A hold taken while the thread holds one keeps the first view.
+    class SectionsHold {
+    public:
+        SectionsHold(const SectionsHold&) = delete;
+        SectionsHold& operator=(const SectionsHold&) = delete;
+        ~SectionsHold();
+
+    private:
+        friend class ReportRun;
+        explicit SectionsHold(ReportRun* run) : run_(run) {}
+        // Null for a hold inside another: it releases nothing.
+        ReportRun* const run_;
+    };
+    [[nodiscard]] SectionsHold HoldSections();
     // The section whose clustering fills a ranking database's lists
     // (database: its index in RankingDatabases), noted as it is made.
     void NoteRankingSection(int database, std::string_view code);
@@ -153,6 +176,11 @@ private:
     TMyFunRptMain3Common common_;
     TMyFunFlash flash_;
     SectionRecords sections_;
+    // The held views of report writes (HoldSections), by the thread holding each.
+    mutable std::mutex heldMutex_;
+    std::vector<std::pair<std::thread::id, std::shared_ptr<const SectionRecords>>> held_;
+    // What this thread reads: its held view, else the live records.
+    const SectionRecords& Sections() const;
     Guarded<std::array<std::string, RankingDatabases.size()>> rankingSections_;
     // Read and set on the user-interface thread (or without one).
     std::atomic<bool> sectionProgressEnded_{false};

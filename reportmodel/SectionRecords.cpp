@@ -127,4 +127,13 @@ std::vector<std::string> SectionRecords::FailedCodes() const {
     return codes;
 }
 
+std::shared_ptr<const SectionRecords> SectionRecords::Snapshot() const {
+    auto copy = std::make_shared<SectionRecords>();
+    const std::lock_guard<std::mutex> lock(mutex_);
+    copy->records_ = records_;
+    copy->lastAttempt_ = lastAttempt_;
+    copy->lastFailure_ = lastFailure_;
+    return copy;
+}
+
 } // namespace korim

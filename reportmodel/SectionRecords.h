@@ -13,6 +13,7 @@
 // Every reader asks one question, Having: whether the run has the section.
 // Codes compare without regard to ASCII case.
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -62,6 +63,9 @@ public:
     bool Ended(std::string_view code) const;
     // The codes whose current attempt ended failed, in the order they failed.
     std::vector<std::string> FailedCodes() const;
+    // The records as they are now, asked as these are; what the sections
+    // write later does not reach the copy.
+    std::shared_ptr<const SectionRecords> Snapshot() const;
 
 private:
     struct Record {

@@ -186,6 +186,10 @@ void TWordReportFrame::MakeReport() {
         return;
     run_->State().SortLists();
     WriteDumps();
+    // The list of sections without data, the refusal, the keys and the
+    // count cells read one view of the sections: one that ends while the
+    // template is filled is named and shown as it was when the list was made.
+    const ReportRun::SectionsHold sections = run_->HoldSections();
     FindMissingSections();
     RefuseReportWithoutData(*run_, asked_);
     WriteReport();
@@ -220,6 +224,8 @@ void TWordReportFrame::FindMissingSections() {
 }
 
 bool TWordReportFrame::HasNoData(std::string_view code) const {
+    // In the write's view of the sections, or named since (a key whose own
+    // requests failed while it was filled, a failed term look-up).
     return run_->SectionMissing(code) ||
            std::any_of(missing_.begin(), missing_.end(),
                        [&](const std::string& m) { return SameText(m, code); });
@@ -352,6 +358,9 @@ bool TWordReportFrame::WriteReport() {
         TWordReportTemplate::Load((folder.empty() ? ExecutableFolder() + "projmodel/"
                                                   : IncludeTrailingPathDelimiter(folder)) +
                                   kind_.templateName);
+    // Held by MakeReport since the list of sections without data was made;
+    // a write of its own reads one view too.
+    const ReportRun::SectionsHold sections = run_->HoldSections();
     const auto window = run_->WindowPtr();
     if (kind_.writeStatus)
         ChangeProgress(window, [](MainWindow& w) {

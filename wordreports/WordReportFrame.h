@@ -70,8 +70,9 @@ public:
     // restarted section and the launch's last batch have ended or were given
     // up on (false: stopped).
     bool RefillEmptySections();
-    // Fills the template into the Word report file (replacing it); false
-    // when the run was stopped meanwhile (no file is written then).
+    // Fills the template into the Word report file (replacing it), reading
+    // the run's sections once (ReportRun::HoldSections); false when the run
+    // was stopped meanwhile (no file is written then).
     bool WriteReport();
 
     // The sections of the plan without data when the template was filled

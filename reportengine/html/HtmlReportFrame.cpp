@@ -67,6 +67,8 @@ void THtmlReportFrame::MakeReport(const std::string& outputFile) {
     // The template's steps are the last ones before the run's end; a section
     // the wait gave up on is still counted when it ends.
     run_->EndSectionProgress();
+    // The refusal, the page and its line read the sections once.
+    const ReportRun::SectionsHold sections = run_->HoldSections();
     RefuseReportWithoutData(*run_, AskedSections());
     WriteReport(outputFile);
     WriteDumps();
@@ -159,8 +161,10 @@ std::vector<std::string> THtmlReportFrame::AskedSections() {
 
 void THtmlReportFrame::WriteReport(const std::string& outputFile) {
     THtmlReportTemplate page = THtmlReportTemplate::Load(ModelFolder() + kind_.templateName);
-    // Taken before the fill: a section the wait gave up on is missing even
-    // when it ends while the blocks are filled.
+    // The list of missing parts, the blocks and the cells of the totals
+    // table read one view of the sections: one that ends while the blocks
+    // are filled is named and shown as it was when the fill began.
+    const ReportRun::SectionsHold sections = run_->HoldSections();
     missing_ = SectionsWithoutData(*run_, AskedSections());
     for (std::string& code : IncompleteRankingBlocks(kind_.blocks, run_->State()))
         if (page.HasBlock(code))
@@ -170,9 +174,17 @@ void THtmlReportFrame::WriteReport(const std::string& outputFile) {
     // A block whose section could not be had reads so, not as the template's
     // "no data" text nor as what was made of no answer; so does a block its
     // section's thread filled beside its own.
-    for (const std::string& code : gaps_.present)
-        if (run_->SectionMissing(code))
-            page.FillBlock(code, NoDataHtmlContent);
+    for (const std::string& code : gaps_.present) {
+        if (!run_->SectionMissing(code))
+            continue;
+        page.FillBlock(code, NoDataHtmlContent);
+        // What the page shows as missing is named, also a part its
+        // section's thread stores beside its own, which no row of the plan
+        // asks for (the trend of a ten-year section).
+        if (std::none_of(missing_.begin(), missing_.end(),
+                         [&](const std::string& named) { return SameText(named, code); }))
+            missing_.push_back(code);
+    }
     if (!WriteFileBytes(outputFile, page.Text() + "\r\n"))
         throw std::runtime_error("report file not written: " + outputFile);
 }

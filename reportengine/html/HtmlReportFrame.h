@@ -38,9 +38,10 @@ public:
     // are waited for apart from the first wave, all its waits together no
     // longer than LastSectionsWaitMs (TSectionWaits).
     void RefillEmptySections();
-    // Fills the template into the report file (replacing it). Blocks left
-    // empty and chart pictures that could not be made are told once the
-    // report is done.
+    // Fills the template into the report file (replacing it), reading the
+    // run's sections once (ReportRun::HoldSections). Blocks left empty and
+    // chart pictures that could not be made are told once the report is
+    // done.
     void WriteReport(const std::string& outputFile);
 
     // The template's folder: the window's ModelPath, else the program
@@ -65,8 +66,9 @@ private:
     std::vector<std::shared_ptr<TThread>> restarted_;
     TSectionWaits waits_;
     HtmlFillGaps gaps_; // what the last WriteReport left undone
-    // The sections the last WriteReport had no data of, and its top-output
-    // tables a column of which could not be had.
+    // The sections the last WriteReport had no data of, the blocks it
+    // showed as missing, and its top-output tables a column of which could
+    // not be had.
     std::vector<std::string> missing_;
 };
 

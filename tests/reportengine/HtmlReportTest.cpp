@@ -431,14 +431,8 @@ TEST_F(HtmlReportTest, TopicReportThroughTheReportRunThread) {
 // 500) is counted in the completion hint, which every HTML report gives, and
 // its row of the process grid is not shown as done.
 TEST_F(HtmlReportTest, ASectionWithoutDataIsToldAndNotTickedAsDone) {
-    service.handle(test::DataPath, [](const ServiceRequest& r) {
-        if (r.field("dbType") == "112") {
-            ServiceReply failed;
-            failed.status = 500;
-            return failed;
-        }
-        return standin::SectionThreadSearchReply(r);
-    });
+    service.handle(test::DataPath,
+                   test::FailingDatabase("112", &standin::SectionThreadSearchReply));
     StatusCapture status;
     const auto thread = RunTopicReport();
     ASSERT_TRUE(thread->Finished());

@@ -60,6 +60,18 @@ inline constexpr const char* DataPath = "/es/DataFactory.ashx";
 inline constexpr const char* ClusterPath = "/es/RMSClusterFactory.ashx";
 inline constexpr const char* ChartPath = "/makepng/ChartTelerikXml.aspx";
 inline constexpr int ThreadTestUserId = 4711;
+
+// The searches of one database fail on every attempt (HTTP 500); answer
+// answers the others.
+inline ServiceHandler FailingDatabase(std::string dbType, ServiceHandler answer) {
+    return [dbType = std::move(dbType), answer = std::move(answer)](const ServiceRequest& r) {
+        if (r.field("dbType") != dbType)
+            return answer(r);
+        ServiceReply failed;
+        failed.status = 500;
+        return failed;
+    };
+}
 inline constexpr const char* ThreadTestLinkBase = "http://site.example/s/R.aspx?src=C77&c=";
 
 class SectionThreadTest : public ServiceFixture {

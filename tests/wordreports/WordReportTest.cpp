@@ -316,13 +316,7 @@ TEST_F(WordReportTest, FailedSectionsAreMissingAndEmptyAnswersAreResults) {
     };
     test::TempDir models;
     const SmallWordReport small(rows, models.path());
-    service.handle(test::DataPath, [](const ServiceRequest& request) {
-        if (request.field("dbType") != "102")
-            return standin::DataFactoryReply(request);
-        ServiceReply failed;
-        failed.status = 500;
-        return failed;
-    });
+    service.handle(test::DataPath, test::FailingDatabase("102", &standin::DataFactoryReply));
     service.handle(test::ClusterPath, [](const ServiceRequest&) {
         ServiceReply nothing;
         nothing.body = "<RMSCluster><result>0</result><Termset></Termset></RMSCluster>";
