@@ -80,6 +80,9 @@ public:
     bool SectionEnded(std::string_view code) const;
     // The section's current attempt (number 0: none began).
     SectionAttempt CurrentSectionAttempt(std::string_view code) const;
+    // Whether what a thread of the attempt writes for code (content,
+    // documents, record) still counts: not once a restart began another.
+    bool SectionAttemptWrites(const SectionAttempt& attempt, std::string_view code) const;
     // The sections whose current attempt failed, in the order they failed.
     std::vector<std::string> FailedSections() const;
     // The section whose clustering fills a ranking database's lists
