@@ -135,7 +135,10 @@ void BuildSubjectSectionHtml(const TRptAnalyseGVar& run, const std::string& code
 }
 
 SectionKindDocuments DisciplineSectionDocuments() {
-    return {kSubjectTriggers, &BuildSubjectSectionWord, &BuildSubjectSectionHtml};
+    return {kSubjectTriggers,
+            &BuildSubjectSectionWord,
+            &BuildSubjectSectionHtml,
+            {DocTypeSources("s")}};
 }
 
 } // namespace korim

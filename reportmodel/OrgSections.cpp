@@ -193,7 +193,7 @@ void BuildOrgSectionHtml(const TRptAnalyseGVar& run, const std::string& code,
 }
 
 SectionKindDocuments OrgSectionDocuments() {
-    return {kOrgTriggers, &BuildOrgSectionWord, &BuildOrgSectionHtml};
+    return {kOrgTriggers, &BuildOrgSectionWord, &BuildOrgSectionHtml, {DocTypeSources("o")}};
 }
 
 } // namespace korim

@@ -10,6 +10,7 @@
 #include "common/expr/RptFunction.h"
 #include "common/mainwindow/ReportRunBase.h"
 #include "platform/Guarded.h"
+#include "platform/Thread.h"
 #include "reportmodel/FiveYearData.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/MyFunRptMain3Common.h"
@@ -95,6 +96,9 @@ public:
     // A chart picture of the report that is missing or is no picture, under
     // the code of its placeholder or block; once per code.
     void MarkChartFailed(std::string_view code);
+    // Held while a section document drawn from other sections' answers is
+    // drawn and offered (SectionDone).
+    TCriticalSection SourcedDocumentLock;
 
     // --- what the written report lacks, recorded by its frame ---
     // Sections of the Word report without a result when it was written:

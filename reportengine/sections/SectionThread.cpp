@@ -64,8 +64,27 @@ void TSectionThread::Execute() {
     if (Stopped())
         return;
     storedBeside_.insert(storedBeside_.begin(), code_);
+    failed = failed || failedRequests.Count() > 0;
     for (const std::string& code : storedBeside_)
-        run_->MarkSectionEnded(attempt_, code, failed || failedRequests.Count() > 0);
+        run_->MarkSectionEnded(attempt_, code, failed);
+    RedrawDocumentsDrawingFromIt();
+}
+
+void TSectionThread::RedrawDocumentsDrawingFromIt() {
+    // Answered or failed, the section is decided now, and documents drawn
+    // before may show it otherwise. After the end, so that what their charts
+    // meet decides nothing of this section; before the thread is counted as
+    // ended, so that the report's waits see the previews drawn again.
+    for (const std::string& code : storedBeside_) {
+        if (Stopped() || !run_->SectionAttemptWrites(attempt_, code))
+            continue;
+        try {
+            RedrawDocumentsDrawingFrom(*run_, code);
+        } catch (const std::exception& e) {
+            if (!Stopped())
+                ReportFailure(requestId_ + unitName_ + ":" + code + ": " + e.what());
+        }
+    }
 }
 
 bool TSectionThread::Stopped() const {

@@ -27,6 +27,8 @@
 //   failed (one of its requests gave up, or its work threw before anything
 //   was stored) or was answered. Once a restart began another attempt,
 //   nothing it writes counts, and it stores and renders nothing more.
+// - Once it ended, the documents of other sections drawn from its codes are
+//   drawn again, so every preview shows what the report shows.
 #include "common/service/RequestFailures.h"
 #include "platform/Thread.h"
 #include "reportmodel/SectionRecords.h"
@@ -98,6 +100,10 @@ protected:
 
 private:
     void Execute() final;
+    // Once the thread ended: the documents of other sections that draw its
+    // codes are drawn again (a restart's answer reaches the document-type
+    // previews drawn without it).
+    void RedrawDocumentsDrawingFromIt();
     static void PrepareLaunch(ReportRun& run);
     static void StartListed(const std::shared_ptr<TSectionThread>& thread);
 
