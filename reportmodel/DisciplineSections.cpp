@@ -15,7 +15,7 @@ constexpr SectionTriggerRow kSubjectTriggers[] = {
     {"s2.1.9", "s2.1.9", "完成学科相关科研产出总体分析_文献总体产出统计内容下载", kBothEditions},
     {"s3.1.1", "s3.1.1", "完成中文期刊论文_近十年中文期刊论文分布列表内容下载", kBothEditions},
     {"s3.1.1", "s3.1.2", "完成中文期刊论文_期刊论文增长趋势内容下载", kBothEditions},
-    {"s3.1.3", "s3.1.3", "完成中文期刊论文_期刊论文学科分布内容下载", kBothEditions},
+    {"s3.1.3", "s3.1.3", "完成中文期刊论文_发文较多机构内容下载", kBothEditions},
     {"s3.1.3", "s3.1.4", "完成中文期刊论文_发文较多的人物内容下载", kBothEditions},
     {"s3.2.1", "s3.2.1", "完成学位论文_近十年学位论文年代分布列表内容下载", kBothEditions},
     {"s3.2.1", "s3.2.2", "完成学位论文_学位论文增长趋势内容下载", kBothEditions},
@@ -27,7 +27,7 @@ constexpr SectionTriggerRow kSubjectTriggers[] = {
     {"s3.3.3", "s3.3.3", "完成中文会议论文_中文会议论文主办单位分布内容下载", kBothEditions},
     {"s3.3.4", "s3.3.4", "完成中文会议论文_发文较多的机构内容下载", kBothEditions},
     {"s3.3.4", "s3.3.5", "完成中文会议论文_发文较多的人物内容下载", kBothEditions},
-    {"s4.1", "s4.1", "完成学科相关科技成果产出分析_近十年专利情况内容下载", kBothEditions},
+    {"s4.1", "s4.1", "完成学科相关科技成果产出分析_近十年科技成果情况内容下载", kBothEditions},
     {"s4.2", "s4.2", "完成学科相关科技成果产出分析_科技成果地区分布内容下载", kBothEditions},
     {"s4.3", "s4.3", "完成学科相关科技成果产出分析_科技成果类别分布内容下载", kBothEditions},
     {"s4.4", "s4.4", "完成学科相关科技成果产出分析_科技成果水平分布内容下载", kBothEditions},
@@ -135,7 +135,10 @@ void BuildSubjectSectionHtml(const TRptAnalyseGVar& run, const std::string& code
 }
 
 SectionKindDocuments DisciplineSectionDocuments() {
-    return {kSubjectTriggers, &BuildSubjectSectionWord, &BuildSubjectSectionHtml};
+    return {kSubjectTriggers,
+            &BuildSubjectSectionWord,
+            &BuildSubjectSectionHtml,
+            {DocTypeSources("s")}};
 }
 
 } // namespace korim

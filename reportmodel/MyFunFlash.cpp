@@ -236,6 +236,13 @@ std::string FormEncodeUtf8(std::string_view text) {
 
 } // namespace
 
+std::vector<std::string> TMyFunFlash::DocTypeCountCodes(std::string_view prefix) {
+    std::vector<std::string> codes;
+    for (size_t i = 0; i < DocTypeCaptions.size(); ++i)
+        codes.push_back(DocTypeCountCode(prefix, i));
+    return codes;
+}
+
 std::string TMyFunFlash::DocTypeChartXml(const TRptAnalyseGVar& run, std::string_view prefix) {
     const ReportRun* const owner = OwningRun(run);
     std::string items;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korim {
 
@@ -54,6 +55,9 @@ public:
     // A count its report run could not have (ReportRun::SectionMissing) is
     // left out; with none left the result is "" (no chart to draw).
     static std::string DocTypeChartXml(const TRptAnalyseGVar& run, std::string_view prefix);
+    // The codes of the nine document-type counts of a kind: prefix + "2.1.1"
+    // to prefix + "2.1.9", in the order the chart and the totals show them.
+    static std::vector<std::string> DocTypeCountCodes(std::string_view prefix);
     // "letter=count" lines of library classes; at most the first 20 lines.
     static std::string SubjectChartXml(const TStringList& list);
     // The TermName / TP items of a Termset reply; every "&" of the result

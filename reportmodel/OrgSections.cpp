@@ -23,7 +23,7 @@ constexpr SectionTriggerRow kOrgTriggers[] = {
     {"o3.1.1", "o3.1.2", "完成中文期刊论文_期刊论文增长趋势内容下载", kBothEditions},
     {"o3.1.3", "o3.1.3", "完成中文期刊论文_期刊论文学科分布内容下载", kBothEditions},
     {"o3.1.4", "o3.1.4", "完成中文期刊论文_发文较多的人物内容下载", kBothEditions},
-    {"o3.1.5", "o3.1.5", "完成中文期刊论文_发文较多的人物内容下载", kBothEditions},
+    {"o3.1.5", "o3.1.5", "完成中文期刊论文_发文较多期刊内容下载", kBothEditions},
     {"o3.1.6", "o3.1.6", "完成中文期刊论文_基金资助的期刊论文内容下载", kBothEditions},
     {"o3.1.7", "o3.1.7", "完成中文期刊论文_最近发表中文期刊论文的情况内容下载", kBothEditions},
     {"o3.2.1", "o3.2.1", "完成学位论文_近十年学位论文年代分布列表内容下载", kBothEditions},
@@ -35,10 +35,10 @@ constexpr SectionTriggerRow kOrgTriggers[] = {
     {"o3.3.1", "o3.3.1", "完成中文会议论文_近十年中文会议论文年代分布列表内容下载", kBothEditions},
     {"o3.3.1", "o3.3.2", "完成中文会议论文_中文会议论文增长趋势分布列表内容下载", kBothEditions},
     {"o3.3.3", "o3.3.3", "完成中文会议论文_中文会议论文学科分布内容下载", kBothEditions},
-    {"o3.3.4", "o3.3.4", "完成中文会议论文_中文会议论文学科分布内容下载", kBothEditions},
+    {"o3.3.4", "o3.3.4", "完成中文会议论文_发文较多的人物内容下载", kBothEditions},
     {"o3.3.5", "o3.3.5", "完成中文会议论文_机构主办或协办的学术会议内容下载", kBothEditions},
     {"o3.3.6", "o3.3.6", "完成中文会议论文_最近发表的中文会议论文情况内容下载", kBothEditions},
-    {"o3.4.1", "o3.4.1", "完成中文会议论文_最近发表的中文会议论文情况内容下载", kBothEditions},
+    {"o3.4.1", "o3.4.1", "完成外文期刊论文_近十年外文期刊论文年代分布列表内容下载", kBothEditions},
     {"o3.4.1", "o3.4.2", "完成外文期刊论文_外文期刊论文增长趋势内容下载", kBothEditions},
     {"o3.4.3", "o3.4.3", "完成外文期刊论文_发文较多的人物内容下载", kBothEditions},
     {"o3.4.4", "o3.4.4", "完成外文期刊论文_发文较多的期刊内容下载", kBothEditions},
@@ -61,7 +61,8 @@ constexpr SectionTriggerRow kOrgTriggers[] = {
     {"o4.2.4", "o4.2.4", "完成科技成果_获得科技成果等级数量对比内容下载", kBothEditions},
     {"o4.2.5", "o4.2.5", "完成科技成果_最新科技成果内容下载", kBothEditions},
     {"o5.1", "o5.1", "完成机构承担国家科技项目情况_所承担项目信息内容下载", kBothEditions},
-    {"o5.2", "o5.2", "完成科技成果_最新科技成果内容下载", kBothEditions},
+    {"o5.2", "o5.2", "完成机构承担国家科技项目情况_所承担国家科技项目学科分布内容下载",
+     kBothEditions},
     {"o5.2", "o6.1", "完成机构科研合作关系内容下载", kHtmlEdition},
     {"o6.1", "o6.1", "完成机构科研合作关系内容下载", kWordEdition},
     {"o7.1", "o7.1", "完成机构参与起草的国家标准内容下载", kBothEditions},
@@ -192,7 +193,7 @@ void BuildOrgSectionHtml(const TRptAnalyseGVar& run, const std::string& code,
 }
 
 SectionKindDocuments OrgSectionDocuments() {
-    return {kOrgTriggers, &BuildOrgSectionWord, &BuildOrgSectionHtml};
+    return {kOrgTriggers, &BuildOrgSectionWord, &BuildOrgSectionHtml, {DocTypeSources("o")}};
 }
 
 } // namespace korim

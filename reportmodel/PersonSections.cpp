@@ -160,7 +160,8 @@ void BuildPersonSectionHtml(const TRptAnalyseGVar& run, const std::string& code,
 }
 
 SectionKindDocuments PersonSectionDocuments() {
-    return {kPersonTriggers, &BuildPersonSectionWord, &BuildPersonSectionHtml};
+    return {
+        kPersonTriggers, &BuildPersonSectionWord, &BuildPersonSectionHtml, {DocTypeSources("p")}};
 }
 
 std::string PersonIntroduction(const TRptAnalyseGVar& run) {

@@ -130,6 +130,10 @@ SectionAttempt ReportRun::CurrentSectionAttempt(std::string_view code) const {
     return sections_.Current(code);
 }
 
+bool ReportRun::SectionAttemptWrites(const SectionAttempt& attempt, std::string_view code) const {
+    return sections_.Writes(attempt, code);
+}
+
 std::vector<std::string> ReportRun::FailedSections() const {
     return Sections().FailedCodes();
 }

@@ -10,6 +10,7 @@
 #include "common/expr/RptFunction.h"
 #include "common/mainwindow/ReportRunBase.h"
 #include "platform/Guarded.h"
+#include "platform/Thread.h"
 #include "reportmodel/FiveYearData.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/MyFunRptMain3Common.h"
@@ -83,6 +84,9 @@ public:
     bool SectionEnded(std::string_view code) const;
     // The section's current attempt (number 0: none began).
     SectionAttempt CurrentSectionAttempt(std::string_view code) const;
+    // Whether what a thread of the attempt writes for code (content,
+    // documents, record) still counts: not once a restart began another.
+    bool SectionAttemptWrites(const SectionAttempt& attempt, std::string_view code) const;
     // The sections whose current attempt failed, in the order they failed.
     std::vector<std::string> FailedSections() const;
     // One view of the sections for one report write. While the hold lives,
@@ -115,6 +119,9 @@ public:
     // A chart picture of the report that is missing or is no picture, under
     // the code of its placeholder or block; once per code.
     void MarkChartFailed(std::string_view code);
+    // Held while a section document drawn from other sections' answers is
+    // drawn and offered (SectionDone).
+    TCriticalSection SourcedDocumentLock;
 
     // --- what the written report lacks, recorded by its frame ---
     // Sections of the Word report without a result when it was written:

@@ -7,6 +7,7 @@
 #include "platform/Regex.h"
 #include "platform/StringList.h"
 #include "platform/Text.h"
+#include "platform/Thread.h"
 #include "reportmodel/HtmlBlockTags.h"
 #include "reportmodel/MyFunFlash.h"
 #include "reportmodel/MyFunRptMain3Common.h"
@@ -14,8 +15,10 @@
 #include "reportmodel/SafeWordFragment.h"
 #include "reportmodel/SectionProgress.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace korim {
@@ -62,26 +65,64 @@ SectionKindDocuments InstalledSectionDocuments(ReportKind kind) {
     return documents;
 }
 
-void SectionDone(const SectionKindDocuments& kind, std::string_view format, ReportRun& run,
-                 std::string_view code) {
+namespace {
+
+const SectionSources* SourcesOf(const SectionKindDocuments& kind, std::string_view code) {
+    for (const SectionSources& document : kind.drawnFrom)
+        if (document.code == code)
+            return &document;
+    return nullptr;
+}
+
+bool DrawsFrom(const SectionSources& document, std::string_view code) {
+    return std::find(document.sources.begin(), document.sources.end(), code) !=
+           document.sources.end();
+}
+
+// Draws the documents of the kind's trigger rows the filter takes, one
+// suffix for the call: they differ by title only.
+template <typename Filter>
+void DrawRows(const SectionKindDocuments& kind, std::string_view format, ReportRun& run,
+              Filter takes) {
     const bool word = IsWordFormat(format);
     const SectionBuilder& build = word ? kind.buildWord : kind.buildHtml;
     if (!build)
         return;
-    // One suffix for every document of the call: they differ by title only.
     const std::string suffix = SectionFileSuffix();
     const unsigned flag = word ? kWordEdition : kHtmlEdition;
     for (const SectionTriggerRow& row : kind.triggers) {
-        if (code != row.trigger || (row.editions & flag) == 0)
+        if ((row.editions & flag) == 0 || !takes(row))
             continue;
         if (run.StopRequested())
             return;
         const std::string fileName = SectionFileName(row.title, suffix, format);
+        // Drawn from several sections, it may be drawn by several threads at
+        // once: one at a time, so the one offered last read the run last.
+        std::optional<CriticalSectionGuard> drawing;
+        if (SourcesOf(kind, row.code))
+            drawing.emplace(run.SourcedDocumentLock);
         build(run.State(), row.code, fileName);
         // The rendered code travels with the call; the section tables' current
         // section may already belong to another thread's document.
         ShowSectionReady(run, row.code, fileName);
     }
+}
+
+} // namespace
+
+void SectionDone(const SectionKindDocuments& kind, std::string_view format, ReportRun& run,
+                 std::string_view code) {
+    DrawRows(kind, format, run,
+             [code](const SectionTriggerRow& row) { return code == row.trigger; });
+}
+
+void SectionRedrawn(const SectionKindDocuments& kind, std::string_view format, ReportRun& run,
+                    std::string_view code) {
+    DrawRows(kind, format, run, [&kind, &run, code](const SectionTriggerRow& row) {
+        const SectionSources* document = SourcesOf(kind, row.code);
+        return document && code != row.trigger && DrawsFrom(*document, code) &&
+               run.SectionHas(row.trigger) == SectionHaving::Had;
+    });
 }
 
 void KeySectionDoneWord(ReportRun& run, std::string_view code) {
@@ -127,6 +168,15 @@ void RenderSectionDocuments(ReportRun& run, std::string_view code) {
         format == FormatWord ? std::span<const SectionDriver>(WordDrivers) : HtmlDrivers;
     for (SectionDriver driver : drivers)
         driver(run, code);
+}
+
+void RedrawDocumentsDrawingFrom(ReportRun& run, std::string_view code) {
+    const std::string& format = run.Request.Format;
+    if (format != FormatWord && format != FormatHtmlFlash)
+        return;
+    for (ReportKind kind :
+         {ReportKind::Topic, ReportKind::Person, ReportKind::Organisation, ReportKind::Discipline})
+        SectionRedrawn(InstalledSectionDocuments(kind), format, run, code);
 }
 
 const std::string& WordDocumentHead() {

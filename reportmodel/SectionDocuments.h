@@ -77,12 +77,22 @@ std::string SectionFileName(std::string_view title, std::string_view suffix,
 using SectionBuilder = std::function<void(const TRptAnalyseGVar& run, const std::string& code,
                                           const std::string& fileName)>;
 
+// A document that draws other sections' answers besides its trigger's (the
+// document-type pie and totals draw the nine counts): the document's code (a
+// code of the trigger table) and the sections it draws from.
+struct SectionSources {
+    std::string code;
+    std::vector<std::string> sources;
+};
+
 // A report kind's part: its trigger table and its builder per format (an
-// format without builder makes no documents).
+// format without builder makes no documents), and its documents drawn from
+// other sections.
 struct SectionKindDocuments {
     std::span<const SectionTriggerRow> triggers;
     SectionBuilder buildWord;
     SectionBuilder buildHtml;
+    std::vector<SectionSources> drawnFrom{};
 };
 
 // The kinds' parts, installed by their content code before a report runs
@@ -94,9 +104,19 @@ SectionKindDocuments InstalledSectionDocuments(ReportKind kind);
 // The driver: one suffix for the call; for each document of the code's
 // trigger in the format: file name, builder (with the run's state), then the
 // grid row of that document's code is marked (ShowSectionReady). A code that
-// is no trigger does nothing, and so does a stopped run.
+// is no trigger does nothing, and so does a stopped run. A document drawn
+// from other sections is drawn and offered by one call of the run at a time,
+// so the one offered last has read the run last.
 void SectionDone(const SectionKindDocuments& kind, std::string_view format, ReportRun& run,
                  std::string_view code);
+// The same for a section decided after documents drawn from it may have been
+// drawn (a restart answered it, say): each document of the
+// kind in the format that draws from code is drawn again as above, when the
+// run has the document's trigger; one whose trigger the run does not have
+// yet draws code when its own thread draws it. The trigger's own documents
+// are not drawn again. Nothing for a stopped run.
+void SectionRedrawn(const SectionKindDocuments& kind, std::string_view format, ReportRun& run,
+                    std::string_view code);
 
 // The drivers of the kinds (topic "Key", person, organisation, discipline
 // "Subject") in the two formats: SectionDone with the installed kind.
@@ -113,6 +133,10 @@ void SubjectSectionDoneHtml(ReportRun& run, std::string_view code);
 // code, Word ("5") or HTML ("3"), the four drivers of that format in the
 // order topic, person, organisation, discipline; none for any other format.
 void RenderSectionDocuments(ReportRun& run, std::string_view code);
+// What a section thread calls once it ended: SectionRedrawn in the
+// four kinds, for the run's format code as above. Every preview drawn from a
+// section that was answered late then shows what the report shows.
+void RedrawDocumentsDrawingFrom(ReportRun& run, std::string_view code);
 
 // --- the document of one builder call ---
 

@@ -25,17 +25,27 @@ SectionRecords::Record& SectionRecords::Fresh(std::string_view code, std::uint64
     return *record;
 }
 
-SectionRecords::Record* SectionRecords::Writable(const SectionAttempt& attempt,
-                                                 std::string_view code) {
+bool SectionRecords::Admits(const SectionAttempt& attempt, std::string_view code) const {
     const Record* own = Find(attempt.code);
     if (attempt.number == 0 || !own || own->attempt != attempt.number)
+        return false;
+    const Record* record = Find(code);
+    return !record || record->attempt <= attempt.number;
+}
+
+SectionRecords::Record* SectionRecords::Writable(const SectionAttempt& attempt,
+                                                 std::string_view code) {
+    if (!Admits(attempt, code))
         return nullptr;
     Record* record = Find(code);
-    if (record && record->attempt > attempt.number)
-        return nullptr;
     if (!record || record->attempt < attempt.number)
         return &Fresh(code, attempt.number);
     return record;
+}
+
+bool SectionRecords::Writes(const SectionAttempt& attempt, std::string_view code) const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return Admits(attempt, code);
 }
 
 SectionAttempt SectionRecords::Start(std::string_view code) {

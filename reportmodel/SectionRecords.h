@@ -57,6 +57,10 @@ public:
     void Decide(std::string_view code, bool failed);
     // The current attempt, for writers outside its thread.
     SectionAttempt Current(std::string_view code) const;
+    // Whether what the attempt's thread writes for code still counts: the
+    // attempt is its section's current one and no newer attempt has code.
+    // The thread's content and documents follow the same rule as its record.
+    bool Writes(const SectionAttempt& attempt, std::string_view code) const;
 
     SectionHaving Having(std::string_view code) const;
     bool Failed(std::string_view code) const;
@@ -83,6 +87,8 @@ private:
     Record* Find(std::string_view code);
     const Record* Find(std::string_view code) const;
     Record& Fresh(std::string_view code, std::uint64_t attempt);
+    // Writes, with the lock held.
+    bool Admits(const SectionAttempt& attempt, std::string_view code) const;
     // The record the attempt's thread may write for code, or null.
     Record* Writable(const SectionAttempt& attempt, std::string_view code);
 

@@ -179,6 +179,10 @@ SectionRendering DocTypeHtml(std::string_view prefix, bool escapeQueryChars) {
             }};
 }
 
+SectionSources DocTypeSources(std::string_view prefix) {
+    return {std::string(prefix) + "2.1.9", TMyFunFlash::DocTypeCountCodes(prefix)};
+}
+
 SectionRendering TitleBlock(std::string_view format) {
     const auto block = IsWordFormat(format) ? &TMyFunRptMain3Common::TitleBlockWord
                                             : &TMyFunRptMain3Common::TitleBlockHtml;

@@ -92,6 +92,9 @@ std::string PatentTypeCaptions(std::string_view chartXml);
 // missing chart (SectionDocument::FillMissingChart).
 SectionRendering DocTypeWord(std::string_view prefix, std::string_view chartCode = {});
 SectionRendering DocTypeHtml(std::string_view prefix, bool escapeQueryChars);
+// The document-type section of a kind (prefix + "2.1.9") draws the nine
+// counts: it is drawn again when one of them is answered later.
+SectionSources DocTypeSources(std::string_view prefix);
 
 // The report's five elements as the title block of the format.
 SectionRendering TitleBlock(std::string_view format);

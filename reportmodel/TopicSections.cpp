@@ -159,7 +159,7 @@ void BuildKeySectionHtml(const TRptAnalyseGVar& run, const std::string& code,
 }
 
 SectionKindDocuments TopicSectionDocuments() {
-    return {kTopicTriggers, &BuildKeySectionWord, &BuildKeySectionHtml};
+    return {kTopicTriggers, &BuildKeySectionWord, &BuildKeySectionHtml, {DocTypeSources("k")}};
 }
 
 } // namespace korim

@@ -64,8 +64,27 @@ void TSectionThread::Execute() {
     if (Stopped())
         return;
     storedBeside_.insert(storedBeside_.begin(), code_);
+    failed = failed || failedRequests.Count() > 0;
     for (const std::string& code : storedBeside_)
-        run_->MarkSectionEnded(attempt_, code, failed || failedRequests.Count() > 0);
+        run_->MarkSectionEnded(attempt_, code, failed);
+    RedrawDocumentsDrawingFromIt();
+}
+
+void TSectionThread::RedrawDocumentsDrawingFromIt() {
+    // Answered or failed, the section is decided now, and documents drawn
+    // before may show it otherwise. After the end, so that what their charts
+    // meet decides nothing of this section; before the thread is counted as
+    // ended, so that the report's waits see the previews drawn again.
+    for (const std::string& code : storedBeside_) {
+        if (Stopped() || !run_->SectionAttemptWrites(attempt_, code))
+            continue;
+        try {
+            RedrawDocumentsDrawingFrom(*run_, code);
+        } catch (const std::exception& e) {
+            if (!Stopped())
+                ReportFailure(requestId_ + unitName_ + ":" + code + ": " + e.what());
+        }
+    }
 }
 
 bool TSectionThread::Stopped() const {
@@ -79,7 +98,11 @@ const std::string& TSectionThread::Format() const {
 bool TSectionThread::Store(std::string_view code, std::string_view requestLine,
                            std::string_view content) {
     return run_->State().WithLock([&](TRptAnalyseGVar::Lists& lists) {
-        if (Stopped())
+        // Checked under the lock a restart's store takes too: an earlier
+        // attempt either stores before the restart does, which then replaces
+        // it, or not at all. Its "0" for a failed count never overwrites the
+        // restart's answer.
+        if (Stopped() || !run_->SectionAttemptWrites(attempt_, code))
             return false;
         if (!requestLine.empty() && lists.RequestList.IndexOfName(code) < 0)
             lists.RequestList.Add(requestLine);
@@ -105,8 +128,10 @@ void TSectionThread::RenderDocuments(std::string_view code) {
     // After a failed request the documents would be made of what could not be
     // had, and never be offered (a row is shown done only when nothing it was
     // made from failed): they are not made, nor their charts asked for. A
-    // restart that gets the answer makes them.
-    if (!Stopped() && failedRequests_ && failedRequests_->Count() == 0)
+    // restart that gets the answer makes them. A thread a restart has
+    // overtaken draws nothing over the restart's documents.
+    if (!Stopped() && failedRequests_ && failedRequests_->Count() == 0 &&
+        run_->SectionAttemptWrites(attempt_, code))
         RenderSectionDocuments(*run_, code);
 }
 

@@ -26,7 +26,9 @@
 //   of its requests had failed by then; as it ends, whether the section
 //   failed (one of its requests gave up, or its work threw before anything
 //   was stored) or was answered. Once a restart began another attempt,
-//   nothing it writes counts.
+//   nothing it writes counts, and it stores and renders nothing more.
+// - Once it ended, the documents of other sections drawn from its codes are
+//   drawn again, so every preview shows what the report shows.
 #include "common/service/RequestFailures.h"
 #include "platform/Thread.h"
 #include "reportmodel/SectionRecords.h"
@@ -83,19 +85,25 @@ protected:
     // state's lock: the request line is appended when the request list has no
     // line of the code yet (an empty one is not), and the content line takes
     // the place of the code's earlier content lines, so a restarted section
-    // replaces what it stored before. Nothing once the run is stopped; false
+    // replaces what it stored before. Nothing once the run is stopped, nor
+    // once a restart began another attempt of the section (or of code); false
     // then.
     bool Store(std::string_view code, std::string_view requestLine, std::string_view content);
 
     // The section documents of a stored code, by the run's format code: the
     // Word drivers for "5", the HTML drivers for "3", none otherwise. Nothing
-    // once the run is stopped, nor after one of the thread's requests failed.
+    // once the run is stopped, after one of the thread's requests failed, nor
+    // once a restart began another attempt.
     void RenderDocuments(std::string_view code);
 
     const std::string& RequestId() const { return requestId_; }
 
 private:
     void Execute() final;
+    // Once the thread ended: the documents of other sections that draw its
+    // codes are drawn again (a restart's answer reaches the document-type
+    // previews drawn without it).
+    void RedrawDocumentsDrawingFromIt();
     static void PrepareLaunch(ReportRun& run);
     static void StartListed(const std::shared_ptr<TSectionThread>& thread);
 

@@ -3,6 +3,7 @@
 // failed request ending the section without ending the report, told to the
 // run as a failed section until a restart gets its answer.
 #include "common/service/MyFunIISBase.h"
+#include "common/service/RequestFailures.h"
 #include "common/text/TextHelpers.h"
 #include "platform/StatusSink.h"
 #include "reportengine/sections/ClusterThread.h"
@@ -82,6 +83,36 @@ protected:
 private:
     bool givenUp_;
     std::shared_ptr<std::atomic<int>> missing_;
+};
+
+// The document-type count k2.1.9 with the answer it is given: held until
+// the test lets it go on, it stores its value after a failed request ("0"
+// for a count the service refused) or an answered one, and renders.
+class HeldCount : public TSectionThread {
+    friend class TThread;
+
+public:
+    std::atomic<bool> held{true};
+
+protected:
+    HeldCount(std::shared_ptr<ReportRun> run, std::string value, bool requestFails, bool hold)
+        : TSectionThread(std::move(run), "k2.1.9", "req9", "UntTestSection"),
+          value_(std::move(value)), requestFails_(requestFails) {
+        held = hold;
+    }
+    void Work() override {
+        while (held && !Stopped())
+            std::this_thread::yield();
+        if (requestFails_)
+            NoteRequestGaveUp();
+        // Rendered whatever the store did, as the cluster sections do.
+        Store(Code(), {}, value_);
+        RenderDocuments(Code());
+    }
+
+private:
+    std::string value_;
+    bool requestFails_;
 };
 
 // One way to start a section of each thread kind, and the codes it stores.
@@ -423,6 +454,43 @@ TEST_F(SectionThreadTest, AStoredAnswerIsHadBeforeItsThreadEnds) {
         EXPECT_EQ(*missing, c.missing ? 1 : 0);
         EXPECT_EQ(run->SectionMissing("k2.1.1"), c.missing);
         service.clearFaults();
+    }
+}
+
+// Two attempts of one section can run at once (a restart does not wait for
+// the thread before it). What the earlier one stores or draws once the
+// restart began counts for nothing: neither its "0" after a failed request
+// nor a late answer replaces the restart's answer or its document.
+TEST_F(SectionThreadTest, AnEarlierAttemptEndingAfterTheRestartStoredWritesNothing) {
+    struct Case {
+        const char* name;
+        bool requestFails;
+        const char* value;
+    };
+    const Case cases[] = {{"its request failed", true, "0"}, {"it was answered", false, "7"}};
+    const std::string title = "完成主题相关科研产出总体分析_文献总体产出统计内容下载";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        window_->WinTmpPath.Set(folder.path());
+        const std::shared_ptr<ReportRun> run = Start(ReportKind::Topic, FormatHtmlFlash);
+        const auto earlier =
+            TSectionThread::Launch<HeldCount>(run, std::string(c.value), c.requestFails, true);
+        TSectionThread::Launch<HeldCount>(run, std::string("109"), false, false);
+        EXPECT_TRUE(loop_.PumpUntil([&] { return run->State().FinishedCount >= 1; }));
+        EXPECT_EQ(run->State().Content("k2.1.9"), "109");
+        const std::vector<std::string> drawn = Documents(folder, title);
+        EXPECT_EQ(drawn.size(), 1u);
+
+        earlier->held = false;
+        WaitForEnds(*run, 2);
+        EXPECT_EQ(run->State().Content("k2.1.9"), "109");
+        EXPECT_EQ(ContentLines(*run, "k2.1.9"), 1);
+        EXPECT_EQ(run->SectionHas("k2.1.9"), SectionHaving::Had);
+        EXPECT_EQ(Documents(folder, title), drawn);
+        if (!drawn.empty()) {
+            EXPECT_EQ(run->PreviewFileList.Get(GridRow(*run, "k2.1.9") - 1), drawn.front());
+        }
     }
 }
 

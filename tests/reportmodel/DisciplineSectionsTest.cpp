@@ -150,5 +150,19 @@ TEST_F(DisciplineSectionsTest, DriverRendersTheRankingsWithTheJournalChart) {
     }
 }
 
+// A preview document is named for its own row's section, not a neighbour's.
+TEST_F(DisciplineSectionsTest, DocumentsAreNamedForTheirOwnSection) {
+    const test::ScopedSectionDocuments restore(ReportKind::Discipline);
+    InstallSectionDocuments(ReportKind::Discipline, DisciplineSectionDocuments());
+    ExpectDriverCases(
+        ReportKind::Discipline,
+        {
+            {FormatHtmlFlash,
+             "s3.1.3",
+             {"完成中文期刊论文_发文较多机构内容下载", "完成中文期刊论文_发文较多的人物内容下载"}},
+            {FormatWord, "s4.1", {"完成学科相关科技成果产出分析_近十年科技成果情况内容下载"}},
+        });
+}
+
 } // namespace
 } // namespace korim

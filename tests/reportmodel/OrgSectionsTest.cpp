@@ -195,10 +195,30 @@ TEST_F(OrgSectionsTest, DriversRenderTheTriggerDocuments) {
               "完成机构相关科研产出总体分析_学科科研产出统计表内容下载"}},
             {FormatHtmlFlash,
              "o5.2",
-             {"完成科技成果_最新科技成果内容下载", "完成机构科研合作关系内容下载"}},
+             {"完成机构承担国家科技项目情况_所承担国家科技项目学科分布内容下载",
+              "完成机构科研合作关系内容下载"}},
             {FormatHtmlFlash, "o6.1", {}},
             {FormatWord, "AA1.1", {}},
         });
+}
+
+// A preview document is named for its own row's section, not a neighbour's:
+// the name is what the user's word processor shows.
+TEST_F(OrgSectionsTest, DocumentsAreNamedForTheirOwnSection) {
+    const test::ScopedSectionDocuments restore(ReportKind::Organisation);
+    InstallSectionDocuments(ReportKind::Organisation, OrgSectionDocuments());
+    ExpectDriverCases(ReportKind::Organisation,
+                      {
+                          {FormatWord, "o3.1.5", {"完成中文期刊论文_发文较多期刊内容下载"}},
+                          {FormatHtmlFlash, "o3.3.4", {"完成中文会议论文_发文较多的人物内容下载"}},
+                          {FormatWord,
+                           "o3.4.1",
+                           {"完成外文期刊论文_近十年外文期刊论文年代分布列表内容下载",
+                            "完成外文期刊论文_外文期刊论文增长趋势内容下载"}},
+                          {FormatWord,
+                           "o5.2",
+                           {"完成机构承担国家科技项目情况_所承担国家科技项目学科分布内容下载"}},
+                      });
 }
 
 } // namespace

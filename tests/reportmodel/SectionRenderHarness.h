@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -54,6 +55,13 @@ public:
 private:
     ReportKind kind_;
     SectionKindDocuments saved_;
+};
+
+// A driver call and the titles of the files it has to write.
+struct DriverCase {
+    const char* format;
+    const char* code;
+    std::vector<std::string> titles;
 };
 
 class SectionRenderTest : public ServiceFixture {
@@ -283,6 +291,39 @@ protected:
             rendered.push_back(row.code);
         }
         return rendered;
+    }
+
+    // Each case in a fresh run of its format.
+    void ExpectDriverCases(ReportKind kind, const std::vector<DriverCase>& cases) {
+        for (const DriverCase& c : cases) {
+            SCOPED_TRACE(std::string(c.code) + " " + c.format);
+            ExpectDriverFiles(kind, c.format, c.code, c.titles);
+        }
+    }
+
+    // The names of the files one driver call of a fresh run writes, checking
+    // that every title has one file and that all of them share one suffix.
+    void ExpectDriverFiles(ReportKind kind, const std::string& format, const std::string& code,
+                           const std::vector<std::string>& titles) {
+        TempDir folder;
+        window_->WinTmpPath.Set(folder.path());
+        Begin(kind, format, {});
+        window_->WinTmpPath.Set(folder_.path());
+        SectionDone(InstalledSectionDocuments(kind), format, Report(), code);
+        std::vector<std::string> written;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            written.push_back(Utf8Decode(entry.path().filename().string()));
+        ASSERT_EQ(written.size(), titles.size());
+        std::vector<std::string> suffixes;
+        for (const std::string& title : titles) {
+            const auto it =
+                std::find_if(written.begin(), written.end(),
+                             [&](const std::string& name) { return Pos(title + "_", name) == 1; });
+            ASSERT_NE(it, written.end()) << title;
+            suffixes.push_back(it->substr(title.size()));
+        }
+        for (const std::string& suffix : suffixes)
+            EXPECT_EQ(suffix, suffixes.front());
     }
 
     std::shared_ptr<MainWindow> window_ = std::make_shared<MainWindow>();
