@@ -148,11 +148,9 @@ bool TWordReportFrame::RefillEmptySections() {
     RefillActions actions{
         [&state](const RefillMember& member) { return SectionMeasureValue(state, member); },
         restart, [this] { return WaitForRestartsAndLastBatch(); }};
-    // A count taken from another section's answer is that section's answer.
     if (kind_.refillStoresCounts)
-        actions.store = [this, &state](const std::string& code, int value) {
-            state.AppendContent(code, IntToStr(value));
-            run_->MarkSectionAnswered(code);
+        actions.store = [this](const std::string& code, int value) {
+            StoreCountAnswer(*run_, code, value);
         };
     RunRefillPlan(kind_.refill, actions);
     return WaitForRestartsAndLastBatch();

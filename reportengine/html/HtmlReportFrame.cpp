@@ -126,20 +126,15 @@ void THtmlReportFrame::RefillEmptySections() {
     state.RunningCount = 0;
     restarted_.clear();
     waits_.BeginRestarts();
-    RunRefillPlan(kind_.refill, {[&state](const RefillMember& member) {
-                                     return SectionMeasureValue(state, member);
-                                 },
-                                 [this](const std::string& code) {
-                                     if (!run_->StopRequested() && waits_.MayRestart(code))
-                                         restarted_.push_back(Launcher().Restart(code));
-                                 },
-                                 [this] { return WaitForRestarted(); },
-                                 // A count taken from another section's answer
-                                 // is that section's answer.
-                                 [this, &state](const std::string& code, int value) {
-                                     state.AppendContent(code, IntToStr(value));
-                                     run_->MarkSectionAnswered(code);
-                                 }});
+    RunRefillPlan(
+        kind_.refill,
+        {[&state](const RefillMember& member) { return SectionMeasureValue(state, member); },
+         [this](const std::string& code) {
+             if (!run_->StopRequested() && waits_.MayRestart(code))
+                 restarted_.push_back(Launcher().Restart(code));
+         },
+         [this] { return WaitForRestarted(); },
+         [this](const std::string& code, int value) { StoreCountAnswer(*run_, code, value); }});
 }
 
 std::string THtmlReportFrame::ModelFolder() const {

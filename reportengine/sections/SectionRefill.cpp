@@ -1,6 +1,9 @@
 #include "reportengine/sections/SectionRefill.h"
 
+#include "platform/Text.h"
+#include "reportmodel/ReportRun.h"
 #include "reportmodel/RptAnalyseGVar.h"
+#include "reportmodel/SectionDocuments.h"
 
 #include <algorithm>
 
@@ -101,6 +104,12 @@ std::vector<std::string> RunRefillPlan(const RefillPlan& plan, const RefillActio
         RestartEmptyBesideFilled(plan.others[g], othersAtStart[g], actions, restarted);
     actions.wait();
     return restarted;
+}
+
+void StoreCountAnswer(ReportRun& run, const std::string& code, int value) {
+    run.State().AppendContent(code, IntToStr(value));
+    run.MarkSectionAnswered(code);
+    RedrawDocumentsDrawingFrom(run, code);
 }
 
 } // namespace korim

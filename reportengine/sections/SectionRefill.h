@@ -14,6 +14,7 @@
 
 namespace korim {
 
+class ReportRun;
 class TRptAnalyseGVar;
 
 // How a section's stored content reads as a number; below 1 means empty.
@@ -78,5 +79,10 @@ struct RefillActions {
 //  6. waits.
 // Returns the codes restarted, in order; a code may come twice.
 std::vector<std::string> RunRefillPlan(const RefillPlan& plan, const RefillActions& actions);
+
+// A count taken from another section's answer is that section's answer: it is
+// stored, the section counts as had, and the documents drawn from it (the
+// document-type pie and totals) are drawn again with it.
+void StoreCountAnswer(ReportRun& run, const std::string& code, int value);
 
 } // namespace korim

@@ -4,6 +4,7 @@
 // the document drawn again, and the preview offers the new one.
 #include "common/text/TextHelpers.h"
 #include "reportengine/sections/SearchThreads.h"
+#include "reportengine/sections/SectionRefill.h"
 #include "reportmodel/SectionDocuments.h"
 #include "tests/reportengine/SectionThreadFixture.h"
 
@@ -46,6 +47,20 @@ protected:
                                                 Query, "r");
     }
 
+    // A run of the kind whose nine counts ended with the journals' count
+    // refused: its document-type preview is drawn with eight items.
+    std::shared_ptr<ReportRun> RunWithoutTheJournalsCount(const KindCase& c) {
+        const std::shared_ptr<ReportRun> run = Start(c.kind, c.format);
+        service.setFault(DataPath, ServiceFault::HttpStatus(500));
+        LaunchCount(run, c.prefix, 1);
+        WaitForEnds(*run, 1);
+        service.clearFaults();
+        for (int n = 2; n <= 9; ++n)
+            LaunchCount(run, c.prefix, n);
+        WaitForEnds(*run, 9);
+        return run;
+    }
+
     // The file the preview of the row opens.
     static std::string PreviewFile(ReportRun& run, const std::string& code) {
         return run.PreviewFileList.Get(GridRow(run, code) - 1);
@@ -81,16 +96,8 @@ TEST_F(DocumentRedrawTest, DocumentTypePreviewIsDrawnAgainWhenARestartAnswersACo
         SCOPED_TRACE(c.name);
         const std::string prefix = c.prefix;
         const std::string code = prefix + "2.1.9";
-        const std::shared_ptr<ReportRun> run = Start(c.kind, c.format);
-        // The journals' count is refused in its first burst.
-        service.setFault(DataPath, ServiceFault::HttpStatus(500));
-        LaunchCount(run, prefix, 1);
-        WaitForEnds(*run, 1);
-        service.clearFaults();
+        const std::shared_ptr<ReportRun> run = RunWithoutTheJournalsCount(c);
         ASSERT_TRUE(run->SectionMissing(prefix + "2.1.1"));
-        for (int n = 2; n <= 9; ++n)
-            LaunchCount(run, prefix, n);
-        WaitForEnds(*run, 9);
         const std::string before = PreviewFile(*run, code);
         ASSERT_FALSE(before.empty());
         EXPECT_EQ(PieItems(*run, prefix), 8);
@@ -108,6 +115,25 @@ TEST_F(DocumentRedrawTest, DocumentTypePreviewIsDrawnAgainWhenARestartAnswersACo
             EXPECT_EQ(doc.find(Utf8Encode(NoDataText)), std::string::npos) << doc;
         }
         EXPECT_TRUE(RowReady(*run, code));
+        service.clearRequests();
+    }
+}
+
+// The gap filler's count taken from a record list's total is an answer too:
+// the preview drawn without it is drawn again with it.
+TEST_F(DocumentRedrawTest, DocumentTypePreviewIsDrawnAgainWhenTheGapFillerStoresACount) {
+    for (const KindCase& c : KindCases) {
+        SCOPED_TRACE(c.name);
+        const std::string prefix = c.prefix;
+        const std::string code = prefix + "2.1.9";
+        const std::shared_ptr<ReportRun> run = RunWithoutTheJournalsCount(c);
+        const std::string before = PreviewFile(*run, code);
+        ASSERT_EQ(PieItems(*run, prefix), 8);
+
+        StoreCountAnswer(*run, prefix + "2.1.1", 57);
+        EXPECT_FALSE(run->SectionMissing(prefix + "2.1.1"));
+        EXPECT_NE(PreviewFile(*run, code), before);
+        EXPECT_EQ(PieItems(*run, prefix), 9);
         service.clearRequests();
     }
 }
