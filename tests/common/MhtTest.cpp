@@ -356,6 +356,13 @@ TEST(PageResourcesTest, FindsPicturesStyleSheetsAndFramesOnce) {
 
 class MhtSaveTest : public test::ServiceFixture {
 protected:
+    void TearDown() override {
+        letGo_.set_value();
+        if (save.valid())
+            save.wait();
+        ServiceFixture::TearDown();
+    }
+
     std::string Saved() const { return ReadFileBytes(target).value_or(""); }
 
     // The path is answered (empty) only when the test ends, before a save
@@ -374,10 +381,6 @@ protected:
 private:
     std::promise<void> letGo_;
     const std::shared_future<void> released_ = letGo_.get_future().share();
-    struct Release {
-        std::promise<void>& promise;
-        ~Release() { promise.set_value(); }
-    } release_{letGo_};
 };
 
 TEST_F(MhtSaveTest, APageWithTwoPicturesDecodesBackToTheSameBytes) {
