@@ -6,6 +6,7 @@
 #include "common/text/TextHelpers.h"
 #include "platform/Files.h"
 #include "platform/SettingsRegistry.h"
+#include "platform/StallLimit.h"
 #include "platform/Text.h"
 #include "platform/Xml.h"
 
@@ -363,6 +364,12 @@ BatchJobCheck CheckBatchJob(const BatchJob& job, const std::string& saveFolder) 
 int64_t BatchJobLimitMs(const std::string& systemIniFile) {
     const int seconds = StrToIntDef(Trim(ReadIniValue(systemIniFile, "Batch", "JobTimeLimit")), 0);
     return (seconds > 0 ? seconds : DefaultJobLimitSeconds) * 1000;
+}
+
+int64_t ArchiveSaveLimitMs(int64_t jobLimitMs, uint64_t spentMs) {
+    if (jobLimitMs <= 0 || spentMs >= static_cast<uint64_t>(jobLimitMs))
+        return 0;
+    return std::min<int64_t>(PageStallLimitMs, jobLimitMs - static_cast<int64_t>(spentMs));
 }
 
 void LoadBatchSettings() {

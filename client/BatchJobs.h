@@ -89,6 +89,12 @@ std::string ReportFolderProblem(const std::string& file);
 // an hour when missing or not above 0.
 int64_t BatchJobLimitMs(const std::string& systemIniFile);
 
+// How long saving a job's page as an archive may take once the job has run
+// spentMs of its limit (the job's own watch is off meanwhile): as long as a
+// page may go without progress (PageStallLimitMs), and never past the job's
+// limit; 0 once that is reached.
+int64_t ArchiveSaveLimitMs(int64_t jobLimitMs, uint64_t spentMs);
+
 // The process's settings, read once at start-up in batch mode.
 void LoadBatchSettings();
 BatchSettings CurrentBatchSettings();

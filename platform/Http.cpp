@@ -307,7 +307,7 @@ int OnConnected(void* user, char*, char*, int, int) {
 std::string DescribeCurlError(CURLcode code, const char* detail) {
     std::string text = detail && *detail ? detail : curl_easy_strerror(code);
     if (code == CURLE_OPERATION_TIMEDOUT)
-        return "Connect timed out: " + text;
+        return ConnectTimedOutReason + text;
     return text;
 }
 

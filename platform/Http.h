@@ -28,6 +28,9 @@ private:
 
 // Why an exchange ended whose far end sent nothing for the read time-out.
 inline constexpr const char* ReadTimedOutReason = "Read timed out.";
+// How the reason begins for one whose far end did not take the connection in
+// time.
+inline constexpr const char* ConnectTimedOutReason = "Connect timed out: ";
 
 // Asked again and again while a request runs; true ends it at once (the stop
 // flag of a report run).

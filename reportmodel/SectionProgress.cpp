@@ -32,7 +32,7 @@ void MarkSectionReady(ReportRun& run, std::string_view code, ReportKind kind,
     const int row = index + 1; // row 0 is the header
     // Never shown as done while what it was made from failed to arrive.
     const bool ready = !ThreadRequestsFailed();
-    UiSynchronize([&run, index, row, &fileName, ready] {
+    const auto mark = [&run, index, row, &fileName, ready] {
         TProcessGrid& grid = run.Grid();
         // The rows belong to the run that filled the grid last.
         if (run.StopRequested() || grid.RunId() != run.Id())
@@ -45,7 +45,8 @@ void MarkSectionReady(ReportRun& run, std::string_view code, ReportKind kind,
         grid.SetPicture(1, row, GridReadyPicture);
         grid.SetCell(2, row, GridPreviewLink);
         grid.EndUpdate();
-    });
+    };
+    run.Window().RunOnWindowThread("部分的完成状态未能显示：等待窗口显示完成状态", mark);
 }
 
 void ShowSectionReady(ReportRun& run, std::string_view code, const std::string& fileName) {
@@ -73,7 +74,8 @@ void ReportRun::ReportProgressTick(TThread* sender) {
 
 void ReportRun::EndSectionProgress() {
     // On the thread of the ticks, so none is half way when it returns.
-    if (!UiSynchronize([this] { sectionProgressEnded_ = true; }))
+    if (!Window().RunOnWindowThread("部分的进度未能结束：等待窗口结束进度",
+                                    [this] { sectionProgressEnded_ = true; }))
         sectionProgressEnded_ = true;
 }
 

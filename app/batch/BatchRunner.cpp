@@ -54,13 +54,6 @@ constexpr int PageLoadAttempts = 3;
 
 std::atomic<bool> batchStarted{false};
 
-// A span of clock time in the user's words: whole minutes, else seconds.
-std::string ClockSpanText(int64_t ms) {
-    if (ms >= 60000 && ms % 60000 == 0)
-        return IntToStr(static_cast<long long>(ms / 60000)) + "分钟";
-    return IntToStr(static_cast<long long>((ms + 999) / 1000)) + "秒";
-}
-
 class BatchRun : public std::enable_shared_from_this<BatchRun> {
 public:
     explicit BatchRun(BatchRunnerHost& form)
@@ -377,6 +370,11 @@ private:
     void SaveMht() {
         if (!owner_)
             return;
+        const int64_t bound = ArchiveSaveLimitMs(limitMs_, GetTickCount() - started_);
+        if (bound <= 0) {
+            JobFailed("未在限定时间内完成");
+            return;
+        }
         SaveShownPageAsMht(
             *form_->WbMain(), file_,
             [self = shared_from_this()](const MhtSaveResult& result) {
@@ -389,9 +387,7 @@ private:
                 self->TellGaps(result);
                 self->Next();
             },
-            // As long as a page may go without progress, and never past the
-            // job's own limit.
-            std::min<int64_t>(PageStallLimitMs, limitMs_));
+            bound);
     }
 
     void Finish() {

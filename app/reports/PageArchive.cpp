@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace korim {
 
@@ -115,9 +116,16 @@ std::string MissingResourcesText(const MhtSaveResult& result) {
         return {};
     std::string text = "有" + IntToStr(static_cast<long long>(result.missing.size())) +
                        "个图片或资源未能取得，未存入档案";
-    if (result.overTime > 0)
-        text += "（其中" + IntToStr(static_cast<long long>(result.overTime)) +
-                "个在限定时间内未能取得）";
+    // What became of those the save went out for: a host that refused is
+    // no time-out, and one never asked was neither.
+    std::vector<std::string> fates;
+    for (const auto& [count, fate] : {std::pair{result.refused, "个连接被拒绝或中断"},
+                                      {result.overTime, "个在限定时间内未能取得"},
+                                      {result.notAsked, "个因档案的取图时间已用完而未请求"}})
+        if (count > 0)
+            fates.push_back(IntToStr(static_cast<long long>(count)) + fate);
+    if (!fates.empty())
+        text += "（其中" + Join(fates, "，") + "）";
     return text;
 }
 

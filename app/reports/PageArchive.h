@@ -19,9 +19,10 @@ class WebBrowser;
 // browser shows no page, the page could not be read or the file not written,
 // or the save did not end within limitMs of clock time. The fetches of the
 // page's resources take at most two thirds of limitMs in all and a third
-// each; one not had by then is left out and counted in
-// `missing` (and `overTime`). The file is replaced
-// only by a complete archive, and never after a save that is not saved.
+// each; one not had by then is left out and listed in `missing`, and
+// counted by what became of it (`refused`, `overTime`, `notAsked`). The file
+// is replaced only by a complete archive, and never after a save that is not
+// saved.
 void SaveShownPageAsMht(WebBrowser& browser, const std::string& fileName,
                         std::function<void(const MhtSaveResult& result)> done, int64_t limitMs);
 

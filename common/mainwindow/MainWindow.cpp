@@ -4,6 +4,7 @@
 #include "common/service/ServiceWatch.h"
 #include "common/text/TextHelpers.h"
 #include "platform/Clock.h"
+#include "platform/StallLimit.h"
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
 #include "platform/Thread.h"
@@ -213,7 +214,7 @@ void MainWindow::ShowPreviewLinks() {
 }
 
 void MainWindow::ShowPreviewLinks(const ReportRunBase& run) {
-    UiSynchronize([&] {
+    RunOnWindowThread("预览链接未能显示：等待窗口显示预览链接", [&] {
         // Another run's rows are still waiting for their own sections.
         if (AdvStringGrid1.RunId() == run.Id() && !run.StopRequested())
             MarkWaitingRowsReady();
@@ -223,7 +224,7 @@ void MainWindow::ShowPreviewLinks(const ReportRunBase& run) {
 void MainWindow::MarkSectionsFailed(const ReportRunBase& run, const std::vector<int>& rows) {
     if (rows.empty())
         return;
-    UiSynchronize([&] {
+    RunOnWindowThread("未取得数据的部分未能标出：等待窗口标出这些部分", [&] {
         if (AdvStringGrid1.RunId() != run.Id() || run.StopRequested())
             return;
         GridUpdate update(AdvStringGrid1);
@@ -347,37 +348,42 @@ uint64_t MainWindow::RefreshWaitMs(int percent, const std::string& format) {
     return percent > 9 ? 5000 : 2000;
 }
 
-namespace {
-
-// How long a report thread waits for the window's thread to take a step of
-// showing its page: as long as a report page may go without progress.
-constexpr int64_t ReportViewSyncLimitMs = 3 * 60 * 1000;
-
-} // namespace
+bool MainWindow::RunOnWindowThread(const std::string& step, const std::function<void()>& fn) {
+    const int64_t bound = PageStallLimitMs;
+    const bool silent = windowSilent_->load();
+    // Counted on the clock; a clock sped up does not shorten the real time
+    // the window's thread has to answer.
+    const int64_t limit =
+        silent ? 0 : static_cast<int64_t>(static_cast<double>(bound) * std::max(1.0, ClockScale()));
+    const uint64_t asked = GetTickCount();
+    if (UiSynchronizeFor(limit, [&, heard = windowSilent_] {
+            heard->store(false);
+            fn();
+        }))
+        return true;
+    // A window that is closing drops the step at once, with nothing to tell.
+    if (GetTickCount() - asked < static_cast<uint64_t>(limit))
+        return false;
+    if (silent) {
+        TraceLine(step + "，窗口仍没有应答，已放弃");
+        return false;
+    }
+    windowSilent_->store(true);
+    // The window's thread, once it takes anything again, is waited for again.
+    UiQueue([heard = windowSilent_] { heard->store(false); });
+    ReportFailure(step + "，窗口" + ClockSpanText(bound) + "没有应答，已放弃等待");
+    return false;
+}
 
 void MainWindow::RefreshReportView(const std::string& tabTag, const std::string& reportFile,
                                    const ReportRunBase* run) {
     const auto tabActive = [&] { return ui_->ui && ui_->ui->IsReportTabActive(tabTag); };
-    // The window's thread takes each step within a bound: one it does not
-    // take in time is given up and told, and the run goes on to its end (a
-    // batch job shows its finished page itself).
-    const auto onUiThread = [&](const char* step, const std::function<void()>& fn) {
-        // Counted on the clock; a clock sped up does not shorten the real
-        // time the window's thread has to answer.
-        const int64_t limit = static_cast<int64_t>(static_cast<double>(ReportViewSyncLimitMs) *
-                                                   std::max(1.0, ClockScale()));
-        const uint64_t asked = GetTickCount();
-        if (UiSynchronizeFor(limit, fn))
-            return true;
-        // A window that is closing drops the step at once, with nothing to tell.
-        if (GetTickCount() - asked >= static_cast<uint64_t>(limit))
-            ReportFailure(std::string("报告页面未能显示：") + step + "，窗口" +
-                          IntToStr(static_cast<long long>(ReportViewSyncLimitMs / 60000)) +
-                          "分钟没有应答，已放弃等待");
-        return false;
-    };
+    // A step the window's thread does not take in time is given up, and the
+    // run goes on to its end (a batch job shows its finished page itself).
     bool active = false;
-    if (!onUiThread("等待窗口确认报告标签页", [&] { active = tabActive(); }) || !active)
+    if (!RunOnWindowThread("报告页面未能显示：等待窗口确认报告标签页",
+                           [&] { active = tabActive(); }) ||
+        !active)
         return;
     // The pause is spent here, on the report thread; the UI thread stays free.
     // The question above went to the UI thread after every change of the bar
@@ -389,7 +395,7 @@ void MainWindow::RefreshReportView(const std::string& tabTag, const std::string&
     } else {
         Sleep(RefreshWaitMs(percent, RptFormat.Get()));
     }
-    onUiThread("等待窗口载入报告页面", [&] {
+    RunOnWindowThread("报告页面未能显示：等待窗口载入报告页面", [&] {
         // A stopped run shows nothing more in its tab, also when the stop
         // comes while the load is waiting for the UI thread.
         std::lock_guard<std::mutex> lock(tabWriteMutex_);
@@ -426,14 +432,16 @@ void MainWindow::SetTabState(const std::string& tabTag, const std::string& state
 bool MainWindow::SetRunTabState(const std::string& tabTag, const std::string& state,
                                 const ReportRunBase& run) {
     bool written = false;
-    UiSynchronize([&] {
-        std::lock_guard<std::mutex> lock(tabWriteMutex_);
-        if (run.StopRequested())
-            return;
-        if (!state.empty())
-            TabStateList.SetValue(tabTag, state);
-        written = true;
-    });
+    if (!RunOnWindowThread("报告标签页的状态未能记下：等待窗口记下状态", [&] {
+            std::lock_guard<std::mutex> lock(tabWriteMutex_);
+            if (run.StopRequested())
+                return;
+            if (!state.empty())
+                TabStateList.SetValue(tabTag, state);
+            written = true;
+        }))
+        // The tab keeps its state; the run goes on unless it was stopped.
+        return !run.StopRequested();
     return written;
 }
 
@@ -512,27 +520,35 @@ void MainWindow::EndReportBusy(ReportKind kind) {
 // The flag of the work that ended is one of the eight; all clear together,
 // since a flag only says that its kind may not start again while reports run.
 void MainWindow::EndReportBusy(ReportBusyIndex) {
-    UiSynchronize([&] {
+    const auto clearFlags = [this] {
         if (RunningReports() > 0)
-            return;
+            return false;
         for (auto& flag : ReportBusyFlags)
             flag = false;
-        RzProgressStatus.SetVisible(false);
-        RzProgressStatus.SetPercent(0);
-        if (ui_->ui)
-            ui_->ui->EnableLaunchButtons(true);
-    });
+        return true;
+    };
+    // A window that does not take the end still learns from the flags that
+    // no report runs (a batch job waits for them).
+    if (!RunOnWindowThread("报告的忙碌状态未能结束：等待窗口结束忙碌状态", [&] {
+            if (!clearFlags())
+                return;
+            RzProgressStatus.SetVisible(false);
+            RzProgressStatus.SetPercent(0);
+            if (ui_->ui)
+                ui_->ui->EnableLaunchButtons(true);
+        }))
+        clearFlags();
 }
 
 void MainWindow::ShowCompletionHint(const std::string& text) {
-    UiSynchronize([&] {
+    RunOnWindowThread("完成提示未能显示：等待窗口显示完成提示", [&] {
         if (ui_->ui)
             ui_->ui->ShowCompletionHint(text);
     });
 }
 
 void MainWindow::ShowFailureHint(const std::string& text) {
-    UiSynchronize([&] {
+    RunOnWindowThread("失败提示未能显示：等待窗口显示失败提示", [&] {
         if (ui_->ui)
             ui_->ui->ShowFailureHint(text);
     });

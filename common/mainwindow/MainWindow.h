@@ -187,6 +187,17 @@ public:
     // The pause of RefreshReportView at a progress percent and format code.
     static uint64_t RefreshWaitMs(int percent, const std::string& format);
 
+    // A step of a report thread carried out on the window's thread, which the
+    // caller waits for within a bound: PageStallLimitMs of clock time, never
+    // shortened by a sped-up clock. A step the window's thread has not begun
+    // by then is given up (it never runs later) and told as `step` and how
+    // long the window did not answer. Until the window's thread takes
+    // anything again, later steps wait for it no more (each is given up at
+    // once and traced), so that a thread's way out costs one bound. False
+    // when fn did not run (given up, or no window's thread runs any more).
+    // On the window's thread, fn runs at once.
+    bool RunOnWindowThread(const std::string& step, const std::function<void()>& fn);
+
     // --- report tabs, runs and the busy state ---
     // Line i: tab tag i, "=" and the tab's state (TabState* codes). Read and
     // written on the UI thread only; report threads go through the two
@@ -257,6 +268,10 @@ private:
     const std::shared_ptr<std::atomic<uint64_t>> troubleWords_ =
         std::make_shared<std::atomic<uint64_t>>(0);
     std::unique_ptr<ServiceRecovery> recovery_;
+    // The window's thread left a step untaken for the whole bound and has
+    // taken nothing since.
+    const std::shared_ptr<std::atomic<bool>> windowSilent_ =
+        std::make_shared<std::atomic<bool>>(false);
     // Held by a run while it checks its stop and writes into its tab, and by
     // the close of a tab while it stops the run and writes the tab's state.
     std::mutex tabWriteMutex_;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -114,13 +115,39 @@ std::string LocalPartUrl(const std::string& below) {
     return std::string(LocalFileBase) + PercentEncodePath(below);
 }
 
+// What became of a resource the archive has not got.
+enum class FetchLoss {
+    Failed,   // answered with an error or with what it may not hold
+    Refused,  // its host refused the connection or broke it off unanswered
+    OverTime, // its host kept it past the fetch's time
+};
+
+bool TimedOutReason(const std::string& why) {
+    return why == ReadTimedOutReason || why.starts_with(ConnectTimedOutReason);
+}
+
+// Why the last attempt of a fetch failed, as the user is told.
+FetchLoss LossOf(const std::exception& e, const RequestBudget& budget, uint64_t deadline) {
+    const std::string why = e.what();
+    // Attempts a host refuses at once are made until the fetch's time is up:
+    // it still refused, it did not run out of time.
+    if (RetryPause::IsConnectionFailure(e) && !TimedOutReason(why) && why != budget.SpentReason())
+        return FetchLoss::Refused;
+    if (TimedOutReason(why) || (deadline != 0 && GetTickCount() >= deadline))
+        return FetchLoss::OverTime;
+    return FetchLoss::Failed;
+}
+
 // A resource read again from the web, with the retries of every request. A
 // picture is read no further than its size limit and taken only when it
 // decodes whole (its type then in `pictureType`): an error page or junk
 // served under a picture's name never goes into the archive as that picture.
 // `deadline` (clock time, 0: none) ends the attempts wherever they stand.
+// Without an answer, `loss` says why.
 std::optional<std::string> FetchRemote(const std::string& url, PageResourceKind kind,
-                                       std::string& pictureType, uint64_t deadline) {
+                                       std::string& pictureType, uint64_t deadline,
+                                       FetchLoss& loss) {
+    loss = FetchLoss::Failed;
     if (!IsHttpUrl(url))
         return std::nullopt;
     const bool picture = kind == PageResourceKind::Picture;
@@ -151,6 +178,9 @@ std::optional<std::string> FetchRemote(const std::string& url, PageResourceKind 
             }
             return bytes;
         });
+    } catch (const std::exception& e) {
+        loss = LossOf(e, budget, deadline);
+        return std::nullopt;
     } catch (...) {
         return std::nullopt;
     }
@@ -271,7 +301,8 @@ MhtSaveResult SaveBrowserAsMht(const std::string& location, const std::string& f
         PageCharset charset; // a style sheet's, unless it names its own
     };
     std::deque<Pending> queue{{PageResourceKind::Frame, pageUrl, pageSource, 0, PageCharset::Gbk}};
-    std::set<std::string> seen{pageUrl}; // parts, by their archive address
+    // Parts, by their archive address, with what the page uses them as.
+    std::map<std::string, PageResourceKind> seen{{pageUrl, PageResourceKind::Frame}};
     // References left out, each listed once.
     std::set<std::string> refused;
     const auto refuse = [&](std::string source) {
@@ -285,12 +316,12 @@ MhtSaveResult SaveBrowserAsMht(const std::string& location, const std::string& f
         const bool local = IsFileUrl(item.source);
         std::optional<std::string> bytes;
         std::string pictureType;
-        bool overTime = false;
+        // Why a remote resource is not had; nothing when it was never asked.
+        std::optional<FetchLoss> loss;
         if (!local) {
             const uint64_t deadline = fetchDeadline();
             if (deadline == 0 || GetTickCount() < deadline)
-                bytes = FetchRemote(item.source, item.kind, pictureType, deadline);
-            overTime = !bytes && deadline != 0 && GetTickCount() >= deadline;
+                bytes = FetchRemote(item.source, item.kind, pictureType, deadline, loss.emplace());
         } else if (parts.empty())
             bytes = ReadFileBytes(FromSystemPath(*FileUrlPath(item.source)));
         else if (const std::optional<std::string> below = folder->Inside(item.source))
@@ -301,8 +332,14 @@ MhtSaveResult SaveBrowserAsMht(const std::string& location, const std::string& f
                 result.error = "Cannot read the page " + trimmed;
                 return result;
             }
-            if (overTime && !refused.contains(item.source))
-                ++result.overTime;
+            if (!local && !refused.contains(item.source)) {
+                if (!loss)
+                    ++result.notAsked;
+                else if (*loss == FetchLoss::Refused)
+                    ++result.refused;
+                else if (*loss == FetchLoss::OverTime)
+                    ++result.overTime;
+            }
             refuse(item.source);
             continue;
         }
@@ -361,10 +398,21 @@ MhtSaveResult SaveBrowserAsMht(const std::string& location, const std::string& f
                     // would pass for a part of the local folder.
                     refuse(std::move(source));
                     continue;
+                } else if (folder && reference.kind != PageResourceKind::Picture) {
+                    // The browser loads nothing of the web for a local page
+                    // but its pictures: a frame or style sheet from there was
+                    // never part of the page, and is not asked for.
+                    continue;
                 }
-                if (seen.insert(url).second)
+                const auto [known, added] = seen.emplace(url, reference.kind);
+                if (added)
                     queue.push_back({reference.kind, std::move(url), std::move(source),
                                      item.depth + 1, charset});
+                else if (reference.kind == PageResourceKind::Picture &&
+                         known->second != PageResourceKind::Picture)
+                    // A page or style sheet is no picture: its bytes are not
+                    // one, whatever else uses them.
+                    refuse(std::move(source));
             }
         }
         parts.push_back(std::move(part));

@@ -465,6 +465,12 @@ bool RegexReplaceInFile(const std::string& fileName, std::string_view pattern,
 
 // --- sinks ---
 
+std::string ClockSpanText(int64_t ms) {
+    if (ms >= 60000 && ms % 60000 == 0)
+        return IntToStr(static_cast<long long>(ms / 60000)) + "分钟";
+    return IntToStr(static_cast<long long>((ms + 999) / 1000)) + "秒";
+}
+
 void TraceLine(std::string_view text) {
     ReportStatus(StatusKind::Trace, text);
 }

@@ -7,6 +7,7 @@
 // string list is new and belongs to the caller.
 #include "platform/StringList.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -143,6 +144,12 @@ std::string RegexReplaceText(std::string_view text, std::string_view pattern,
 // then left as it was).
 bool RegexReplaceInFile(const std::string& fileName, std::string_view pattern,
                         std::string_view replacement, std::string_view prefix);
+
+// --- time ---
+
+// A span of clock time in the user's words: whole minutes ("3分钟"), else
+// seconds, rounded up ("10秒").
+std::string ClockSpanText(int64_t ms);
 
 // --- sinks ---
 // (The information box is ShowInfoBox in platform/UserPrompts.h.)

@@ -34,8 +34,6 @@
 
 namespace korim {
 
-AtomicSetting<int64_t> PageStallLimitMs{PageStallLimitDefaultMs};
-
 namespace {
 
 // No page starts a download.

@@ -3,7 +3,7 @@
 // remote pictures but cannot read other local files, no page starts a download
 // or hands an address to another program, and nothing is kept on disk between
 // runs (one private profile per process).
-#include "platform/SettingsRegistry.h"
+#include "platform/StallLimit.h"
 
 #include <QWebEngineView>
 
@@ -20,13 +20,10 @@ namespace korim {
 
 class TTimer;
 
-// How long a page shown in a report browser may go without any sign of
-// progress in its load before it is stopped (clock time, 3 minutes): a script
-// of the page that never ends, say. A page that loads slowly but keeps going
-// is not stopped, however long it takes.
-extern AtomicSetting<int64_t> PageStallLimitMs;
-inline constexpr int64_t PageStallLimitDefaultMs = 3 * 60 * 1000;
-// Why such a page was stopped, in the user's words.
+// A page shown in a report browser is stopped when its load shows no sign of
+// progress for PageStallLimitMs. A page that loads slowly but keeps going is
+// not stopped, however long it takes. Why such a page was stopped, in the
+// user's words:
 inline constexpr const char* PageStallReason =
     "报告页面3分钟没有载入进展，已停止（页面的脚本可能没有结束）";
 

@@ -589,7 +589,7 @@ TEST_F(BatchRunnerTest, AnArchiveWhosePicturesAreHeldIsSavedWithoutThemWithinIts
     EXPECT_GT(held->load(), 0);
     EXPECT_EQ(*code, BatchReportIncompleteStatus) << Join(trace.Texts(StatusKind::Failure), "\n");
     EXPECT_TRUE(Failed("批量执行：2_1 报告不完整，有"));
-    EXPECT_TRUE(Failed("个在限定时间内未能取得）")) << Join(trace.Texts(StatusKind::Failure), "\n");
+    EXPECT_TRUE(Failed("个在限定时间内未能取得")) << Join(trace.Texts(StatusKind::Failure), "\n");
     EXPECT_FALSE(Failed("批量执行：2_1 失败"));
     EXPECT_NE(Pos("储能", MhtPageText(out + "held.mht")), 0u);
     EXPECT_TRUE(FileExists(out + "next.doc"));

@@ -106,5 +106,26 @@ TEST_F(PageArchiveTest, ASaveWhosePageDoesNotComeInTimeFailsAndLeavesTheEarlierA
     EXPECT_EQ(ReadFileBytes(target).value_or(""), "earlier archive");
 }
 
+// What an archive left out is told by what became of it: the pictures a host
+// refused are no time-outs, and those never asked are neither.
+TEST(MissingResourcesText, SaysWhatBecameOfWhatWasLeftOut) {
+    const auto left = [](size_t missing, size_t refused, size_t overTime, size_t notAsked) {
+        MhtSaveResult result;
+        result.saved = true;
+        result.missing.assign(missing, "http://host/chart.png");
+        result.refused = refused;
+        result.overTime = overTime;
+        result.notAsked = notAsked;
+        return MissingResourcesText(result);
+    };
+    EXPECT_EQ(left(0, 0, 0, 0), "");
+    EXPECT_EQ(left(2, 0, 0, 0), "有2个图片或资源未能取得，未存入档案");
+    EXPECT_EQ(left(17, 2, 0, 15),
+              "有17个图片或资源未能取得，未存入档案"
+              "（其中2个连接被拒绝或中断，15个因档案的取图时间已用完而未请求）");
+    EXPECT_EQ(left(4, 1, 2, 0), "有4个图片或资源未能取得，未存入档案"
+                                "（其中1个连接被拒绝或中断，2个在限定时间内未能取得）");
+}
+
 } // namespace
 } // namespace korim

@@ -3,8 +3,10 @@
 // leave the save folder.
 #include "client/BatchJobs.h"
 #include "platform/Files.h"
+#include "platform/StallLimit.h"
 #include "platform/Text.h"
 #include "tests/support/ScopedFileModesHold.h"
+#include "tests/support/ScopedSettings.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -325,6 +327,30 @@ TEST(BatchJobsTest, JobTimeLimitFromTheSettingsWithAGenerousDefault) {
         ASSERT_TRUE(WriteFileBytes(ini, std::string("[Batch]\r\nJobTimeLimit=") + text + "\r\n"));
         EXPECT_EQ(BatchJobLimitMs(ini), ms) << text;
     }
+}
+
+// The archive is saved while the job's own watch is off: what is left of the
+// job's limit bounds it, never the whole limit again.
+TEST(BatchJobsTest, AnArchiveSaveEndsByThePageBoundAndNeverPastTheJobsLimit) {
+    test::ScopedSettings settings;
+    PageStallLimitMs = 180000;
+    constexpr int64_t Hour = 3600000;
+    const struct {
+        int64_t limit;
+        uint64_t spent;
+        int64_t bound;
+    } cases[] = {
+        {Hour, 0, 180000},
+        {Hour, Hour - 180000, 180000},
+        {Hour, Hour - 60000, 60000},
+        {Hour, Hour - 1, 1},
+        {Hour, Hour, 0},
+        {Hour, Hour + 5, 0},
+        {100000, 0, 100000},
+        {0, 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ArchiveSaveLimitMs(c.limit, c.spent), c.bound) << c.limit << " " << c.spent;
 }
 
 } // namespace

@@ -356,10 +356,31 @@ TEST(PageResourcesTest, FindsPicturesStyleSheetsAndFramesOnce) {
 
 class MhtSaveTest : public test::ServiceFixture {
 protected:
+    void TearDown() override {
+        letGo_.set_value();
+        if (save.valid())
+            save.wait();
+        ServiceFixture::TearDown();
+    }
+
     std::string Saved() const { return ReadFileBytes(target).value_or(""); }
+
+    // The path is answered (empty) only when the test ends, before a save
+    // still running is waited for.
+    void Hold(std::string_view path) {
+        service.handle(path, [released = released_](const ServiceRequest&) {
+            released.wait();
+            return ServiceReply{};
+        });
+    }
 
     test::TempDir dir;
     std::string target = dir.path() + "报告.mht";
+    std::future<MhtSaveResult> save;
+
+private:
+    std::promise<void> letGo_;
+    const std::shared_future<void> released_ = letGo_.get_future().share();
 };
 
 TEST_F(MhtSaveTest, APageWithTwoPicturesDecodesBackToTheSameBytes) {
@@ -664,22 +685,10 @@ TEST_F(MhtSaveTest, APictureIsAskedAgainAfterAFailedFetch) {
 TEST_F(MhtSaveTest, PicturesNeverAnsweredAreLeftOutAtTheFetchBounds) {
     test::ScopedSettings settings;
     MaxErrCount = 10;
-    // Held until the test ends; each handler lets go then, before the save
-    // is waited for.
-    std::future<MhtSaveResult> save;
-    std::promise<void> letGo;
-    const std::shared_future<void> released = letGo.get_future().share();
-    struct Release {
-        std::promise<void>& promise;
-        ~Release() { promise.set_value(); }
-    } release{letGo};
     std::string page = "<html><body>";
     for (const char* picture : {"/held/1.png", "/held/2.png", "/held/3.png"}) {
         page += "<img src=\"" + std::string(picture) + "\">";
-        service.handle(picture, [released](const ServiceRequest&) {
-            released.wait();
-            return ServiceReply{};
-        });
+        Hold(picture);
     }
     service.serveBytes("/rpt/page.htm", page + "</body></html>", "text/html");
     const test::ScopedManualClock clock;
@@ -708,11 +717,109 @@ TEST_F(MhtSaveTest, PicturesNeverAnsweredAreLeftOutAtTheFetchBounds) {
     ASSERT_TRUE(result.saved) << result.error;
     EXPECT_EQ(result.missing, (std::vector<std::string>{url("/held/1.png"), url("/held/2.png"),
                                                         url("/held/3.png")}));
-    EXPECT_EQ(result.overTime, 3u);
+    EXPECT_EQ(result.overTime, 2u);
+    EXPECT_EQ(result.notAsked, 1u);
     EXPECT_EQ(service.requestsTo("/held/1.png").size(), 1u) << "not asked again past its bound";
     EXPECT_TRUE(service.requestsTo("/held/3.png").empty());
     const Archive archive = ReadArchive(Saved());
     EXPECT_NE(PartAt(archive, url("/rpt/page.htm")), nullptr);
+}
+
+// A host that refuses the connection, one that holds its answer and the
+// pictures the fetches' time no longer reaches: the result says what became
+// of each, not that all ran out of time. One answered with an error is in
+// none of them.
+TEST_F(MhtSaveTest, WhatBecameOfPicturesNotHadIsCounted) {
+    test::ScopedSettings settings;
+    MaxErrCount = 10;
+    service.serveBytes("/gone.png", "", "image/png");
+    service.setFault("/gone.png", ServiceFault::HttpStatus(404));
+    Hold("/held.png");
+    const std::string refusing = "http://127.0.0.1:1/";
+    const std::vector<std::string> pictures = {url("/gone.png"),         url("/held.png"),
+                                               refusing + "refused.png", refusing + "late.png",
+                                               refusing + "last.png",    url("/never.png")};
+    std::string page = "<html><body>";
+    for (const std::string& picture : pictures)
+        page += "<img src=\"" + picture + "\">";
+    service.serveBytes("/rpt/page.htm", page + "</body></html>", "text/html");
+    const test::ScopedManualClock clock;
+    constexpr int64_t Each = 60000;
+    save = std::async(std::launch::async, [&] {
+        return SaveBrowserAsMht(url("/rpt/page.htm"), target, {}, MhtFetchLimits{Each, 2 * Each});
+    });
+    for (int turn = 0; turn < 2000 && service.requestsTo("/held.png").empty(); ++turn)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(service.requestsTo("/held.png").empty());
+    AdvanceClock(Each);
+    // The refused picture is asked again after each pause, up to its bound.
+    for (int turn = 0;
+         turn < 20000 && save.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready;
+         ++turn)
+        if (ClockWaiters() > 0)
+            AdvanceClock(1000);
+    ASSERT_EQ(save.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    const MhtSaveResult result = save.get();
+    ASSERT_TRUE(result.saved) << result.error;
+    EXPECT_EQ(result.missing, pictures);
+    EXPECT_EQ(result.refused, 1u);
+    EXPECT_EQ(result.overTime, 1u);
+    EXPECT_EQ(result.notAsked, 3u);
+    EXPECT_TRUE(service.requestsTo("/never.png").empty());
+}
+
+// A local report page shows nothing of the web but its pictures: its browser
+// refuses a remote frame, style sheet or script. The archive asks for none of
+// them (nor for what they name), and under a picture's address it keeps only
+// a picture, never a page named as one.
+TEST_F(MhtSaveTest, ALocalPageTakesFromTheWebOnlyThePicturesItsBrowserLoads) {
+    const std::string chart = test::PngPicture(24, 14);
+    const char* const unasked[] = {"/L/saver-frame.html", "/L/saver-style.css", "/L/script.js",
+                                   "/L/frame-pic.png",    "/L/sheet-pic.png",   "/L/deep.css"};
+    service.serveBytes(unasked[0],
+                       "<html><body>FRAME-PAGE<img src=\"frame-pic.png\">"
+                       "<link rel=stylesheet href=\"deep.css\"></body></html>",
+                       "text/html");
+    service.serveBytes(unasked[1], "body{background:url(sheet-pic.png)}/*STYLE-SHEET*/",
+                       "text/css");
+    service.serveBytes(unasked[2], "/*SCRIPT*/", "text/javascript");
+    service.serveBytes("/L/saver-page.html", "<html><body>OTHER-PAGE</body></html>", "text/html");
+    for (const char* picture : {"/L/frame-pic.png", "/L/sheet-pic.png", "/L/chart.png"})
+        service.serveBytes(picture, chart, "image/png");
+    ASSERT_TRUE(ForceDirectories(dir.path() + "projtemp"));
+    // The page's own frame names the page as a picture.
+    ASSERT_TRUE(WriteFileBytes(dir.path() + "projtemp/own.htm",
+                               "<html><body>OWN-FRAME<img src=\"r.htm\"></body></html>"));
+    ASSERT_TRUE(WriteFileBytes(
+        dir.path() + "projtemp/r.htm",
+        "<html><head><link rel=stylesheet href=" + url("/L/saver-style.css") + "><script src=\"" +
+            url("/L/script.js") +
+            "\"></script></head><body><iframe src=" + url("/L/saver-frame.html") +
+            "></iframe><img src=\"" + url("/L/saver-page.html") + "\"><img src=\"" +
+            url("/L/chart.png") + "\"><iframe src=\"own.htm\"></iframe></body></html>"));
+
+    const MhtSaveResult result = SaveBrowserAsMht(dir.path() + "projtemp/r.htm", target);
+
+    ASSERT_TRUE(result.saved) << result.error;
+    for (const char* path : unasked)
+        EXPECT_TRUE(service.requestsTo(path).empty()) << path;
+    // The pictures that are none are listed; what the browser never loaded
+    // is not.
+    std::vector<std::string> missing = result.missing;
+    std::sort(missing.begin(), missing.end());
+    EXPECT_EQ(missing,
+              (std::vector<std::string>{"file://" + ToSystemPath(dir.path()) + "projtemp/r.htm",
+                                        url("/L/saver-page.html")}));
+    const Archive archive = ReadArchive(Saved());
+    std::vector<std::string> locations;
+    for (const MimePart& part : archive.parts)
+        locations.push_back(part.headers.at("content-location"));
+    EXPECT_EQ(locations,
+              (std::vector<std::string>{"http://localfile.invalid/r.htm", url("/L/chart.png"),
+                                        "http://localfile.invalid/own.htm"}));
+    for (const char* foreign : {"FRAME-PAGE", "STYLE-SHEET", "SCRIPT", "OTHER-PAGE"})
+        for (const MimePart& part : archive.parts)
+            EXPECT_EQ(part.bytes.find(foreign), std::string::npos) << foreign;
 }
 
 // A local picture above the limit is not even read.

@@ -128,17 +128,38 @@ TEST(ThreadBoundedSync, AWorkerWaitsForTheUiThreadNoLongerThanItsBound) {
     std::atomic<int> ran{0};
     std::promise<bool> late;
     std::future<bool> lateAnswer = late.get_future();
-    std::thread worker([&] { late.set_value(UiSynchronizeFor(Bound, [&] { ++ran; })); });
+    std::atomic<bool> returned{false};
+    std::thread worker([&] {
+        late.set_value(UiSynchronizeFor(Bound, [&] { ++ran; }));
+        returned = true;
+    });
+    // Whatever fails below, the worker is let go (its call runs) before the
+    // test ends, so that it fails instead of hanging.
+    struct LetGo {
+        TestUiLoop& ui;
+        std::thread& worker;
+        std::atomic<bool>& returned;
+        ~LetGo() {
+            while (!returned) {
+                ui.Pump();
+                std::this_thread::yield();
+            }
+            worker.join();
+        }
+    } letGo{ui, worker, returned};
     // The UI thread is busy elsewhere: the worker is let go at the bound and
-    // not a moment before.
-    while (ClockWaiters() == 0)
+    // not a moment before. A wait without a bound never pauses on the clock.
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ClockWaiters() == 0 && std::chrono::steady_clock::now() < guard)
         std::this_thread::yield();
+    ASSERT_GT(ClockWaiters(), 0) << "the worker waits for the UI thread without a bound";
     AdvanceClock(Bound - 1);
     EXPECT_EQ(lateAnswer.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
     AdvanceClock(1);
     ASSERT_EQ(lateAnswer.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     EXPECT_FALSE(lateAnswer.get());
-    worker.join();
+    while (!returned)
+        std::this_thread::yield();
     ui.Pump();
     EXPECT_EQ(ran, 0) << "a call given up ran later";
 

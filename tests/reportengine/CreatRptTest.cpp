@@ -5,6 +5,7 @@
 #include "common/settings/UserInfo.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/StallLimit.h"
 #include "platform/StatusSink.h"
 #include "platform/Text.h"
 #include "reportengine/run/CreatRptSrv.h"
@@ -16,6 +17,7 @@
 #include "tests/support/NamedCases.h"
 #include "tests/support/PlatformOverrides.h"
 #include "tests/support/ScopedReportBuilder.h"
+#include "tests/support/ScopedSettings.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/UiLoop.h"
 
@@ -754,6 +756,106 @@ TEST_P(CreatRptCloseTest, TheTabKeepsTheStateOfItsClose) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CreatRptCloseTest, ::testing::ValuesIn(CloseCases),
                          test::CaseName());
+
+// The window's thread as a report thread meets it: it takes calls until the
+// test sends it away, then holds every call handed to it (none runs) until
+// the test brings it back.
+class AwayWindow : public UiDispatcher {
+public:
+    explicit AwayWindow(std::shared_ptr<UiDispatcher> inner) : inner_(std::move(inner)) {}
+
+    bool Post(std::function<void()> call) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!away_)
+            return inner_->Post(std::move(call));
+        held_.push_back(std::move(call));
+        return true;
+    }
+    bool IsUiThread() const override { return inner_->IsUiThread(); }
+
+    void GoAway() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        away_ = true;
+    }
+    void ComeBack() {
+        std::vector<std::function<void()>> held;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            away_ = false;
+            held.swap(held_);
+        }
+        for (auto& call : held)
+            inner_->Post(std::move(call));
+    }
+
+private:
+    const std::shared_ptr<UiDispatcher> inner_;
+    std::mutex mutex_;
+    bool away_ = false;
+    std::vector<std::function<void()>> held_;
+};
+
+// A window's thread that takes none of a finished report's end steps: the
+// report thread gives them up within one bound, with one line, and ends;
+// nothing given up runs later. Once the window's thread takes calls again,
+// the next run's steps are waited for as before.
+TEST_F(CreatRptTest, AWindowThatTakesNoEndStepHoldsTheRunOneBoundAndIsTold) {
+    test::ScopedSettings settings;
+    constexpr int64_t Bound = 3 * 60 * 1000;
+    PageStallLimitMs = Bound;
+    // The clock stands but for the waits; a wait's bound is its own.
+    const test::ScopedClockScale realScale(1);
+    const test::ScopedAdvancingClock moving(1000);
+    const auto away = std::make_shared<AwayWindow>(CurrentUiDispatcher());
+    struct Installed {
+        std::shared_ptr<UiDispatcher> previous;
+        ~Installed() { SetUiDispatcher(previous); }
+    } const installed{SetUiDispatcher(away)};
+    std::atomic<bool> sentAway{false};
+    std::atomic<uint64_t> wentAway{0};
+    ScopedReportBuilder builder("TMyFunRptMain3Key", Recording([&](const ReportBuildCall& call) {
+                                    WriteReport(call);
+                                    if (sentAway)
+                                        return;
+                                    wentAway = GetTickCount();
+                                    away->GoAway();
+                                    sentAway = true;
+                                }));
+    ReportRequest fields = Fields(ReportKind::Topic);
+    fields.Inputs.TopicText = "纳米材料";
+    const auto thread = StartRun(fields, "3");
+    const size_t loadsBefore = [&] {
+        EXPECT_TRUE(loop.PumpUntil([&] { return sentAway.load(); }, std::chrono::seconds(60)));
+        return ui.loads.size();
+    }();
+    const auto ended = [&] { return window->RunningReports() == 0 && !window->IsReportBusy(); };
+    const bool endedAlone = loop.PumpUntil(ended, std::chrono::seconds(60));
+    const uint64_t took = GetTickCount() - wentAway;
+    away->ComeBack();
+    ASSERT_TRUE(endedAlone) << "the run did not end while the window took nothing";
+    EXPECT_GE(took, static_cast<uint64_t>(Bound));
+    EXPECT_LT(took, static_cast<uint64_t>(2 * Bound));
+    EXPECT_EQ(status.Texts(StatusKind::Failure),
+              std::vector<std::string>{
+                  "报告页面未能显示：等待窗口确认报告标签页，窗口3分钟没有应答，已放弃等待"});
+    RunToEnd(thread);
+    EXPECT_EQ(thread->Outcome(), ReportRunOutcome::Finished);
+    EXPECT_EQ(ui.loads.size(), loadsBefore) << "a load given up came later";
+    EXPECT_TRUE(ui.completionHints.empty()) << "a hint given up came later";
+    EXPECT_EQ(window->TabStateList.Values("1"), TabStateGenerating);
+
+    // The window's thread is back: a run in the next tab ends as usual.
+    fields = Fields(ReportKind::Topic, "2");
+    fields.Inputs.TopicText = "石墨烯";
+    ui.activeTab = "2";
+    const auto next = StartRun(fields, "3");
+    RunToEnd(next);
+    EXPECT_EQ(next->Outcome(), ReportRunOutcome::Finished);
+    EXPECT_EQ(window->TabStateList.Values("2"), TabStateHtmlFinished);
+    EXPECT_EQ(ui.completionHints,
+              (std::vector<std::string>{"报告[" + fields.OutputFile + "]生成完毕!"}));
+    EXPECT_EQ(status.Texts(StatusKind::Failure).size(), 1u);
+}
 
 TEST(ReportDispatchTest, EveryKindAndFormatHasItsBuilderClass) {
     struct Case {
