@@ -160,7 +160,7 @@ void MainWindow::ShowPopupMessage(const std::string& text) {
 }
 
 void MainWindow::FillProcessGrid(TProcessGrid& grid, ReportRunBase& run) {
-    UiSynchronize([&] {
+    RunOnWindowThread("各部分的进度未能列出：等待窗口填写过程列表", [&] {
         if (ui_->ui)
             ui_->ui->BringProcessGridToFront();
         grid.SetRunId(run.Id());

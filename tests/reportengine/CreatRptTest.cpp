@@ -857,6 +857,38 @@ TEST_F(CreatRptTest, AWindowThatTakesNoEndStepHoldsTheRunOneBoundAndIsTold) {
     EXPECT_EQ(status.Texts(StatusKind::Failure).size(), 1u);
 }
 
+// A window's thread that takes nothing from the run's start: its first step
+// is given up at the bound, told once, and the rest, the process grid's rows
+// among them, at once; the run ends without the window.
+TEST_F(CreatRptTest, AWindowThatTakesNothingFromTheStartHoldsTheRunOneBound) {
+    test::ScopedSettings settings;
+    constexpr int64_t Bound = 3 * 60 * 1000;
+    PageStallLimitMs = Bound;
+    const test::ScopedClockScale realScale(1);
+    const test::ScopedAdvancingClock moving(1000);
+    const auto away = std::make_shared<AwayWindow>(CurrentUiDispatcher());
+    struct Installed {
+        std::shared_ptr<UiDispatcher> previous;
+        ~Installed() { SetUiDispatcher(previous); }
+    } const installed{SetUiDispatcher(away)};
+    // The builder asks the window nothing itself.
+    ScopedReportBuilder builder("TMyFunRptMain3Key", WriteReport);
+    ReportRequest fields = Fields(ReportKind::Topic);
+    fields.Inputs.TopicText = "纳米材料";
+    away->GoAway();
+    const uint64_t wentAway = GetTickCount();
+    const auto thread = StartRun(fields, "3");
+    const auto ended = [&] { return window->RunningReports() == 0 && !window->IsReportBusy(); };
+    const bool endedAlone = loop.PumpUntil(ended, std::chrono::seconds(60));
+    const uint64_t took = GetTickCount() - wentAway;
+    away->ComeBack();
+    ASSERT_TRUE(endedAlone) << "the run did not end while the window took nothing";
+    EXPECT_LT(took, static_cast<uint64_t>(2 * Bound));
+    EXPECT_EQ(status.Texts(StatusKind::Failure).size(), 1u);
+    RunToEnd(thread);
+    EXPECT_EQ(window->AdvStringGrid1.PreviewRowCount(), 0) << "a grid given up was filled later";
+}
+
 TEST(ReportDispatchTest, EveryKindAndFormatHasItsBuilderClass) {
     struct Case {
         ReportKind kind;
