@@ -2,7 +2,8 @@
 // the news server's start page ("科技动态") and its articles, the academic
 // search server ("/index2.aspx", with its results), and the co-operation
 // network pages of an organisation and of a person that reports embed
-// ("/zz/FlashIndexOrg.aspx", "/zz/FlashIndexNew.aspx"). Pages are UTF-8;
+// ("/zz/FlashIndexOrg.aspx", "/zz/FlashIndexNew.aspx"), and the search page
+// the reports' count and name links lead to ("/s/R.aspx"). Pages are UTF-8;
 // their words and counts come from the same synthetic data as the replies.
 #include "platform/Text.h"
 #include "testservice/EndpointRegistry.h"
@@ -111,6 +112,15 @@ ServiceReply AcademicSearch(const ServiceRequest& request) {
     return Page("学术搜索", body);
 }
 
+// Where a report's count links lead (the search-link base: "src" the user,
+// "c" the database's link code, "q" the query): a page that names the search,
+// so that a click on a count shows where it went.
+ServiceReply SearchLinkPage(const ServiceRequest& request) {
+    return Page("检索结果", "<h2>检索结果</h2><p>检索式：" + Shown(request.queryField("q")) +
+                                "</p><p class=\"meta\">文献库代码：" +
+                                Shown(request.queryField("c")) + "</p>");
+}
+
 constexpr int Partners = 8;
 
 // A star of the centre and its partners, the count of joint papers on each
@@ -166,6 +176,7 @@ void RegisterPortalPages(TestService& service) {
     service.handle("/", [](const ServiceRequest&) { return NewsStartPage(); });
     service.handle("/news/item.aspx", NewsArticle);
     service.handle("/index2.aspx", AcademicSearch);
+    service.handle("/s/R.aspx", SearchLinkPage);
     // The frames are 610 x 510 and 600 x 460 pixels.
     service.handle("/zz/FlashIndexOrg.aspx", [](const ServiceRequest& request) {
         const std::string org = request.queryField("peopleOrg");

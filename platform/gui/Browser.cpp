@@ -5,6 +5,7 @@
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
 #include "platform/gui/ClockTimer.h"
+#include "platform/gui/DesktopOpen.h"
 #include "platform/gui/ExceptionSafe.h"
 #include "platform/gui/QtText.h"
 
@@ -21,6 +22,7 @@
 #include <QWebEngineCookieStore>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -139,12 +141,23 @@ public:
     ReportPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
         connect(this, &QWebEnginePage::loadStarted, this, [this] { TellRepeated(); });
         connect(this, &QWebEnginePage::loadFinished, this, [this] { TellRepeated(); });
+        // The engine names the link under the mouse, or the one the keyboard
+        // is on, as it changes; "" when there is none.
+        connect(this, &QWebEnginePage::linkHovered, this,
+                [this](const QString& link) { linkShown_ = link; });
+        connect(this, &QWebEnginePage::newWindowRequested, this,
+                [this](QWebEngineNewWindowRequest& request) {
+                    RunGuarded("new window", [&] { NewWindowAsked(request); });
+                });
     }
     ~ReportPage() override { TellRepeated(); }
 
-    // A click or a key of the person on the page: a link it follows now is
-    // theirs.
-    void UserActed() { userActedAt_ = GetTickCount(); }
+    // A press or a key of the person on the page: the link it was on is the
+    // one the person follows, if any.
+    void UserActed() {
+        pressedLink_ = linkShown_.isEmpty() ? QUrl() : QUrl(linkShown_);
+        userActedAt_ = GetTickCount();
+    }
     bool Refused(const QUrl& url) const { return refused_.contains(url); }
 
     void TellRepeated() {
@@ -184,21 +197,57 @@ protected:
         if (type == NavigationTypeTyped) {
             // The program's own load: what the person did before is spent.
             userActedAt_.reset();
-            return true;
+            return NewPageLoad();
         }
         if (type == NavigationTypeReload || !ProgramPage(this->url()))
-            return true;
-        if (type == NavigationTypeLinkClicked && userActedAt_ &&
-            GetTickCount() - *userActedAt_ <= UserActionMs) {
-            userActedAt_.reset();
-            return true;
-        }
+            return NewPageLoad();
+        if (type == NavigationTypeLinkClicked && PersonFollows(url))
+            return NewPageLoad();
         refused_.insert(url);
-        TellRefused(url);
+        if (!std::exchange(moveTold_, true))
+            TellRefused("网页内容要求离开报告页面，转到", url, "，已拒绝，报告页面保持不变");
         return false;
     }
 
 private:
+    // A page loads in place of this one: what the one before asked is told
+    // again when this one asks it.
+    bool NewPageLoad() {
+        moveTold_ = false;
+        windowTold_ = false;
+        return true;
+    }
+
+    // Whether a move or a new window to the address is the person's: it goes
+    // where the link they pressed leads, soon after the press. A press on
+    // anything else lets nothing through, and one press lets one through.
+    bool PersonFollows(const QUrl& url) {
+        if (!userActedAt_ || GetTickCount() - *userActedAt_ > UserActionMs ||
+            pressedLink_.isEmpty() || url != pressedLink_)
+            return false;
+        userActedAt_.reset();
+        return true;
+    }
+
+    // A link that asks for a new window (the reports' count links) opens in
+    // the desktop's web browser when the person followed it; this browser
+    // opens no window of its own. A window the page's script asks for on its
+    // own is refused, and told once per page load.
+    void NewWindowAsked(const QWebEngineNewWindowRequest& request) {
+        const QUrl url = request.requestedUrl();
+        if (!request.isUserInitiated() || !PersonFollows(url)) {
+            if (!std::exchange(windowTold_, true))
+                TellRefused("网页内容要求打开新窗口，转到", url, "，已拒绝");
+            return;
+        }
+        if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) {
+            TellRefused("链接", url, "不是网页地址，未打开");
+            return;
+        }
+        if (!OpenWebAddress(url.toString(QUrl::FullyEncoded).toStdString()))
+            TellRefused("系统的网页浏览器未能打开链接", url, "");
+    }
+
     // What the program shows of its own: a local file, a text it gave
     // (data), an empty page.
     static bool ProgramPage(const QUrl& shown) {
@@ -207,14 +256,10 @@ private:
                scheme == QLatin1String("data") || scheme == QLatin1String("about");
     }
 
-    void TellRefused(const QUrl& url) {
-        if (std::exchange(refusalTold_, true))
-            return;
+    static void TellRefused(const char* before, const QUrl& url, const char* after) {
         const QString target = OneLine(url.toString().left(ScriptDialogTextChars));
-        RunGuarded("page navigation", [&] {
-            SayScriptDialog("网页内容要求离开报告页面，转到" + FromQString(target) +
-                            "，已拒绝，报告页面保持不变");
-        });
+        RunGuarded("page navigation",
+                   [&] { SayScriptDialog(before + FromQString(target) + after); });
     }
 
     static QString OneLine(QString text) {
@@ -238,14 +283,18 @@ private:
 
     QSet<QString> told_;
     long long repeated_ = 0;
-    // A page that tries to leave is told once while it lives, with the first
-    // address it asked for: every record list of a report may carry the same
-    // move, and a page may try several.
-    bool refusalTold_ = false;
+    // A page that tries to leave, or to open windows, is told once per load,
+    // with the first address it asked for: every record list of a report may
+    // carry the same move, and a page may try several, or again and again.
+    bool moveTold_ = false;
+    bool windowTold_ = false;
     QSet<QUrl> refused_;
+    QString linkShown_;
+    // The link under the person's last press, read at the press.
+    QUrl pressedLink_;
     std::optional<uint64_t> userActedAt_;
-    // How long after the person's click a navigation counts as theirs (clock
-    // time): a script's own later move does not.
+    // How long after the person's press a navigation to its link counts as
+    // theirs (clock time).
     static constexpr uint64_t UserActionMs = 5000;
 };
 
@@ -272,7 +321,9 @@ QWebEngineProfile* BrowserProfile() {
         s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
         p->setUrlRequestInterceptor(new LocalPageRequests(p));
         s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-        s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+        // The engine would drop a script's window without a word; the page
+        // refuses it itself and tells so.
+        s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
         s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
         s->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
         QWebEngineCookieStore* cookies = p->cookieStore();
@@ -499,7 +550,6 @@ void WebBrowser::childEvent(QChildEvent* event) {
 bool WebBrowser::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
     case QEvent::KeyPress:
         if (auto* reportPage = dynamic_cast<ReportPage*>(page()))
             reportPage->UserActed();

@@ -1,8 +1,9 @@
 #pragma once
 // The embedded browser. Pages the client writes are local files: they may show
-// remote pictures but cannot read other local files, no page starts a download
-// or hands an address to another program, and nothing is kept on disk between
-// runs (one private profile per process).
+// remote pictures but cannot read other local files, no page starts a download,
+// and nothing is kept on disk between runs (one private profile per process).
+// A page moves, or hands a web address to the desktop's browser (a link that
+// asks for a new window), only where the person pressed a link.
 #include "platform/StallLimit.h"
 
 #include <QWebEngineView>

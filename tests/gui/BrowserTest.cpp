@@ -12,6 +12,7 @@
 #include "tests/support/gui/QtTestSupport.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -57,15 +59,50 @@ protected:
         return browser.title().toStdString();
     }
 
-    // A left click of the person at (50, 50) of the view.
-    static void Click(WebBrowser& browser) {
-        QWidget* target = browser.focusProxy() ? browser.focusProxy() : &browser;
-        const QPoint at(50, 50);
-        const QPointF global = target->mapToGlobal(QPointF(at));
-        for (const auto& [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
-                                            std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
-            QMouseEvent event(type, QPointF(at), global, Qt::LeftButton, buttons, Qt::NoModifier);
+    static QWidget* Input(WebBrowser& browser) {
+        return browser.focusProxy() ? browser.focusProxy() : &browser;
+    }
+
+    // A left click of the person at `at` of the view. The pointer comes
+    // there from the view's far corner, where no link is; on a link (`link`
+    // given) the click waits until the page shows the link under the pointer,
+    // as it has long before a person's press.
+    static void Click(WebBrowser& browser, QPoint at = {50, 50}, const QUrl& link = {}) {
+        QWidget* target = Input(browser);
+        QWebEnginePage* page = browser.page();
+        // What the page shows under the pointer, kept with the page from
+        // its first click on.
+        const char* const shownKey = "testLinkShown";
+        if (!page->property(shownKey).isValid()) {
+            page->setProperty(shownKey, QUrl());
+            QObject::connect(
+                page, &QWebEnginePage::linkHovered, page,
+                [page, shownKey](const QString& url) { page->setProperty(shownKey, QUrl(url)); });
+        }
+        const auto shown = [&] { return page->property(shownKey).toUrl(); };
+        const auto send = [&](QEvent::Type type, QPoint where, Qt::MouseButton button,
+                              Qt::MouseButtons buttons) {
+            QMouseEvent event(type, QPointF(where), target->mapToGlobal(QPointF(where)), button,
+                              buttons, Qt::NoModifier);
             QApplication::sendEvent(target, &event);
+        };
+        send(QEvent::MouseMove, {browser.width() - 2, browser.height() - 2}, Qt::NoButton, {});
+        // The engine takes the last of moves that come together.
+        EXPECT_TRUE(PumpQtUntil([&] { return shown().isEmpty(); }));
+        send(QEvent::MouseMove, at, Qt::NoButton, {});
+        if (!link.isEmpty()) {
+            EXPECT_TRUE(PumpQtUntil([&] { return shown() == link; }))
+                << shown().toString().toStdString();
+        }
+        send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    }
+
+    // A key of the person, pressed and let go.
+    static void Key(WebBrowser& browser, Qt::Key key) {
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, key, Qt::NoModifier);
+            QApplication::sendEvent(Input(browser), &event);
         }
     }
 
@@ -401,7 +438,7 @@ TEST_F(BrowserTest, APageThatCannotBeReachedIsToldInChinese) {
 
 // A page the program wrote stays where the program put it: whatever its
 // content does to move the top frame elsewhere is refused before anything is
-// fetched, and told once.
+// fetched, and told once per load of the page.
 struct LeavingPage {
     const char* name;
     // The page's markup that moves it to `away`.
@@ -444,7 +481,7 @@ const LeavingPage LeavingPages[] = {
 
 class LeavingPageTest : public BrowserTest, public ::testing::WithParamInterface<LeavingPage> {};
 
-TEST_P(LeavingPageTest, TheReportStaysAndTheRefusalIsToldOnce) {
+TEST_P(LeavingPageTest, TheReportStaysAndTheRefusalIsToldOncePerLoad) {
     const LeavingPage& c = GetParam();
     service.serveBytes("/away.html", "<html><body>elsewhere</body></html>", "text/html");
     const std::string away =
@@ -459,16 +496,20 @@ TEST_P(LeavingPageTest, TheReportStaysAndTheRefusalIsToldOnce) {
     const std::string told = "网页内容要求离开报告页面，转到" + away + "，已拒绝，报告页面保持不变";
     ASSERT_TRUE(PumpQtUntil([&] { return status.Has(StatusKind::Trace, told); }))
         << browser.LocationURL();
-    // Asked again, as a program's later load of the same page would: the
-    // report stands, and the move is still told in one line.
+    // Asked again, as the window's next report or a batch's next job in the
+    // same browser would: the report stands, and this load's move is told
+    // again, in one line of its own.
     ASSERT_TRUE(PumpQtUntil([&] { return !browser.Loading(); }));
     Load(browser, report);
     ASSERT_TRUE(PumpQtUntil([&] { return !browser.Loading(); }));
     EXPECT_EQ(browser.url(), QUrl::fromLocalFile(QString::fromStdString(ToSystemPath(report))));
     EXPECT_EQ(browser.title().toStdString(), "report");
     EXPECT_TRUE(service.requestsTo("/away.html").empty());
-    const std::vector<std::string> lines = status.Texts(StatusKind::Trace);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), told), 1);
+    const auto toldLines = [&] {
+        const std::vector<std::string> lines = status.Texts(StatusKind::Trace);
+        return std::count(lines.begin(), lines.end(), told);
+    };
+    EXPECT_TRUE(PumpQtUntil([&] { return toldLines() == 2; })) << toldLines();
 }
 
 INSTANTIATE_TEST_SUITE_P(Moves, LeavingPageTest, ::testing::ValuesIn(LeavingPages),
@@ -492,7 +533,7 @@ TEST_F(BrowserTest, TheProgramsLoadsTheUsersLinksAndRemotePagesStillMove) {
                                url("/search.html") +
                                "\" style=\"display:block;height:100px\">link</a></body></html>");
     ASSERT_TRUE(Load(browser, report));
-    Click(browser);
+    Click(browser, {50, 50}, QUrl(ToQString(url("/search.html"))));
     ASSERT_TRUE(PumpQtUntil([&] { return browser.title() == QStringLiteral("search"); }))
         << browser.LocationURL();
 
@@ -505,9 +546,19 @@ TEST_F(BrowserTest, TheProgramsLoadsTheUsersLinksAndRemotePagesStillMove) {
         << browser.LocationURL();
 }
 
-// A press on the view lets the page move once, within five seconds of clock
-// time: a script's move that comes later is the page's own and is refused.
-TEST_F(BrowserTest, APressLetsThePageMoveOnlyWithinFiveSeconds) {
+// How often the trace has a line that starts so.
+size_t LinesStarting(const StatusCapture& status, const std::string& head) {
+    const std::vector<std::string> lines = status.Texts(StatusKind::Trace);
+    return static_cast<size_t>(std::count_if(
+        lines.begin(), lines.end(), [&](const auto& line) { return StartsText(head, line); }));
+}
+
+const std::string MoveRefused = "网页内容要求离开报告页面，转到";
+const std::string WindowRefused = "网页内容要求打开新窗口，转到";
+
+// A press or a key of the person where no link is lets no move of the page
+// through: the page's script that moves it then is still the page's own.
+TEST_F(BrowserTest, APressOrKeyOffALinkLetsNoMoveThrough) {
     service.serveBytes("/search.html", "<html><head><title>search</title></head></html>",
                        "text/html");
     const test::ScopedManualClock clock;
@@ -518,24 +569,154 @@ TEST_F(BrowserTest, APressLetsThePageMoveOnlyWithinFiveSeconds) {
         Page("pressed.html", "<html><head><title>pressed</title></head><body>text</body></html>");
     ASSERT_TRUE(Load(browser, report));
     StatusCapture status;
-    const auto pressAndMoveAfter = [&](int64_t ms) {
-        Click(browser);
-        AdvanceClock(ms);
-        browser.page()->runJavaScript(
-            QString::fromStdString("location.href='" + url("/search.html") + "';"));
+    const QUrl search(ToQString(url("/search.html")));
+    const auto moveAfter = [&](const std::function<void()>& act) {
+        act();
+        browser.page()->runJavaScript(QStringLiteral("location.href='%1';").arg(search.toString()));
+        EXPECT_TRUE(PumpQtUntil([&] { return browser.RefusedMove(search); }));
     };
 
-    pressAndMoveAfter(5001);
-    const std::string told =
-        "网页内容要求离开报告页面，转到" + url("/search.html") + "，已拒绝，报告页面保持不变";
-    ASSERT_TRUE(PumpQtUntil([&] { return status.Has(StatusKind::Trace, told); }))
-        << browser.LocationURL();
+    moveAfter([&] { Click(browser, {20, 10}); });
+    ASSERT_TRUE(PumpQtUntil([&] {
+        return status.Has(StatusKind::Trace,
+                          MoveRefused + url("/search.html") + "，已拒绝，报告页面保持不变");
+    }));
+    moveAfter([&] { Key(browser, Qt::Key_PageDown); });
+    moveAfter([&] { Key(browser, Qt::Key_Return); });
     EXPECT_EQ(browser.title().toStdString(), "pressed");
     EXPECT_TRUE(service.requestsTo("/search.html").empty());
+    // One line for the page's three tries.
+    EXPECT_EQ(LinesStarting(status, MoveRefused), 1u);
+}
 
-    pressAndMoveAfter(5000);
-    EXPECT_TRUE(PumpQtUntil([&] { return browser.title() == QStringLiteral("search"); }))
+// A press on a link lets the page move to that link's address, once, within
+// five seconds of clock time; a move elsewhere is the page's own.
+TEST_F(BrowserTest, APressOnALinkLetsOnlyItsAddressThroughWithinFiveSeconds) {
+    for (const char* path : {"/search.html", "/other.html"})
+        service.serveBytes(path, "<html><head><title>moved</title></head></html>", "text/html");
+    const test::ScopedManualClock clock;
+    WebBrowser browser;
+    browser.resize(400, 300);
+    browser.show();
+    // The link's own click goes nowhere: what moves the page is a script.
+    const QUrl search(ToQString(url("/search.html")));
+    const std::string report =
+        Page("pressed.html", "<html><head><title>pressed</title></head><body style=\"margin:0\">"
+                             "<a href=\"" +
+                                 url("/search.html") +
+                                 "\" onclick=\"event.preventDefault()\" "
+                                 "style=\"display:block;height:100px\">link</a></body></html>");
+    ASSERT_TRUE(Load(browser, report));
+    const auto moveTo = [&](const std::string& path) {
+        browser.page()->runJavaScript(
+            QStringLiteral("location.href='%1';").arg(ToQString(url(path))));
+    };
+
+    Click(browser, {50, 50}, search);
+    moveTo("/other.html");
+    EXPECT_TRUE(
+        PumpQtUntil([&] { return browser.RefusedMove(QUrl(ToQString(url("/other.html")))); }));
+    AdvanceClock(5001);
+    moveTo("/search.html");
+    EXPECT_TRUE(PumpQtUntil([&] { return browser.RefusedMove(search); }));
+    EXPECT_EQ(browser.title().toStdString(), "pressed");
+
+    Click(browser, {50, 50}, search);
+    AdvanceClock(5000);
+    moveTo("/search.html");
+    EXPECT_TRUE(PumpQtUntil([&] { return browser.title() == QStringLiteral("moved"); }))
         << browser.LocationURL();
+    EXPECT_TRUE(service.requestsTo("/other.html").empty());
+}
+
+// A link that asks for a new window (the reports' count links) opens its web
+// address in the desktop's browser when the person clicks it; the report
+// stays, and the embedded browser fetches nothing of it. A link of another
+// kind opens nothing, and says so.
+TEST_F(BrowserTest, ALinkForANewWindowOpensItsWebAddressInTheDesktopsBrowser) {
+    // A click stays the person's however long the engine takes to ask.
+    const test::ScopedManualClock clock;
+    test::OpenRecorder opened;
+    StatusCapture status;
+    WebBrowser browser;
+    browser.resize(400, 300);
+    browser.show();
+    // As a report writes it: the query in UTF-8, form-encoded.
+    const std::string count = url("/s/R.aspx?src=1001&c=101&q=K%3D%E5%82%A8%E8%83%BD%2A");
+    const std::string file = FileUrl(Page("file.html", "<html><body>file</body></html>"));
+    const std::string late = url("/s/R.aspx?src=1001&c=101&q=late");
+    const std::string report =
+        Page("counts.html", "<html><head><title>counts</title></head><body style=\"margin:0\">"
+                            "<a HREF=" +
+                                count +
+                                " TARGET=_BLANK style=\"display:block;height:60px\">(共计 5)</a>"
+                                "<a href=\"" +
+                                file +
+                                "\" target=\"_blank\" style=\"display:block;height:60px\">file</a>"
+                                // The click's own window is refused; what its script asks later is
+                                // no longer the person's, though it goes where the link leads.
+                                "<a href=\"" +
+                                late +
+                                "\" target=\"_blank\" style=\"display:block;height:60px\" "
+                                "onclick=\"event.preventDefault(); window.open('about:blank');"
+                                " setTimeout(function () { window.open(this.href); document.title "
+                                "= 'late'; }.bind(this), 0);\">"
+                                "late</a></body></html>");
+    ASSERT_TRUE(Load(browser, report));
+
+    Click(browser, {50, 30}, QUrl(ToQString(count)));
+    ASSERT_TRUE(PumpQtUntil([&] { return opened.Requests().size() == 1; }));
+    EXPECT_EQ(opened.Requests()[0].kind, OpenRequest::Kind::WebAddress);
+    EXPECT_EQ(opened.Requests()[0].target, count);
+
+    Click(browser, {50, 90}, QUrl(ToQString(file)));
+    EXPECT_TRUE(PumpQtUntil(
+        [&] { return status.Has(StatusKind::Trace, "链接" + file + "不是网页地址，未打开"); }));
+
+    Click(browser, {50, 150}, QUrl(ToQString(late)));
+    EXPECT_TRUE(PumpQtUntil([&] { return browser.title() == QStringLiteral("late"); }));
+    EXPECT_TRUE(
+        PumpQtUntil([&] { return status.Has(StatusKind::Trace, WindowRefused + "about:blank"); }));
+
+    EXPECT_EQ(opened.Requests().size(), 1u);
+    EXPECT_EQ(browser.url(), QUrl::fromLocalFile(QString::fromStdString(ToSystemPath(report))));
+    EXPECT_TRUE(service.requestsTo("/s/R.aspx").empty());
+}
+
+// A window a page's script asks for is refused and told, once per load of
+// the page: at its load, from a timer, or at a press that is on no link.
+TEST_F(BrowserTest, AScriptsNewWindowIsRefusedAndToldOncePerLoad) {
+    test::OpenRecorder opened;
+    service.serveBytes("/popup.html", "<html><head><title>popup</title></head></html>",
+                       "text/html");
+    const std::string popup = url("/popup.html");
+    WebBrowser browser;
+    browser.resize(400, 300);
+    browser.show();
+    const std::string report = Page(
+        "popup.html",
+        "<html><head><title>report</title><script>window.open('" + popup +
+            "');"
+            "setTimeout(function () { window.open('" +
+            popup +
+            "'); document.title = 'timer'; }, 50);"
+            "</script></head><body style=\"margin:0\"><div style=\"height:100px\" onmousedown=\""
+            "window.open('" +
+            popup + "'); document.title = 'pressed';\">box</div></body></html>");
+    const std::string told = WindowRefused + popup + "，已拒绝";
+    StatusCapture status;
+    ASSERT_TRUE(Load(browser, report));
+    ASSERT_TRUE(PumpQtUntil([&] { return status.Has(StatusKind::Trace, told); }));
+    ASSERT_TRUE(PumpQtUntil([&] { return browser.title() == QStringLiteral("timer"); }));
+    Click(browser, {50, 50});
+    ASSERT_TRUE(PumpQtUntil([&] { return browser.title() == QStringLiteral("pressed"); }));
+    EXPECT_EQ(LinesStarting(status, WindowRefused), 1u);
+
+    // The same browser's next page is told again.
+    ASSERT_TRUE(Load(browser, report));
+    ASSERT_TRUE(PumpQtUntil([&] { return LinesStarting(status, WindowRefused) == 2; }));
+    EXPECT_TRUE(opened.Requests().empty());
+    EXPECT_TRUE(service.requestsTo("/popup.html").empty());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The stand-in's pages that the client only shows in its browsers: the home
 // page's help and news list, the news server's mini portal and start page,
-// the academic search, the network pages and the novelty result lists.
+// the academic search, the network pages, the search page of the reports'
+// count links and the novelty result lists.
 #include "platform/Http.h"
 #include "platform/Text.h"
 #include "tests/support/ServiceFixture.h"
@@ -71,6 +72,16 @@ TEST_F(BrowserPagesTest, TheAcademicSearchAnswersItsForm) {
         << found;
     EXPECT_NE(found.find("value=\"储能&lt;b&gt;\""), std::string::npos) << found;
     EXPECT_EQ(found.find("<b>"), std::string::npos);
+}
+
+// Where a report's count links lead: a page that names the query, as text.
+TEST_F(BrowserPagesTest, TheSearchLinkPageNamesItsQuery) {
+    // As the reports write it: the query in UTF-8, form-encoded.
+    const std::string page = Page("/s/R.aspx?src=1001&c=101&q=K%3D%E5%82%A8%E8%83%BD+%3Cb%3E");
+    EXPECT_NE(page.find("<title>检索结果</title>"), std::string::npos) << page;
+    EXPECT_NE(page.find("检索式：K=储能 &lt;b&gt;"), std::string::npos) << page;
+    EXPECT_NE(page.find("101"), std::string::npos) << page;
+    EXPECT_EQ(page.find("<b>"), std::string::npos);
 }
 
 // The network pages a report's frames show: the organisation or person at
