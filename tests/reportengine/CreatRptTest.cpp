@@ -795,22 +795,29 @@ private:
     std::vector<std::function<void()>> held_;
 };
 
+// The window's thread as the tests below hold it: the bound is three minutes,
+// the clock stands but for the waits (a wait's bound is its own), and the
+// window's thread takes calls until it goes away.
+struct AwayWindowScope {
+    static constexpr int64_t Bound = 3 * 60 * 1000;
+    test::ScopedSettings settings;
+    const test::ScopedClockScale realScale{1};
+    const test::ScopedAdvancingClock moving{1000};
+    const std::shared_ptr<AwayWindow> away = std::make_shared<AwayWindow>(CurrentUiDispatcher());
+    const std::shared_ptr<UiDispatcher> previous = SetUiDispatcher(away);
+
+    AwayWindowScope() { PageStallLimitMs = Bound; }
+    ~AwayWindowScope() { SetUiDispatcher(previous); }
+};
+
 // A window's thread that takes none of a finished report's end steps: the
 // report thread gives them up within one bound, with one line, and ends;
 // nothing given up runs later. Once the window's thread takes calls again,
 // the next run's steps are waited for as before.
 TEST_F(CreatRptTest, AWindowThatTakesNoEndStepHoldsTheRunOneBoundAndIsTold) {
-    test::ScopedSettings settings;
-    constexpr int64_t Bound = 3 * 60 * 1000;
-    PageStallLimitMs = Bound;
-    // The clock stands but for the waits; a wait's bound is its own.
-    const test::ScopedClockScale realScale(1);
-    const test::ScopedAdvancingClock moving(1000);
-    const auto away = std::make_shared<AwayWindow>(CurrentUiDispatcher());
-    struct Installed {
-        std::shared_ptr<UiDispatcher> previous;
-        ~Installed() { SetUiDispatcher(previous); }
-    } const installed{SetUiDispatcher(away)};
+    const AwayWindowScope scope;
+    constexpr int64_t Bound = AwayWindowScope::Bound;
+    AwayWindow* const away = scope.away.get();
     std::atomic<bool> sentAway{false};
     std::atomic<uint64_t> wentAway{0};
     ScopedReportBuilder builder("TMyFunRptMain3Key", Recording([&](const ReportBuildCall& call) {
@@ -861,16 +868,9 @@ TEST_F(CreatRptTest, AWindowThatTakesNoEndStepHoldsTheRunOneBoundAndIsTold) {
 // is given up at the bound, told once, and the rest, the process grid's rows
 // among them, at once; the run ends without the window.
 TEST_F(CreatRptTest, AWindowThatTakesNothingFromTheStartHoldsTheRunOneBound) {
-    test::ScopedSettings settings;
-    constexpr int64_t Bound = 3 * 60 * 1000;
-    PageStallLimitMs = Bound;
-    const test::ScopedClockScale realScale(1);
-    const test::ScopedAdvancingClock moving(1000);
-    const auto away = std::make_shared<AwayWindow>(CurrentUiDispatcher());
-    struct Installed {
-        std::shared_ptr<UiDispatcher> previous;
-        ~Installed() { SetUiDispatcher(previous); }
-    } const installed{SetUiDispatcher(away)};
+    const AwayWindowScope scope;
+    constexpr int64_t Bound = AwayWindowScope::Bound;
+    AwayWindow* const away = scope.away.get();
     // The builder asks the window nothing itself.
     ScopedReportBuilder builder("TMyFunRptMain3Key", WriteReport);
     ReportRequest fields = Fields(ReportKind::Topic);
