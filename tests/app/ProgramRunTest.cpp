@@ -305,8 +305,10 @@ const ProgramPartsCase ProgramPartsCases[] = {
      "有2个部分未取得数据：k2.1.3，k3.3.6"},
     {"cluster", test::PartsFault::ClusterFails, "有1个部分未取得数据：k3.1.3",
      "有1个部分未取得数据，有1幅图表未能生成：k3.1.3"},
-    // The recommendation tables lack the conference papers' ranking.
-    {"ranking", test::PartsFault::RankingFails, "有3个部分未取得数据：k3.3.4，k9.2，k9.3",
+    // The recommendation tables lack the conference papers' ranking; the
+    // page shows the persons' ranking that comes with it (k3.3.5) without
+    // data too, and names it.
+    {"ranking", test::PartsFault::RankingFails, "有4个部分未取得数据：k3.3.4，k9.2，k9.3，k3.3.5",
      "有3个部分未取得数据：k3.3.4，k9.2，k9.3"},
     {"charts", test::PartsFault::ChartsRefused, "幅图表未能生成：k2.1.b", "幅图表未能生成：k2.1.b"},
 };
