@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/StatusSink.h"
 #include "platform/Text.h"
 #include "platform/UserPrompts.h"
 #include "platform/gui/ClockTimer.h"
@@ -428,28 +429,48 @@ void WebBrowser::WatchLoad() {
         return;
     }
     if (GetTickCount() - lastProgress_ < static_cast<uint64_t>(stallLimitMs_)) {
+        lookAskedAt_ = GetTickCount();
         page()->runJavaScript(PageLook, QWebEngineScript::ApplicationWorld,
                               [this, alive = std::weak_ptr<const bool>(alive_),
                                load = loadNumber_](const QVariant& look) {
                                   // The page answers what is left unanswered when it goes,
                                   // which may be while this browser is being destroyed.
-                                  if (!alive.lock() || load != loadNumber_ || !look.isValid() ||
-                                      look.toString() == lastLook_)
+                                  if (!alive.lock() || load != loadNumber_ || !look.isValid())
                                       return;
-                                  lastLook_ = look.toString();
+                                  const QString seen = look.toString();
+                                  answeredAt_ = GetTickCount();
+                                  answeredLoad_ = load;
+                                  answeredParsed_ = seen.section(QLatin1Char('|'), 1, 1) !=
+                                                    QLatin1String("loading");
+                                  if (seen == lastLook_)
+                                      return;
+                                  lastLook_ = seen;
                                   Progressed();
                               });
         return;
     }
-    // A script that does not end keeps the renderer busy: the page is stopped
-    // and, where nobody sees it, discarded, so it costs nothing more.
     stallWatch_->SetEnabled(false);
     stalledLoad_ = loadNumber_;
     page()->triggerAction(QWebEnginePage::Stop);
+    if (OnlyResourcesHeld()) {
+        // The page has its whole text and its scripts still answer: only
+        // what it loads from elsewhere holds it (a picture whose host keeps
+        // the connection without an answer). The page stands without it.
+        ReportStatus(StatusKind::Trace, PageResourcesStallReason);
+        LoadFinished(true);
+        return;
+    }
+    // A script that does not end keeps the renderer busy: the page is stopped
+    // and, where nobody sees it, discarded, so it costs nothing more.
     if (!page()->isVisible())
         page()->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
     LoadFinished(false);
     emit LoadStalled();
+}
+
+bool WebBrowser::OnlyResourcesHeld() const {
+    // The look asked last was answered: no script of the page holds it.
+    return answeredLoad_ == loadNumber_ && answeredParsed_ && answeredAt_ >= lookAskedAt_;
 }
 
 void WebBrowser::Navigate(const std::string& location) {

@@ -27,6 +27,11 @@ class TTimer;
 // user's words:
 inline constexpr const char* PageStallReason =
     "报告页面3分钟没有载入进展，已停止（页面的脚本可能没有结束）";
+// A page read whole whose load waits only for what it takes from elsewhere
+// (a picture whose host keeps it unanswered) is stopped after the same time,
+// and stands without what it did not get: its load counts as ended well.
+inline constexpr const char* PageResourcesStallReason =
+    "报告页面的图片3分钟没有载入进展，已停止等待，页面保留";
 
 // The profile every browser of the process uses.
 QWebEngineProfile* BrowserProfile();
@@ -109,6 +114,9 @@ private:
     void LoadBegan();
     void WatchLoad();
     void Progressed();
+    // Whether the load without progress waits only for what the page loads
+    // from elsewhere: the page was read whole and answered the last look.
+    bool OnlyResourcesHeld() const;
 
     bool loading_ = false;
     bool lastLoadOk_ = false;
@@ -124,6 +132,12 @@ private:
     uint64_t stalledLoad_ = UINT64_MAX;
     uint64_t lastProgress_ = 0;
     QString lastLook_;
+    // When the last look was asked; when the page last answered one, for
+    // which load, and whether its text was read whole then.
+    uint64_t lookAskedAt_ = 0;
+    uint64_t answeredAt_ = 0;
+    uint64_t answeredLoad_ = UINT64_MAX;
+    bool answeredParsed_ = false;
     // Gone with the browser's members, before its page: answers of the page
     // that come later touch nothing of it.
     std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);

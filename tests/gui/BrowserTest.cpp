@@ -362,6 +362,33 @@ TEST_F(PageStallTest, APageThatLoadsSlowlyButKeepsGoingIsNotStopped) {
     EXPECT_TRUE(browser.Loading());
 }
 
+// A page read whole whose picture's host keeps the connection without an
+// answer: after the limit without progress its load is stopped and ends as
+// loaded, the page standing without the picture, and no stall is told (its
+// scripts still answer, so none of them holds it).
+TEST_F(PageStallTest, APageHeldOnlyByAPictureStandsWithoutItAfterTheLimit) {
+    const std::string png = test::PngPicture(40, 30);
+    service.serveBytes("/makepng/KorimPng/1/held.png", png, "image/png");
+    service.setFault("/makepng/KorimPng/1/held.png",
+                     ServiceFault::StallMidBody(png, png.size() / 2, 600000));
+    const int ended = browser.LoadsEnded();
+    StartLoad(Page("held.html", "<html><body><p>report</p><img src=\"" +
+                                    url("/makepng/KorimPng/1/held.png") + "\"></body></html>"));
+    ASSERT_TRUE(PumpQtUntil([&] { return Paragraphs() == 1; }));
+    const uint64_t began = GetTickCount();
+    while (browser.Loading() && GetTickCount() - began <= 2 * Limit) {
+        NextLook();
+        // The watch's look is answered before the clock moves on.
+        Paragraphs();
+    }
+    EXPECT_FALSE(browser.Loading());
+    EXPECT_GE(GetTickCount() - began, static_cast<uint64_t>(Limit));
+    EXPECT_EQ(stalls, 0);
+    EXPECT_EQ(browser.LoadsEnded(), ended + 1);
+    EXPECT_TRUE(browser.LastLoadOk());
+    EXPECT_EQ(Paragraphs(), 1);
+}
+
 // Chinese: the text of a page's language (CJK characters).
 bool HasChinese(const QString& text) {
     for (const QChar c : text)
