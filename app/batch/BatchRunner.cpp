@@ -316,6 +316,15 @@ private:
                     self->SaveMht();
                     return;
                 }
+                // The browser stopped the load of the report read whole,
+                // whose pictures their host held unanswered: the report
+                // stands, and is saved without them.
+                if (browser && info.url().query() == load &&
+                    browser->StoppedWithPageKept(info.url())) {
+                    self->EndPageWait();
+                    self->SaveMht();
+                    return;
+                }
                 if (info.url().query() != load) {
                     // The end of this job's own earlier load, which the
                     // later one replaced, says nothing of the later one.

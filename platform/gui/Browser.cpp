@@ -412,6 +412,7 @@ void WebBrowser::SetStallLimit(int64_t ms) {
 
 void WebBrowser::LoadBegan() {
     loading_ = true;
+    keptLoad_.clear();
     ++loadNumber_;
     lastLook_.clear();
     Progressed();
@@ -451,8 +452,11 @@ void WebBrowser::WatchLoad() {
     }
     stallWatch_->SetEnabled(false);
     stalledLoad_ = loadNumber_;
+    const bool pageKept = OnlyResourcesHeld();
+    if (pageKept)
+        keptLoad_ = page()->url();
     page()->triggerAction(QWebEnginePage::Stop);
-    if (OnlyResourcesHeld()) {
+    if (pageKept) {
         // The page has its whole text and its scripts still answer: only
         // what it loads from elsewhere holds it (a picture whose host keeps
         // the connection without an answer). The page stands without it.
@@ -519,6 +523,10 @@ std::string WebBrowser::LocationURL() const {
 bool WebBrowser::RefusedMove(const QUrl& url) const {
     const auto* reportPage = dynamic_cast<const ReportPage*>(page());
     return reportPage && reportPage->Refused(url);
+}
+
+bool WebBrowser::StoppedWithPageKept(const QUrl& url) const {
+    return !keptLoad_.isEmpty() && url == keptLoad_;
 }
 
 void WebBrowser::TellRepeatedScriptDialogs() {

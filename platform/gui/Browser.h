@@ -78,6 +78,10 @@ public:
     // Whether the page shown asked to move to the address and was refused:
     // the browser then tells the end of a load, aborted, under that address.
     bool RefusedMove(const QUrl& url) const;
+    // Whether the load of the address was stopped with its page read whole,
+    // waiting only for pictures their host held: the page stands, and the
+    // browser tells the end of that load as stopped all the same.
+    bool StoppedWithPageKept(const QUrl& url) const;
     // Runs fn once, when the load running now ends, or else the next one.
     void OnNextLoadEnd(std::function<void(bool ok)> fn);
     // The context menu, in Chinese, of what fits a page the client shows:
@@ -135,6 +139,8 @@ private:
     // When the last look was asked; when the page last answered one, for
     // which load, and whether its text was read whole then.
     uint64_t lookAskedAt_ = 0;
+    // The address of the load StoppedWithPageKept names, while no other began.
+    QUrl keptLoad_;
     uint64_t answeredAt_ = 0;
     uint64_t answeredLoad_ = UINT64_MAX;
     bool answeredParsed_ = false;

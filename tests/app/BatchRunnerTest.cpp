@@ -18,6 +18,7 @@
 #include "platform/gui/QtText.h"
 #include "reportmodel/SectionDocuments.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/HeldRequests.h"
 #include "tests/support/HungService.h"
 #include "tests/support/NamedCases.h"
 #include "tests/support/ReportFaults.h"
@@ -594,6 +595,46 @@ TEST_F(BatchRunnerTest, AnArchiveWhosePicturesAreHeldIsSavedWithoutThemWithinIts
     EXPECT_NE(Pos("储能", MhtPageText(out + "held.mht")), 0u);
     EXPECT_TRUE(FileExists(out + "next.doc"));
     EXPECT_LT(took, std::chrono::seconds(JobLimitSeconds / 2));
+}
+
+// The host of the report's pictures holds every request for them unanswered,
+// the browser's and the save's alike: the page, read whole, is stopped at its
+// bound and kept, and the archive is saved without the pictures, counted as
+// out of time. The held page does not fail the job as a script that never
+// ends, nor as a page whose loads were stopped.
+TEST_F(BatchRunnerTest, AnArchiveWhosePicturesTheirHostHoldsIsSavedWithoutThem) {
+    constexpr int64_t BoundMs = 30 * 1000;
+    PageStallLimitMs = BoundMs * ClockSpeed;
+    test::HeldRequests held;
+    // Let go before the stand-in stops, however the case ends.
+    struct ReleaseAtEnd {
+        test::HeldRequests& requests;
+        ~ReleaseAtEnd() { requests.Release(); }
+    } releaseAtEnd{held};
+    service.handle("/makepng/ChartTelerikXml.aspx", [this, &held](const ServiceRequest& request) {
+        const std::string picture =
+            "/makepng/KorimPng/" + request.field("fvKorimID") + "/" + request.field("fvFileName");
+        service.handle(picture, [&held](const ServiceRequest&) {
+            held.Hold();
+            ServiceReply reply;
+            reply.contentType = "image/png";
+            reply.body = test::PngPicture(40, 30);
+            return reply;
+        });
+        ServiceReply reply;
+        reply.body = picture;
+        return reply;
+    });
+    const auto code = RunBatch(ReportXml("held.mht", "1", "2", "储能"));
+    held.Release();
+    ASSERT_TRUE(code.has_value());
+    EXPECT_GT(held.Held(), 0);
+    EXPECT_EQ(*code, BatchReportIncompleteStatus) << Join(trace.Texts(StatusKind::Failure), "\n");
+    EXPECT_TRUE(Failed("批量执行：1_1 报告不完整，有"));
+    EXPECT_TRUE(Failed("个在限定时间内未能取得")) << Join(trace.Texts(StatusKind::Failure), "\n");
+    EXPECT_FALSE(Failed("批量执行：1_1 失败"));
+    EXPECT_FALSE(Failed(PageStallReason));
+    EXPECT_NE(Pos("储能", MhtPageText(out + "held.mht")), 0u);
 }
 
 // Report content that moves the page elsewhere at once (a script to a remote
