@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <limits>
@@ -23,6 +24,8 @@ struct ClockState {
     bool manual = false; // clock time stays at clockAnchorNs until advanced
     // Clock time (ns) at which each running pause ends, one entry per pause.
     std::multiset<int64_t> pauseEnds;
+    // Pauses begun since the process started.
+    uint64_t pausesBegun = 0;
     // Told when manual time moves, the mode changes or the scale changes.
     std::condition_variable changed;
     std::optional<DateTime> fixedNow;
@@ -50,7 +53,9 @@ const bool clockStarted = (State(), true);
 // at both ends of its life.
 class ListedPause {
 public:
-    ListedPause(ClockState& s, int64_t endNs) : s_(s), entry_(s.pauseEnds.insert(endNs)) {}
+    ListedPause(ClockState& s, int64_t endNs) : s_(s), entry_(s.pauseEnds.insert(endNs)) {
+        ++s.pausesBegun;
+    }
     ~ListedPause() { s_.pauseEnds.erase(entry_); }
     ListedPause(const ListedPause&) = delete;
     ListedPause& operator=(const ListedPause&) = delete;
@@ -181,15 +186,44 @@ int ClockWaiters() {
     return static_cast<int>(s.pauseEnds.size());
 }
 
-int64_t ClockTimeToNextPauseEnd() {
-    ClockState& s = State();
-    std::lock_guard<std::mutex> lock(s.mutex);
+namespace {
+
+int64_t TimeToNextPauseEnd(const ClockState& s) {
     const int64_t now = s.ClockNs(Steady::now());
     const auto next = s.pauseEnds.upper_bound(now);
     if (next == s.pauseEnds.end())
         return -1;
     constexpr int64_t nsPerMs = 1000000;
     return (*next - now + nsPerMs - 1) / nsPerMs;
+}
+
+} // namespace
+
+int64_t ClockTimeToNextPauseEnd() {
+    ClockState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return TimeToNextPauseEnd(s);
+}
+
+uint64_t ClockPausesBegun() {
+    ClockState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.pausesBegun;
+}
+
+bool AdvanceClockTowardPauseEnd(int64_t ms, uint64_t pausesSeen) {
+    ClockState& s = State();
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (!s.manual || ms <= 0 || s.pausesBegun != pausesSeen)
+            return false;
+        const int64_t toEnd = TimeToNextPauseEnd(s);
+        if (toEnd <= 0)
+            return false;
+        s.clockAnchorNs += std::min(ms, toEnd) * 1000000;
+    }
+    s.changed.notify_all();
+    return true;
 }
 
 ClockWaiter::ClockWaiter(uint64_t deadlineMs) {
@@ -199,6 +233,7 @@ ClockWaiter::ClockWaiter(uint64_t deadlineMs) {
     ClockState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.pauseEnds.insert(deadlineNs_);
+    ++s.pausesBegun;
 }
 
 ClockWaiter::~ClockWaiter() {

@@ -55,6 +55,15 @@ int ClockWaiters();
 // clock by at most this never moves a pause past its end, however slowly the
 // woken thread gets to go on.
 int64_t ClockTimeToNextPauseEnd();
+// The pauses begun so far, in any mode. A test that moves the manual clock on
+// what it sees of other threads reads it before it looks: a pause begun while
+// it looked belongs to a state it has not seen.
+uint64_t ClockPausesBegun();
+// Moves the manual clock on by at most ms, never past the end of the first
+// running pause, and only while no pause began since ClockPausesBegun() read
+// pausesSeen; whether it moved. The check and the move are one step, so a
+// thread that begins a pause meanwhile is never moved past what the test saw.
+bool AdvanceClockTowardPauseEnd(int64_t ms, uint64_t pausesSeen);
 
 // Counts the calling thread among ClockWaiters, pausing until the clock time
 // deadlineMs (as GetTickCount counts), while it lives.

@@ -199,6 +199,27 @@ TEST(Clock, StepsNeverMoveAPausePastItsEnd) {
     EXPECT_EQ(ClockWaiters(), 0);
 }
 
+// A step taken on what a test saw of its threads is refused when a pause began
+// after it looked: the thread that began it went on into a state the test has
+// not seen (a section started and not yet asking, say). Taken on a fresh look
+// it moves the clock as any step does.
+TEST(Clock, AStepOnAnOldLookIsRefusedOnceAPauseBegan) {
+    korim::test::ScopedManualClock manual;
+    const uint64_t looked = ClockPausesBegun();
+    std::thread pause([] { Sleep(300); });
+    ASSERT_TRUE(RealWaitUntil([] { return ClockWaiters() == 1; }));
+    EXPECT_EQ(ClockPausesBegun(), looked + 1);
+    EXPECT_FALSE(korim::test::AdvanceWhileWaiting(100, looked));
+    EXPECT_EQ(manual.Advanced(), 0u);
+    const uint64_t lookedAgain = ClockPausesBegun();
+    EXPECT_TRUE(korim::test::AdvanceWhileWaiting(100, lookedAgain));
+    EXPECT_EQ(manual.Advanced(), 100u);
+    // Never past the pause's end, as any step.
+    EXPECT_TRUE(korim::test::AdvanceWhileWaiting(1000, lookedAgain));
+    pause.join();
+    EXPECT_EQ(manual.Advanced(), 300u);
+}
+
 TEST(Clock, NowRunsAtTheClocksSpeedWhileScaled) {
     auto secondsAheadOfSystem = [] {
         const DateTime now = Now();

@@ -26,11 +26,11 @@ ScopedManualClock::~ScopedManualClock() {
 }
 
 bool AdvanceWhileWaiting(int64_t stepMs) {
-    const int64_t toEnd = ClockTimeToNextPauseEnd();
-    if (toEnd <= 0)
-        return false;
-    AdvanceClock(std::min(stepMs, toEnd));
-    return true;
+    return AdvanceClockTowardPauseEnd(stepMs, ClockPausesBegun());
+}
+
+bool AdvanceWhileWaiting(int64_t stepMs, uint64_t pausesSeen) {
+    return AdvanceClockTowardPauseEnd(stepMs, pausesSeen);
 }
 
 namespace {

@@ -50,6 +50,11 @@ private:
 // it moved. A pause that ended lasts exactly its own clock time, however long
 // its thread then waits to be scheduled.
 bool AdvanceWhileWaiting(int64_t stepMs);
+// The same step, taken only while no pause began since ClockPausesBegun() read
+// pausesSeen: for a test that steps on what it saw of the threads it drives,
+// read before it looked, so that a thread that went on meanwhile into a pause
+// of a state the test has not seen is not moved on.
+bool AdvanceWhileWaiting(int64_t stepMs, uint64_t pausesSeen);
 
 // Whether an event ends a wait by itself: with the clock stopped, runs work on
 // a thread of its own and, once work pauses on the clock, event() on the

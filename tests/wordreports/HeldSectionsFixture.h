@@ -208,8 +208,11 @@ protected:
             // A report thread waiting for this loop to run a call of its
             // (its bounded wait is on the clock) waits for the loop, not for
             // time: moving the clock then would end the report late.
+            // Read before the look: a section started while the loop looks
+            // is not seen yet, but the report thread's next pause is.
+            const uint64_t pauses = ClockPausesBegun();
             if (RunningThreads(run) == HoldingSections(run) && !thread->WaitsForUiThread())
-                AdvanceWhileWaiting(100);
+                AdvanceWhileWaiting(100, pauses);
             return false;
         });
     }
