@@ -211,11 +211,11 @@ uint64_t ClockPausesBegun() {
     return s.pausesBegun;
 }
 
-bool AdvanceClockTowardPauseEnd(int64_t ms, uint64_t pausesSeen) {
+bool AdvanceClockTowardPauseEnd(int64_t ms, std::optional<uint64_t> pausesSeen) {
     ClockState& s = State();
     {
         std::lock_guard<std::mutex> lock(s.mutex);
-        if (!s.manual || ms <= 0 || s.pausesBegun != pausesSeen)
+        if (!s.manual || ms <= 0 || (pausesSeen && s.pausesBegun != *pausesSeen))
             return false;
         const int64_t toEnd = TimeToNextPauseEnd(s);
         if (toEnd <= 0)

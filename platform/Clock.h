@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace korim {
@@ -60,10 +61,11 @@ int64_t ClockTimeToNextPauseEnd();
 // it looked belongs to a state it has not seen.
 uint64_t ClockPausesBegun();
 // Moves the manual clock on by at most ms, never past the end of the first
-// running pause, and only while no pause began since ClockPausesBegun() read
-// pausesSeen; whether it moved. The check and the move are one step, so a
-// thread that begins a pause meanwhile is never moved past what the test saw.
-bool AdvanceClockTowardPauseEnd(int64_t ms, uint64_t pausesSeen);
+// running pause, and, when pausesSeen is given, only while no pause began
+// since ClockPausesBegun() read it; whether it moved. The checks and the move
+// are one step, so a thread that begins a pause meanwhile is never moved past
+// what the test saw.
+bool AdvanceClockTowardPauseEnd(int64_t ms, std::optional<uint64_t> pausesSeen = std::nullopt);
 
 // Counts the calling thread among ClockWaiters, pausing until the clock time
 // deadlineMs (as GetTickCount counts), while it lives.

@@ -26,7 +26,7 @@ ScopedManualClock::~ScopedManualClock() {
 }
 
 bool AdvanceWhileWaiting(int64_t stepMs) {
-    return AdvanceClockTowardPauseEnd(stepMs, ClockPausesBegun());
+    return AdvanceClockTowardPauseEnd(stepMs);
 }
 
 bool AdvanceWhileWaiting(int64_t stepMs, uint64_t pausesSeen) {
