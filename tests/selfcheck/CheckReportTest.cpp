@@ -276,6 +276,9 @@ TEST_F(CheckReportTest, CheckRequestsAreBoundedInAttemptsAndTime) {
     EXPECT_EQ(PostToCheckService(1, lines), "");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
     service.clearFaults();
+    // The attempts below are counted: none may give up on a stand-in slow to
+    // take its request on a loaded machine, which records it only later.
+    CheckReadTimeoutMs = DefaultCheckReadTimeoutMs;
 
     // Clustering answers count only with results of 0 or more.
     const char* clusterPath = "/mds/RMSClusterFactory.ashx";
