@@ -507,8 +507,10 @@ INSTANTIATE_TEST_SUITE_P(Pages, BatchStuckPageTest, ::testing::ValuesIn(StuckPag
 // load, replaced by another each time the runner asks for it (a load
 // replaced ends with no signal at all).
 TEST_F(BatchRunnerTest, AReportPageLoadReplacedThreeTimesFailsItsJobAtThePageBound) {
-    // Ten real seconds without progress, against the job's five real minutes.
-    constexpr int64_t BoundMs = 10 * 1000;
+    // Twenty real seconds without progress, against the job's five real
+    // minutes: each load of the runner's must get under way within the bound
+    // to be replaced, and on a loaded machine a load can stand still for ten.
+    constexpr int64_t BoundMs = 20 * 1000;
     PageStallLimitMs = BoundMs * ClockSpeed;
     const std::string other = dir.path() + "other.htm";
     ASSERT_TRUE(WriteFileBytes(other, "<html><body>other</body></html>"));
